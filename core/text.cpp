@@ -1,0 +1,180 @@
+#include "core/text.h"
+
+#include <cstring>
+
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Whether needle matches text at byte offset i. When ignoring case only single-byte
+// characters fold; the trail byte of a two-byte character must match exactly.
+bool matches_at(std::string_view text, size_t i, std::string_view needle, bool ignore_case) {
+  if (i + needle.size() > text.size()) return false;
+  if (!ignore_case) return std::memcmp(text.data() + i, needle.data(), needle.size()) == 0;
+  for (size_t k = 0; k < needle.size(); ++k) {
+    char a = text[i + k], b = needle[k];
+    if (is_lead_byte(a)) {
+      if (a != b || k + 1 >= needle.size() || text[i + k + 1] != needle[k + 1]) return false;
+      ++k;
+      continue;
+    }
+    if (fold(a) != fold(b)) return false;
+  }
+  return true;
+}
+
+size_t char_step(std::string_view text, size_t i) {
+  return (is_lead_byte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+}
+
+}  // namespace
+
+int text_find(std::string_view text, std::string_view needle, int start, bool ignore_case) {
+  if (start < 1) start = 1;
+  size_t from = static_cast<size_t>(start - 1);
+  if (from > text.size()) return -1;
+  if (needle.empty()) return from < text.size() ? start : -1;
+  // Walk from the text's start so that `from` inside a character is handled the same way
+  // as a search that reached it: a match only begins on a character boundary.
+  for (size_t i = 0; i < text.size(); i += char_step(text, i)) {
+    if (i < from) continue;
+    if (matches_at(text, i, needle, ignore_case)) return static_cast<int>(i + 1);
+  }
+  return -1;
+}
+
+int text_find_last(std::string_view text, std::string_view needle, int before, bool ignore_case) {
+  if (needle.empty()) return -1;
+  int found = -1;
+  for (size_t i = 0; i < text.size(); i += char_step(text, i)) {
+    if (before > 0 && static_cast<int>(i + 1) > before) break;
+    if (matches_at(text, i, needle, ignore_case)) found = static_cast<int>(i + 1);
+  }
+  return found;
+}
+
+int text_count(std::string_view text, std::string_view needle, bool ignore_case) {
+  if (needle.empty()) return 0;
+  int n = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (matches_at(text, i, needle, ignore_case)) {
+      ++n;
+      i += needle.size();
+    } else {
+      i += char_step(text, i);
+    }
+  }
+  return n;
+}
+
+std::string text_mid(std::string_view text, int start, int length) {
+  if (start < 1) {
+    if (length >= 0) length += start - 1;
+    start = 1;
+  }
+  size_t from = static_cast<size_t>(start - 1);
+  if (from >= text.size() || length == 0) return {};
+  if (length < 0) return std::string(text.substr(from));
+  return std::string(text.substr(from, static_cast<size_t>(length)));
+}
+
+std::string text_left(std::string_view text, int length) {
+  return length <= 0 ? std::string() : std::string(text.substr(0, static_cast<size_t>(length)));
+}
+
+std::string text_right(std::string_view text, int length) {
+  if (length <= 0) return {};
+  size_t n = static_cast<size_t>(length);
+  return n >= text.size() ? std::string(text) : std::string(text.substr(text.size() - n));
+}
+
+std::string text_replace(std::string_view text, std::string_view from, std::string_view to,
+                         bool ignore_case) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (matches_at(text, i, from, ignore_case)) {
+      out.append(to);
+      i += from.size();
+    } else {
+      size_t n = char_step(text, i);
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> text_split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  if (separator.empty()) {
+    pieces.emplace_back(text);
+    return pieces;
+  }
+  size_t piece_start = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (matches_at(text, i, separator, false)) {
+      pieces.emplace_back(text.substr(piece_start, i - piece_start));
+      i += separator.size();
+      piece_start = i;
+    } else {
+      i += char_step(text, i);
+    }
+  }
+  if (piece_start < text.size()) pieces.emplace_back(text.substr(piece_start));
+  return pieces;
+}
+
+std::string text_trim(std::string_view text) {
+  static constexpr std::string_view wide_space = "\xA1\xA1";
+  // Walk whole characters, so that a trail byte A1 is never taken for half a blank.
+  size_t b = std::string_view::npos, e = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = char_step(text, i);
+    bool blank = static_cast<unsigned char>(text[i]) <= 32 || text.substr(i, n) == wide_space;
+    if (!blank) {
+      if (b == std::string_view::npos) b = i;
+      e = i + n;
+    }
+    i += n;
+  }
+  return b == std::string_view::npos ? std::string() : std::string(text.substr(b, e - b));
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); i += char_step(out, i))
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); i += char_step(out, i))
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
+  return out;
+}
+
+std::string text_between(std::string_view text, std::string_view left, std::string_view right,
+                         int start, bool ignore_case) {
+  const std::string l = text_replace(left, "#引号", "\"");
+  const std::string r = text_replace(right, "#引号", "\"");
+  int a = text_find(text, l, start, ignore_case);
+  if (a < 0) return {};
+  int from = a + static_cast<int>(l.size());
+  int b = text_find(text, r, from, ignore_case);
+  if (b < 0) return {};
+  return text_mid(text, from, b - from);
+}
+
+std::string text_before(std::string_view text, std::string_view marker) {
+  int p = text_find(text, marker);
+  return p < 0 ? std::string() : text_left(text, p - 1);
+}
+
+std::string text_after(std::string_view text, std::string_view marker) {
+  int p = text_find(text, marker);
+  return p < 0 ? std::string() : text_mid(text, p + static_cast<int>(marker.size()));
+}

@@ -1,0 +1,2 @@
+// The program entry; the main window is started from here.
+int main() { return 0; }
