@@ -1,0 +1,91 @@
+#include "core/paths.h"
+
+#include <mutex>
+#include <system_error>
+
+#include "core/text.h"
+#include "platform/codepage/codepage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex folder_mutex;
+fs::path& folder_slot() {
+  static fs::path folder;
+  return folder;
+}
+
+fs::path executable_folder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : exe.parent_path();
+}
+
+// Matches one path component against the entries of dir without regard to ASCII case.
+fs::path match_component(const fs::path& dir, const std::string& name, bool is_folder) {
+  std::error_code ec;
+  if (fs::exists(dir / name, ec)) return dir / name;
+  const std::string wanted = ascii_lower(name);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (ascii_lower(it->path().filename().string()) == wanted) return it->path();
+  }
+  return dir / (is_folder ? ascii_lower(name) : name);
+}
+
+}  // namespace
+
+const fs::path& program_folder() {
+  std::lock_guard lock(folder_mutex);
+  fs::path& folder = folder_slot();
+  if (folder.empty()) folder = executable_folder();
+  return folder;
+}
+
+void set_program_folder(const fs::path& folder) {
+  std::lock_guard lock(folder_mutex);
+  folder_slot() = folder;
+}
+
+fs::path gbk_to_path(std::string_view gbk) { return fs::path(platform::gbk_to_utf8(gbk)); }
+
+std::string path_to_gbk(const fs::path& path) { return platform::utf8_to_gbk(path.string()); }
+
+fs::path program_path(std::string_view windows_path) {
+  const std::string utf8 = platform::gbk_to_utf8(text_replace(windows_path, "\\", "/"));
+  const bool names_folder = !utf8.empty() && utf8.back() == '/';
+  std::vector<std::string> parts;
+  for (const auto& part : text_split(utf8, "/"))
+    if (!part.empty() && part != "." && part != "..") parts.push_back(part);
+  fs::path result = program_folder();
+  for (size_t i = 0; i < parts.size(); ++i)
+    result = match_component(result, parts[i], names_folder || i + 1 < parts.size());
+  return result;
+}
+
+fs::path ensure_program_path(std::string_view windows_path) {
+  fs::path p = program_path(windows_path);
+  const bool names_folder = !windows_path.empty() &&
+                            (windows_path.back() == '\\' || windows_path.back() == '/');
+  std::error_code ec;
+  fs::create_directories(names_folder ? p : p.parent_path(), ec);
+  return p;
+}
+
+std::string safe_file_name(std::string_view gbk_name) {
+  std::string out;
+  for (size_t i = 0; i < gbk_name.size(); ++i) {
+    char c = gbk_name[i];
+    if (is_lead_byte(c) && i + 1 < gbk_name.size()) {
+      // Keep two-byte characters whole: a trail byte 0x5C is not a backslash.
+      out += c;
+      out += gbk_name[++i];
+    } else if (c == '/' || c == '\\') {
+      out += '_';
+    } else if (c != '\0') {
+      out += c;
+    }
+  }
+  if (out.find_first_not_of('.') == std::string::npos) return "_";
+  return out;
+}
