@@ -1,0 +1,38 @@
+#pragma once
+// The settings store: "config.ini" in the program folder, read and written key by key at
+// the moment a value is needed or changes; there is no settings object in memory. Values
+// that say something about the user are stored enciphered with the IniCipher.
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The stored value; the empty text when the file, the section or the key is missing.
+// Each reader applies its own default to the empty text.
+std::string read_config_value(std::string_view section, std::string_view key);
+// Stores the value at once; with no value the key is deleted.
+void write_config_value(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value = std::nullopt);
+// Mode 1: reads the key and deciphers it (the empty text for an absent key). Any other
+// mode enciphers value, stores it and returns "1".
+std::string config_cipher_value(int mode, std::string_view section, std::string_view key,
+                                std::string_view value = {});
+
+// The one key that every enciphered value of the program uses (a build setting).
+const std::string& config_cipher_key();
+
+// A byte stream cipher of the RC4 family written as hexadecimal text: each enciphered byte
+// becomes two upper-case hexadecimal digits and ",". Enciphering and deciphering are the
+// same operation on bytes; stored values depend on the exact algorithm and key.
+class IniCipher {
+ public:
+  virtual ~IniCipher() = default;
+  std::string encrypt(std::string_view text, std::string_view key) const;
+  // The plain bytes up to the first zero byte. Text that is no enciphered value gives
+  // meaningless text (characters other than hexadecimal digits count as 0), never an error.
+  std::string decrypt(std::string_view text, std::string_view key) const;
+};
+
+// Two upper-case hexadecimal digits of a byte value 0 to 255.
+std::string byte_to_hex(int value);
+// The value of a text of hexadecimal digits of either case, most significant first.
+long long hex_to_int(std::string_view text);

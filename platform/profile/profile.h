@@ -1,0 +1,23 @@
+#pragma once
+// One key of an INI file at a time, with the semantics of the Windows profile functions
+// that the settings rely on: section and key names compare without regard to ASCII case,
+// the first matching section and key win, blanks around names and values are ignored,
+// and a value in matching quotes loses them. Files are GBK bytes with CR LF lines.
+// One lock serialises every access from every thread, and each write goes to a temporary
+// file that is renamed over the old one, so a crash never leaves half a file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value, whole; the empty text when the file, the section or the key is missing.
+std::string profile_read(const std::filesystem::path& file, std::string_view section,
+                         std::string_view key);
+// Stores the value (no value deletes the key); creates the file and the section as needed.
+// Returns false when the file could not be written; the old file is then unchanged.
+bool profile_write(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::optional<std::string_view> value);
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "core/paths.h"
+#include "temp_folder.h"
+
+namespace {
+
+TEST(IniCipher, FixedVectors) {
+  // Worked out by hand from the key schedule and key stream.
+  struct Case {
+    std::string plain, key, cipher;
+  } cases[] = {
+      {"1", "brackenfieldow37", "81,"},
+      {"abc", "brackenfieldow37", "D1,2E,B1,"},
+      {"北京", "brackenfieldow37", "01,FD,6C,75,"},
+      {"2026年", "brackenfieldow37", "82,7C,E0,EA,B5,29,"},
+      {"hello", "k", "D5,11,03,37,2E,"},
+      {"", "brackenfieldow37", ""},
+  };
+  IniCipher c;
+  for (const auto& v : cases) {
+    EXPECT_EQ(c.encrypt(v.plain, v.key), v.cipher) << v.plain;
+    EXPECT_EQ(c.decrypt(v.cipher, v.key), v.plain) << v.plain;
+  }
+  EXPECT_EQ(c.decrypt("d1,2e,b1,", "brackenfieldow37"), "abc");  // lower-case digits
+  EXPECT_EQ(config_cipher_key(), "brackenfieldow37");
+}
+
+TEST(IniCipher, RoundTripsLongTextsPastTheStreamWrap) {
+  IniCipher c;
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += (i % 3 == 0) ? "中" : std::string(1, 'a' + i % 26);
+  for (size_t n : {1u, 127u, 128u, 129u, 256u, 257u, 5000u}) {
+    std::string plain = text.substr(0, n);
+    std::string enc = c.encrypt(plain, "brackenfieldow37");
+    ASSERT_EQ(enc.size(), 3 * n);
+    EXPECT_EQ(enc.find_first_not_of("0123456789ABCDEF,"), std::string::npos);
+    EXPECT_EQ(enc.back(), ',');
+    EXPECT_EQ(c.decrypt(enc, "brackenfieldow37"), plain) << n;
+    EXPECT_NE(c.decrypt(enc, "another key 1234"), plain);
+  }
+}
+
+TEST(IniCipher, GarbageNeverFails) {
+  IniCipher c;
+  c.decrypt("zz,not hex,1", "k");  // meaningless, but no error
+  EXPECT_EQ(c.decrypt("", "k"), "");
+  EXPECT_EQ(hex_to_int("fF"), 255);
+  EXPECT_EQ(hex_to_int("1a2"), 0x1A2);
+  EXPECT_EQ(byte_to_hex(10), "0A");
+  EXPECT_EQ(byte_to_hex(255), "FF");
+}
+
+class ConfigStore : public ::testing::Test {
+ protected:
+  void SetUp() override { set_program_folder(folder_.path()); }
+  std::string config_text() {
+    std::ifstream in(folder_.path() / "config.ini", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  TempFolder folder_;
+};
+
+TEST_F(ConfigStore, ReadsAndWritesKeyByKey) {
+  EXPECT_EQ(read_config_value("settings", "openhide"), "");  // no file yet
+  write_config_value("settings", "openhide", "1");
+  write_config_value("location", "cabin", "4");
+  write_config_value("Settings", "OpenHide", "0");  // names compare without case
+  EXPECT_EQ(read_config_value("SETTINGS", "openhide"), "0");
+  EXPECT_EQ(read_config_value("location", "cabin"), "4");
+  EXPECT_EQ(read_config_value("location", "missing"), "");
+  EXPECT_EQ(read_config_value("nosection", "cabin"), "");
+  EXPECT_EQ(config_text(), "[settings]\r\nOpenHide=0\r\n[location]\r\ncabin=4\r\n");
+
+  write_config_value("settings", "openhide");  // no value deletes the key
+  EXPECT_EQ(read_config_value("settings", "openhide"), "");
+  EXPECT_EQ(config_text(), "[settings]\r\n[location]\r\ncabin=4\r\n");
+
+  // Leading blanks of names are dropped; names that are then empty read nothing.
+  EXPECT_EQ(read_config_value("  location", "\tcabin"), "4");
+  EXPECT_EQ(read_config_value("location", "  "), "");
+}
+
+TEST_F(ConfigStore, ReadsWhatOtherEditorsWrote) {
+  std::ofstream(folder_.path() / "config.ini", std::ios::binary)
+      << "; comment\n[tts]\n voice = \"IBM Female Voice SC\" \nspeed=52\n\n[TTS]\nspeed=99\n"
+         "[others]\nWID=x=y\n";
+  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+  EXPECT_EQ(read_config_value("tts", "speed"), "52");  // the first section wins
+  EXPECT_EQ(read_config_value("others", "wid"), "x=y");
+  write_config_value("tts", "pitch", "32");  // goes into the first section, after its keys
+  EXPECT_EQ(read_config_value("tts", "pitch"), "32");
+  EXPECT_NE(config_text().find("speed=52\r\npitch=32\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigStore, LongValuesComeBackWhole) {
+  std::string big(30000, 'x');
+  big += "end";
+  write_config_value("keywords", "music", big);
+  EXPECT_EQ(read_config_value("keywords", "music"), big);
+}
+
+TEST_F(ConfigStore, CipheredValues) {
+  EXPECT_EQ(config_cipher_value(2, "others", "WID", "2026年12月18日"), "1");
+  EXPECT_EQ(read_config_value("others", "WID").size(), 3 * std::string("2026年12月18日").size());
+  EXPECT_EQ(config_cipher_value(1, "others", "WID"), "2026年12月18日");
+  EXPECT_EQ(config_cipher_value(1, "others", "CID"), "");
+}
+
+TEST_F(ConfigStore, ConcurrentWritersLoseNothing) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 25; ++i)
+        write_config_value("s" + std::to_string(t % 2), "k" + std::to_string(t) + "_" +
+                           std::to_string(i), std::to_string(i));
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t)
+    for (int i = 0; i < 25; ++i)
+      ASSERT_EQ(read_config_value("s" + std::to_string(t % 2),
+                                  "k" + std::to_string(t) + "_" + std::to_string(i)),
+                std::to_string(i));
+}
+
+}  // namespace
