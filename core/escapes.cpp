@@ -1,0 +1,73 @@
+#include "core/escapes.h"
+
+#include "core/text.h"
+#include "platform/codepage/codepage.h"
+#include "platform/script/script.h"
+
+namespace {
+
+std::string_view up_to_zero(std::string_view s) { return s.substr(0, s.find('\0')); }
+std::u16string_view up_to_zero(std::u16string_view s) { return s.substr(0, s.find(u'\0')); }
+
+std::u16string gbk_to_u16(std::string_view gbk) {
+  return platform::to_utf16(up_to_zero(gbk), platform::cp_gbk);
+}
+std::string u16_to_gbk(std::u16string_view u16) {
+  return platform::from_utf16(up_to_zero(u16), platform::cp_gbk);
+}
+
+// Stands in for a quote inside the literal, and for CR LF, while a text passes through it.
+constexpr std::string_view kQuoteMask = "’";
+constexpr std::string_view kLineMask = "{$}";
+
+}  // namespace
+
+std::string utf8_to_ansi(std::string_view utf8) {
+  return platform::utf8_to_gbk(up_to_zero(utf8));
+}
+
+std::string utf16_to_ansi(std::u16string_view utf16) { return u16_to_gbk(utf16); }
+
+std::u16string text_to_utf16(std::string_view text, int code_page, bool use_code_page) {
+  return platform::to_utf16(up_to_zero(text), use_code_page ? code_page : platform::cp_utf8);
+}
+
+std::string utf16_to_codepage_text(std::u16string_view utf16, int code_page, bool use_code_page) {
+  return platform::from_utf16(up_to_zero(utf16), use_code_page ? code_page : platform::cp_gbk);
+}
+
+std::string utf8_to_gbk(std::string_view utf8) {
+  return utf16_to_codepage_text(text_to_utf16(utf8, platform::cp_utf8, false), platform::cp_gbk,
+                                true);
+}
+
+std::string gbk_to_utf8_text(std::string_view gbk) {
+  return utf16_to_codepage_text(text_to_utf16(gbk, platform::cp_gbk, true), platform::cp_utf8,
+                                true);
+}
+
+std::string decode_unicode_escapes(std::string_view text) {
+  std::string v = text_replace(text, "\r\n", kLineMask);
+  if (!v.empty() && v[0] == '\r') v = text_replace(v, "\r", "");
+  v = text_replace(v, "\\u", "%u");
+  v = text_replace(v, "'", kQuoteMask);
+
+  std::string r;
+  if (auto decoded = platform::eval_unescape_literal(gbk_to_u16(v))) r = u16_to_gbk(*decoded);
+  if (r.empty()) r = u16_to_gbk(platform::jscript_unescape(gbk_to_u16(v)));
+
+  r = text_replace(r, kQuoteMask, "'");
+  return text_replace(r, kLineMask, "\r\n");
+}
+
+std::string unescape_via_script_control(std::string_view text, std::string_view prefix) {
+  const std::string v = text_replace(text, prefix, "%u");
+  auto decoded = platform::eval_unescape_literal(gbk_to_u16(v));
+  return decoded ? u16_to_gbk(*decoded) : std::string();
+}
+
+void label4_feedback(int value, std::string& work_text) {
+  if (value != 1) return;
+  if (auto decoded = platform::eval_unescape_literal(gbk_to_u16(work_text)))
+    work_text = u16_to_gbk(*decoded);
+}
