@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include "core/config_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -126,6 +128,27 @@ TEST_F(ConfigStore, ConcurrentWritersLoseNothing) {
       ASSERT_EQ(read_config_value("s" + std::to_string(t % 2),
                                   "k" + std::to_string(t) + "_" + std::to_string(i)),
                 std::to_string(i));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigStore, KeyTableDefaults) {
+  EXPECT_EQ(read_config_or_default("settings", "timeway"), "1");
+  EXPECT_EQ(read_config_or_default("Settings", "EscHide"), "1");
+  EXPECT_EQ(read_config_or_default("tts", "voice"), "IBM Female Voice SC");
+  EXPECT_EQ(read_config_or_default("location", "volume"), "56");
+  write_config_value("settings", "timeway", "5");
+  EXPECT_EQ(read_config_or_default("settings", "timeway"), "5");
+  // Enciphered keys, the lettered launch keys and the per-kind history keys among them.
+  config_cipher_value(2, "settings", "defaulta", "x");
+  EXPECT_EQ(read_config_or_default("settings", "defaulta"), "x");
+  ASSERT_NE(find_config_key("others", "NID12"), nullptr);
+  EXPECT_TRUE(find_config_key("others", "NID12")->enciphered);
+  EXPECT_TRUE(find_config_key("keywords", "music")->enciphered);
+  EXPECT_EQ(find_config_key("settings", "nosuchkey"), nullptr);
+  EXPECT_EQ(read_config_or_default("settings", "nosuchkey"), "");
 }
 
 }  // namespace
