@@ -1,0 +1,358 @@
+#include "userlists/encrypted_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#ifndef TESSARIN_DATA_PASSWORD_PREFIX
+#error "TESSARIN_DATA_PASSWORD_PREFIX must be set by the build"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int block_size = 4096;
+
+}  // namespace
+
+struct EncryptedFile::Impl {
+  std::string key;  // canonical path: the identity under which sharing is checked
+  int fd = -1;
+  bool can_read = false;
+  bool can_write = false;
+  int share = share_deny_none;
+  int64_t pos = 0;
+  bool cipher = false;
+  std::string digest;
+  Rc4State master;
+
+  int open_flags() const {
+    return (can_read && can_write ? O_RDWR : can_write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+  }
+};
+
+namespace {
+
+// Open handles by file, for the emulated share modes.
+std::mutex registry_mutex;
+std::map<std::string, std::vector<EncryptedFile::Impl*>>& registry() {
+  static std::map<std::string, std::vector<EncryptedFile::Impl*>> open_files;
+  return open_files;
+}
+
+bool denies_read(int share) { return share == share_deny_read || share == share_exclusive; }
+bool denies_write(int share) { return share == share_deny_write || share == share_exclusive; }
+
+bool conflicts(const EncryptedFile::Impl& a, bool read, bool write, int share) {
+  return (read && denies_read(a.share)) || (write && denies_write(a.share)) ||
+         (a.can_read && denies_read(share)) || (a.can_write && denies_write(share));
+}
+
+void unregister(EncryptedFile::Impl* impl) {
+  auto& files = registry();
+  auto it = files.find(impl->key);
+  if (it == files.end()) return;
+  std::erase(it->second, impl);
+  if (it->second.empty()) files.erase(it);
+}
+
+bool write_all_at(int fd, const char* data, size_t count, int64_t at) {
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, data, count, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    count -= static_cast<size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+// Reads up to count bytes; the number read, or -1 when an error came before any byte.
+int64_t read_all_at(int fd, char* data, size_t count, int64_t at, bool& error) {
+  int64_t total = 0;
+  error = false;
+  while (count > 0) {
+    const ssize_t n = ::pread(fd, data + total, count, at + total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = true;
+      break;
+    }
+    if (n == 0) break;
+    total += n;
+    count -= static_cast<size_t>(n);
+  }
+  return total;
+}
+
+}  // namespace
+
+const std::string& data_password_prefix() {
+  static const std::string prefix = TESSARIN_DATA_PASSWORD_PREFIX;
+  return prefix;
+}
+
+std::string data_password(std::string_view kind_word) {
+  return data_password_prefix() + std::string(kind_word);
+}
+
+EncryptedFile::EncryptedFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EncryptedFile::EncryptedFile(EncryptedFile&&) noexcept = default;
+EncryptedFile& EncryptedFile::operator=(EncryptedFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    impl_ = std::move(other.impl_);
+  }
+  return *this;
+}
+EncryptedFile::~EncryptedFile() { close(); }
+
+std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_mode,
+                                                 int share_mode, std::string_view password) {
+  if (open_mode < 1 || open_mode > 6 || share_mode < 1 || share_mode > 4) return std::nullopt;
+  auto impl = std::make_unique<Impl>();
+  impl->can_read = open_mode == open_read || open_mode == open_read_write ||
+                   open_mode == open_read_write_keep;
+  impl->can_write = open_mode != open_read;
+  impl->share = share_mode;
+  std::error_code ec;
+  impl->key = fs::weakly_canonical(fs::absolute(path, ec), ec).string();
+  if (ec || impl->key.empty()) return std::nullopt;
+
+  std::lock_guard lock(registry_mutex);
+  auto& files = registry();
+  if (auto it = files.find(impl->key); it != files.end()) {
+    for (const Impl* other : it->second)
+      if (conflicts(*other, impl->can_read, impl->can_write, share_mode)) return std::nullopt;
+  }
+  const bool creates = open_mode >= open_create;
+  impl->fd = ::open(impl->key.c_str(), impl->open_flags() | (creates ? O_CREAT : 0), 0644);
+  if (impl->fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(impl->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (open_mode == open_create && ::ftruncate(impl->fd, 0) != 0)) {
+    ::close(impl->fd);
+    return std::nullopt;
+  }
+  if (!password.empty()) {
+    impl->cipher = true;
+    impl->digest = password_digest_text(password);
+    impl->master =
+        rc4_key_schedule(reinterpret_cast<const uint8_t*>(password.data()), password.size());
+  }
+  files[impl->key].push_back(impl.get());
+  return EncryptedFile(std::move(impl));
+}
+
+void EncryptedFile::close() {
+  if (!impl_) return;
+  {
+    std::lock_guard lock(registry_mutex);
+    unregister(impl_.get());
+  }
+  ::close(impl_->fd);
+  impl_.reset();
+}
+
+bool EncryptedFile::is_open() const { return impl_ != nullptr; }
+
+void EncryptedFile::crypt(int position, char* buffer, int count) const {
+  if (!impl_ || !impl_->cipher || count <= 0 || position < 0) return;
+  Rc4State stream = impl_->master;
+  uint32_t block = static_cast<uint32_t>(position / block_size);
+  int offset = position % block_size;
+  rc4_skip(stream, size_t{4} * block);
+  auto* data = reinterpret_cast<uint8_t*>(buffer);
+  int remaining = count;
+  while (remaining > 0) {
+    // K(b): the master word as it came from the stream, the digest text, and the word
+    // (read little-endian) XOR the block number, little-endian.
+    uint8_t key[40] = {};
+    rc4_xor(stream, key, 4);
+    const uint32_t word = uint32_t(key[0]) | uint32_t(key[1]) << 8 | uint32_t(key[2]) << 16 |
+                          uint32_t(key[3]) << 24;
+    std::memcpy(key + 4, impl_->digest.data(), 32);
+    const uint32_t mixed = word ^ block;
+    for (int k = 0; k < 4; ++k) key[36 + k] = static_cast<uint8_t>(mixed >> (8 * k));
+    Rc4State block_stream = rc4_key_schedule(key, sizeof key);
+    rc4_skip(block_stream, 36 + static_cast<size_t>(offset));
+    const int n = std::min(block_size - offset, remaining);
+    rc4_xor(block_stream, data, static_cast<size_t>(n));
+    data += n;
+    remaining -= n;
+    offset = 0;
+    ++block;
+  }
+}
+
+int EncryptedFile::read(char* buffer, int count) {
+  if (!impl_ || !impl_->can_read || count < 0) return -1;
+  bool error = false;
+  const int64_t n = read_all_at(impl_->fd, buffer, static_cast<size_t>(count), impl_->pos, error);
+  if (n == 0 && error) return -1;
+  crypt(static_cast<int>(impl_->pos), buffer, static_cast<int>(n));
+  impl_->pos += n;
+  return static_cast<int>(n);
+}
+
+bool EncryptedFile::write(const char* bytes, int count) {
+  if (!impl_ || !impl_->can_write || count < 0) return false;
+  if (count == 0) return true;
+  if (impl_->pos + count > INT_MAX) return false;
+  std::string copy(bytes, static_cast<size_t>(count));
+  crypt(static_cast<int>(impl_->pos), copy.data(), count);
+  if (!write_all_at(impl_->fd, copy.data(), copy.size(), impl_->pos)) return false;
+  impl_->pos += count;
+  return true;
+}
+
+bool EncryptedFile::seek(int position) {
+  if (!impl_ || position < 0) return false;
+  impl_->pos = position;
+  return true;
+}
+
+int EncryptedFile::position() const { return impl_ ? static_cast<int>(impl_->pos) : -1; }
+
+int EncryptedFile::length() const {
+  struct stat st {};
+  if (!impl_ || ::fstat(impl_->fd, &st) != 0) return -1;
+  return static_cast<int>(std::min<int64_t>(st.st_size, INT_MAX));
+}
+
+bool EncryptedFile::delete_range(int count) {
+  if (!impl_ || !impl_->can_write || count < 0) return false;
+  const int64_t len = length();
+  const int64_t at = impl_->pos;
+  if (count == 0 || at >= len) return true;
+  const int64_t end = std::min<int64_t>(at + count, len);
+  std::string tail;
+  if (end < len) {
+    // The bytes behind move to other positions, so they are read plain and written anew.
+    if (!impl_->can_read) return false;
+    tail.resize(static_cast<size_t>(len - end));
+    bool error = false;
+    if (read_all_at(impl_->fd, tail.data(), tail.size(), end, error) !=
+        static_cast<int64_t>(tail.size()))
+      return false;
+    crypt(static_cast<int>(end), tail.data(), static_cast<int>(tail.size()));
+  }
+  if (::ftruncate(impl_->fd, at) != 0) return false;
+  if (!tail.empty()) {
+    const bool ok = write(tail.data(), static_cast<int>(tail.size()));
+    impl_->pos = at;
+    return ok;
+  }
+  return true;
+}
+
+FileText EncryptedFile::read_whole_text() {
+  FileText result;
+  if (!impl_ || !impl_->can_read) return result;
+  result.opened = true;
+  const int len = length();
+  if (len < 0) {
+    result.damaged = true;
+    return result;
+  }
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(0, len - impl_->pos)), '\0');
+  bool error = false;
+  const int64_t n = read_all_at(impl_->fd, bytes.data(), bytes.size(), impl_->pos, error);
+  bytes.resize(static_cast<size_t>(n));
+  crypt(static_cast<int>(impl_->pos), bytes.data(), static_cast<int>(n));
+  impl_->pos += n;
+  result.damaged = error;
+
+  // Cut at the first terminator; a lead byte takes the next non-zero byte with it.
+  const auto is_end = [](char c) { return c == '\0' || c == '\x1a'; };
+  size_t i = 0;
+  while (i < bytes.size() && !is_end(bytes[i])) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      if (i + 1 == bytes.size()) {
+        result.damaged = true;  // the last character lost its second byte
+        ++i;
+      } else {
+        i += bytes[i + 1] != '\0' ? 2 : 1;
+      }
+    } else {
+      ++i;
+    }
+  }
+  if (std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                  [&](char c) { return !is_end(c); }))
+    result.damaged = true;  // text behind the terminator is lost to the reader
+  bytes.resize(i);
+  result.text = std::move(bytes);
+  return result;
+}
+
+bool EncryptedFile::write_text(std::string_view text) {
+  return write(text.data(), static_cast<int>(text.size()));
+}
+
+bool EncryptedFile::rewrite_whole_text(std::string_view text) {
+  if (!impl_ || !impl_->can_write || text.size() > INT_MAX) return false;
+  const fs::path target(impl_->key);
+  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string copy(text);
+  crypt(0, copy.data(), static_cast<int>(copy.size()));
+  struct stat st {};
+  const bool ok = write_all_at(fd, copy.data(), copy.size(), 0) && ::fsync(fd) == 0 &&
+                  ::fstat(impl_->fd, &st) == 0 && ::fchmod(fd, st.st_mode & 07777) == 0 &&
+                  ::rename(temp.c_str(), impl_->key.c_str()) == 0;
+  if (!ok) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  std::lock_guard lock(registry_mutex);
+  ::close(impl_->fd);
+  impl_->fd = fd;
+  impl_->pos = static_cast<int64_t>(copy.size());
+  // Other handles on this file must see the new content, as they would after an in-place
+  // rewrite.
+  if (auto it = registry().find(impl_->key); it != registry().end()) {
+    for (Impl* other : it->second) {
+      if (other == impl_.get()) continue;
+      const int reopened = ::open(other->key.c_str(), other->open_flags());
+      if (reopened >= 0) {
+        ::close(other->fd);
+        other->fd = reopened;
+      }
+    }
+  }
+  return true;
+}
+
+FileText read_encrypted_text(const fs::path& path, std::string_view password, int open_mode,
+                             int share_mode) {
+  auto file = EncryptedFile::open(path, open_mode, share_mode, password);
+  if (!file) return {};
+  return file->read_whole_text();
+}
+
+bool rewrite_encrypted_text(const fs::path& path, std::string_view password,
+                            std::string_view text, int share_mode) {
+  auto file = EncryptedFile::open(path, open_read_write_keep, share_mode, password);
+  return file && file->rewrite_whole_text(text);
+}
