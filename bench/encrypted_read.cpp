@@ -1,0 +1,46 @@
+// Opening and reading a 10,000-line encrypted list against reading the same text plain.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "userlists/encrypted_file.h"
+
+namespace fs = std::filesystem;
+
+int main() {
+  const fs::path dir = fs::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string text;
+  for (int k = 0; k < 10000; ++k)
+    text += "歌曲名称" + std::to_string(k) + "，‘5’<歌手>【音乐站】!@2026-12-18 18:00:00@!{1}[step3]()"
+            "http://music.example/song/" + std::to_string(k * 7919) + ".htm\r\n";
+  const fs::path enc = dir / "Song.dat";
+  const fs::path plain = dir / "Song.txt";
+  const std::string password = data_password("Song");
+  rewrite_encrypted_text(enc, password, text);
+  std::ofstream(plain, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+
+  using clock = std::chrono::steady_clock;
+  const int rounds = 20;
+  size_t check = 0;
+  auto t0 = clock::now();
+  for (int r = 0; r < rounds; ++r) check += read_encrypted_text(enc, password).text.size();
+  auto t1 = clock::now();
+  for (int r = 0; r < rounds; ++r) {
+    std::ifstream in(plain, std::ios::binary);
+    check += std::string(std::istreambuf_iterator<char>(in), {}).size();
+  }
+  auto t2 = clock::now();
+  const double enc_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / rounds;
+  const double plain_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / rounds;
+  std::printf("10000 lines, %zu bytes\n", text.size());
+  std::printf("encrypted open+read: %.3f ms\nplain read:          %.3f ms\nratio: %.1fx\n", enc_ms,
+              plain_ms, plain_ms > 0 ? enc_ms / plain_ms : 0.0);
+  fs::remove_all(dir);
+  return check == 2 * rounds * text.size() ? 0 : 1;
+}
