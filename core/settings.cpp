@@ -1,8 +1,10 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/paths.h"
+#include "core/text.h"
 #include "platform/profile/profile.h"
 
 #ifndef TESSARIN_CIPHER_KEY
@@ -46,13 +48,6 @@ std::string cipher_bytes(std::string_view data, std::string_view key) {
     out[i] = static_cast<char>(static_cast<unsigned char>(data[i]) ^ k);
   }
   return out;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
 }
 
 }  // namespace
@@ -116,6 +111,7 @@ std::string byte_to_hex(int value) {
 
 long long hex_to_int(std::string_view text) {
   unsigned long long value = 0;
-  for (char c : text) value = value * 16 + static_cast<unsigned>(hex_digit(c));
+  // Characters other than hexadecimal digits count as 0.
+  for (char c : text) value = value * 16 + static_cast<unsigned>(std::max(hex_digit_value(c), 0));
   return static_cast<long long>(value);
 }

@@ -8,6 +8,14 @@
 #include <string_view>
 #include <vector>
 
+// The value of a hexadecimal digit of either case, or -1.
+inline int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // True when the byte starts a two-byte GBK character.
 inline bool is_lead_byte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 

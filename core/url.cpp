@@ -2,6 +2,7 @@
 
 #include "core/escapes.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "platform/codepage/codepage.h"
 
 namespace {
@@ -28,13 +29,6 @@ std::string encode(std::string_view text, Keep keep) {
     }
   }
   return out;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -89,7 +83,7 @@ std::string url_decode(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+      int hi = hex_digit_value(text[i + 1]), lo = hex_digit_value(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         if (hi * 16 + lo != 0) out += static_cast<char>(hi * 16 + lo);
         i += 2;
