@@ -1,0 +1,40 @@
+#pragma once
+// The everyday page fetch: one plain-HTTP GET or POST with a fixed browser agent and a
+// few default request headers, the body handed back exactly as received (no
+// decompression, no character-set conversion, any status). Empty bytes when no request
+// could be made. Optional arguments are pointers: null means "not passed", which is not
+// the same as an empty text.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::inet {
+class CookieJar;
+}
+
+// method: in/out, a method whose upper-case form is "POST" stays as written, anything
+// else (also an absent one) becomes "GET". proxy: host and port. request_headers: in/out,
+// CR LF ended lines; the defaults are appended to the caller's text. post_data: the form
+// body of a POST. response_headers: out, the raw status and header lines.
+std::string http_fetch_wininet(std::string_view url, std::string* method = nullptr,
+                               const std::string* proxy = nullptr,
+                               std::string* request_headers = nullptr,
+                               const std::string* post_data = nullptr,
+                               std::string* response_headers = nullptr);
+
+// Host (lower case, without port), port (80 when none, 0 when not a number) and path
+// ("/" when none; query kept) of a URL with or without "http://".
+std::string url_host(std::string_view url);
+int url_port(std::string_view url);
+std::string url_path(std::string_view url);
+
+// The program's cookie store (the one WinINet keeps for the user), kept in "cookies.txt"
+// of the program folder.
+platform::inet::CookieJar& program_cookie_jar();
+
+// Appends each default line whose name (with its trailing blank) occurs nowhere in the
+// header text, letter case ignored: the long Accept line, the Referer with the URL and
+// Accept-Language zh-cn.
+void complete_browser_headers(std::string& headers, std::string_view url);
+// The non-empty lines of a CR LF separated header text.
+std::vector<std::string> header_lines(std::string_view headers);

@@ -1,0 +1,492 @@
+#include "platform/inet/inet.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "platform/inet/inet_internal.h"
+
+namespace platform::inet {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+thread_local const ScopedCancelCheck* tl_innermost = nullptr;
+thread_local const ScopedWaitHook* tl_hook = nullptr;
+
+struct GlobalSettings {
+  std::mutex mutex;
+  std::filesystem::path ca_file;
+  std::vector<std::string> connect_to;
+};
+
+GlobalSettings& settings() {
+  static GlobalSettings s;
+  return s;
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void slist_append(Slist& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown) {
+    list.release();
+    list.reset(grown);
+  }
+}
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::string_view trim_view(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
+                        s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool has_header(const std::vector<std::string>& lines, std::string_view name) {
+  for (const auto& line : lines) {
+    size_t colon = line.find(':');
+    if (colon != std::string::npos && trim_view(std::string_view(line).substr(0, colon)).size() ==
+                                          name.size() &&
+        starts_with_ci(trim_view(std::string_view(line).substr(0, colon)), name))
+      return true;
+  }
+  return false;
+}
+
+// Bytes that a URL cannot carry literally (controls, blanks, GBK bytes) are %-encoded, as
+// a browser does before it sends them.
+std::string wire_url(std::string_view url) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c >= 0x7F) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void ensure_curl_initialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+ScopedCancelCheck::ScopedCancelCheck(CancelCheck check)
+    : check_(std::move(check)), outer_(tl_innermost) {
+  tl_innermost = this;
+}
+
+ScopedCancelCheck::~ScopedCancelCheck() { tl_innermost = outer_; }
+
+bool thread_cancelled() {
+  for (const ScopedCancelCheck* s = tl_innermost; s; s = s->outer_)
+    if (s->check_ && s->check_()) return true;
+  return false;
+}
+
+ScopedWaitHook::ScopedWaitHook(std::function<void()> hook)
+    : hook_(std::move(hook)), outer_(tl_hook) {
+  tl_hook = this;
+}
+
+ScopedWaitHook::~ScopedWaitHook() { tl_hook = outer_; }
+
+void run_wait_hook() {
+  if (tl_hook && tl_hook->hook_) tl_hook->hook_();
+}
+
+void set_ca_file(const std::filesystem::path& file) {
+  std::lock_guard lock(settings().mutex);
+  settings().ca_file = file;
+}
+
+void map_host(std::string_view host, int port, std::string_view to_host, int to_port) {
+  std::lock_guard lock(settings().mutex);
+  settings().connect_to.push_back(std::string(host) + ":" + std::to_string(port) + ":" +
+                                  std::string(to_host) + ":" + std::to_string(to_port));
+}
+
+void clear_host_map() {
+  std::lock_guard lock(settings().mutex);
+  settings().connect_to.clear();
+}
+
+std::string header_field(std::string_view raw_headers, std::string_view name) {
+  size_t pos = 0;
+  while (pos < raw_headers.size()) {
+    size_t end = raw_headers.find('\n', pos);
+    if (end == std::string_view::npos) end = raw_headers.size();
+    std::string_view line = raw_headers.substr(pos, end - pos);
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos && trim_view(line.substr(0, colon)).size() == name.size() &&
+        starts_with_ci(trim_view(line.substr(0, colon)), name))
+      return std::string(trim_view(line.substr(colon + 1)));
+    pos = end + 1;
+  }
+  return {};
+}
+
+std::string select_proxy(std::string_view list, std::string_view scheme) {
+  std::string general;
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find_first_of(" ;", pos);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view entry = list.substr(pos, end - pos);
+    pos = end + 1;
+    if (entry.empty()) continue;
+    size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) {
+      if (general.empty()) general = std::string(entry);
+    } else if (entry.substr(0, eq).size() == scheme.size() &&
+               starts_with_ci(entry.substr(0, eq), scheme)) {
+      return std::string(entry.substr(eq + 1));
+    }
+  }
+  return general;
+}
+
+struct Transfer::Impl {
+  Request req;
+  Response resp;
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  Slist headers, connect_to;
+  std::string buffer;  // body bytes received and not yet read
+  size_t buffer_pos = 0;
+  bool added = false, headers_done = false, done = false, connected = false;
+  bool saw_set_cookie = false;
+  bool hop_has_location = false;
+  std::atomic<bool> aborted{false};
+  Clock::time_point last_activity;
+  curl_off_t last_total = -1;
+
+  ~Impl() {
+    if (multi && easy && added) curl_multi_remove_handle(multi, easy);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  static size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    self->last_activity = Clock::now();
+    if (line.substr(0, 5) == "HTTP/") {
+      // A new response begins (an interim answer or a redirect hop came before).
+      self->resp.raw_headers.assign(line);
+      self->resp.received = true;
+      self->resp.status = 0;
+      self->hop_has_location = false;
+      size_t sp = line.find(' ');
+      if (sp != std::string_view::npos) {
+        int status = 0;
+        for (size_t i = sp + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+          status = status * 10 + (line[i] - '0');
+        self->resp.status = status;
+      }
+      return n;
+    }
+    if (line == "\r\n" || line == "\n") {
+      int st = self->resp.status;
+      bool interim = st >= 100 && st < 200;
+      bool followed = self->req.follow_redirects && self->hop_has_location &&
+                      (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
+      if (!interim && !followed) self->finish_headers();
+      return n;
+    }
+    self->resp.raw_headers.append(line);
+    if (starts_with_ci(line, "set-cookie:")) self->saw_set_cookie = true;
+    if (starts_with_ci(line, "location:")) self->hop_has_location = true;
+    return n;
+  }
+
+  void finish_headers() {
+    if (headers_done) return;
+    headers_done = true;
+    std::string length = header_field(resp.raw_headers, "Content-Length");
+    if (!length.empty() && std::all_of(length.begin(), length.end(),
+                                       [](char c) { return c >= '0' && c <= '9'; })) {
+      try {
+        resp.content_length = std::stoll(length);
+      } catch (...) {
+        resp.content_length = -1;
+      }
+    }
+  }
+
+  static size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    size_t n = size * count;
+    self->finish_headers();
+    if (self->buffer_pos == self->buffer.size()) {
+      self->buffer.clear();
+      self->buffer_pos = 0;
+    }
+    self->buffer.append(data, n);
+    self->last_activity = Clock::now();
+    return n;
+  }
+
+  static int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* self = static_cast<Impl*>(user);
+    if (dlnow + ulnow != self->last_total) {
+      self->last_total = dlnow + ulnow;
+      self->last_activity = Clock::now();
+    }
+    return self->should_stop() ? 1 : 0;
+  }
+
+  bool should_stop() const {
+    return aborted.load() || (req.cancel && req.cancel()) || thread_cancelled();
+  }
+
+  void fail(Error error, std::string text) {
+    if (done) return;
+    done = true;
+    resp.error = error;
+    resp.error_text = std::move(text);
+  }
+
+  Impl() {
+    ensure_curl_initialised();
+    easy = curl_easy_init();
+    multi = curl_multi_init();  // made here, so abort() from another thread finds it
+  }
+
+  bool setup() {
+    if (!easy || !multi) return false;
+    std::string url = wire_url(req.url);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max(1, req.connect_timeout_ms)));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // Verification stays on; only the trust roots can be replaced.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    {
+      std::lock_guard lock(settings().mutex);
+      if (!settings().ca_file.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, settings().ca_file.c_str());
+      for (const auto& entry : settings().connect_to) slist_append(connect_to, entry);
+    }
+    if (connect_to) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.get());
+
+    if (!req.user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, req.user_agent.c_str());
+
+    std::string scheme = starts_with_ci(req.url, "https:") ? "https" : "http";
+    std::string proxy = select_proxy(req.proxy, scheme);
+    if (!proxy.empty()) {
+      if (proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
+      curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+      if (!req.proxy_user.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, req.proxy_user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, req.proxy_password.c_str());
+      }
+    } else if (!req.system_proxy) {
+      curl_easy_setopt(easy, CURLOPT_PROXY, "");  // direct: ignore the environment
+    }
+    if (!req.server_user.empty()) {
+      curl_easy_setopt(easy, CURLOPT_USERNAME, req.server_user.c_str());
+      curl_easy_setopt(easy, CURLOPT_PASSWORD, req.server_password.c_str());
+    }
+
+    switch (req.cookies) {
+      case CookieMode::none:
+        break;
+      case CookieMode::transfer:
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        break;
+      case CookieMode::jar: {
+        CookieJar& jar = req.jar ? *req.jar : CookieJar::shared();
+        curl_easy_setopt(easy, CURLOPT_SHARE, JarAccess::share(jar));
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        break;
+      }
+    }
+
+    const std::string& m = req.method;
+    if (m == "GET" || m.empty()) {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (m == "HEAD") {
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (m == "POST") {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req.body.data());
+    } else {
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+      if (req.send_body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(req.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req.body.data());
+      }
+    }
+    if ((m == "GET" || m == "HEAD" || m.empty()) && req.send_body) {
+      // A body on GET or HEAD: curl would turn the request into a POST, so keep the verb.
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.empty() ? "GET" : m.c_str());
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req.body.data());
+    }
+
+    for (const auto& line : req.headers)
+      if (!trim_view(line).empty()) slist_append(headers, line);
+    // Only what the caller asks for goes out: no Expect handshake, no Accept or form type
+    // of curl's own.
+    slist_append(headers, "Expect:");
+    if (!has_header(req.headers, "Accept")) slist_append(headers, "Accept:");
+    if (!has_header(req.headers, "Content-Type")) slist_append(headers, "Content-Type:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return false;
+    added = true;
+    last_activity = Clock::now();
+    return true;
+  }
+
+  // One round of work: let curl move data, then wait briefly for the sockets.
+  void step() {
+    if (done) return;
+    if (should_stop()) {
+      fail(Error::cancelled, "cancelled");
+      return;
+    }
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURLcode result = msg->data.result;
+      if (result == CURLE_OK) {
+        finish_headers();
+        done = true;
+      } else if (result == CURLE_ABORTED_BY_CALLBACK) {
+        fail(Error::cancelled, "cancelled");
+      } else if (result == CURLE_OPERATION_TIMEDOUT) {
+        fail(Error::timed_out, curl_easy_strerror(result));
+      } else {
+        fail(Error::failed, curl_easy_strerror(result));
+      }
+    }
+    if (done) return;
+    auto now = Clock::now();
+    if (!connected) {
+      curl_off_t t = 0;
+      if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
+        connected = true;
+        last_activity = now;
+      }
+    }
+    if (connected && now - last_activity > std::chrono::milliseconds(req.idle_timeout_ms)) {
+      fail(Error::timed_out, "no data within the time-out");
+      return;
+    }
+    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    run_wait_hook();
+  }
+};
+
+Transfer::Transfer(Request request) : impl_(std::make_unique<Impl>()) {
+  impl_->req = std::move(request);
+}
+
+Transfer::~Transfer() {
+  bool jar_changed = impl_->saw_set_cookie && impl_->req.cookies == CookieMode::jar;
+  CookieJar* jar = impl_->req.jar ? impl_->req.jar : &CookieJar::shared();
+  impl_.reset();
+  if (jar_changed) jar->save();
+}
+
+bool Transfer::open() {
+  Impl& d = *impl_;
+  if (!d.added && !d.done && !d.setup()) {
+    d.fail(Error::failed, "no transfer handle");
+    return false;
+  }
+  while (!d.headers_done && !d.done) d.step();
+  return d.headers_done;
+}
+
+const Response& Transfer::response() const { return impl_->resp; }
+
+size_t Transfer::read(char* buffer, size_t max) {
+  Impl& d = *impl_;
+  if (!d.headers_done && !open()) return 0;
+  while (d.buffer_pos == d.buffer.size() && !d.done) d.step();
+  if (d.resp.error == Error::cancelled) return 0;
+  size_t n = std::min(max, d.buffer.size() - d.buffer_pos);
+  std::memcpy(buffer, d.buffer.data() + d.buffer_pos, n);
+  d.buffer_pos += n;
+  return n;
+}
+
+void Transfer::read_all(std::string& out) {
+  Impl& d = *impl_;
+  if (!d.headers_done && !open()) return;
+  for (;;) {
+    out.append(d.buffer, d.buffer_pos);
+    d.buffer.clear();
+    d.buffer_pos = 0;
+    if (d.done) break;
+    d.step();
+  }
+}
+
+Error Transfer::error() const { return impl_->resp.error; }
+
+void Transfer::abort() {
+  impl_->aborted = true;
+  if (impl_->multi) curl_multi_wakeup(impl_->multi);
+}
+
+Response perform(const Request& request) {
+  Transfer transfer(request);
+  transfer.open();
+  std::string body;
+  transfer.read_all(body);
+  Response out = transfer.response();
+  out.body = std::move(body);
+  return out;
+}
+
+}  // namespace platform::inet

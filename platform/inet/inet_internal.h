@@ -1,0 +1,20 @@
+#pragma once
+// Pieces of the HTTP layer shared between its source files.
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform::inet {
+
+class CookieJar;
+
+void ensure_curl_initialised();
+// The curl share that holds the jar's cookies.
+struct JarAccess {
+  static CURLSH* share(CookieJar& jar);
+};
+// The proxy of a WinINet-style list that applies to the scheme; empty when none.
+std::string select_proxy(std::string_view list, std::string_view scheme);
+
+}  // namespace platform::inet

@@ -1,0 +1,190 @@
+#include "core/http_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include "core/paths.h"
+#include "platform/inet/inet.h"
+#include "tests/support/fixture_server.h"
+#include "tests/core_http/http_test_support.h"
+
+using tessarin::test::FixtureAnswer;
+using tessarin::test::FixtureServer;
+
+namespace {
+
+const char kLongAccept[] =
+    "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
+
+TEST(UrlParts, HostPortAndPath) {
+  struct Case {
+    const char* url;
+    const char* host;
+    int port;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"http://WWW.Example.com/a/b?x=1", "www.example.com", 80, "/a/b?x=1"},
+      {"HTTP://host:8080/p", "host", 8080, "/p"},
+      {"Example.com/index.html", "example.com", 80, "/index.html"},
+      {"example.com", "example.com", 80, "/"},
+      {"http://host:abc/", "host", 0, "/"},
+      {"http://host", "host", 80, "/"},
+      {"https://secure.example.com/x", "https", 0, "//secure.example.com/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(url_host(c.url), c.host);
+    EXPECT_EQ(url_port(c.url), c.port);
+    EXPECT_EQ(url_path(c.url), c.path);
+  }
+}
+
+class PageFetch : public tessarin::test::ProgramFolderTest {};
+
+TEST_F(PageFetch, DefaultsAgentAndTheBodyAsReceived) {
+  FixtureServer server;
+  std::string gbk = "\xC4\xE3\xBA\xC3";  // 你好
+  server.route("/p?q=1", FixtureAnswer::ok(gbk, "text/html; charset=gbk"));
+  std::string url = server.url("/p?q=1");
+  std::string headers;
+  EXPECT_EQ(http_fetch_wininet(url, nullptr, nullptr, &headers), gbk);
+  auto rec = server.last_request();
+  EXPECT_EQ(rec.method, "GET");
+  EXPECT_EQ(rec.target, "/p?q=1");
+  EXPECT_EQ(rec.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+  EXPECT_EQ(rec.header("Accept"), kLongAccept);
+  EXPECT_EQ(rec.header("Referer"), url);
+  EXPECT_EQ(rec.header("Accept-Language"), "zh-cn");
+  EXPECT_FALSE(rec.has_header("Accept-Encoding"));
+  EXPECT_EQ(headers, std::string("Accept: ") + kLongAccept + "\r\nReferer: " + url +
+                         "\r\nAccept-Language: zh-cn\r\n");
+
+  // The second call with the same text finds the defaults and adds none.
+  std::string before = headers;
+  http_fetch_wininet(url, nullptr, nullptr, &headers);
+  EXPECT_EQ(headers, before);
+  EXPECT_EQ(server.last_request().header_count("Accept"), 1u);
+}
+
+TEST_F(PageFetch, CallerHeadersCountWhateverTheirCase) {
+  FixtureServer server;
+  server.route("/p", FixtureAnswer::ok("x"));
+  std::string headers = "accept: text/html\r\nAccept-Language: en\r\n";
+  http_fetch_wininet(server.url("/p"), nullptr, nullptr, &headers);
+  auto rec = server.last_request();
+  EXPECT_EQ(rec.header_count("Accept"), 1u);
+  EXPECT_EQ(rec.header("Accept"), "text/html");
+  EXPECT_EQ(rec.header("Accept-Language"), "en");
+
+  // "Accept-Language: " alone is no "Accept: " line.
+  std::string only_language = "Accept-Language: en\r\n";
+  http_fetch_wininet(server.url("/p"), nullptr, nullptr, &only_language);
+  EXPECT_EQ(server.last_request().header("Accept"), kLongAccept);
+}
+
+TEST_F(PageFetch, MethodsAndPostBodies) {
+  FixtureServer server;
+  server.route("/form", FixtureAnswer::ok("ok"));
+  std::string url = server.url("/form");
+
+  std::string post = "POST";
+  std::string data = "name=\xC4\xE3";  // a GBK character counts 2 bytes
+  std::string headers;
+  EXPECT_EQ(http_fetch_wininet(url, &post, nullptr, &headers, &data), "ok");
+  auto rec = server.last_request();
+  EXPECT_EQ(rec.method, "POST");
+  EXPECT_EQ(rec.body, data);
+  EXPECT_EQ(rec.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(rec.header("Content-Length"), "7");
+  // The two lines go to the caller's text on every call.
+  http_fetch_wininet(url, &post, nullptr, &headers, &data);
+  EXPECT_EQ(text_count(headers, "Content-Length: 7"), 2);
+
+  std::string empty_post = "POST";
+  std::string nothing;
+  http_fetch_wininet(url, &empty_post, nullptr, nullptr, &nothing);
+  rec = server.last_request();
+  EXPECT_EQ(rec.method, "POST");
+  EXPECT_EQ(rec.body, "");
+  EXPECT_FALSE(rec.has_header("Content-Type"));
+
+  for (std::string m : {"PUT", "", "get"}) {
+    SCOPED_TRACE(m);
+    http_fetch_wininet(url, &m, nullptr, nullptr, &data);
+    EXPECT_EQ(m, "GET");
+    EXPECT_EQ(server.last_request().method, "GET");
+    EXPECT_EQ(server.last_request().body, "");
+  }
+}
+
+TEST_F(PageFetch, ErrorPagesAndFailures) {
+  FixtureServer server;
+  server.route("/missing", FixtureAnswer::status_only(404, "not here"));
+  std::string raw = "untouched";
+  EXPECT_EQ(http_fetch_wininet(server.url("/missing"), nullptr, nullptr, nullptr, nullptr, &raw),
+            "not here");
+  EXPECT_EQ(raw.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
+
+  // https is not understood: its host becomes "https" and the fetch yields nothing.
+  std::string headers;
+  std::string method = "put";
+  EXPECT_EQ(http_fetch_wininet("https://127.0.0.1:1/x", &method, nullptr, &headers), "");
+  EXPECT_EQ(method, "GET");
+  EXPECT_EQ(server.request_count(), 1u);
+
+  int port;
+  {
+    FixtureServer gone;
+    port = gone.port();
+  }
+  std::string no_raw = "kept";
+  EXPECT_EQ(http_fetch_wininet("127.0.0.1:" + std::to_string(port) + "/", nullptr, nullptr,
+                               nullptr, nullptr, &no_raw),
+            "");
+  EXPECT_EQ(no_raw, "");
+}
+
+TEST_F(PageFetch, ProxyAndHostName) {
+  FixtureServer proxy;
+  proxy.route("/news", FixtureAnswer::ok("proxied"));
+  std::string p = proxy.host_port();
+  EXPECT_EQ(http_fetch_wininet("http://News.Example.test/news", nullptr, &p), "proxied");
+  auto rec = proxy.last_request();
+  EXPECT_EQ(rec.target, "http://news.example.test/news");
+  EXPECT_EQ(rec.header("Host"), "news.example.test");
+
+  FixtureServer site;
+  site.route("/news", FixtureAnswer::ok("mapped"));
+  platform::inet::map_host("news.example.test", 8080, "127.0.0.1", site.port());
+  EXPECT_EQ(http_fetch_wininet("http://news.example.test:8080/news"), "mapped");
+  EXPECT_EQ(site.last_request().header("Host"), "news.example.test:8080");
+  platform::inet::clear_host_map();
+}
+
+TEST_F(PageFetch, CookiesOfTheProgramStoreAreKeptAndSent) {
+  FixtureServer server;
+  server.route("/login",
+               FixtureAnswer::ok("in").header("Set-Cookie", "sid=42; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+  server.route("/page", FixtureAnswer::ok("page"));
+  http_fetch_wininet(server.url("/login"));
+  http_fetch_wininet(server.url("/page"));
+  EXPECT_EQ(server.last_request().header("Cookie"), "sid=42");
+  std::string saved = read_file(program_folder() / "cookies.txt");
+  EXPECT_NE(saved.find("sid\t42"), std::string::npos);
+}
+
+TEST_F(PageFetch, AStalledFetchEndsWhenTheStepIsEnded) {
+  FixtureServer server;
+  FixtureAnswer a = FixtureAnswer::ok("late");
+  a.delay_before_ms = 30000;
+  server.route("/stall", a);
+  auto start = std::chrono::steady_clock::now();
+  platform::inet::ScopedCancelCheck check([&] {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
+  });
+  EXPECT_EQ(http_fetch_wininet(server.url("/stall")), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include "platform/inet/inet.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/support/fixture_server.h"
+
+namespace fs = std::filesystem;
+using namespace platform::inet;
+using tessarin::test::FixtureAnswer;
+using tessarin::test::FixtureServer;
+using Framing = FixtureAnswer::Framing;
+
+namespace {
+
+fs::path temp_dir(const std::string& tag) {
+  fs::path dir = fs::temp_directory_path() /
+                 ("tessarin-inet-" + tag + "-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+Request get(std::string url) {
+  Request r;
+  r.url = std::move(url);
+  r.connect_timeout_ms = 5000;
+  r.idle_timeout_ms = 5000;
+  return r;
+}
+
+TEST(InetPerform, SendsOnlyTheCallersHeadersAndReturnsRawBytes) {
+  FixtureServer server;
+  std::string body("a\0b\xC4\xE3\r\n", 7);
+  server.route("/page?x=1", FixtureAnswer::ok(body, "text/html; charset=gbk").header("X-Two", "2"));
+  Request r = get(server.url("/page?x=1"));
+  r.user_agent = "Agent/1";
+  r.headers = {"Accept-Language: zh-cn", "X-Mine: a:b"};
+  Response resp = perform(r);
+  EXPECT_EQ(resp.error, Error::none);
+  EXPECT_EQ(resp.status, 200);
+  EXPECT_EQ(resp.body, body);
+  EXPECT_EQ(resp.content_length, 7);
+  EXPECT_EQ(resp.raw_headers.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_NE(resp.raw_headers.find("X-Two: 2\r\n"), std::string::npos);
+  EXPECT_EQ(resp.raw_headers.substr(resp.raw_headers.size() - 2), "\r\n");
+  EXPECT_EQ(resp.raw_headers.find("\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(header_field(resp.raw_headers, "x-two"), "2");
+
+  auto rec = server.last_request();
+  EXPECT_EQ(rec.method, "GET");
+  EXPECT_EQ(rec.target, "/page?x=1");
+  EXPECT_EQ(rec.header("User-Agent"), "Agent/1");
+  EXPECT_EQ(rec.header("X-Mine"), "a:b");
+  EXPECT_FALSE(rec.has_header("Accept"));
+  EXPECT_FALSE(rec.has_header("Expect"));
+  EXPECT_FALSE(rec.has_header("Accept-Encoding"));
+  EXPECT_FALSE(rec.has_header("Cookie"));
+}
+
+TEST(InetPerform, PostHeadAndOtherVerbs) {
+  FixtureServer server;
+  server.route("/p", FixtureAnswer::ok("done"));
+  Request post = get(server.url("/p"));
+  post.method = "POST";
+  post.body = std::string(3000, 'x');  // large enough for curl's Expect handshake
+  EXPECT_EQ(perform(post).body, "done");
+  auto rec = server.last_request();
+  EXPECT_EQ(rec.method, "POST");
+  EXPECT_EQ(rec.body, post.body);
+  EXPECT_EQ(rec.header("Content-Length"), "3000");
+  EXPECT_FALSE(rec.has_header("Content-Type"));
+
+  Request head = get(server.url("/p"));
+  head.method = "HEAD";
+  Response h = perform(head);
+  EXPECT_EQ(h.status, 200);
+  EXPECT_EQ(h.body, "");
+  EXPECT_EQ(h.content_length, 4);
+  EXPECT_EQ(server.last_request().method, "HEAD");
+
+  Request put = get(server.url("/p"));
+  put.method = "PUT";
+  put.body = "b";
+  put.send_body = true;
+  perform(put);
+  EXPECT_EQ(server.last_request().method, "PUT");
+  EXPECT_EQ(server.last_request().body, "b");
+}
+
+TEST(InetPerform, BodyFramings) {
+  struct Case {
+    const char* name;
+    Framing framing;
+    std::optional<int64_t> announced;
+    std::string expect_body;
+    Error expect_error;
+  };
+  const std::string body = "0123456789";
+  const Case cases[] = {
+      {"length", Framing::length, std::nullopt, body, Error::none},
+      {"chunked", Framing::chunked, std::nullopt, body, Error::none},
+      {"close", Framing::close, std::nullopt, body, Error::none},
+      {"announced longer: cut short", Framing::length, 20, body, Error::failed},
+      {"announced shorter: extra bytes dropped", Framing::length, 4, "0123", Error::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureServer server;
+    FixtureAnswer a = FixtureAnswer::ok(body);
+    a.framing = c.framing;
+    a.announced_length = c.announced;
+    a.block_size = 3;
+    server.route("/b", a);
+    Response resp = perform(get(server.url("/b")));
+    EXPECT_EQ(resp.body, c.expect_body);
+    EXPECT_EQ(resp.error, c.expect_error);
+  }
+  FixtureServer server;
+  server.route("/empty", FixtureAnswer::ok(""));
+  Response empty = perform(get(server.url("/empty")));
+  EXPECT_EQ(empty.error, Error::none);
+  EXPECT_EQ(empty.content_length, 0);
+  EXPECT_EQ(empty.body, "");
+}
+
+TEST(InetPerform, RedirectsFollowedOrNot) {
+  FixtureServer server;
+  server.route("/from", FixtureAnswer::redirect(302, "/to"));
+  server.route("/to", FixtureAnswer::ok("arrived").header("X-Final", "1"));
+  Response followed = perform(get(server.url("/from")));
+  EXPECT_EQ(followed.status, 200);
+  EXPECT_EQ(followed.body, "arrived");
+  EXPECT_EQ(header_field(followed.raw_headers, "X-Final"), "1");
+  EXPECT_EQ(header_field(followed.raw_headers, "Location"), "");
+
+  Request r = get(server.url("/from"));
+  r.follow_redirects = false;
+  Response stopped = perform(r);
+  EXPECT_EQ(stopped.status, 302);
+  EXPECT_EQ(header_field(stopped.raw_headers, "Location"), "/to");
+  EXPECT_EQ(server.request_count(), 3u);
+}
+
+TEST(InetPerform, StallingServerTimesOut) {
+  FixtureServer server;
+  FixtureAnswer a = FixtureAnswer::ok("late");
+  a.delay_before_ms = 20000;
+  server.route("/stall", a);
+  Request r = get(server.url("/stall"));
+  r.idle_timeout_ms = 300;
+  auto start = std::chrono::steady_clock::now();
+  Response resp = perform(r);
+  EXPECT_EQ(resp.error, Error::timed_out);
+  EXPECT_EQ(resp.status, 0);
+  EXPECT_EQ(resp.body, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(InetPerform, RefusedConnectionFails) {
+  int port;
+  {
+    FixtureServer gone;
+    port = gone.port();
+  }
+  Response resp = perform(get("http://127.0.0.1:" + std::to_string(port) + "/"));
+  EXPECT_EQ(resp.error, Error::failed);
+  EXPECT_FALSE(resp.received);
+  EXPECT_EQ(resp.status, 0);
+}
+
+TEST(InetPerform, CancelCheckOfTheThreadEndsASlowBody) {
+  FixtureServer server;
+  FixtureAnswer a = FixtureAnswer::ok(std::string(100, 'x'));
+  a.block_size = 1;
+  a.delay_per_block_ms = 100;
+  server.route("/slow", a);
+  auto start = std::chrono::steady_clock::now();
+  ScopedCancelCheck check([&] {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+  });
+  Response resp = perform(get(server.url("/slow")));
+  EXPECT_EQ(resp.error, Error::cancelled);
+  EXPECT_LT(resp.body.size(), 100u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(InetPerform, ProxyListAndCredentials) {
+  FixtureServer proxy;
+  proxy.route("/page", FixtureAnswer::ok("via proxy"));
+  Request r = get("http://www.example.test/page");
+  r.proxy = "https=127.0.0.1:1 http=" + proxy.host_port();
+  r.proxy_user = "user";
+  r.proxy_password = "pw";
+  Response resp = perform(r);
+  EXPECT_EQ(resp.body, "via proxy");
+  auto rec = proxy.last_request();
+  EXPECT_EQ(rec.target, "http://www.example.test/page");
+  EXPECT_EQ(rec.header("Host"), "www.example.test");
+  EXPECT_EQ(rec.header("Proxy-Authorization"), "Basic dXNlcjpwdw==");  // user:pw
+
+  // A list without an entry for the scheme means direct access.
+  FixtureServer direct;
+  direct.route("/d", FixtureAnswer::ok("direct"));
+  Request d = get(direct.url("/d"));
+  d.proxy = "https=127.0.0.1:1";
+  EXPECT_EQ(perform(d).body, "direct");
+}
+
+TEST(InetPerform, HostMapSendsARealNameToLoopback) {
+  FixtureServer server;
+  server.route("/x", FixtureAnswer::ok("mapped"));
+  map_host("www.example.test", 80, "127.0.0.1", server.port());
+  Response resp = perform(get("http://www.example.test/x"));
+  clear_host_map();
+  EXPECT_EQ(resp.body, "mapped");
+  EXPECT_EQ(server.last_request().header("Host"), "www.example.test");
+}
+
+TEST(InetPerform, HttpsIsVerified) {
+  FixtureServer server(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
+  server.route("/s", FixtureAnswer::ok("secret"));
+
+  set_ca_file({});  // the system's roots do not know the fixture CA
+  Response untrusted = perform(get(server.url("/s")));
+  EXPECT_EQ(untrusted.error, Error::failed);
+  EXPECT_EQ(untrusted.body, "");
+  EXPECT_EQ(server.request_count(), 0u);
+
+  set_ca_file(tessarin::test::fixture_ca_file());
+  EXPECT_EQ(perform(get(server.url("/s"))).body, "secret");
+  map_host("secure.example.test", 443, "127.0.0.1", server.port());
+  EXPECT_EQ(perform(get("https://secure.example.test/s")).body, "secret");
+  // The certificate does not name this host.
+  map_host("other.invalid", 443, "127.0.0.1", server.port());
+  EXPECT_EQ(perform(get("https://other.invalid/s")).error, Error::failed);
+  clear_host_map();
+  set_ca_file({});
+}
+
+TEST(InetTransfer, StreamsALargeBodyInBlocks) {
+  FixtureServer server;
+  FixtureAnswer a;
+  a.generated_size = 5 * 1024 * 1024 + 17;
+  a.generate = [](int64_t off, char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<char>((off + static_cast<int64_t>(i)) % 251);
+  };
+  server.route("/big", a);
+  Transfer t(get(server.url("/big")));
+  ASSERT_TRUE(t.open());
+  EXPECT_EQ(t.response().content_length, a.generated_size);
+  char block[16384];
+  int64_t total = 0;
+  bool same = true;
+  while (size_t n = t.read(block, sizeof block)) {
+    ASSERT_LE(n, sizeof block);
+    for (size_t i = 0; i < n; ++i) same = same && block[i] == static_cast<char>((total + static_cast<int64_t>(i)) % 251);
+    total += static_cast<int64_t>(n);
+  }
+  EXPECT_TRUE(same);
+  EXPECT_EQ(total, a.generated_size);
+  EXPECT_EQ(t.error(), Error::none);
+}
+
+TEST(InetCookies, ModesSendAndStoreAsAsked) {
+  FixtureServer server;
+  server.route("/set", FixtureAnswer::ok("s").header("Set-Cookie", "a=1; Path=/"));
+  server.route("/hop", FixtureAnswer::redirect(302, "/show").header("Set-Cookie", "h=2"));
+  server.route("/show", FixtureAnswer::ok("show"));
+  CookieJar jar;
+
+  Request none = get(server.url("/set"));
+  perform(none);
+  EXPECT_TRUE(jar.lines().empty());
+
+  Request with_jar = get(server.url("/set"));
+  with_jar.cookies = CookieMode::jar;
+  with_jar.jar = &jar;
+  perform(with_jar);
+  EXPECT_EQ(jar.cookies_for(server.url("/any")), "a=1");
+  Request again = get(server.url("/show"));
+  again.cookies = CookieMode::jar;
+  again.jar = &jar;
+  perform(again);
+  EXPECT_EQ(server.last_request().header("Cookie"), "a=1");
+
+  Request hop = get(server.url("/hop"));
+  hop.cookies = CookieMode::transfer;
+  perform(hop);
+  EXPECT_EQ(server.last_request().header("Cookie"), "h=2");
+  perform(get(server.url("/show")));
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+}
+
+TEST(InetCookies, SetDeleteMatchAndPersist) {
+  fs::path dir = temp_dir("jar");
+  fs::path file = dir / "cookies.txt";
+  {
+    CookieJar jar;
+    ASSERT_TRUE(jar.attach_file(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "keep", "1; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session", "2; path=/"));
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "wide", "3; path=/; domain=.example.test"));
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test/a/b.html", "deep", "4; path=/a"));
+    EXPECT_TRUE(jar.set_cookie("https://www.example.test", "sec", "5; secure"));
+    EXPECT_FALSE(jar.set_cookie("http://www.example.test", "evil", "6; domain=other.test"));
+
+    EXPECT_EQ(jar.cookies_for("http://www.example.test/"), "keep=1; session=2; wide=3");
+    EXPECT_EQ(jar.cookies_for("http://img.example.test/"), "wide=3");
+    EXPECT_EQ(jar.cookies_for("http://www.example.test/a/x"), "deep=4; keep=1; session=2; wide=3");
+    EXPECT_EQ(jar.cookies_for("http://www.example.test/ab"), "keep=1; session=2; wide=3");
+    EXPECT_NE(jar.cookies_for("https://www.example.test/").find("sec=5"), std::string::npos);
+
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session", "delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/"));
+    EXPECT_EQ(jar.cookies_for("http://www.example.test/"), "keep=1; wide=3");
+  }
+  CookieJar reloaded;
+  reloaded.attach_file(file);
+  EXPECT_EQ(reloaded.cookies_for("http://www.example.test/"), "keep=1");
+  reloaded.clear();
+  CookieJar cleared;
+  cleared.attach_file(file);
+  EXPECT_EQ(cleared.cookies_for("http://www.example.test/"), "");
+  fs::remove_all(dir);
+}
+
+}  // namespace

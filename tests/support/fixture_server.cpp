@@ -1,0 +1,302 @@
+#include "tests/support/fixture_server.h"
+
+#include <httplib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace tessarin::test {
+
+namespace {
+
+bool equal_ci(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The path of a target, also of one in absolute form as a proxy receives it.
+std::string target_without_authority(const std::string& target) {
+  size_t scheme = target.find("://");
+  if (scheme == std::string::npos || target[0] == '/') return target;
+  size_t slash = target.find('/', scheme + 3);
+  return slash == std::string::npos ? "/" : target.substr(slash);
+}
+
+}  // namespace
+
+FixtureAnswer FixtureAnswer::ok(std::string body, std::string content_type) {
+  FixtureAnswer a;
+  a.body = std::move(body);
+  a.headers.emplace_back("Content-Type", std::move(content_type));
+  return a;
+}
+
+FixtureAnswer FixtureAnswer::status_only(int status, std::string body) {
+  FixtureAnswer a;
+  a.status = status;
+  a.body = std::move(body);
+  return a;
+}
+
+FixtureAnswer FixtureAnswer::redirect(int status, std::string location) {
+  FixtureAnswer a;
+  a.status = status;
+  a.headers.emplace_back("Location", std::move(location));
+  return a;
+}
+
+FixtureAnswer& FixtureAnswer::header(std::string name, std::string value) {
+  headers.emplace_back(std::move(name), std::move(value));
+  return *this;
+}
+
+std::string RecordedRequest::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (equal_ci(k, name)) return v;
+  return {};
+}
+
+bool RecordedRequest::has_header(std::string_view name) const { return header_count(name) > 0; }
+
+size_t RecordedRequest::header_count(std::string_view name) const {
+  return std::count_if(headers.begin(), headers.end(),
+                       [&](const auto& h) { return equal_ci(h.first, name); });
+}
+
+struct FixtureServer::Impl {
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = 0;
+  bool tls = false;
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::vector<RecordedRequest> recorded;
+  std::map<std::string, std::function<FixtureAnswer(const RecordedRequest&)>> routes;
+  std::atomic<bool> stopping{false};
+
+  // Sleeps, but wakes when the server stops; false when it did.
+  bool pause(int ms) {
+    if (ms <= 0) return !stopping;
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping.load(); });
+    return !stopping;
+  }
+
+  void start() {
+    server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server->set_keep_alive_timeout(1);
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+      answer(req, res);
+    };
+    server->Get(".*", handler);  // HEAD too
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Delete(".*", handler);
+    server->Options(".*", handler);
+    server->Patch(".*", handler);
+    port = server->bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server->listen_after_bind(); });
+    for (int i = 0; i < 500 && !server->is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
+  void answer(const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest rec;
+    rec.method = req.method;
+    rec.target = req.target;
+    std::string local = target_without_authority(req.target);
+    rec.path = local.substr(0, local.find('?'));
+    rec.version = req.version;
+    for (const auto& [k, v] : req.headers) rec.headers.emplace_back(k, v);
+    rec.body = req.body;
+    bool accepts_gzip = rec.header("Accept-Encoding").find("gzip") != std::string::npos;
+    // The server library would compress text answers for such a client on its own; the
+    // test decides what is sent, so it never sees the header.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+
+    std::function<FixtureAnswer(const RecordedRequest&)> route;
+    {
+      std::lock_guard lock(mutex);
+      recorded.push_back(rec);
+      auto it = routes.find(local);
+      if (it == routes.end()) it = routes.find(rec.path);
+      if (it != routes.end()) route = it->second;
+    }
+    changed.notify_all();
+    FixtureAnswer a = route ? route(rec) : FixtureAnswer::status_only(404, "no route");
+
+    if (!pause(a.delay_before_ms)) {
+      res.status = 500;
+      return;
+    }
+    res.status = a.status;
+    std::string content_type = "text/plain";
+    bool has_type = false;
+    for (const auto& [k, v] : a.headers) {
+      if (equal_ci(k, "Content-Type")) {
+        content_type = v;
+        has_type = true;
+      } else {
+        res.headers.emplace(k, v);
+      }
+    }
+    auto body = std::make_shared<std::string>(std::move(a.body));
+    if (accepts_gzip && !a.gzip_body.empty()) {
+      *body = std::move(a.gzip_body);
+      res.headers.emplace("Content-Encoding", "gzip");
+    }
+    int64_t size = a.generate ? a.generated_size : static_cast<int64_t>(body->size());
+    int64_t limit = a.cut_after ? std::min(*a.cut_after, size) : size;
+    size_t block = a.block_size ? a.block_size : (a.generate ? 65536 : std::max<size_t>(1, body->size()));
+    auto generate = a.generate;
+    int delay = a.delay_per_block_ms;
+
+    // Sends the body in blocks; false when it stopped before the end.
+    auto send_all = [this, body, generate, limit, block, delay](httplib::DataSink& sink) {
+      std::string buffer;
+      for (int64_t off = 0; off < limit;) {
+        if (!pause(delay)) return false;
+        size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block), limit - off));
+        if (generate) {
+          buffer.resize(n);
+          generate(off, buffer.data(), n);
+          if (!sink.write(buffer.data(), n)) return false;
+        } else if (!sink.write(body->data() + off, n)) {
+          return false;
+        }
+        off += static_cast<int64_t>(n);
+      }
+      return true;
+    };
+
+    switch (a.framing) {
+      case FixtureAnswer::Framing::length: {
+        int64_t announced = a.announced_length.value_or(size);
+        if (announced == 0 && limit == 0) {
+          if (has_type) res.headers.emplace("Content-Type", content_type);
+          res.headers.emplace("Content-Length", "0");
+          break;
+        }
+        bool complete = limit >= announced;
+        res.set_content_provider(
+            static_cast<size_t>(announced), content_type,
+            [send_all, complete](size_t, size_t, httplib::DataSink& sink) {
+              return send_all(sink) && complete;
+            });
+        break;
+      }
+      case FixtureAnswer::Framing::chunked:
+        res.set_chunked_content_provider(content_type, [send_all, limit, size](size_t, httplib::DataSink& sink) {
+          if (!send_all(sink) || limit < size) return false;
+          sink.done();
+          return true;
+        });
+        break;
+      case FixtureAnswer::Framing::close:
+        res.set_content_provider(content_type, [send_all](size_t, httplib::DataSink& sink) {
+          bool ok = send_all(sink);
+          if (ok) sink.done();
+          return ok;
+        });
+        break;
+    }
+  }
+};
+
+FixtureServer::FixtureServer() : impl_(std::make_unique<Impl>()) {
+  impl_->server = std::make_unique<httplib::Server>();
+  impl_->start();
+}
+
+FixtureServer::FixtureServer(const std::filesystem::path& cert, const std::filesystem::path& key)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+  impl_->tls = true;
+  impl_->start();
+}
+
+FixtureServer::~FixtureServer() { stop(); }
+
+void FixtureServer::stop() {
+  if (!impl_->thread.joinable()) return;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->changed.notify_all();
+  impl_->server->stop();
+  impl_->thread.join();
+}
+
+int FixtureServer::port() const { return impl_->port; }
+
+std::string FixtureServer::host_port() const { return "127.0.0.1:" + std::to_string(impl_->port); }
+
+std::string FixtureServer::url(std::string_view path) const {
+  return (impl_->tls ? "https://" : "http://") + host_port() + std::string(path);
+}
+
+void FixtureServer::route(std::string target, FixtureAnswer answer) {
+  route(std::move(target), [a = std::move(answer)](const RecordedRequest&) { return a; });
+}
+
+void FixtureServer::route(std::string target,
+                          std::function<FixtureAnswer(const RecordedRequest&)> handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes[std::move(target)] = std::move(handler);
+}
+
+std::vector<RecordedRequest> FixtureServer::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->recorded;
+}
+
+RecordedRequest FixtureServer::last_request() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->recorded.empty() ? RecordedRequest{} : impl_->recorded.back();
+}
+
+size_t FixtureServer::request_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->recorded.size();
+}
+
+void FixtureServer::clear_requests() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->recorded.clear();
+}
+
+bool FixtureServer::wait_for_requests(size_t n, int timeout_ms) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                 [&] { return impl_->recorded.size() >= n; });
+}
+
+std::filesystem::path fixture_ca_file() { return TESSARIN_FIXTURE_CERTS "/ca.pem"; }
+std::filesystem::path fixture_cert_file() { return TESSARIN_FIXTURE_CERTS "/server.pem"; }
+std::filesystem::path fixture_key_file() { return TESSARIN_FIXTURE_CERTS "/server.key"; }
+
+std::string gzip_bytes(std::string_view text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace tessarin::test

@@ -1,0 +1,126 @@
+#pragma once
+// A loopback HTTP(S) server for tests: it listens on 127.0.0.1 on a free port, answers
+// from a route table with the exact status, headers and body bytes a test gives it, and
+// records every request it receives. Each test makes its own server, so tests can run in
+// parallel.
+//
+//   FixtureServer server;
+//   server.route("/page", FixtureAnswer::ok(gbk_bytes, "text/html; charset=gbk"));
+//   std::string body = fetch(server.url("/page"));
+//   EXPECT_EQ(server.last_request().header("Accept-Language"), "zh-cn");
+//
+// Routes match the request target exactly (path and query), then the path alone; a
+// target in absolute form ("http://host/path", as clients send it to a proxy) is matched
+// by its path, so the server also stands in for an HTTP proxy. Unknown targets get 404
+// with the body "no route". The server adds "Connection"/"Keep-Alive" headers and, when an
+// answer has a body but no Content-Type, "Content-Type: text/plain"; everything else is
+// sent as given. Nothing is ever compressed unless the answer says so.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessarin::test {
+
+struct FixtureAnswer {
+  enum class Framing {
+    length,   // Content-Length (announced_length when set, else the body's size)
+    chunked,  // Transfer-Encoding: chunked
+    close,    // neither: the body ends when the connection closes
+  };
+
+  int status = 200;
+  // Sent as given; the server library orders them by name (repeated names keep their
+  // order). Give a length through announced_length, not a Content-Length header.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  Framing framing = Framing::length;
+  // With length framing: the Content-Length to announce. Shorter than the body sends the
+  // whole body anyway (too long); longer sends the body and then closes (cut short).
+  std::optional<int64_t> announced_length;
+  // A body generated on the fly instead of `body` (for large downloads): the size and a
+  // function that fills a block starting at a byte offset.
+  int64_t generated_size = -1;
+  std::function<void(int64_t offset, char* block, size_t size)> generate;
+  // Pacing: a wait before the answer starts (a stalling server), and the body sent in
+  // blocks of block_size with a wait before each block.
+  int delay_before_ms = 0;
+  size_t block_size = 0;  // 0: all at once (64 KiB blocks for generated bodies)
+  int delay_per_block_ms = 0;
+  // Close the connection after this many body bytes, whatever was announced.
+  std::optional<int64_t> cut_after;
+  // When the request accepts gzip, send gzip_body (the body compressed) with
+  // "Content-Encoding: gzip" instead of the body.
+  std::string gzip_body;
+
+  static FixtureAnswer ok(std::string body, std::string content_type = "text/html");
+  static FixtureAnswer status_only(int status, std::string body = {});
+  static FixtureAnswer redirect(int status, std::string location);
+  FixtureAnswer& header(std::string name, std::string value);
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // as sent: path and query, or an absolute URL through a proxy
+  std::string path;    // the target's path without the query, not decoded
+  std::string version;
+  std::vector<std::pair<std::string, std::string>> headers;  // names as sent
+  std::string body;
+
+  // Value of the first header of that name (case ignored); empty when absent.
+  std::string header(std::string_view name) const;
+  bool has_header(std::string_view name) const;
+  // Number of headers of that name (case ignored).
+  size_t header_count(std::string_view name) const;
+};
+
+class FixtureServer {
+ public:
+  // Plain HTTP.
+  FixtureServer();
+  // HTTPS with this certificate chain and key (PEM files).
+  FixtureServer(const std::filesystem::path& cert, const std::filesystem::path& key);
+  ~FixtureServer();
+  FixtureServer(const FixtureServer&) = delete;
+  FixtureServer& operator=(const FixtureServer&) = delete;
+
+  int port() const;
+  // "127.0.0.1:port"
+  std::string host_port() const;
+  // "http://127.0.0.1:port" + path (https:// for a TLS server)
+  std::string url(std::string_view path = "/") const;
+
+  // Adds or replaces the answer for a target (any method).
+  void route(std::string target, FixtureAnswer answer);
+  // An answer computed from the request (called on a server thread).
+  void route(std::string target, std::function<FixtureAnswer(const RecordedRequest&)> handler);
+
+  std::vector<RecordedRequest> requests() const;
+  RecordedRequest last_request() const;  // empty record when none arrived
+  size_t request_count() const;
+  void clear_requests();
+  // Waits up to timeout_ms until at least n requests have arrived.
+  bool wait_for_requests(size_t n, int timeout_ms = 5000) const;
+
+  // Stops the server; waiting answers (stalls, slow bodies) end at once.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The fixture CA and a server certificate for 127.0.0.1, localhost and *.example.test.
+std::filesystem::path fixture_ca_file();
+std::filesystem::path fixture_cert_file();
+std::filesystem::path fixture_key_file();
+
+// The bytes of text compressed with gzip (for FixtureAnswer::gzip_body).
+std::string gzip_bytes(std::string_view text);
+
+}  // namespace tessarin::test
