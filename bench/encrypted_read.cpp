@@ -17,13 +17,16 @@ int main() {
   fs::create_directories(dir);
   std::string text;
   for (int k = 0; k < 10000; ++k)
-    text += "歌曲名称" + std::to_string(k) + "，‘5’<歌手>【音乐站】!@2026-12-18 18:00:00@!{1}[step3]()"
-            "http://music.example/song/" + std::to_string(k * 7919) + ".htm\r\n";
+    text += "歌曲名称" + std::to_string(k) +
+            "，‘5’<歌手>【音乐站】!@2026-12-18 18:00:00@!{1}[step3]()"
+            "http://music.example/song/" +
+            std::to_string(k * 7919) + ".htm\r\n";
   const fs::path enc = dir / "Song.dat";
   const fs::path plain = dir / "Song.txt";
   const std::string password = data_password("Song");
   rewrite_encrypted_text(enc, password, text);
-  std::ofstream(plain, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream(plain, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
 
   using clock = std::chrono::steady_clock;
   const int rounds = 20;

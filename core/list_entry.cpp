@@ -46,12 +46,22 @@ int entry_category(std::string_view entry) {
   return 0;
 }
 
-std::string entry_source(std::string_view entry) { return last_field(entry, "【", "】"); }
-std::string entry_auxiliary(std::string_view entry) { return last_field(entry, "<", ">"); }
-std::string entry_access_time(std::string_view entry) { return last_field(entry, "!@", "@!"); }
-std::string entry_bookmark(std::string_view entry) { return last_field(entry, "#$", "$#"); }
+std::string entry_source(std::string_view entry) {
+  return last_field(entry, "【", "】");
+}
+std::string entry_auxiliary(std::string_view entry) {
+  return last_field(entry, "<", ">");
+}
+std::string entry_access_time(std::string_view entry) {
+  return last_field(entry, "!@", "@!");
+}
+std::string entry_bookmark(std::string_view entry) {
+  return last_field(entry, "#$", "$#");
+}
 
-bool entry_runs_on_ui_thread(std::string_view entry) { return text_contains(entry, "$111$"); }
+bool entry_runs_on_ui_thread(std::string_view entry) {
+  return text_contains(entry, "$111$");
+}
 bool entry_has_no_alternatives(std::string_view entry) {
   return text_contains(entry, "￥111￥");
 }

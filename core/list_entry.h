@@ -28,11 +28,11 @@ std::string entry_auxiliary(std::string_view entry);    // "<" text ">"
 std::string entry_access_time(std::string_view entry);  // "!@" time "@!"
 std::string entry_bookmark(std::string_view entry);     // "#$" title "$#"
 
-bool entry_runs_on_ui_thread(std::string_view entry);      // "$111$"
-bool entry_has_no_alternatives(std::string_view entry);    // "￥111￥"
-bool entry_needs_user_name(std::string_view entry);        // "[yonghuming"
-bool entry_is_page_jump(std::string_view entry);           // "fanyezhuanyong"
-bool entry_has_site(std::string_view entry, int site);     // "{S}"
+bool entry_runs_on_ui_thread(std::string_view entry);                 // "$111$"
+bool entry_has_no_alternatives(std::string_view entry);               // "￥111￥"
+bool entry_needs_user_name(std::string_view entry);                   // "[yonghuming"
+bool entry_is_page_jump(std::string_view entry);                      // "fanyezhuanyong"
+bool entry_has_site(std::string_view entry, int site);                // "{S}"
 bool entry_has_step(std::string_view entry, std::string_view label);  // "[label]"
 
 // The site number of the "{S}" that precedes the step; -1 when there is none.

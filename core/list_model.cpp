@@ -13,7 +13,9 @@ void ListModel::begin_list_page(int mode) {
   view_.delete_all_rows();
 }
 
-void ListModel::delete_list_columns() { view_.delete_all_columns(); }
+void ListModel::delete_list_columns() {
+  view_.delete_all_columns();
+}
 
 void ListModel::append_list_row(std::string_view display_name, std::string_view entry,
                                 std::string_view visible_text) {

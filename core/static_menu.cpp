@@ -5,8 +5,8 @@
 #include "userlists/encrypted_file.h"
 
 std::string read_static_menu_file(int share_mode) {
-  return read_encrypted_text(program_path("\\appdata\\Item.dat"), data_password("Item"),
-                             open_read, share_mode)
+  return read_encrypted_text(program_path("\\appdata\\Item.dat"), data_password("Item"), open_read,
+                             share_mode)
       .text;
 }
 

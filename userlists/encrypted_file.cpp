@@ -50,8 +50,12 @@ std::map<std::string, std::vector<EncryptedFile::Impl*>>& registry() {
   return open_files;
 }
 
-bool denies_read(int share) { return share == share_deny_read || share == share_exclusive; }
-bool denies_write(int share) { return share == share_deny_write || share == share_exclusive; }
+bool denies_read(int share) {
+  return share == share_deny_read || share == share_exclusive;
+}
+bool denies_write(int share) {
+  return share == share_deny_write || share == share_exclusive;
+}
 
 bool conflicts(const EncryptedFile::Impl& a, bool read, bool write, int share) {
   return (read && denies_read(a.share)) || (write && denies_write(a.share)) ||
@@ -118,14 +122,16 @@ EncryptedFile& EncryptedFile::operator=(EncryptedFile&& other) noexcept {
   }
   return *this;
 }
-EncryptedFile::~EncryptedFile() { close(); }
+EncryptedFile::~EncryptedFile() {
+  close();
+}
 
 std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_mode,
                                                  int share_mode, std::string_view password) {
   if (open_mode < 1 || open_mode > 6 || share_mode < 1 || share_mode > 4) return std::nullopt;
   auto impl = std::make_unique<Impl>();
-  impl->can_read = open_mode == open_read || open_mode == open_read_write ||
-                   open_mode == open_read_write_keep;
+  impl->can_read =
+      open_mode == open_read || open_mode == open_read_write || open_mode == open_read_write_keep;
   impl->can_write = open_mode != open_read;
   impl->share = share_mode;
   std::error_code ec;
@@ -167,7 +173,9 @@ void EncryptedFile::close() {
   impl_.reset();
 }
 
-bool EncryptedFile::is_open() const { return impl_ != nullptr; }
+bool EncryptedFile::is_open() const {
+  return impl_ != nullptr;
+}
 
 void EncryptedFile::crypt(int position, char* buffer, int count) const {
   if (!impl_ || !impl_->cipher || count <= 0 || position < 0) return;
@@ -182,8 +190,8 @@ void EncryptedFile::crypt(int position, char* buffer, int count) const {
     // (read little-endian) XOR the block number, little-endian.
     uint8_t key[40] = {};
     rc4_xor(stream, key, 4);
-    const uint32_t word = uint32_t(key[0]) | uint32_t(key[1]) << 8 | uint32_t(key[2]) << 16 |
-                          uint32_t(key[3]) << 24;
+    const uint32_t word =
+        uint32_t(key[0]) | uint32_t(key[1]) << 8 | uint32_t(key[2]) << 16 | uint32_t(key[3]) << 24;
     std::memcpy(key + 4, impl_->digest.data(), 32);
     const uint32_t mixed = word ^ block;
     for (int k = 0; k < 4; ++k) key[36 + k] = static_cast<uint8_t>(mixed >> (8 * k));
@@ -225,7 +233,9 @@ bool EncryptedFile::seek(int position) {
   return true;
 }
 
-int EncryptedFile::position() const { return impl_ ? static_cast<int>(impl_->pos) : -1; }
+int EncryptedFile::position() const {
+  return impl_ ? static_cast<int>(impl_->pos) : -1;
+}
 
 int EncryptedFile::length() const {
   struct stat st {};
@@ -351,8 +361,8 @@ FileText read_encrypted_text(const fs::path& path, std::string_view password, in
   return file->read_whole_text();
 }
 
-bool rewrite_encrypted_text(const fs::path& path, std::string_view password,
-                            std::string_view text, int share_mode) {
+bool rewrite_encrypted_text(const fs::path& path, std::string_view password, std::string_view text,
+                            int share_mode) {
   auto file = EncryptedFile::open(path, open_read_write_keep, share_mode, password);
   return file && file->rewrite_whole_text(text);
 }

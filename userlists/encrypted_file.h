@@ -15,12 +15,12 @@
 #include "userlists/cipher.h"
 
 // Open modes, as the callers number them.
-inline constexpr int open_read = 1;              // existing file, reading
-inline constexpr int open_write = 2;             // existing file, writing
-inline constexpr int open_read_write = 3;        // existing file, reading and writing
-inline constexpr int open_create = 4;            // created or truncated, writing
-inline constexpr int open_write_keep = 5;        // writing, created when missing
-inline constexpr int open_read_write_keep = 6;   // reading and writing, created when missing
+inline constexpr int open_read = 1;             // existing file, reading
+inline constexpr int open_write = 2;            // existing file, writing
+inline constexpr int open_read_write = 3;       // existing file, reading and writing
+inline constexpr int open_create = 4;           // created or truncated, writing
+inline constexpr int open_write_keep = 5;       // writing, created when missing
+inline constexpr int open_read_write_keep = 6;  // reading and writing, created when missing
 // Share modes.
 inline constexpr int share_deny_none = 1;
 inline constexpr int share_deny_read = 2;

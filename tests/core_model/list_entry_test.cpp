@@ -22,12 +22,10 @@ struct FieldCase {
 // Markers in several orders; outside text holds bytes that look like markers: "癅" is B0 40
 // (its trail byte is "@"), "啊京" is B0 A1 BE A9 (A1 BE is "【"), "盵" is B1 5B ("[").
 const FieldCase field_cases[] = {
-    {"‘8’#$第一章$#【书站】!@2026-12-18 18:00:00@!<作者>{5}[step3](-1)http://x/a(b).htm", 8,
-     "书站", "作者", "2026-12-18 18:00:00", "第一章", 5, "step3", "-1", "http://x/a(b).htm",
-     false, false},
-    {"<作者>!@2026-12-18 18:00:00@!#$第一章$#【书站】‘8’{5}[step3](-1)http://x/a(b).htm", 8,
-     "书站", "作者", "2026-12-18 18:00:00", "第一章", 5, "step3", "-1", "http://x/a(b).htm",
-     false, false},
+    {"‘8’#$第一章$#【书站】!@2026-12-18 18:00:00@!<作者>{5}[step3](-1)http://x/a(b).htm", 8, "书站",
+     "作者", "2026-12-18 18:00:00", "第一章", 5, "step3", "-1", "http://x/a(b).htm", false, false},
+    {"<作者>!@2026-12-18 18:00:00@!#$第一章$#【书站】‘8’{5}[step3](-1)http://x/a(b).htm", 8, "书站",
+     "作者", "2026-12-18 18:00:00", "第一章", 5, "step3", "-1", "http://x/a(b).htm", false, false},
     {"‘5’<>【本地音乐】!@@!{0}[step7]()/home/u/音乐/啊京.mp3", 5, "本地音乐", "", "", "", 0,
      "step7", "", "/home/u/音乐/啊京.mp3", false, false},
     {"￥111￥!@癅!10@!‘11’{2}$111$[step2](quanwen)http://bbs/t?id=1&a=盵", 11, "", "", "癅!10", "",
@@ -63,9 +61,9 @@ TEST(ListEntryFields, EntryUrlRules) {
   const std::pair<const char*, const char*> cases[] = {
       {"{3}[step1]()", ""},
       {"‘8’{5}[step3](-1)http://x/a(b).htm", "http://x/a(b).htm"},
-      {"abc)def(g)h", "def(g)h"},                  // no "](": after the first ")"
+      {"abc)def(g)h", "def(g)h"},                    // no "](": after the first ")"
       {"no brackets at all", "no brackets at all"},  // no ")": the whole text
-      {"{1}[s](x)http://a](b)c", "c"},             // a "](" in the tail moves the split
+      {"{1}[s](x)http://a](b)c", "c"},               // a "](" in the tail moves the split
       {"{1}[s](x", "{1}[s](x"},
       {"", ""},
   };

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string page_of(const std::string& entry) { return "PAGE:" + entry; }
+std::string page_of(const std::string& entry) {
+  return "PAGE:" + entry;
+}
 
 // A site whose every list has three items, a page row and a special row; a page is cut
 // from its page text, so Back rebuilds it without fetching.
@@ -113,7 +115,9 @@ const Path paths[] = {
       {"b", 2, 0, first + "/1+"},
       {"b", 1, 1, first}}},
     {"home",
-     {{"o1", 2, 0, first + "/1"}, {"o2", 3, 0, first + "/1/2"}, {"h", 1, 1, first},
+     {{"o1", 2, 0, first + "/1"},
+      {"o2", 3, 0, first + "/1/2"},
+      {"h", 1, 1, first},
       {"h", 1, 0, first}}},
 };
 

@@ -31,7 +31,8 @@ class StaticMenuTest : public ::testing::Test {
   }
   std::vector<std::pair<std::string, std::string>> rows() const {
     std::vector<std::pair<std::string, std::string>> out;
-    for (int r = 0; r < model_.row_count(); ++r) out.emplace_back(model_.row_names()[r], model_.row_entries()[r]);
+    for (int r = 0; r < model_.row_count(); ++r)
+      out.emplace_back(model_.row_names()[r], model_.row_entries()[r]);
     return out;
   }
 
@@ -61,10 +62,12 @@ TEST_F(StaticMenuTest, SectionsToRows) {
            ">\r\n甲，a\r\n</" + charts + ">\r\n",
        {{"甲", charts + "a"}}},
       {"first opening tag counts",
-       "<" + charts + ">\r\n甲，a\r\n</" + charts + "><" + charts + ">\r\n乙，b\r\n</" + charts + ">",
+       "<" + charts + ">\r\n甲，a\r\n</" + charts + "><" + charts + ">\r\n乙，b\r\n</" + charts +
+           ">",
        {{"甲", charts + "a"}}},
       {"bare line feed loses the first byte",
-       "<" + charts + ">\nxy，a\r\n</" + charts + ">", {{"y", charts + "a"}}},
+       "<" + charts + ">\nxy，a\r\n</" + charts + ">",
+       {{"y", charts + "a"}}},
       {"name cut at its first comma, line without comma is all tail",
        "<" + charts + ">\r\n甲，乙，c\r\nhttp://no-name\r\n</" + charts + ">",
        {{"甲", charts + "乙，c"}, {"", charts + "http://no-name"}}},

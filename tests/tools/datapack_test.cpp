@@ -11,7 +11,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Data sources are UTF-8; narrow literals here are GBK.
-std::string utf8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+std::string utf8(std::u8string_view s) {
+  return std::string(s.begin(), s.end());
+}
 
 TEST(DataPack, KindWordsByFileName) {
   EXPECT_EQ(data_kind_word("Item"), "Item");
@@ -31,7 +33,10 @@ TEST(DataPack, PacksUtf8ToGbkWithCrLf) {
 }
 
 TEST(DataPack, RefusesWhatCannotBeShipped) {
-  const char* bad[] = {"ok\n\xF0\x9F\x98\x80\n", "ok\n\xC3(\n", "a\x1a" "b", "a\n\n\xff"};
+  const char* bad[] = {"ok\n\xF0\x9F\x98\x80\n", "ok\n\xC3(\n",
+                       "a\x1a"
+                       "b",
+                       "a\n\n\xff"};
   const char* line[] = {"line 2", "line 2", "line 1", "line 3"};
   for (size_t k = 0; k < std::size(bad); ++k) {
     const PackedText p = pack_data_text(bad[k]);

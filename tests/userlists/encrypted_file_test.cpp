@@ -46,9 +46,8 @@ std::string pattern_text(size_t n, unsigned seed) {
 class EncryptedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessarin-enc-" + std::to_string(::getpid()) + "-" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir_ = fs::temp_directory_path() / ("tessarin-enc-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -97,7 +96,7 @@ TEST_F(EncryptedFileTest, FixedVectors) {
   const Case cases[] = {
       {item_password, 0, "Tessarin\r\n", "f2c154644ffa6fe32ee5"},
       {item_password, 4093, "ABCDEFG", "b30c2cc21aec50"},  // across the block boundary
-      {"k", 8190, std::string(4, '\0'), "e2929cf2"},        // blocks 1 and 2
+      {"k", 8190, std::string(4, '\0'), "e2929cf2"},       // blocks 1 and 2
   };
   for (const auto& c : cases) {
     const fs::path p = dir_ / "v.dat";
@@ -275,10 +274,16 @@ TEST_F(EncryptedFileTest, TerminatorsCutTheText) {
     bool damaged;
   };
   const Case cases[] = {
-      {"abc\x1a" "def", "abc", true},
+      {"abc\x1a"
+       "def",
+       "abc", true},
       {"abc\x1a", "abc", false},  // a closing end-of-file mark is no damage
       {std::string("ab\0cd", 5), "ab", true},
-      {"\xb0\x1a" "x", "\xb0\x1a" "x", false},  // lead byte takes the next non-zero byte
+      {"\xb0\x1a"
+       "x",
+       "\xb0\x1a"
+       "x",
+       false},  // lead byte takes the next non-zero byte
       {std::string("\xb0\0x", 3), "\xb0", true},
       {"abc\xb0", "abc\xb0", true},  // last character cut in half
       {"", "", false},

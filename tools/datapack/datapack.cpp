@@ -14,9 +14,10 @@ struct KindWord {
 
 // The shipped data files under appdata\ and the kind words of their passwords.
 constexpr KindWord kind_words[] = {
-    {"item", "Item"},       {"weather", "Weather"},     {"festival", "Festival"},
-    {"television", "Television"}, {"radio", "Radio"},   {"sitemap", "Website"},
-    {"blindsite", "BlindSite"},   {"yy", "Chat"},
+    {"item", "Item"},           {"weather", "Weather"},
+    {"festival", "Festival"},   {"television", "Television"},
+    {"radio", "Radio"},         {"sitemap", "Website"},
+    {"blindsite", "BlindSite"}, {"yy", "Chat"},
 };
 
 std::string lower(std::string_view s) {
@@ -45,14 +46,14 @@ PackedText pack_data_text(std::string_view utf8) {
     if (!has_end) end = utf8.size();
     std::string_view line = utf8.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find('\0') != std::string_view::npos ||
-        line.find('\x1a') != std::string_view::npos) {
+    if (line.find('\0') != std::string_view::npos || line.find('\x1a') != std::string_view::npos) {
       return {{}, "line " + std::to_string(line_number) + ": byte 0x00 or 0x1A ends the text"};
     }
     const std::string gbk = platform::utf8_to_gbk(line);
     if (platform::gbk_to_utf8(gbk) != line) {
-      return {{}, "line " + std::to_string(line_number) +
-                      ": not UTF-8, or a character that GBK cannot hold"};
+      return {{},
+              "line " + std::to_string(line_number) +
+                  ": not UTF-8, or a character that GBK cannot hold"};
     }
     out.gbk += gbk;
     if (has_end) out.gbk += "\r\n";

@@ -30,15 +30,16 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--kind" && i + 1 < args.size()) {
       kind = args[i + 1];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       break;
     }
   }
   if (args.size() < 2) return usage();
   const std::string& command = args[0];
   const fs::path source = args[1];
-  const fs::path dat = command == "pack" ? (args.size() == 3 ? fs::path(args[2]) : fs::path())
-                                          : source;
+  const fs::path dat =
+      command == "pack" ? (args.size() == 3 ? fs::path(args[2]) : fs::path()) : source;
   if (dat.empty() || (command != "pack" && command != "unpack") || args.size() > 3) return usage();
   if (kind.empty()) {
     const auto k = data_kind_word(dat.stem().string());
