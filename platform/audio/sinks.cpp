@@ -1,0 +1,140 @@
+#include "platform/audio/sinks.h"
+
+#include <portaudio.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio/audio.h"
+
+namespace platform::audio {
+
+namespace {
+
+// PortAudio is initialised once, on first use, and left to the process's end: terminating
+// it while another thread enumerates would pull the devices from under it.
+std::vector<int> portaudio_outputs() {
+  static std::once_flag once;
+  static std::vector<int> outputs;
+  std::call_once(once, [] {
+    if (Pa_Initialize() != paNoError) return;
+    int count = Pa_GetDeviceCount();
+    for (int i = 0; i < count; ++i) {
+      const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+      if (info && info->maxOutputChannels > 0) outputs.push_back(i);
+    }
+  });
+  return outputs;
+}
+
+void put_le(unsigned char* p, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+std::filesystem::path wav_output_file() {
+  const char* file = std::getenv("TESSARIN_AUDIO_WAV");
+  return file && *file ? std::filesystem::path(file) : std::filesystem::path();
+}
+
+int portaudio_index(int device) {
+  std::vector<int> outputs = portaudio_outputs();
+  if (device < 0 || device >= static_cast<int>(outputs.size())) return -1;
+  return outputs[device];
+}
+
+int device_count() {
+  if (!wav_output_file().empty()) return 1;
+  return static_cast<int>(portaudio_outputs().size());
+}
+
+std::string device_name(int device) {
+  if (!wav_output_file().empty()) return device == 0 ? "WAV file output" : "";
+  int index = portaudio_index(device);
+  if (index < 0) return "";
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+  return info && info->name ? info->name : "";
+}
+
+void NullSink::begin() { until_ = std::chrono::steady_clock::now(); }
+
+bool NullSink::write(const int16_t*, size_t count) {
+  auto now = std::chrono::steady_clock::now();
+  if (until_ < now) until_ = now;
+  until_ += std::chrono::microseconds(static_cast<int64_t>(count) * 1000000 / sample_rate);
+  return true;
+}
+
+WavSink::WavSink(const std::filesystem::path& file) {
+  file_ = std::fopen(file.c_str(), "wb");
+  if (file_) write_header();
+}
+
+WavSink::~WavSink() {
+  if (file_) std::fclose(file_);
+}
+
+void WavSink::write_header() {
+  unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                         16, 0, 0, 0, 1, 0, 1, 0};
+  uint32_t data_bytes = samples_ * 2;
+  put_le(h + 4, 36 + data_bytes, 4);
+  put_le(h + 24, sample_rate, 4);
+  put_le(h + 28, sample_rate * 2, 4);
+  put_le(h + 32, 2, 2);
+  put_le(h + 34, 16, 2);
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
+  put_le(h + 40, data_bytes, 4);
+  std::fseek(file_, 0, SEEK_SET);
+  std::fwrite(h, 1, sizeof h, file_);
+  std::fseek(file_, 0, SEEK_END);
+}
+
+bool WavSink::write(const int16_t* samples, size_t count) {
+  if (!file_) return false;
+  std::vector<unsigned char> bytes(count * 2);
+  for (size_t i = 0; i < count; ++i) put_le(&bytes[i * 2], static_cast<uint16_t>(samples[i]), 2);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return false;
+  samples_ += static_cast<uint32_t>(count);
+  write_header();
+  std::fflush(file_);
+  return true;
+}
+
+std::unique_ptr<PortAudioSink> PortAudioSink::open(int pa_device) {
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(pa_device);
+  if (!info) return nullptr;
+  PaStreamParameters out{};
+  out.device = pa_device;
+  out.channelCount = 1;
+  out.sampleFormat = paInt16;
+  out.suggestedLatency = info->defaultLowOutputLatency;
+  PaStream* stream = nullptr;
+  if (Pa_OpenStream(&stream, nullptr, &out, sample_rate, paFramesPerBufferUnspecified, paClipOff,
+                    nullptr, nullptr) != paNoError)
+    return nullptr;
+  return std::unique_ptr<PortAudioSink>(new PortAudioSink(stream));
+}
+
+PortAudioSink::~PortAudioSink() { Pa_CloseStream(stream_); }
+
+bool PortAudioSink::write(const int16_t* samples, size_t count) {
+  if (!started_) {
+    if (Pa_StartStream(stream_) != paNoError) return false;
+    started_ = true;
+  }
+  PaError e = Pa_WriteStream(stream_, samples, static_cast<unsigned long>(count));
+  return e == paNoError || e == paOutputUnderflowed;
+}
+
+void PortAudioSink::abort() {
+  if (started_) Pa_AbortStream(stream_);
+  started_ = false;
+}
+
+}  // namespace platform::audio

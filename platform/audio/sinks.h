@@ -1,0 +1,76 @@
+#pragma once
+// Where the synthesis thread sends samples: a PortAudio stream, a null sink that keeps
+// real time, or a WAV file. Sinks are used on the synthesis thread only.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::audio {
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // Starts a new text: the null sink restarts its clock.
+  virtual void begin() {}
+  // Plays the block; false when the sink failed.
+  virtual bool write(const int16_t* samples, size_t count) = 0;
+  // The moment until which the sink is busy with what it was given (the null sink's clock);
+  // others return a time in the past.
+  virtual std::chrono::steady_clock::time_point busy_until() const { return {}; }
+  // Drops what the sink still holds (a cancelled text).
+  virtual void abort() {}
+};
+
+class NullSink : public Sink {
+ public:
+  void begin() override;
+  bool write(const int16_t* samples, size_t count) override;
+  std::chrono::steady_clock::time_point busy_until() const override { return until_; }
+  void abort() override { until_ = {}; }
+
+ private:
+  std::chrono::steady_clock::time_point until_{};
+};
+
+// 16-bit mono; the header is brought up to date after every block so that the file can be
+// read at any moment.
+class WavSink : public Sink {
+ public:
+  explicit WavSink(const std::filesystem::path& file);
+  ~WavSink() override;
+  WavSink(const WavSink&) = delete;
+  WavSink& operator=(const WavSink&) = delete;
+  bool write(const int16_t* samples, size_t count) override;
+
+ private:
+  void write_header();
+  std::FILE* file_ = nullptr;
+  uint32_t samples_ = 0;
+};
+
+class PortAudioSink : public Sink {
+ public:
+  // pa_device is PortAudio's device index; nullptr when the stream cannot be opened.
+  static std::unique_ptr<PortAudioSink> open(int pa_device);
+  ~PortAudioSink() override;
+  PortAudioSink(const PortAudioSink&) = delete;
+  PortAudioSink& operator=(const PortAudioSink&) = delete;
+  bool write(const int16_t* samples, size_t count) override;
+  void abort() override;
+
+ private:
+  explicit PortAudioSink(void* stream) : stream_(stream) {}
+  void* stream_;
+  bool started_ = false;
+};
+
+// The environment's WAV file, or empty.
+std::filesystem::path wav_output_file();
+// PortAudio's index of our output device, or -1.
+int portaudio_index(int device);
+
+}  // namespace platform::audio

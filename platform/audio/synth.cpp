@@ -1,0 +1,297 @@
+// The synthesis thread: one espeak-ng, one queue of jobs from every channel.
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/sinks.h"
+
+namespace platform::audio {
+
+struct ChannelState {
+  bool paused = false;
+  bool closed = false;
+  size_t pending = 0;
+  uint64_t next_job = 1;
+};
+
+namespace {
+
+// Blocks handed to a sink at a time, so that pause and cancel take effect within ~50 ms.
+constexpr size_t block_samples = 1024;
+
+struct Job {
+  std::shared_ptr<ChannelState> channel;
+  SpeechJob job;
+  bool cancelled = false;
+};
+
+class Synthesizer {
+ public:
+  static Synthesizer& instance() {
+    static Synthesizer synthesizer;
+    return synthesizer;
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+
+  void queue(std::shared_ptr<Job> job) {
+    std::lock_guard lock(mutex);
+    start_locked();
+    jobs_.push_back(std::move(job));
+    changed.notify_all();
+  }
+
+  // Marks every job of the channel cancelled; with close, they are dropped unreported.
+  void cancel_locked(const ChannelState* channel) {
+    for (auto& job : jobs_)
+      if (job->channel.get() == channel) job->cancelled = true;
+    if (current_ && current_->channel.get() == channel) current_->cancelled = true;
+    changed.notify_all();
+  }
+
+  void wait_idle_locked(std::unique_lock<std::mutex>& lock, const ChannelState* channel) {
+    if (std::this_thread::get_id() == thread_id_) return;
+    changed.wait(lock, [&] {
+      return reporting_ != channel && !(current_ && current_->channel.get() == channel);
+    });
+  }
+
+  void set_observer(std::function<void(size_t)> observer) {
+    std::lock_guard lock(mutex);
+    observer_ = std::move(observer);
+  }
+
+  ~Synthesizer() {
+    {
+      std::lock_guard lock(mutex);
+      stopping_ = true;
+      for (auto& job : jobs_) job->cancelled = true;
+      changed.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  Synthesizer() = default;
+
+  void start_locked() {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this] { run(); });
+    thread_id_ = thread_.get_id();
+  }
+
+  static int on_samples(short* samples, int count, espeak_EVENT* events) {
+    auto* self = static_cast<Synthesizer*>(events ? events->user_data : nullptr);
+    if (!self) return 1;
+    return self->play(samples, count) ? 0 : 1;
+  }
+
+  // Sends one block of samples to the sink; false aborts the synthesis.
+  bool play(short* samples, int count) {
+    Job* job = current_.get();
+    if (!samples || count <= 0) return !cancelled(job);
+    if (first_block_) {
+      sink_->begin();
+      first_block_ = false;
+    }
+    int volume = std::clamp(job->job.volume, 0, 100);
+    std::vector<int16_t> block;
+    for (int done = 0; done < count;) {
+      if (!hold(job)) return false;
+      int n = std::min<int>(block_samples, count - done);
+      block.assign(samples + done, samples + done + n);
+      if (volume != 100)
+        for (auto& s : block) s = static_cast<int16_t>(s * volume / 100);
+      if (!sink_->write(block.data(), block.size())) return false;
+      done += n;
+      std::function<void(size_t)> observer;
+      {
+        std::lock_guard lock(mutex);
+        observer = observer_;
+      }
+      if (observer) observer(block.size());
+      // The null sink keeps real time: wait until its clock has caught up.
+      std::unique_lock lock(mutex);
+      changed.wait_until(lock, sink_->busy_until(), [&] { return job->cancelled; });
+      if (job->cancelled) return false;
+    }
+    return true;
+  }
+
+  bool cancelled(Job* job) {
+    std::lock_guard lock(mutex);
+    return job->cancelled;
+  }
+
+  // Waits while the job's channel is paused; false when the job is cancelled.
+  bool hold(Job* job) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return job->cancelled || !job->channel->paused; });
+    return !job->cancelled;
+  }
+
+  Sink* sink_for(int device) {
+    std::filesystem::path wav = wav_output_file();
+    if (device < 0 || device >= device_count()) device = 0;
+    if (sink_ && device == sink_device_) return sink_.get();
+    sink_.reset();
+    if (!wav.empty()) {
+      sink_ = std::make_unique<WavSink>(wav);
+    } else if (int index = portaudio_index(device); index >= 0) {
+      sink_ = PortAudioSink::open(index);
+    }
+    if (!sink_) sink_ = std::make_unique<NullSink>();
+    sink_device_ = device;
+    return sink_.get();
+  }
+
+  void speak(Job& job) {
+    if (!initialised_) {
+      initialised_ = true;
+      ready_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0) > 0;
+      if (ready_) espeak_SetSynthCallback(&Synthesizer::on_samples);
+    }
+    if (!ready_) return;
+    sink_for(job.job.device);
+    if (job.job.voice != voice_) {
+      if (espeak_SetVoiceByName(job.job.voice.c_str()) == EE_OK) voice_ = job.job.voice;
+    }
+    espeak_SetParameter(espeakRATE, std::clamp(job.job.rate, rate_minimum, rate_maximum), 0);
+    espeak_SetParameter(espeakPITCH, std::clamp(job.job.pitch, 0, 100), 0);
+    espeak_SetParameter(espeakVOLUME, 100, 0);
+    first_block_ = true;
+    const std::string& text = job.job.text;
+    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                 this);
+    if (cancelled(&job)) sink_->abort();
+  }
+
+  void run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] {
+        return stopping_ ||
+               (!jobs_.empty() && (jobs_.front()->cancelled || !jobs_.front()->channel->paused));
+      });
+      if (jobs_.empty() && stopping_) break;
+      current_ = jobs_.front();
+      jobs_.pop_front();
+      if (!current_->cancelled) {
+        lock.unlock();
+        speak(*current_);
+        lock.lock();
+      }
+      std::shared_ptr<Job> job = std::move(current_);
+      current_.reset();
+      ChannelState* channel = job->channel.get();
+      --channel->pending;
+      if (!channel->closed && job->job.done) {
+        reporting_ = channel;
+        bool spoken = !job->cancelled;
+        lock.unlock();
+        job->job.done(spoken);
+        job.reset();
+        lock.lock();
+        reporting_ = nullptr;
+      }
+      changed.notify_all();
+    }
+    lock.unlock();
+    if (ready_) espeak_Terminate();
+    sink_.reset();
+  }
+
+  std::deque<std::shared_ptr<Job>> jobs_;
+  std::shared_ptr<Job> current_;
+  const ChannelState* reporting_ = nullptr;
+  std::function<void(size_t)> observer_;
+  bool stopping_ = false;
+  std::thread thread_;
+  std::thread::id thread_id_;
+  // Used on the synthesis thread only.
+  bool initialised_ = false;
+  bool ready_ = false;
+  bool first_block_ = false;
+  std::string voice_;
+  std::unique_ptr<Sink> sink_;
+  int sink_device_ = -1;
+};
+
+}  // namespace
+
+SpeechChannel::SpeechChannel() : state_(std::make_shared<ChannelState>()) {}
+
+SpeechChannel::~SpeechChannel() {
+  Synthesizer& s = Synthesizer::instance();
+  std::unique_lock lock(s.mutex);
+  state_->closed = true;
+  s.cancel_locked(state_.get());
+  s.wait_idle_locked(lock, state_.get());
+}
+
+uint64_t SpeechChannel::speak(SpeechJob job) {
+  Synthesizer& s = Synthesizer::instance();
+  auto entry = std::make_shared<Job>();
+  entry->channel = state_;
+  entry->job = std::move(job);
+  uint64_t number;
+  {
+    std::lock_guard lock(s.mutex);
+    number = state_->next_job++;
+    ++state_->pending;
+  }
+  s.queue(std::move(entry));
+  return number;
+}
+
+void SpeechChannel::cancel() {
+  Synthesizer& s = Synthesizer::instance();
+  std::lock_guard lock(s.mutex);
+  s.cancel_locked(state_.get());
+}
+
+void SpeechChannel::pause() {
+  Synthesizer& s = Synthesizer::instance();
+  std::lock_guard lock(s.mutex);
+  state_->paused = true;
+  s.changed.notify_all();
+}
+
+void SpeechChannel::resume() {
+  Synthesizer& s = Synthesizer::instance();
+  std::lock_guard lock(s.mutex);
+  state_->paused = false;
+  s.changed.notify_all();
+}
+
+bool SpeechChannel::paused() const {
+  Synthesizer& s = Synthesizer::instance();
+  std::lock_guard lock(s.mutex);
+  return state_->paused;
+}
+
+size_t SpeechChannel::pending() const {
+  Synthesizer& s = Synthesizer::instance();
+  std::lock_guard lock(s.mutex);
+  return state_->pending;
+}
+
+void set_sample_observer(std::function<void(size_t)> observer) {
+  Synthesizer::instance().set_observer(std::move(observer));
+}
+
+std::unique_ptr<DirectSound8> DirectSound8::create_default() {
+  if (device_count() == 0) return nullptr;
+  return std::unique_ptr<DirectSound8>(new DirectSound8());
+}
+
+long DirectSound8::set_cooperative_level(intptr_t, int) { return 0; }
+
+}  // namespace platform::audio

@@ -1,0 +1,195 @@
+// The library's exported interface, loaded as the main program loads it.
+#include <cstdio>
+#include <set>
+
+#include "platform/codepage/codepage.h"
+#include "quenvox_library.h"
+
+namespace {
+
+using Speech = SpeechFolder;
+
+std::u16string wide(const char16_t* text) { return text ? text : u""; }
+
+std::vector<std::u16string> voice_names(QuenvoxLibrary& lib) {
+  std::vector<std::u16string> names;
+  for (const char16_t* n = lib.qvttsGetFirstVoiceW(); n; n = lib.qvttsGetNextVoiceW())
+    names.push_back(n);
+  return names;
+}
+
+TEST(SpeechExports, OnlyTheQvttsFunctionsAreExported) {
+  std::string command = "nm -D --defined-only " + QuenvoxLibrary::file().string();
+  FILE* nm = popen(command.c_str(), "r");
+  ASSERT_NE(nm, nullptr);
+  std::set<std::string> names;
+  char line[512];
+  while (fgets(line, sizeof line, nm)) {
+    std::string text(line);
+    std::string name = text.substr(text.find_last_of(' ') + 1);
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.insert(name);
+  }
+  ASSERT_EQ(pclose(nm), 0);
+  EXPECT_EQ(names.size(), 31u);
+  for (const std::string& name : names) EXPECT_EQ(name.rfind("qvtts", 0), 0u) << name;
+}
+
+TEST_F(Speech, EveryExportIsInertWithoutInit) {
+  EXPECT_EQ(lib_.qvttsGetVoiceA(), nullptr);
+  EXPECT_EQ(lib_.qvttsGetFirstVoiceW(), nullptr);
+  EXPECT_EQ(lib_.qvttsGetCount(), 0);
+  EXPECT_EQ(lib_.qvttsSetVolume(70), 0);
+  EXPECT_EQ(lib_.qvttsSpeakA("hello"), 0);
+  EXPECT_EQ(lib_.qvttsStop(), 0);
+  EXPECT_EQ(lib_.qvttsSetDevice(0), 0);
+  EXPECT_EQ(lib_.qvttsGetDeviceCount(), 0);
+  EXPECT_EQ(lib_.qvttsSave(), 0);
+  lib_.qvttsUninit(1);
+  // The 70 was not cached: after init the engine's own volume is reported.
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  EXPECT_NE(lib_.qvttsGetVolume(), 70);
+}
+
+TEST_F(Speech, InitTakesCallerTextsBelow260Bytes) {
+  std::string text(259, 'x');
+  EXPECT_EQ(lib_.qvttsInitA(text.c_str(), 0), 1);
+  ASSERT_NE(lib_.qvttsGetVoiceA(), nullptr);
+  lib_.qvttsSetVoiceA("IBM Male Voice SC");
+  text.push_back('x');
+  EXPECT_EQ(lib_.qvttsInitA(text.c_str(), 0), 0);
+  EXPECT_EQ(lib_.qvttsInitA(nullptr, 0), 0);
+  // The library stayed as it was.
+  EXPECT_STREQ(lib_.qvttsGetVoiceA(), "IBM Male Voice SC");
+  lib_.qvttsUninit(0);
+  EXPECT_EQ(lib_.qvttsGetVoiceA(), nullptr);
+}
+
+TEST_F(Speech, VoiceListStartsWithTheIbmVoices) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  std::vector<std::u16string> names = voice_names(lib_);
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[0], u"IBM Female Voice SC");
+  EXPECT_EQ(names[1], u"IBM Male Voice SC");
+  EXPECT_EQ(lib_.qvttsGetCount(), static_cast<int>(names.size()));
+  EXPECT_EQ(wide(lib_.qvttsGetVoiceW()), u"IBM Female Voice SC");
+
+  // The A enumeration gives the same names; counting moves it to its end.
+  EXPECT_STREQ(lib_.qvttsGetFirstVoiceA(), "IBM Female Voice SC");
+  lib_.qvttsGetCount();
+  EXPECT_EQ(lib_.qvttsGetNextVoiceA(), nullptr);
+  EXPECT_EQ(lib_.qvttsGetNextVoiceA(), nullptr);
+  EXPECT_STREQ(lib_.qvttsGetFirstVoiceA(), "IBM Female Voice SC");
+  EXPECT_STREQ(lib_.qvttsGetNextVoiceA(), "IBM Male Voice SC");
+}
+
+TEST_F(Speech, SetVoiceTakesExactNamesOnly) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  EXPECT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice SC"), 1);
+  EXPECT_STREQ(lib_.qvttsGetVoiceA(), "IBM Male Voice SC");
+  EXPECT_EQ(lib_.qvttsSetVoiceA("ibm female voice sc"), 0);
+  EXPECT_EQ(lib_.qvttsSetVoiceA("No Such Voice"), 0);
+  EXPECT_EQ(lib_.qvttsSetVoiceA(""), 0);
+  EXPECT_EQ(lib_.qvttsSetVoiceA(nullptr), 0);
+  EXPECT_EQ(lib_.qvttsSetVoiceW(u"Microsoft Sam"), 0);
+  EXPECT_STREQ(lib_.qvttsGetVoiceA(), "IBM Male Voice SC");
+  EXPECT_EQ(lib_.qvttsSetVoiceW(u"IBM Female Voice SC"), 1);
+  EXPECT_EQ(wide(lib_.qvttsGetVoiceW()), u"IBM Female Voice SC");
+}
+
+TEST_F(Speech, ParametersAreClampedAndCached) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  struct Case {
+    decltype(lib_.qvttsSetVolume) set;
+    decltype(lib_.qvttsGetVolume) get;
+  } cases[] = {{lib_.qvttsSetVolume, lib_.qvttsGetVolume},
+               {lib_.qvttsSetSpeed, lib_.qvttsGetSpeed},
+               {lib_.qvttsSetPitch, lib_.qvttsGetPitch}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.set(150), 1);
+    EXPECT_EQ(c.get(), 100);
+    EXPECT_EQ(c.set(static_cast<unsigned>(-5)), 1);
+    EXPECT_EQ(c.get(), 100);
+    EXPECT_EQ(c.set(37), 1);
+    EXPECT_EQ(c.get(), 37);
+    // 0 is cached as "ask the engine", which gives back what the engine holds now.
+    EXPECT_EQ(c.set(0), 1);
+    EXPECT_EQ(c.get(), 0);
+  }
+}
+
+TEST_F(Speech, VoiceChangeRefreshesTheCachedValues) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  lib_.qvttsSetSpeed(80);
+  EXPECT_EQ(lib_.qvttsGetSpeed(), 80);
+  ASSERT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice SC"), 1);
+  int fresh = lib_.qvttsGetSpeed();
+  EXPECT_NE(fresh, 80);  // the new engine starts with its own speed
+  EXPECT_GT(fresh, 0);
+  // The same voice again changes nothing cached.
+  lib_.qvttsSetSpeed(80);
+  ASSERT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice SC"), 1);
+  EXPECT_EQ(lib_.qvttsGetSpeed(), 80);
+}
+
+TEST_F(Speech, DevicesAreTheOutputsOfTheSystem) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  ASSERT_EQ(lib_.qvttsGetDeviceCount(), 1);  // the WAV output
+  int length = lib_.qvttsGetDeviceNameW(0, nullptr, 0);
+  ASSERT_GT(length, 5);
+  std::vector<char16_t> name(length + 1);
+  EXPECT_EQ(lib_.qvttsGetDeviceNameW(0, name.data(), length + 1), length);
+  char16_t small[5];
+  EXPECT_EQ(lib_.qvttsGetDeviceNameW(0, small, 5), 4);
+  EXPECT_EQ(std::u16string(small), std::u16string(name.data(), 4));
+  EXPECT_EQ(lib_.qvttsGetDeviceNameW(7, nullptr, 0), 0);
+
+  EXPECT_EQ(lib_.qvttsGetDeviceNameA(0, nullptr, 0), length + 1);
+  char ansi[64];
+  EXPECT_EQ(lib_.qvttsGetDeviceNameA(0, ansi, sizeof ansi), length);
+  EXPECT_EQ(platform::to_utf16(ansi, platform::cp_gbk), std::u16string(name.data()));
+  EXPECT_EQ(lib_.qvttsGetDeviceNameA(0, ansi, 3), 2);
+  EXPECT_EQ(lib_.qvttsGetDeviceNameA(7, nullptr, 0), 1);
+  EXPECT_EQ(lib_.qvttsGetDeviceNameA(7, ansi, sizeof ansi), 0);
+  EXPECT_STREQ(ansi, "");
+
+  EXPECT_EQ(lib_.qvttsSetDevice(0), 0);
+}
+
+TEST_F(Speech, SettingsFileBesideTheLibrary) {
+  // The library's folder is the build's program folder, shared by every test: work on a
+  // copy of the library in this test's own folder.
+  std::filesystem::path copy = dir_ / "libquenvox.so";
+  std::filesystem::copy_file(QuenvoxLibrary::file(), copy);
+  for (auto& entry : std::filesystem::directory_iterator(TESSARIN_PROGRAM_DIR))
+    if (entry.path().filename().string().rfind("lib", 0) == 0 && entry.path() != QuenvoxLibrary::file())
+      std::filesystem::copy(entry.path(), dir_ / entry.path().filename());
+  void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto init = reinterpret_cast<decltype(&qvttsInitA)>(dlsym(handle, "qvttsInitA"));
+  auto uninit = reinterpret_cast<decltype(&qvttsUninit)>(dlsym(handle, "qvttsUninit"));
+  auto voice = reinterpret_cast<decltype(&qvttsGetVoiceA)>(dlsym(handle, "qvttsGetVoiceA"));
+  auto speed = reinterpret_cast<decltype(&qvttsGetSpeed)>(dlsym(handle, "qvttsGetSpeed"));
+  auto set_speed = reinterpret_cast<decltype(&qvttsSetSpeed)>(dlsym(handle, "qvttsSetSpeed"));
+  auto save = reinterpret_cast<decltype(&qvttsSave)>(dlsym(handle, "qvttsSave"));
+
+  std::filesystem::path ini = dir_ / "qvttscfg.ini";
+  std::ofstream(ini) << "[setting]\r\nvoice=IBM Male Voice SC\r\nspeed=64\r\n";
+  ASSERT_EQ(init("x", 0), 1);
+  EXPECT_STREQ(voice(), "IBM Female Voice SC");  // flag 0: the file is not read
+  ASSERT_EQ(init("x", 1), 1);
+  EXPECT_STREQ(voice(), "IBM Male Voice SC");
+  EXPECT_EQ(speed(), 64);
+  set_speed(71);
+  EXPECT_EQ(save(), 1);
+  uninit(0);
+  std::ifstream in(ini);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("speed=71"), std::string::npos) << text;
+  EXPECT_NE(text.find("voice=IBM Male Voice SC"), std::string::npos) << text;
+  EXPECT_NE(text.find("volume="), std::string::npos) << text;
+  EXPECT_NE(text.find("pitch=50"), std::string::npos) << text;
+  dlclose(handle);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Speaking through the exported interface into the WAV output: queueing, stopping,
+// pausing and the end-of-text callback, for a voice of each engine.
+#include <thread>
+
+#include "quenvox_library.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char english[] = "The quick brown fox jumps over the lazy dog.";
+constexpr char mandarin[] = "今天天气很好，我们去公园散步吧。";
+constexpr char long_text[] =
+    "Speech synthesis turns written text into sound. This sentence is long enough that the "
+    "synthesis takes a while, so that stopping and pausing can be seen to take effect before "
+    "its end. It goes on for a few more words, and then a few more, and then it ends here.";
+
+struct VoiceCase {
+  const char* name;  // the voice, as the library lists it
+};
+
+const VoiceCase voices[] = {
+    {"IBM Female Voice SC"},
+    {"IBM Male Voice SC"},
+};
+
+class SpeechQueue : public SpeechFolder, public ::testing::WithParamInterface<VoiceCase> {
+ protected:
+  void SetUp() override {
+    SpeechFolder::SetUp();
+    ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+    ASSERT_EQ(lib_.qvttsSetVoiceA(GetParam().name), 1) << GetParam().name;
+    lib_.qvttsSetNotify(&NotifyLog::callback, 1, 7);
+  }
+  NotifyLog& log_ = NotifyLog::instance();
+
+  // Speaks the text to its end; the number of samples it took.
+  size_t speak_whole(const char* text) {
+    size_t before = samples();
+    size_t reports = log_.count();
+    EXPECT_EQ(lib_.qvttsSpeakA(text), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1));
+    return samples() - before;
+  }
+};
+
+TEST_P(SpeechQueue, SpeaksMandarinAndEnglishIntoTheDevice) {
+  size_t chinese = speak_whole(mandarin);
+  size_t short_english = speak_whole("Hello.");
+  size_t long_english = speak_whole(english);
+  EXPECT_GT(chinese, 2000u);
+  EXPECT_GT(short_english, 1000u);
+  EXPECT_GT(long_english, short_english * 2);
+  ASSERT_EQ(log_.count(), 3u);
+  EXPECT_EQ(log_.calls[0], std::make_pair(intptr_t{1}, intptr_t{7}));
+  EXPECT_EQ(log_.zeros[0], 0);
+
+  // A faster speed gives fewer samples for the same text.
+  lib_.qvttsSetSpeed(10);
+  size_t slow = speak_whole(english);
+  lib_.qvttsSetSpeed(90);
+  size_t fast = speak_whole(english);
+  EXPECT_LT(fast * 3, slow * 2) << fast << " " << slow;
+}
+
+TEST_P(SpeechQueue, Speak2QueuesAndReportsEachTextInOrder) {
+  lib_.qvttsSetNotify(&NotifyLog::callback, 1, 1);
+  ASSERT_EQ(lib_.qvttsSpeakA("One."), 1);
+  lib_.qvttsSetNotify(&NotifyLog::callback, 1, 1);
+  ASSERT_EQ(lib_.qvttsSpeak2A("Two."), 1);
+  ASSERT_EQ(lib_.qvttsSpeak2W(u"Three."), 1);
+  ASSERT_TRUE(log_.wait_for(3));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(log_.count(), 3u);
+  EXPECT_EQ(lib_.qvttsSpeak2A(""), 0);
+  EXPECT_EQ(lib_.qvttsSpeak2A(nullptr), 0);
+}
+
+TEST_P(SpeechQueue, StoppedTextsAreNeverReported) {
+  ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
+  ASSERT_EQ(lib_.qvttsSpeak2A(long_text), 1);
+  EXPECT_EQ(lib_.qvttsStop(), 1);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(log_.count(), 0u);
+  // Nothing is left queued: the next text is reported once, when it has been spoken.
+  size_t n = speak_whole("Next.");
+  EXPECT_GT(n, 0u);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(log_.count(), 1u);
+}
+
+TEST_P(SpeechQueue, SpeakReplacesTheTextBeingSpoken) {
+  // The stopped text's own end must not count as the end of the text that replaced it:
+  // continuous reading would skip ahead.
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
+  size_t before = samples();
+  ASSERT_EQ(lib_.qvttsSpeakW(u"Last one."), 1);
+  ASSERT_TRUE(log_.wait_for(1));
+  size_t after = samples();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(log_.count(), 1u);
+  EXPECT_GE(after, before);
+  EXPECT_EQ(samples(), after);  // nothing more was spoken after the report
+}
+
+TEST_P(SpeechQueue, PauseHoldsTheOutputUntilResume) {
+  ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
+  EXPECT_EQ(lib_.qvttsPause(), 1);
+  std::this_thread::sleep_for(100ms);
+  size_t held = samples();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(samples(), held);
+  EXPECT_EQ(log_.count(), 0u);
+  EXPECT_EQ(lib_.qvttsResume(), 1);
+  ASSERT_TRUE(log_.wait_for(1));
+  EXPECT_GT(samples(), held);
+}
+
+TEST_P(SpeechQueue, UninitWhileSpeakingReportsNothing) {
+  ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
+  lib_.qvttsUninit(0);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(log_.count(), 0u);
+  EXPECT_EQ(lib_.qvttsSpeakA(long_text), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, SpeechQueue, ::testing::ValuesIn(voices),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+}  // namespace
