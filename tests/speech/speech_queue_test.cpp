@@ -19,6 +19,8 @@ struct VoiceCase {
   const char* name;  // the voice, as the library lists it
 };
 
+void PrintTo(const VoiceCase& c, std::ostream* os) { *os << c.name; }
+
 const VoiceCase voices[] = {
     {"IBM Female Voice SC"},
     {"IBM Male Voice SC"},
