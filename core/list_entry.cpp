@@ -16,6 +16,14 @@ std::string last_field(std::string_view entry, std::string_view open, std::strin
   return text_mid(entry, start, g - start);
 }
 
+// open + inner + close, built by appending (GCC 12 warns falsely on literal + string).
+std::string field(std::string_view open, std::string_view inner, std::string_view close) {
+  std::string f(open);
+  f += inner;
+  f += close;
+  return f;
+}
+
 bool all_digits(std::string_view s) {
   if (s.empty() || s.size() > 9) return false;
   for (char c : s)
@@ -33,7 +41,7 @@ std::string entry_url(std::string_view entry) {
 }
 
 bool entry_has_category(std::string_view entry, int category) {
-  return text_contains(entry, "‘" + std::to_string(category) + "’");
+  return text_contains(entry, field("‘", std::to_string(category), "’"));
 }
 
 int entry_category(std::string_view entry) {
@@ -72,10 +80,10 @@ bool entry_is_page_jump(std::string_view entry) {
   return text_contains(entry, "fanyezhuanyong");
 }
 bool entry_has_site(std::string_view entry, int site) {
-  return text_contains(entry, "{" + std::to_string(site) + "}");
+  return text_contains(entry, field("{", std::to_string(site), "}"));
 }
 bool entry_has_step(std::string_view entry, std::string_view label) {
-  return text_contains(entry, "[" + std::string(label) + "]");
+  return text_contains(entry, field("[", label, "]"));
 }
 
 int entry_site(std::string_view entry) {

@@ -1,0 +1,3 @@
+add_executable(listmodel_html_text_bench ${CMAKE_CURRENT_LIST_DIR}/listmodel_html_text.cpp)
+target_link_libraries(listmodel_html_text_bench PRIVATE tessarin_core)
+set_target_properties(listmodel_html_text_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,0 +1,89 @@
+#include "core/html_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string html;
+  std::string text;
+};
+
+const Case rule_cases[] = {
+    {"paragraphs on one source line make one line", "<p>第一句。</p><p>第二句。</p>",
+     "第一句。第二句。\r\n"},
+    {"#huanhang# makes the break", "<p>第一句。</p>#huanhang#<p>第二句。</p>",
+     "第一句。\r\n第二句。\r\n"},
+    {"source line ends survive, blank lines go",
+     "<div>a</div>\r\n\r\n  \t \r\n&nbsp;&NBSP;\r\n<br>b<br>\r\n", "a\r\nb\r\n"},
+    {"escaped tag stays text", "&lt;b&gt;x", "<b>x\r\n"},
+    {"escaped entity decodes once", "&amp;lt;", "&lt;\r\n"},
+    {"entity case", "a&NBSP;b&AMP;c&Nbspd", "a b&AMP;c d\r\n"},
+    {"entity table",
+     "&#183;&mdash;&#8212;&ldquo;&rdquo;&lt;&amp;&gt;&quot;&apos;&hellip;&middot;\tx",
+     "·——“”<&>\"'…·x\r\n"},
+    {"script occurring twice goes in both places",
+     "a<script>var x=1;</script>b<SCRIPT>var x=1;</script>c", "abc\r\n"},
+    {"style blocks", "<style type=\"text/css\">p{}</style>x<Style>q{}</STYLE>", "x\r\n"},
+    {"lone less-than removes up to the next greater-than", "1 < 2 <b>bold</b> 3 > 2",
+     "1 bold 3 > 2\r\n"},
+    {"tag removed everywhere once found", "<b>x</b> 1 < 2 <b>y</b>", "x 1 < 2 y\r\n"},
+    {"nested lists keep no breaks of their own",
+     "<ul>\r\n<li>一<ul><li>一.1</li></ul></li>\r\n<li>二</li>\r\n</ul>", "一一.1\r\n二\r\n"},
+    {"table on source lines",
+     "<table>\r\n<tr><td>名称</td><td>价格</td></tr>\r\n<tr><td>书</td><td>12</td></tr>\r\n"
+     "</table>",
+     "名称价格\r\n书12\r\n"},
+    {"broken tags", "<div class=\"a\"<p>text</div><br", "text<br\r\n"},
+    {"no markup", "plain", "plain\r\n"},
+    {"empty", "", ""},
+};
+
+TEST(HtmlToText, RuleCases) {
+  for (const auto& c : rule_cases) {
+    std::string text = c.html;
+    const std::string result = html_to_text(text, 0);
+    EXPECT_EQ(result, c.text) << c.name;
+    EXPECT_EQ(text, c.text) << c.name;  // the caller's text is replaced
+  }
+}
+
+TEST(HtmlToText, Mode1CollectsAbsoluteHttpLinks) {
+  std::vector<std::string> links{"old"};
+  std::string page =
+      "<a href=\"http://a.example/x?p=1&amp;q=2\">第一<b>章</b></a>"
+      "<a href='http://single.example/'>单引号</a>"
+      "<a href=\"/relative\">相对</a>"
+      "<a href=\"https://secure.example/\">安全</a>"
+      "<a href=\"http://b.example/\"></A>"
+      "<a class=\"c\" href=\"http://c.example/\">\r\n两行\r\n文字\r\n</a>";
+  html_to_text(page, 1, &links);
+  EXPECT_EQ(links, (std::vector<std::string>{
+                       "第一章<link>http://a.example/x?p=1&q=2",
+                       "<link>http://b.example/",
+                       "两行\r\n文字<link>http://c.example/",
+                   }));
+  EXPECT_EQ(page, "第一章单引号相对安全\r\n两行\r\n文字\r\n");
+
+  std::vector<std::string> untouched{"keep"};
+  std::string again = "<a href=\"http://a/\">x</a>";
+  html_to_text(again, 0, &untouched);
+  EXPECT_EQ(untouched, std::vector<std::string>{"keep"});
+}
+
+TEST(HtmlToTextMshtml, GbkFragments) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<p>今天&nbsp;天气</p><p>晴&lt;朗&gt;</p>", "今天 天气\r\n\r\n晴<朗>"},
+      {"<div>白羊座<br>运势：<b>好</b></div><script>x()</script>", "白羊座\r\n运势：好"},
+      {"&#x4E2D;&#25991;&hellip;&middot;", "中文…·"},
+      {"emoji &#x1F600; end", "emoji ? end"},  // no such character in GBK
+  };
+  for (const auto& [html, text] : cases) {
+    std::string fragment = html;
+    EXPECT_EQ(html_to_text_mshtml(fragment), text) << html;
+    EXPECT_EQ(fragment, text);
+  }
+}
+
+}  // namespace
