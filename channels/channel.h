@@ -1,0 +1,94 @@
+#pragma once
+// One run of a channel routine. A channel routine is called with one ChannelStep: the
+// ChannelMode it runs with, the copies of the list state taken when it was started, and
+// the way to the shared list model. A step started on the list worker reaches the model on
+// the user-interface thread, and only while it still holds the worker's slot; a step run on
+// the user-interface thread reaches it directly. Once a step has been ended every change,
+// cue and feedback event of it is dropped, and it should give up at its next check.
+#include <functional>
+#include <string>
+#include <string_view>
+
+class ListModel;
+
+// The integer every channel routine and item action runs with.
+namespace channel_mode {
+inline constexpr int open = 1;
+inline constexpr int back = 2;  // also the alternative output: read aloud, external player
+inline constexpr int context_variant = 3;
+inline constexpr int continuous_reading = 4;  // or a media item handed to the browser
+inline constexpr int download = 5;
+inline constexpr int play_queue_item = 6;
+inline constexpr int save_own_file = 7;
+inline constexpr int append_to_file = 8;
+}  // namespace channel_mode
+
+// The seven labels of the main window that carry a FeedbackEvent.
+namespace feedback_label {
+inline constexpr int reader = 1;     // "标签1"
+inline constexpr int speak = 2;      // "标签2"
+inline constexpr int play = 3;       // "标签3"
+inline constexpr int unescape = 4;   // "标签4"
+inline constexpr int focus = 5;      // "标签5"
+inline constexpr int forum_music = 6;  // "标签6"
+inline constexpr int queue_failed = 7;  // "标签7"
+}  // namespace feedback_label
+
+class ChannelStep {
+ public:
+  struct Start {
+    int mode = channel_mode::open;
+    std::string entry;         // current_entry
+    std::string display_name;  // current_display_name
+    std::string page_text;
+    std::string page_number;
+    int selection = -1;  // the selected row of the list being left
+  };
+
+  explicit ChannelStep(Start start) : start_(std::move(start)) {}
+  virtual ~ChannelStep() = default;
+  ChannelStep(const ChannelStep&) = delete;
+  ChannelStep& operator=(const ChannelStep&) = delete;
+
+  int mode() const { return start_.mode; }
+  const std::string& entry() const { return start_.entry; }
+  const std::string& display_name() const { return start_.display_name; }
+  const std::string& page_text() const { return start_.page_text; }
+  const std::string& page_number() const { return start_.page_number; }
+
+  // True once the step has been ended (a new step started, Back, exit).
+  virtual bool ended() const = 0;
+  // Runs change with the list model on the user-interface thread and returns when it has
+  // run; false (and nothing run) when the step has been ended.
+  virtual bool change_list(const std::function<void(ListModel&)>& change) = 0;
+  // Sends the FeedbackEvent of a label and returns when its handler has returned; false
+  // when it was dropped. Label 4 decodes work_text in place.
+  virtual bool send_feedback_event(int label, int value) = 0;
+  // Starts a follow-up step of the category's channel on the list worker, in this step's
+  // place and with copies of the list state as they are now (a step that continues after
+  // rewriting current_entry). False when this step has been ended.
+  virtual bool start_follow_up(int category, int mode) = 0;
+
+  // The text that the escape-decoding event ("标签4") decodes in place.
+  std::string work_text;
+
+  // The page protocol, each call handed to the model as one change. begin_list_page pushes
+  // the history with the entry, display name and selection the step was started with.
+  bool begin_list_page();
+  bool delete_list_columns();
+  bool insert_column(std::string_view title, int width);
+  bool set_hot_tracking(bool on);
+  bool set_open_caption(std::string_view caption);
+  bool append_list_row(std::string_view display_name, std::string_view entry,
+                       std::string_view visible_text);
+  // page_text := page, and a copy into the history's top.
+  bool store_page(std::string_view page);
+  bool finish_list_page();
+  // A sound cue such as "\sound\finish.wav".
+  bool play_cue(std::string_view windows_path);
+
+ private:
+  Start start_;
+};
+
+using ChannelRoutine = std::function<void(ChannelStep&)>;

@@ -1,0 +1,129 @@
+#include "mainwindow/list_commands.h"
+
+#include "channels/channel_table.h"
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "mainwindow/opening.h"
+
+namespace {
+constexpr std::string_view notice_title = "Tessarin提醒您：";
+}
+
+ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui,
+                           ListWorker::ThreadScope scope)
+    : model_(model),
+      window_(window),
+      ui_(ui),
+      worker_(
+          ui, model,
+          [this](int label, int value, ChannelStep& step) {
+            window_.feedback(label, value, step);
+          },
+          [this](int mode) { return snapshot(mode); }, std::move(scope)) {}
+
+ChannelStep::Start ListCommands::snapshot(int mode) const {
+  return {mode,
+          model_.current_entry,
+          model_.current_display_name,
+          model_.page_text,
+          page_number_,
+          model_.view().selected_row()};
+}
+
+void ListCommands::start_list_worker(int category, int mode) {
+  ChannelRoutine routine = channel_for_category(category);
+  if (routine) worker_.start(std::move(routine), snapshot(mode));
+}
+
+void ListCommands::run_channel_on_ui(int category, int mode) {
+  ChannelRoutine routine = channel_for_category(category);
+  if (!routine) return;
+  DirectStep step(
+      snapshot(mode), model_,
+      [this](int label, int value, ChannelStep& s) { window_.feedback(label, value, s); },
+      [this](int follow_category, int follow_mode) {
+        start_list_worker(follow_category, follow_mode);
+        return true;
+      });
+  routine(step);
+}
+
+void ListCommands::send_feedback_event(int label, int value) {
+  ui_.call([&] {
+    DirectStep step(snapshot(0), model_, {}, {});
+    window_.feedback(label, value, step);
+  });
+}
+
+bool ListCommands::ask_page_number() {
+  std::optional<std::string> typed = window_.input_number("页数", "页数跳转", "1");
+  if (!typed) return false;
+  page_number_ = page_number_from_input(*typed);
+  return true;
+}
+
+void ListCommands::player_check(int category) {
+  if (text_contains(read_config_value("settings", "playerfile"), ".exe")) {
+    start_list_worker(category, 2);
+    return;
+  }
+  window_.warning(category == 7 ? "您设置了默认使用外部播放器播放项目，请先设置要使用的播放器。"
+                                : "请先设置要使用的播放器。",
+                  notice_title);
+  window_.choose_player_program();
+}
+
+void ListCommands::list_menu_open_selected() {
+  const std::string entry = model_.current_entry;
+  if (entry_needs_user_name(entry) && window_.user_name_text().empty()) {
+    window_.warning("请先输入用户名", notice_title);
+    window_.focus(ListWindow::Focus::user_name);
+    return;
+  }
+  window_.play_cue("\\sound\\click.wav");
+  end_list_worker();
+
+  const int category = window_.category();
+  const OpenPlan plan =
+      plan_open(category, entry, window_.voice_output_on(), window_.external_player_on());
+  if (plan.page_input && !ask_page_number()) return;
+  switch (plan.run) {
+    case OpenPlan::Run::nothing: break;
+    case OpenPlan::Run::ui: run_channel_on_ui(category, plan.mode); break;
+    case OpenPlan::Run::worker: start_list_worker(category, plan.mode); break;
+    case OpenPlan::Run::player_check: player_check(category); break;
+    case OpenPlan::Run::news_video:
+      window_.show_video_window(model_.current_display_name + " - Tessarin", entry_url(entry));
+      break;
+  }
+}
+
+void ListCommands::list_menu_back_selected() {
+  end_list_worker();
+  const int i = model_.history.depth() - 1;
+  if (i < 1) {
+    window_.focus(ListWindow::Focus::site_combo);
+    return;
+  }
+  window_.play_cue("\\sound\\click.wav");
+  const NavigationHistory::Element& element = model_.history.at(i);
+  model_.current_entry = element.entry;
+  model_.page_text = element.page_text;
+  model_.current_display_name = element.display_name;
+  run_channel_on_ui(window_.category(), 2);
+  ListView& view = model_.view();
+  if (view.selected_row() < 0 && view.row_count() > 0) view.select_row(0);
+}
+
+void ListCommands::list_menu_home_selected() {
+  const int row = model_.history.depth() >= 2 ? model_.history.at(2).selection : 0;
+  window_.select_site();
+  if (!window_.main_list_enabled()) {
+    window_.focus(ListWindow::Focus::user_name);
+    return;
+  }
+  ListView& view = model_.view();
+  if (row < view.row_count()) view.select_row(row);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// A list view and a window that record what the list commands do, and a test channel
+// whose pages are made of "name，entry" lines.
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/text.h"
+#include "mainwindow/list_commands.h"
+
+class RecordingView : public ListView {
+ public:
+  std::vector<std::string> rows;
+  int selection = -1;
+  int columns = 0;
+  bool focused = false;
+
+  int row_count() const override { return static_cast<int>(rows.size()); }
+  int selected_row() const override { return selection; }
+  void select_row(int row) override {
+    selection = row;
+    if (model) model->main_list_item_changed();
+  }
+  void delete_all_rows() override {
+    rows.clear();
+    selection = -1;
+  }
+  void delete_all_columns() override { columns = 0; }
+  void insert_column(std::string_view, int) override { ++columns; }
+  void set_header_visible(bool) override {}
+  void set_hot_tracking(bool) override {}
+  int append_row(std::string_view text) override {
+    rows.emplace_back(text);
+    return row_count() - 1;
+  }
+  void insert_row(int row, std::string_view text) override {
+    rows.insert(rows.begin() + row, std::string(text));
+  }
+  void delete_row(int row) override { rows.erase(rows.begin() + row); }
+  bool has_focus() const override { return focused; }
+
+  ListModel* model = nullptr;
+};
+
+class FakeWindow : public ListWindow {
+ public:
+  int category_value = 5;
+  bool voice = false, player = false, list_enabled = true;
+  std::string user_name;
+  std::vector<Focus> focuses;
+  std::vector<std::string> cues, warnings, video;
+  std::vector<std::optional<std::string>> page_answers;  // answered in order
+  int page_questions = 0, player_choices = 0, site_selections = 0;
+  std::vector<std::pair<int, int>> feedbacks;  // label, value
+  std::function<void()> on_select_site;
+
+  int category() const override { return category_value; }
+  bool voice_output_on() const override { return voice; }
+  bool external_player_on() const override { return player; }
+  std::string user_name_text() const override { return user_name; }
+  bool main_list_enabled() const override { return list_enabled; }
+  void focus(Focus target) override { focuses.push_back(target); }
+  void play_cue(std::string_view path) override { cues.emplace_back(path); }
+  void warning(std::string_view text, std::string_view) override { warnings.emplace_back(text); }
+  std::optional<std::string> input_number(std::string_view, std::string_view,
+                                          std::string_view) override {
+    const size_t i = static_cast<size_t>(page_questions++);
+    return i < page_answers.size() ? page_answers[i] : std::nullopt;
+  }
+  void show_video_window(std::string_view caption, std::string_view url) override {
+    video = {std::string(caption), std::string(url)};
+  }
+  void choose_player_program() override { ++player_choices; }
+  void select_site() override {
+    ++site_selections;
+    if (on_select_site) on_select_site();
+  }
+  void feedback(int label, int value, ChannelStep&) override {
+    feedbacks.emplace_back(label, value);
+  }
+};
+
+// Pages are kept by entry: a page is lines of "display name，entry". A fetch of an entry
+// can be held until it is let go, to stand for a slow page.
+class TestChannel {
+ public:
+  std::map<std::string, std::string> pages;
+
+  ChannelRoutine routine() {
+    return [this](ChannelStep& step) { run(step); };
+  }
+
+  void hold(const std::string& entry) {
+    std::lock_guard guard(lock_);
+    held_[entry] = true;
+  }
+  void release(const std::string& entry) {
+    std::lock_guard guard(lock_);
+    held_[entry] = false;
+    changed_.notify_all();
+  }
+  int fetches() const { return fetches_.load(); }
+  // Steps that found themselves ended after their fetch.
+  int abandoned() const { return abandoned_.load(); }
+  std::vector<int> modes() {
+    std::lock_guard guard(lock_);
+    return modes_;
+  }
+
+ private:
+  void run(ChannelStep& step) {
+    {
+      std::lock_guard guard(lock_);
+      modes_.push_back(step.mode());
+    }
+    std::string page;
+    if (step.mode() == 1) {
+      ++fetches_;
+      // A page row's list is rebuilt with the page number typed for it.
+      page = fetch(entry_is_page_jump(step.entry()) ? step.entry() + "#" + step.page_number()
+                                                    : step.entry());
+      if (step.ended()) {
+        ++abandoned_;
+        // An ended step still tries, as a careless channel might: all must be dropped.
+        step.send_feedback_event(5, 1);
+      }
+    } else {
+      page = step.page_text();
+    }
+    step.begin_list_page();
+    step.delete_list_columns();
+    step.insert_column("", 100);
+    if (step.mode() == 1) step.store_page(page);
+    for (const std::string& line : text_split(page, "\r\n")) {
+      const int comma = text_find(line, "，");
+      step.append_list_row(text_left(line, comma - 1), text_mid(line, comma + 2),
+                           text_left(line, comma - 1));
+    }
+    step.play_cue("\\sound\\finish.wav");
+    step.finish_list_page();
+    step.send_feedback_event(5, 1);
+  }
+
+  std::string fetch(const std::string& entry) {
+    std::unique_lock lock(lock_);
+    changed_.wait(lock, [&] { return !held_[entry]; });
+    auto it = pages.find(entry);
+    return it == pages.end() ? std::string() : it->second;
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::map<std::string, bool> held_;
+  std::atomic<int> fetches_{0}, abandoned_{0};
+  std::vector<int> modes_;
+};
