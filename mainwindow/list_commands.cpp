@@ -11,8 +11,7 @@ namespace {
 constexpr std::string_view notice_title = "Tessarin提醒您：";
 }
 
-ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui,
-                           ListWorker::ThreadScope scope)
+ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui)
     : model_(model),
       window_(window),
       ui_(ui),
@@ -21,7 +20,7 @@ ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui,
           [this](int label, int value, ChannelStep& step) {
             window_.feedback(label, value, step);
           },
-          [this](int mode) { return snapshot(mode); }, std::move(scope)) {}
+          [this](int mode) { return snapshot(mode); }) {}
 
 ChannelStep::Start ListCommands::snapshot(int mode) const {
   return {mode,

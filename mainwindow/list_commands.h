@@ -46,8 +46,7 @@ class ListWindow {
 
 class ListCommands {
  public:
-  ListCommands(ListModel& model, ListWindow& window, UiThread ui,
-               ListWorker::ThreadScope scope = {});
+  ListCommands(ListModel& model, ListWindow& window, UiThread ui);
 
   // Enter on a row, a double click, the first item of the list menu.
   void list_menu_open_selected();

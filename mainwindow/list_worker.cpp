@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "channels/channel_table.h"
+#include "platform/inet/inet.h"
 
 class WorkerStep;
 
@@ -14,7 +15,6 @@ struct ListWorker::Core {
   ListModel* model = nullptr;  // only touched on the user-interface thread, by the holder
   FeedbackHandler feedback;
   Snapshot snapshot;
-  ThreadScope scope;
 
   mutable std::mutex lock;
   std::shared_ptr<WorkerStep> slot;
@@ -83,11 +83,11 @@ void ListWorker::Core::launch(const std::shared_ptr<Core>& self, ChannelRoutine 
   }
   ++running;
   std::thread([self, step, routine = std::move(routine)]() mutable {
-    auto body = [&] { routine(*step); };
-    if (self->scope)
-      self->scope([&step] { return step->ended(); }, body);
-    else
-      body();
+    {
+      // Every transfer of the step stops as soon as the step has been ended.
+      platform::inet::ScopedCancelCheck cancel([&step] { return step->ended(); });
+      routine(*step);
+    }
     routine = nullptr;
     {
       std::lock_guard guard(self->lock);
@@ -99,13 +99,12 @@ void ListWorker::Core::launch(const std::shared_ptr<Core>& self, ChannelRoutine 
 }
 
 ListWorker::ListWorker(UiThread ui, ListModel& model, FeedbackHandler feedback,
-                       Snapshot snapshot, ThreadScope scope)
+                       Snapshot snapshot)
     : core_(std::make_shared<Core>()) {
   core_->ui = std::move(ui);
   core_->model = &model;
   core_->feedback = std::move(feedback);
   core_->snapshot = std::move(snapshot);
-  core_->scope = std::move(scope);
 }
 
 ListWorker::~ListWorker() {

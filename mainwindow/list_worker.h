@@ -5,7 +5,7 @@
 // ended step gives up at its next check and changes nothing shared: every change it hands
 // over is applied on the user-interface thread only while it still holds the slot, and its
 // feedback events are dropped. No thread is ever killed, and the user-interface thread
-// never waits for a step.
+// never waits for a step. A fetch that an ended step is waiting for is aborted.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -26,13 +26,7 @@ class ListWorker {
   using FeedbackHandler = std::function<void(int label, int value, ChannelStep& step)>;
   // Runs on the user-interface thread: the copies a new step starts with.
   using Snapshot = std::function<ChannelStep::Start(int mode)>;
-  // Runs on the step's thread around the routine (the fetch layer's cancel check goes
-  // there): body() must be called once.
-  using ThreadScope = std::function<void(const std::function<bool()>& ended,
-                                         const std::function<void()>& body)>;
-
-  ListWorker(UiThread ui, ListModel& model, FeedbackHandler feedback, Snapshot snapshot,
-             ThreadScope scope = {});
+  ListWorker(UiThread ui, ListModel& model, FeedbackHandler feedback, Snapshot snapshot);
   // Ends the step in the slot; a step still running finds itself ended.
   ~ListWorker();
   ListWorker(const ListWorker&) = delete;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/http_fetch.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
 #include "mainwindow/list_commands.h"
+#include "tests/support/fixture_server.h"
 
 class RecordingView : public ListView {
  public:
@@ -86,26 +88,50 @@ class FakeWindow : public ListWindow {
   }
 };
 
-// Pages are kept by entry: a page is lines of "display name，entry". A fetch of an entry
-// can be held until it is let go, to stand for a slow page.
+// A channel whose pages come from the fixture server: each entry's page is served at a
+// path of its own as lines of "display name，entry". A page can be held back until it is
+// let go, to stand for a slow site.
 class TestChannel {
  public:
-  std::map<std::string, std::string> pages;
+  TestChannel() = default;
+  ~TestChannel() { release_all(); }
+
+  // The page of an entry; a page-jump entry's pages are keyed by entry + "#" + page.
+  void page(const std::string& key, const std::string& text) {
+    const std::string path = "/page/" + std::to_string(paths_.size());
+    paths_[key] = path;
+    texts_[key] = text;
+    server_.route(path, [this, key, text](const tessarin::test::RecordedRequest&) {
+      std::unique_lock lock(lock_);
+      changed_.wait(lock, [&] {
+        auto it = held_.find(key);
+        return it == held_.end() || !it->second;
+      });
+      return tessarin::test::FixtureAnswer::ok(text, "text/plain; charset=gbk");
+    });
+  }
+  const std::string& text(const std::string& key) { return texts_[key]; }
 
   ChannelRoutine routine() {
     return [this](ChannelStep& step) { run(step); };
   }
 
-  void hold(const std::string& entry) {
+  void hold(const std::string& key) {
     std::lock_guard guard(lock_);
-    held_[entry] = true;
+    held_[key] = true;
   }
-  void release(const std::string& entry) {
+  void release(const std::string& key) {
     std::lock_guard guard(lock_);
-    held_[entry] = false;
+    held_[key] = false;
     changed_.notify_all();
   }
-  int fetches() const { return fetches_.load(); }
+  void release_all() {
+    std::lock_guard guard(lock_);
+    held_.clear();
+    changed_.notify_all();
+  }
+  // Requests that reached the server.
+  int fetches() const { return static_cast<int>(server_.request_count()); }
   // Steps that found themselves ended after their fetch.
   int abandoned() const { return abandoned_.load(); }
   std::vector<int> modes() {
@@ -121,13 +147,16 @@ class TestChannel {
     }
     std::string page;
     if (step.mode() == 1) {
-      ++fetches_;
       // A page row's list is rebuilt with the page number typed for it.
-      page = fetch(entry_is_page_jump(step.entry()) ? step.entry() + "#" + step.page_number()
-                                                    : step.entry());
+      const std::string key = entry_is_page_jump(step.entry())
+                                  ? step.entry() + "#" + step.page_number()
+                                  : step.entry();
+      auto it = paths_.find(key);
+      page = http_fetch_wininet(server_.url(it == paths_.end() ? "/none" : it->second));
       if (step.ended()) {
         ++abandoned_;
-        // An ended step still tries, as a careless channel might: all must be dropped.
+        // An ended step that goes on anyway, as a careless channel might: all of it must
+        // be dropped.
         step.send_feedback_event(5, 1);
       }
     } else {
@@ -147,16 +176,13 @@ class TestChannel {
     step.send_feedback_event(5, 1);
   }
 
-  std::string fetch(const std::string& entry) {
-    std::unique_lock lock(lock_);
-    changed_.wait(lock, [&] { return !held_[entry]; });
-    auto it = pages.find(entry);
-    return it == pages.end() ? std::string() : it->second;
-  }
-
+  // Written before any step runs.
+  std::map<std::string, std::string> paths_, texts_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::map<std::string, bool> held_;
-  std::atomic<int> fetches_{0}, abandoned_{0};
+  std::atomic<int> abandoned_{0};
   std::vector<int> modes_;
+  // Last, so that it stops (its held answers let go) before the rest goes.
+  tessarin::test::FixtureServer server_;
 };

@@ -25,16 +25,16 @@ class ListCommandsTest : public testing::Test {
   void SetUp() override {
     set_program_folder(folder.path());
     view.model = &model;
-    channel.pages[first] = "A，" + row_a + "\r\nB，" + row_b + "\r\nC，" + row_c +
-                           "\r\nD，" + marked + "\r\n";
-    channel.pages[row_a] = "A1，‘5’{1}[step3]()a1\r\n";
-    channel.pages[row_b] = "B1，‘5’{1}[step3]()b1\r\nB2，‘5’{1}[step3]()b2\r\n#翻页专用#，" +
-                           page_row + "\r\n";
+    channel.page(first, "A，" + row_a + "\r\nB，" + row_b + "\r\nC，" + row_c +
+                           "\r\nD，" + marked + "\r\n");
+    channel.page(row_a, "A1，‘5’{1}[step3]()a1\r\n");
+    channel.page(row_b, "B1，‘5’{1}[step3]()b1\r\nB2，‘5’{1}[step3]()b2\r\n#翻页专用#，" +
+                           page_row + "\r\n");
     // The page-jump row is fetched with the page number typed for it.
-    channel.pages[page_row + "#2"] = "B3，" + row_b3 + "\r\nB4，‘5’{1}[step3]()b4\r\n";
-    channel.pages[row_b3] = "X，‘5’{1}[step8]()x\r\n";
-    channel.pages[row_c] = "C1，‘5’{1}[step3]()c1\r\nC2，‘5’{1}[step3]()c2\r\n";
-    channel.pages[marked] = "D1，‘5’{1}[step3]()d1\r\n";
+    channel.page(page_row + "#2", "B3，" + row_b3 + "\r\nB4，‘5’{1}[step3]()b4\r\n");
+    channel.page(row_b3, "X，‘5’{1}[step8]()x\r\n");
+    channel.page(row_c, "C1，‘5’{1}[step3]()c1\r\nC2，‘5’{1}[step3]()c2\r\n");
+    channel.page(marked, "D1，‘5’{1}[step3]()d1\r\n");
     previous = register_channel(5, channel.routine());
     commands = std::make_unique<ListCommands>(model, window, ui.thread());
     // Site selection as the main window does it.
@@ -47,7 +47,7 @@ class ListCommandsTest : public testing::Test {
 
   void TearDown() override {
     commands->end_list_worker();
-    for (const auto& page : channel.pages) channel.release(page.first);
+    channel.release_all();
     EXPECT_TRUE(ui.pump_until([&] { return commands->worker().running() == 0; }));
     commands.reset();
     register_channel(5, previous);
@@ -90,7 +90,7 @@ TEST_F(ListCommandsTest, OpeningARowFetchesItsListOnTheWorker) {
   EXPECT_EQ(model.history.depth(), 2);
   EXPECT_EQ(model.history.at(2).entry, row_b);
   EXPECT_EQ(model.history.at(2).selection, 1);
-  EXPECT_EQ(model.history.at(2).page_text, channel.pages[row_b]);
+  EXPECT_EQ(model.history.at(2).page_text, channel.text(row_b));
   EXPECT_EQ(channel.fetches(), 2);
   EXPECT_EQ(window.feedbacks.back(), std::make_pair(5, 1));
 }
@@ -187,11 +187,12 @@ TEST_F(ListCommandsTest, BackBeforeTheListArrivedAbandonsIt) {
   ASSERT_TRUE(ui.pump_until([&] { return channel.fetches() == 2; }));
   commands->list_menu_back_selected();
   EXPECT_FALSE(commands->worker().busy());
-  channel.release(row_b);
+  // The page never comes: ending the step aborts its fetch.
   ASSERT_TRUE(ui.pump_until([&] { return commands->worker().running() == 0; }));
   EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C", "D"}));
   EXPECT_EQ(view.selection, 1);
   EXPECT_EQ(model.history.depth(), 1);
+  EXPECT_EQ(channel.abandoned(), 1);
 }
 
 TEST_F(ListCommandsTest, ARowThatNeedsAUserNameLeavesTheStepInFlight) {
