@@ -322,34 +322,39 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
   std::string copy(text);
   crypt(0, copy.data(), static_cast<int>(copy.size()));
   struct stat st {};
-  const bool ok = write_all_at(fd, copy.data(), copy.size(), 0) && ::fsync(fd) == 0 &&
-                  ::fstat(impl_->fd, &st) == 0 && ::fchmod(fd, st.st_mode & 07777) == 0 &&
-                  ::rename(temp.c_str(), impl_->key.c_str()) == 0;
+  bool ok = write_all_at(fd, copy.data(), copy.size(), 0) && ::fsync(fd) == 0 &&
+            ::fstat(impl_->fd, &st) == 0 && ::fchmod(fd, st.st_mode & 07777) == 0;
+  // The rename and the switch of every handle to the new file happen under one lock, so
+  // that two rewrites on other threads leave all handles on the file that stays.
+  std::unique_lock lock(registry_mutex);
+  ok = ok && ::rename(temp.c_str(), impl_->key.c_str()) == 0;
   if (!ok) {
+    lock.unlock();
     ::close(fd);
     ::unlink(temp.c_str());
     return false;
   }
-  if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  std::lock_guard lock(registry_mutex);
   ::close(impl_->fd);
   impl_->fd = fd;
   impl_->pos = static_cast<int64_t>(copy.size());
   // Other handles on this file must see the new content, as they would after an in-place
-  // rewrite.
+  // rewrite. dup2 swaps the file under their descriptor number at once, so a handle in use
+  // on another thread reads the old file or the new one, never a closed descriptor.
   if (auto it = registry().find(impl_->key); it != registry().end()) {
     for (Impl* other : it->second) {
       if (other == impl_.get()) continue;
       const int reopened = ::open(other->key.c_str(), other->open_flags());
       if (reopened >= 0) {
-        ::close(other->fd);
-        other->fd = reopened;
+        ::dup2(reopened, other->fd);
+        ::close(reopened);
       }
     }
+  }
+  lock.unlock();
+  if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }
