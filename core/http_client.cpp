@@ -1,0 +1,436 @@
+#include "core/http_client.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "core/http_fetch.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "platform/codepage/codepage.h"
+#include "platform/inet/inet.h"
+
+namespace {
+
+constexpr size_t kBlock = 16384;
+// WinINet's defaults for requests that set no time-out of their own.
+constexpr int kConnectTimeoutMs = 60000;
+constexpr int kIdleTimeoutMs = 60000;
+
+std::string download_agent() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return "Agent" + std::to_string(static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+
+platform::inet::Request download_request(std::string_view url) {
+  platform::inet::Request r;
+  r.url = std::string(url);
+  r.user_agent = download_agent();
+  r.system_proxy = true;
+  // The file must hold the resource's bytes, so no compressed answer is asked for.
+  r.headers = {"Accept: */*", "Accept-Language: zh-cn", "Accept-Encoding: identity",
+               "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR "
+               "1.1.4322)",
+               "Pragma: no-cache"};
+  r.connect_timeout_ms = kConnectTimeoutMs;
+  r.idle_timeout_ms = kIdleTimeoutMs;
+  r.cookies = platform::inet::CookieMode::jar;
+  r.jar = &program_cookie_jar();
+  return r;
+}
+
+struct OpenResult {
+  std::shared_ptr<platform::inet::Transfer> transfer;  // set when a length was found
+  int64_t length = -1;
+  bool unopenable = false;
+};
+
+// Opens the URL anew on every try until an answer gives its length. An error status
+// counts as a URL that cannot be opened: its page is not the file.
+OpenResult open_with_tries(std::string_view url, int retries) {
+  OpenResult result;
+  int tries = retries >= 1 ? retries : 5;
+  for (int i = 0; i < tries; ++i) {
+    auto t = std::make_shared<platform::inet::Transfer>(download_request(url));
+    if (!t->open() || t->response().status >= 400) {
+      result.unopenable = true;
+      return result;
+    }
+    if (t->response().content_length >= 0) {
+      result.length = t->response().content_length;
+      result.transfer = std::move(t);
+      return result;
+    }
+  }
+  return result;
+}
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  return ascii_lower(text_left(text, static_cast<int>(prefix.size()))) == prefix;
+}
+
+}  // namespace
+
+struct HttpClient::Download {
+  struct Job {
+    std::shared_ptr<platform::inet::Transfer> transfer;
+    std::atomic<bool> stop{false};
+  };
+  std::mutex mutex;
+  std::shared_ptr<Job> current;
+};
+
+HttpClient::HttpClient() : download_(std::make_shared<Download>()) {}
+
+HttpClient::~HttpClient() { cancel_download(); }
+
+std::unique_ptr<HttpClient> HttpClient::copy() const {
+  auto c = std::make_unique<HttpClient>();
+  c->body = body;
+  c->text_member_1 = text_member_1;
+  c->integer_member_1 = integer_member_1;
+  c->integer_member_2 = integer_member_2;
+  c->text_member_2 = text_member_2;
+  return c;
+}
+
+int64_t HttpClient::remote_file_size(std::string_view url, int retries) {
+  OpenResult r = open_with_tries(url, retries);
+  return r.unopenable ? -1 : r.length;
+}
+
+int HttpClient::start_download(ProgressCallback callback, std::string_view url,
+                               std::string_view local_path, int retries) {
+  // The URL's last segment, made safe so that it can never leave the folder.
+  int last_slash = text_find_last(url, "/");
+  std::string file_name = safe_file_name(last_slash < 0 ? url : text_mid(url, last_slash + 1));
+  std::string local = text_replace(local_path, "\\", "/");
+  std::filesystem::path target;
+  if (local.empty())
+    target = program_folder() / gbk_to_path(file_name);
+  else if (!text_contains(local, "/"))
+    target = program_folder() / gbk_to_path(safe_file_name(local));
+  else if (local.back() == '/')
+    target = gbk_to_path(local) / gbk_to_path(file_name);
+  else
+    target = gbk_to_path(local);
+
+  std::FILE* file = std::fopen(target.c_str(), "wb");
+  if (!file) return 0;
+  OpenResult opened = open_with_tries(url, retries);
+  if (!opened.transfer) {
+    std::fclose(file);  // the empty file stays, as a refused download always left it
+    return 0;
+  }
+
+  auto job = std::make_shared<Download::Job>();
+  job->transfer = opened.transfer;
+  {
+    std::lock_guard lock(download_->mutex);
+    download_->current = job;
+  }
+  int64_t length = opened.length;
+  std::thread([download = download_, job, file, length, callback = std::move(callback)] {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<char> block(kBlock);
+    int64_t total = 0;
+    bool write_failed = false;
+    auto percent = [&] { return length > 0 ? static_cast<int>(total * 100 / length) : 100; };
+    auto speed = [&] {
+      double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return seconds > 0 ? static_cast<int>(std::lround(total / seconds / 1024.0)) : 0;
+    };
+    while (total < length && !job->stop) {
+      size_t n = job->transfer->read(block.data(), block.size());
+      if (n == 0) break;
+      if (std::fwrite(block.data(), 1, n, file) != n) {
+        write_failed = true;
+        break;
+      }
+      total += static_cast<int64_t>(n);
+      if (total < length && callback) callback(length, total, percent(), speed(), TransferEnd::running);
+    }
+    bool closed = std::fclose(file) == 0;
+    TransferEnd end = TransferEnd::complete;
+    if (job->stop || job->transfer->error() == platform::inet::Error::cancelled)
+      end = TransferEnd::cancelled;
+    else if (total < length || write_failed || !closed)
+      end = TransferEnd::failed;
+    {
+      std::lock_guard lock(download->mutex);  // cancel_download reads it under the lock
+      job->transfer.reset();
+    }
+    if (callback) callback(length, total, percent(), speed(), end);
+    std::lock_guard lock(download->mutex);
+    if (download->current == job) download->current.reset();
+  }).detach();
+  return 1;
+}
+
+void HttpClient::cancel_download() {
+  std::lock_guard lock(download_->mutex);
+  if (!download_->current) return;
+  download_->current->stop = true;
+  if (download_->current->transfer) download_->current->transfer->abort();
+}
+
+bool HttpClient::download_running() const {
+  std::lock_guard lock(download_->mutex);
+  return download_->current != nullptr;
+}
+
+std::string HttpClient::url_host(std::string_view url) { return ::url_host(url); }
+int HttpClient::url_port(std::string_view url) { return ::url_port(url); }
+
+std::string HttpClient::url_path(std::string_view url) {
+  int host = text_find(url, url_host(url), 1, true);
+  int slash = text_find(url, "/", host < 1 ? 1 : host);
+  return slash < 0 ? std::string("/") : text_mid(url, slash);
+}
+
+std::string HttpClient::request(std::string_view url, std::string_view method,
+                                const std::string* proxy, std::string* request_headers,
+                                const std::string* post_data) {
+  body.clear();
+  std::string host = url_host(url);
+  int port = url_port(url);
+  std::string path = url_path(url);
+  if (!method.empty() && method != "GET" && method != "POST") return {};
+
+  platform::inet::Request req;
+  req.user_agent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+  if (proxy && !text_trim(*proxy).empty()) req.proxy = "http=" + *proxy;
+  req.method = method.empty() ? "GET" : std::string(method);
+  req.connect_timeout_ms = kConnectTimeoutMs;
+  req.idle_timeout_ms = kIdleTimeoutMs;
+  req.cookies = platform::inet::CookieMode::jar;
+  req.jar = &program_cookie_jar();
+
+  std::string headers = request_headers ? *request_headers : std::string();
+  complete_browser_headers(headers, url);
+  std::string data = post_data ? *post_data : std::string();
+  if (req.method == "POST") {
+    if (!data.empty()) {
+      headers += "Content-Type: application/x-www-form-urlencoded\r\n";
+      headers += "Content-Length: " + std::to_string(data.size()) + "\r\n";
+      req.body = data;
+    }
+    req.send_body = true;
+  }
+  if (request_headers) *request_headers = headers;
+  req.headers = header_lines(headers);
+  if (port <= 0 || port > 65535) return {};
+  req.url = "http://" + host + ":" + std::to_string(port) + path;
+
+  platform::inet::Response resp = platform::inet::perform(req);
+  body = std::move(resp.body);
+  // The store also gets each cookie for the host's root, as the platform's call did.
+  if (text_contains(resp.raw_headers, "Set-Cookie: ", true)) {
+    for (const auto& line : text_split(resp.raw_headers, "\r\n")) {
+      if (!text_contains(line, "Set-Cookie: ", true)) continue;
+      std::string rest = text_mid(line, 13);
+      int eq = text_find(rest, "=");
+      if (eq < 0) continue;
+      program_cookie_jar().set_cookie("http://" + host, text_left(rest, eq - 1), text_mid(rest, eq + 1));
+    }
+  }
+  integer_member_1 = 0;
+  return body;
+}
+
+std::string utf16_to_gbk_text(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  std::string text = platform::from_utf16(units, platform::cp_gbk);
+  size_t nul = text.find('\0');
+  return nul == std::string::npos ? text : text.substr(0, nul);
+}
+
+std::string HttpClient::get_page_text(std::string_view url, int utf16) {
+  std::string page = request(url);
+  if (utf16 == 1) return utf16_to_gbk_text(page);
+  size_t nul = page.find('\0');
+  return nul == std::string::npos ? page : page.substr(0, nul);
+}
+
+std::string HttpClient::url_site_root(std::string_view url) {
+  std::string u = starts_with_ci(url, "http://") ? std::string(url) : "http://" + std::string(url);
+  int slash = text_find(u, "/", 8);
+  return slash < 0 ? u : text_left(u, slash - 1);
+}
+
+std::string HttpClient::url_base_folder(std::string_view url) {
+  std::string u = starts_with_ci(url, "http://") ? std::string(url) : "http://" + std::string(url);
+  int p = text_find_last(u, "/");
+  if (p <= 7) return u + "/";
+  if (text_find(u, ".", p + 1) > 0) return text_left(u, p);
+  if (p != static_cast<int>(u.size())) return u + "/";
+  return u;
+}
+
+std::string HttpClient::url_file_name(std::string_view url) {
+  int dot = text_find_last(url, ".");
+  int slash = text_find_last(url, "/");
+  if ((dot > 0 && slash > 0 && dot < slash) || (dot < 0 && slash > 0)) return {};
+  return slash < 0 ? std::string(url) : text_mid(url, slash + 1);
+}
+
+namespace {
+
+// The end of an attribute value starting at start (1-based): the nearer of the next blank
+// and the next quote, else the next ">" unless a "<" comes first. -1: no end.
+int value_end(std::string_view s, int start) {
+  int blank = text_find(s, " ", start);
+  int quote = text_find(s, "\"", start);
+  if (blank > 0 || quote > 0) return blank < 0 ? quote : quote < 0 ? blank : std::min(blank, quote);
+  int gt = text_find(s, ">", start);
+  int lt = text_find(s, "<", start);
+  if (gt < 0 || (lt > 0 && lt < gt)) return -1;
+  return gt;
+}
+
+}  // namespace
+
+int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& links, int utf16) {
+  std::string page = get_page_text(url, utf16);
+  std::string root = url_site_root(url);
+  std::string base = url_base_folder(url);
+  std::vector<LinkRecord> found;
+  int pos = 0;
+  for (;;) {
+    int a = text_find(page, "<a", pos + 1, true);
+    if (a < 0) break;
+    int e = text_find(page, "</a>", a, true);
+    if (e < 0) break;
+    std::string anchor = text_mid(page, a, e + 4 - a);
+    pos = e;
+
+    int eq = text_find(anchor, "=");
+    if (eq < 0) continue;
+    int vs = text_mid(anchor, eq + 1, 1) == "\"" ? eq + 2 : eq + 1;
+    int ve = value_end(anchor, vs);
+    if (ve < 0) continue;
+    int first_gt = text_find(anchor, ">");
+    if (first_gt > 0 && first_gt < ve) continue;
+    std::string value = text_mid(anchor, vs, ve - vs);
+    LinkRecord rec;
+    if (text_left(value, 1) == "/")
+      rec.url = root + value;
+    else if (text_left(value, 7) == "mailto:" || text_left(value, 7) == "http://")
+      rec.url = value;
+    else
+      rec.url = base + value;
+
+    for (int gt = text_find(anchor, ">", vs); gt > 0; gt = text_find(anchor, ">", gt + 1)) {
+      if (text_mid(anchor, gt + 1, 1) == "<") continue;
+      int lt = text_find(anchor, "<", gt + 1);
+      if (lt > 0) rec.text = text_mid(anchor, gt + 1, lt - gt - 1);
+      break;
+    }
+
+    int img = text_find(anchor, "<img", 1, true);
+    if (img > 0) {
+      int src = text_find(anchor, "src=", img, true);
+      if (src > 0) {
+        int is = text_mid(anchor, src + 4, 1) == "\"" ? src + 5 : src + 4;
+        int ie = value_end(anchor, is);
+        int gt = text_find(anchor, ">", src);
+        if (ie > 0 && !(gt > 0 && gt < ie)) {
+          std::string image = text_mid(anchor, is, ie - is);
+          if (text_left(image, 1) == "/")
+            rec.image = root + image;
+          else if (text_left(image, 7) != "http://")
+            rec.image = base + image;
+          else
+            rec.image = image;
+        }
+      }
+    }
+    found.push_back(std::move(rec));
+  }
+  links = std::move(found);
+  return static_cast<int>(links.size());
+}
+
+std::string HttpClient::format_cookie_date(DateTime t) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  DateParts p = datetime_parts(t);
+  // 1899-12-30, day 0 of a date-time, was a Saturday.
+  long long day = static_cast<long long>(std::floor(t));
+  int weekday = static_cast<int>(((day + 6) % 7 + 7) % 7);
+  return std::string(kDays[weekday]) + ", " + std::to_string(p.day) + "-" +
+         kMonths[(p.month + 11) % 12] + "-" + std::to_string(p.year) + " " +
+         std::to_string(p.hour) + ":" + std::to_string(p.minute) + ":" + std::to_string(p.second) +
+         " GMT";
+}
+
+namespace {
+
+DateTime deletion_date() { return make_datetime({1999, 1, 1, 1, 1, 1}); }
+
+std::string cookie_domain(std::string_view host) {
+  return starts_with_ci(host, "www.") ? text_mid(host, 4) : std::string(host);
+}
+
+}  // namespace
+
+bool HttpClient::set_cookie(std::string_view url, std::string_view name, std::string& value,
+                            DateTime expiry) {
+  std::string host = url_host(url);
+  std::string site = "http://" + host;
+  if (!name.empty()) {
+    if (value.empty()) {
+      value = "delete";
+      expiry = deletion_date();
+    }
+    if (expiry != 0) value += "; expires=" + format_cookie_date(expiry);
+    value += "; path=/";
+    program_cookie_jar().set_cookie(site, name, value);
+    value += "; domain=" + cookie_domain(host);
+    return program_cookie_jar().set_cookie(site, name, value);
+  }
+  std::string cookies = get_cookie(site);
+  while (!cookies.empty() && text_contains(cookies, "=")) {
+    std::string empty;
+    set_cookie(url, text_before(cookies, "="), empty);
+    std::string after = get_cookie(site);
+    if (after == cookies) break;
+    cookies = after;
+  }
+  return true;
+}
+
+std::string HttpClient::get_cookie(std::string_view url, std::string_view name) {
+  std::string cookies = program_cookie_jar().cookies_for("http://" + url_host(url));
+  if (name.empty()) return cookies;
+  int at = text_find(cookies, name, 1, true);
+  if (at < 0) return {};
+  std::string rest = text_mid(cookies, at + static_cast<int>(name.size()) + 1);
+  int semi = text_find(rest, ";");
+  return semi < 0 ? rest : text_left(rest, semi - 1);
+}
+
+bool HttpClient::clear_cookies(std::string_view host) {
+  std::string site = "http://" + std::string(host);
+  std::string remembered = program_cookie_jar().cookies_for(site);
+  while (!remembered.empty()) {
+    if (!text_contains(remembered, "=")) return true;
+    std::string name = text_before(remembered, "=");
+    std::string data = "delete; expires=" + format_cookie_date(deletion_date()) + "; path=/";
+    program_cookie_jar().set_cookie(site, name, data);
+    program_cookie_jar().set_cookie(site, name, data + "; domain=" + cookie_domain(host));
+    std::string now = program_cookie_jar().cookies_for(site);
+    if (now == remembered) return false;
+    remembered = now;
+  }
+  return true;
+}

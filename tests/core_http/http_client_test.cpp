@@ -1,0 +1,200 @@
+#include "core/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include "core/http_fetch.h"
+#include "platform/codepage/codepage.h"
+#include "platform/inet/inet.h"
+#include "tests/core_http/http_test_support.h"
+#include "tests/support/fixture_server.h"
+
+using tessarin::test::FixtureAnswer;
+using tessarin::test::FixtureServer;
+
+namespace {
+
+class Client : public tessarin::test::ProgramFolderTest {
+ protected:
+  HttpClient client_;
+};
+
+TEST_F(Client, RequestSendsPageDefaultsAndKeepsCookies) {
+  FixtureServer server;
+  server.route("/in", FixtureAnswer::ok("welcome").header("Set-Cookie", "uid=7; path=/"));
+  server.route("/next", FixtureAnswer::ok("next"));
+  std::string headers;
+  client_.integer_member_1 = 9;
+  EXPECT_EQ(client_.request(server.url("/in"), "", nullptr, &headers), "welcome");
+  EXPECT_EQ(client_.body, "welcome");
+  EXPECT_EQ(client_.integer_member_1, 0);
+  auto rec = server.last_request();
+  EXPECT_EQ(rec.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+  EXPECT_EQ(rec.header("Accept-Language"), "zh-cn");
+  EXPECT_EQ(rec.header("Referer"), server.url("/in"));
+  EXPECT_NE(headers.find("Accept: image/gif"), std::string::npos);
+
+  client_.request(server.url("/next"));
+  EXPECT_EQ(server.last_request().header("Cookie"), "uid=7");
+  EXPECT_EQ(client_.get_cookie(server.url("/"), "uid"), "7");
+
+  std::string data = "q=1";
+  client_.request(server.url("/next"), "POST", nullptr, nullptr, &data);
+  rec = server.last_request();
+  EXPECT_EQ(rec.method, "POST");
+  EXPECT_EQ(rec.body, "q=1");
+  EXPECT_EQ(rec.header("Content-Length"), "3");
+
+  size_t before = server.request_count();
+  EXPECT_EQ(client_.request(server.url("/next"), "HEAD"), "");
+  EXPECT_EQ(client_.body, "");
+  EXPECT_EQ(server.request_count(), before);
+
+  auto copy = client_.copy();
+  EXPECT_EQ(copy->body, client_.body);
+}
+
+TEST_F(Client, PageTextFromGbkOrUtf16) {
+  FixtureServer server;
+  std::u16string text = u"第一章";
+  std::string utf16;
+  for (char16_t u : text) {
+    utf16 += static_cast<char>(u & 0xFF);
+    utf16 += static_cast<char>(u >> 8);
+  }
+  utf16 += std::string("\0\0X\0", 4);  // the first NUL ends the text
+  server.route("/u16", FixtureAnswer::ok(utf16 + "\x01", "text/plain"));
+  server.route("/gbk", FixtureAnswer::ok(std::string("\xB5\xDA\0rest", 7)));
+  EXPECT_EQ(client_.get_page_text(server.url("/u16"), 1), "第一章");
+  EXPECT_EQ(client_.get_page_text(server.url("/gbk")), "\xB5\xDA");
+  EXPECT_EQ(utf16_to_gbk_text(std::string("A\0B", 3)), "A");
+}
+
+TEST_F(Client, UrlParts) {
+  EXPECT_EQ(client_.url_site_root("www.a.com:81/x/y.html"), "http://www.a.com:81");
+  EXPECT_EQ(client_.url_site_root("HTTP://a.com"), "HTTP://a.com");
+  struct Case {
+    const char* url;
+    const char* base;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"http://a.com", "http://a.com/", "a.com"},  // the dot decides, not the slash
+      {"http://a.com/dir/page.html", "http://a.com/dir/", "page.html"},
+      {"http://a.com/dir/sub", "http://a.com/dir/sub/", ""},
+      {"http://a.com/dir/", "http://a.com/dir/", ""},
+      {"a.com/x.php?id=1", "http://a.com/", "x.php?id=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(client_.url_base_folder(c.url), c.base);
+    EXPECT_EQ(client_.url_file_name(c.url), c.file);
+  }
+  EXPECT_EQ(client_.url_host("http://A.com:8/x"), "a.com");
+  EXPECT_EQ(client_.url_port("http://A.com:8/x"), 8);
+  EXPECT_EQ(client_.url_path("http://A.com:8/x?q"), "/x?q");
+}
+
+TEST_F(Client, ExtractLinks) {
+  FixtureServer server;
+  std::string page =
+      "<html><A HREF=\"/top.html\">Top</a>"
+      "<a href=rel.html>Rel</a>"
+      "<a href=\"mailto:me@a.com\">Mail</a>"
+      "<a href=\"https://s.com/x\">Secure</a>"
+      "<a href=\"x.html\"><b>Bold</b></a>"
+      "<a href=\"pic.html\"><img src=\"/i.png\"></a>"
+      "<a href=\"noimg.html\"><img alt=x></a>"
+      "<a href=\"http://other.com/\">Other</a>"
+      "<a name>broken</a>"
+      "<a href=\"open.html\">never closed";
+  server.route("/dir/index.html", FixtureAnswer::ok(page));
+  std::string root = server.url("");
+  std::vector<LinkRecord> links = {{"old", "old", ""}};
+  ASSERT_EQ(client_.extract_links(server.url("/dir/index.html"), links), 8);
+  struct Expect {
+    std::string text, url, image;
+  };
+  const Expect expected[] = {
+      {"Top", root + "/top.html", ""},
+      {"Rel", root + "/dir/rel.html", ""},
+      {"Mail", "mailto:me@a.com", ""},
+      {"Secure", root + "/dir/https://s.com/x", ""},
+      {"Bold", root + "/dir/x.html", ""},
+      {"", root + "/dir/pic.html", root + "/i.png"},
+      {"", root + "/dir/noimg.html", ""},
+      {"Other", "http://other.com/", ""},
+  };
+  for (size_t i = 0; i < links.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(links[i].text, expected[i].text);
+    EXPECT_EQ(links[i].url, expected[i].url);
+    EXPECT_EQ(links[i].image, expected[i].image);
+  }
+  server.route("/none", FixtureAnswer::ok("no anchors"));
+  EXPECT_EQ(client_.extract_links(server.url("/none"), links), 0);
+  EXPECT_TRUE(links.empty());
+}
+
+TEST_F(Client, CookieDates) {
+  EXPECT_EQ(client_.format_cookie_date(make_datetime({1999, 1, 1, 1, 1, 1})),
+            "Fri, 1-Jan-1999 1:1:1 GMT");
+  EXPECT_EQ(client_.format_cookie_date(make_datetime({2024, 5, 15, 13, 5, 9})),
+            "Wed, 15-May-2024 13:5:9 GMT");
+}
+
+TEST_F(Client, SetGetAndClearCookies) {
+  FixtureServer server;
+  server.route("/", FixtureAnswer::ok("x"));
+  platform::inet::map_host("www.shop.example.test", 80, "127.0.0.1", server.port());
+  const std::string site = "http://www.shop.example.test/page";
+
+  std::string value = "1";
+  EXPECT_TRUE(client_.set_cookie(site, "a", value, make_datetime({2100, 1, 1, 0, 0, 0})));
+  EXPECT_EQ(value, "1; expires=Fri, 1-Jan-2100 0:0:0 GMT; path=/; domain=.shop.example.test");
+  std::string b = "2";
+  client_.set_cookie(site, "b", b);
+  EXPECT_EQ(b, "2; path=/; domain=.shop.example.test");
+  EXPECT_EQ(client_.get_cookie(site, "a"), "1");
+  EXPECT_EQ(client_.get_cookie(site, "B"), "2");  // last one: to the end of the text
+  EXPECT_EQ(client_.get_cookie(site, "zz"), "");
+  EXPECT_EQ(client_.get_cookie("http://img.shop.example.test/"), "a=1; b=2");
+
+  // The store's cookies go out with the page requests.
+  client_.request("http://www.shop.example.test/");
+  EXPECT_NE(server.last_request().header("Cookie").find("a=1"), std::string::npos);
+
+  std::string gone;
+  client_.set_cookie(site, "a", gone);
+  EXPECT_EQ(gone, "delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/; domain=.shop.example.test");
+  EXPECT_EQ(client_.get_cookie(site, "a"), "");
+  // Each cookie is stored for the host and again for its domain, so the host sees both.
+  EXPECT_EQ(client_.get_cookie(site), "b=2; b=2");
+
+  // The persistent cookie survived in the program folder's file until it was deleted.
+  EXPECT_EQ(read_file(dir_ / "cookies.txt").find("\ta\t"), std::string::npos);
+
+  std::string c = "3";
+  client_.set_cookie("http://plain.example.test/", "c", c);
+  EXPECT_EQ(c, "3; path=/; domain=plain.example.test");
+  EXPECT_TRUE(client_.clear_cookies("plain.example.test"));
+  EXPECT_EQ(client_.get_cookie("http://plain.example.test/"), "");
+  EXPECT_TRUE(client_.clear_cookies("nothing.example.test"));
+
+  std::string all;
+  EXPECT_TRUE(client_.set_cookie(site, "", all));  // an empty name deletes every one
+  EXPECT_EQ(client_.get_cookie(site), "");
+  platform::inet::clear_host_map();
+}
+
+TEST_F(Client, PersistentCookiesSurviveARestart) {
+  std::string v = "kept";
+  client_.set_cookie("http://www.example.test/", "p", v, make_datetime({2100, 1, 1, 0, 0, 0}));
+  std::string s = "gone";
+  client_.set_cookie("http://www.example.test/", "s", s);
+  platform::inet::CookieJar restarted;
+  restarted.attach_file(dir_ / "cookies.txt");
+  EXPECT_EQ(restarted.cookies_for("http://www.example.test/"), "p=kept; p=kept");  // host and domain
+  EXPECT_EQ(restarted.cookies_for("http://img.example.test/"), "p=kept");
+}
+
+}  // namespace
