@@ -182,6 +182,7 @@ struct Transfer::Impl {
   bool added = false, headers_done = false, done = false, connected = false;
   bool saw_set_cookie = false;
   bool hop_has_location = false;
+  bool head_done = false;
   std::atomic<bool> aborted{false};
   Clock::time_point last_activity;
   curl_off_t last_total = -1;
@@ -229,6 +230,8 @@ struct Transfer::Impl {
   void finish_headers() {
     if (headers_done) return;
     headers_done = true;
+    // A HEAD that carries a body is sent as a custom verb; its answer has no body to wait for.
+    if (req.method == "HEAD" && req.send_body) head_done = true;
     std::string length = header_field(resp.raw_headers, "Content-Length");
     if (!length.empty() && std::all_of(length.begin(), length.end(),
                                        [](char c) { return c >= '0' && c <= '9'; })) {
@@ -392,7 +395,13 @@ struct Transfer::Impl {
       return;
     }
     int running = 0;
+    size_t pending = buffer.size() - buffer_pos;
     curl_multi_perform(multi, &running);
+    bool progressed = buffer.size() - buffer_pos != pending || headers_done;
+    if (head_done) {
+      done = true;
+      return;
+    }
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
@@ -421,7 +430,8 @@ struct Transfer::Impl {
       fail(Error::timed_out, "no data within the time-out");
       return;
     }
-    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    // Wait for the sockets only when this round brought nothing to hand on.
+    if (!progressed || buffer_pos == buffer.size()) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
     run_wait_hook();
   }
 };

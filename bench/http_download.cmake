@@ -1,0 +1,5 @@
+if(TARGET tessarin_test_fixture_server)
+  add_executable(http_download_bench ${CMAKE_CURRENT_LIST_DIR}/http_download_bench.cpp)
+  target_link_libraries(http_download_bench PRIVATE tessarin_core tessarin_test_fixture_server)
+  set_target_properties(http_download_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()
