@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::audio {
 
@@ -27,6 +28,16 @@ inline constexpr int rate_maximum = 450;
 int device_count();
 // The device's name (UTF-8); empty for a device that does not exist.
 std::string device_name(int device);
+
+// A voice of espeak-ng; mbrola voices, which need another synthesizer, are left out.
+struct VoiceInfo {
+  std::string name;        // "English (America)"
+  std::string identifier;  // "gmw/en-US": what SpeechJob::voice takes
+  std::string language;    // "en-us"
+  int gender = 0;          // 0 none, 1 male, 2 female
+};
+// espeak-ng's voices, listed once by the synthesis thread; empty without espeak-ng data.
+std::vector<VoiceInfo> voices();
 
 struct SpeechJob {
   std::string text;        // UTF-8, spoken as plain text: markup in it is never obeyed

@@ -63,6 +63,13 @@ class Synthesizer {
     });
   }
 
+  std::vector<VoiceInfo> voices() {
+    std::unique_lock lock(mutex);
+    start_locked();
+    changed.wait(lock, [&] { return voices_ready_; });
+    return voices_;
+  }
+
   void set_observer(std::function<void(size_t)> observer) {
     std::lock_guard lock(mutex);
     observer_ = std::move(observer);
@@ -140,7 +147,7 @@ class Synthesizer {
   Sink* sink_for(int device) {
     std::filesystem::path wav = wav_output_file();
     if (device < 0 || device >= device_count()) device = 0;
-    if (sink_ && device == sink_device_) return sink_.get();
+    if (sink_ && device == sink_device_ && wav == sink_wav_) return sink_.get();
     sink_.reset();
     if (!wav.empty()) {
       sink_ = std::make_unique<WavSink>(wav);
@@ -149,15 +156,11 @@ class Synthesizer {
     }
     if (!sink_) sink_ = std::make_unique<NullSink>();
     sink_device_ = device;
+    sink_wav_ = wav;
     return sink_.get();
   }
 
   void speak(Job& job) {
-    if (!initialised_) {
-      initialised_ = true;
-      ready_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0) > 0;
-      if (ready_) espeak_SetSynthCallback(&Synthesizer::on_samples);
-    }
     if (!ready_) return;
     sink_for(job.job.device);
     if (job.job.voice != voice_) {
@@ -173,7 +176,31 @@ class Synthesizer {
     if (cancelled(&job)) sink_->abort();
   }
 
+  void initialise() {
+    ready_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0) > 0;
+    std::vector<VoiceInfo> list;
+    if (ready_) {
+      espeak_SetSynthCallback(&Synthesizer::on_samples);
+      for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+        std::string identifier = (*v)->identifier ? (*v)->identifier : "";
+        if (identifier.empty() || identifier.rfind("mb/", 0) == 0) continue;
+        VoiceInfo info;
+        info.name = (*v)->name ? (*v)->name : identifier;
+        info.identifier = identifier;
+        // languages: a priority byte, then the language name, then further pairs.
+        if ((*v)->languages && (*v)->languages[0]) info.language = (*v)->languages + 1;
+        info.gender = (*v)->gender;
+        list.push_back(std::move(info));
+      }
+    }
+    std::lock_guard lock(mutex);
+    voices_ = std::move(list);
+    voices_ready_ = true;
+    changed.notify_all();
+  }
+
   void run() {
+    initialise();
     std::unique_lock lock(mutex);
     for (;;) {
       changed.wait(lock, [&] {
@@ -215,13 +242,15 @@ class Synthesizer {
   bool stopping_ = false;
   std::thread thread_;
   std::thread::id thread_id_;
+  std::vector<VoiceInfo> voices_;
+  bool voices_ready_ = false;
   // Used on the synthesis thread only.
-  bool initialised_ = false;
   bool ready_ = false;
   bool first_block_ = false;
   std::string voice_;
   std::unique_ptr<Sink> sink_;
   int sink_device_ = -1;
+  std::filesystem::path sink_wav_;
 };
 
 }  // namespace
@@ -282,6 +311,8 @@ size_t SpeechChannel::pending() const {
   std::lock_guard lock(s.mutex);
   return state_->pending;
 }
+
+std::vector<VoiceInfo> voices() { return Synthesizer::instance().voices(); }
 
 void set_sample_observer(std::function<void(size_t)> observer) {
   Synthesizer::instance().set_observer(std::move(observer));

@@ -65,12 +65,22 @@ TEST_F(Speech, InitTakesCallerTextsBelow260Bytes) {
   EXPECT_EQ(lib_.qvttsGetVoiceA(), nullptr);
 }
 
-TEST_F(Speech, VoiceListStartsWithTheIbmVoices) {
+TEST_F(Speech, VoiceListHoldsTheIbmThenTheEciThenTheSapi5Voices) {
   ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
   std::vector<std::u16string> names = voice_names(lib_);
-  ASSERT_GE(names.size(), 2u);
-  EXPECT_EQ(names[0], u"IBM Female Voice SC");
-  EXPECT_EQ(names[1], u"IBM Male Voice SC");
+  ASSERT_GE(names.size(), 12u);
+  const std::u16string first[] = {u"IBM Female Voice SC", u"IBM Male Voice SC",
+                                  u"Adult Male 1",        u"Adult Female 1",
+                                  u"Child 1",             u"Adult Male 2",
+                                  u"Adult Male 3",        u"Adult Female 2",
+                                  u"Elderly Female 1",    u"Elderly Male 1"};
+  for (size_t i = 0; i < std::size(first); ++i) EXPECT_EQ(names[i], first[i]);
+  // espeak-ng's voices through SAPI 5, each once.
+  std::set<std::u16string> sapi5(names.begin() + 10, names.end());
+  EXPECT_EQ(sapi5.size(), names.size() - 10);
+  EXPECT_TRUE(sapi5.count(u"English (America)"));
+  EXPECT_TRUE(sapi5.count(u"Chinese (Mandarin, latin as English)"));
+  for (const auto& name : names) EXPECT_LT(name.size(), 64u);
   EXPECT_EQ(lib_.qvttsGetCount(), static_cast<int>(names.size()));
   EXPECT_EQ(wide(lib_.qvttsGetVoiceW()), u"IBM Female Voice SC");
 

@@ -24,6 +24,10 @@ void PrintTo(const VoiceCase& c, std::ostream* os) { *os << c.name; }
 const VoiceCase voices[] = {
     {"IBM Female Voice SC"},
     {"IBM Male Voice SC"},
+    {"Adult Male 1"},    // ECI
+    {"Adult Female 1"},  // ECI
+    {"English (America)"},                     // SAPI 5
+    {"Chinese (Mandarin, latin as English)"},  // SAPI 5
 };
 
 class SpeechQueue : public SpeechFolder, public ::testing::WithParamInterface<VoiceCase> {
@@ -127,9 +131,9 @@ TEST_P(SpeechQueue, UninitWhileSpeakingReportsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, SpeechQueue, ::testing::ValuesIn(voices),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
+                           for (const char* c = test.param.name; *c; ++c)
                              if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                            return name;
                          });
