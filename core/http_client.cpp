@@ -216,8 +216,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   std::string data = post_data ? *post_data : std::string();
   if (req.method == "POST") {
     if (!data.empty()) {
-      headers += "Content-Type: application/x-www-form-urlencoded\r\n";
-      headers += "Content-Length: " + std::to_string(data.size()) + "\r\n";
+      append_form_lines(headers, data);
       req.body = data;
     }
     req.send_body = true;

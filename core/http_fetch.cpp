@@ -1,5 +1,6 @@
 #include "core/http_fetch.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/paths.h"
@@ -33,14 +34,22 @@ std::string url_host(std::string_view url) {
 int url_port(std::string_view url) {
   std::string host = host_part(url);
   int colon = text_find(host, ":");
-  if (colon < 0) return 80;
+  return colon < 0 ? 80 : port_number_at(host, colon + 1);
+}
+
+int port_number_at(std::string_view text, int position) {
   long long port = 0;
-  for (size_t i = static_cast<size_t>(colon); i < host.size() && host[i] >= '0' && host[i] <= '9';
-       ++i) {
-    port = port * 10 + (host[i] - '0');
+  for (size_t i = static_cast<size_t>(std::max(1, position) - 1);
+       i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    port = port * 10 + (text[i] - '0');
     if (port > 0x7FFFFFFF) return 0;
   }
   return static_cast<int>(port);
+}
+
+void append_form_lines(std::string& headers, std::string_view data) {
+  headers += "Content-Type: application/x-www-form-urlencoded\r\n";
+  headers += "Content-Length: " + std::to_string(data.size()) + "\r\n";
 }
 
 std::string url_path(std::string_view url) {
@@ -99,8 +108,7 @@ std::string http_fetch_wininet(std::string_view url, std::string* method, const 
   std::string data = post_data ? *post_data : std::string();
   bool post = verb != "GET";
   if (post && !data.empty()) {
-    headers += "Content-Type: application/x-www-form-urlencoded\r\n";
-    headers += "Content-Length: " + std::to_string(data.size()) + "\r\n";
+    append_form_lines(headers, data);
     req.body = data;
   }
   req.send_body = post;

@@ -36,5 +36,9 @@ platform::inet::CookieJar& program_cookie_jar();
 // header text, letter case ignored: the long Accept line, the Referer with the URL and
 // Accept-Language zh-cn.
 void complete_browser_headers(std::string& headers, std::string_view url);
+// The decimal number at the 1-based position (0 when none there, or too large).
+int port_number_at(std::string_view text, int position);
+// The two lines a POST with form data carries: its type and its length in bytes.
+void append_form_lines(std::string& headers, std::string_view data);
 // The non-empty lines of a CR LF separated header text.
 std::vector<std::string> header_lines(std::string_view headers);

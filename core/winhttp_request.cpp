@@ -64,6 +64,19 @@ std::string trim_blanks(std::string_view text) {
   return first == text.size() ? std::string() : std::string(text.substr(first, last - first));
 }
 
+void complete_request_headers(std::string& headers, std::string_view url, bool with_agent) {
+  if (headers.empty())
+    headers = "Accept: */*";
+  else if (!text_contains(headers, "Accept:"))
+    headers += "\r\nAccept: */*";
+  if (!text_contains(headers, "Referer:")) headers += "\r\nReferer: " + std::string(url);
+  if (!text_contains(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
+  if (with_agent && !text_contains(headers, "User-Agent:"))
+    headers += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+  if (!text_contains(headers, "Content-Type:"))
+    headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+}
+
 std::string header_name(std::string_view line) {
   int colon = text_find(line, ":");
   return colon < 0 ? std::string() : trim_blanks(text_left(line, colon - 1));
@@ -176,16 +189,7 @@ std::string http_request_winhttp(std::string_view url, int verb, std::string_vie
   }
 
   std::string headers = request_headers ? *request_headers : std::string();
-  if (headers.empty())
-    headers = "Accept: */*";
-  else if (!text_contains(headers, "Accept:"))
-    headers += "\r\nAccept: */*";
-  if (!text_contains(headers, "Referer:")) headers += "\r\nReferer: " + std::string(url);
-  if (!text_contains(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
-  if (!text_contains(headers, "User-Agent:"))
-    headers += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-  if (!text_contains(headers, "Content-Type:"))
-    headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+  complete_request_headers(headers, url, true);
   if (request_headers) *request_headers = headers;
 
   std::string cookie_text = cookies ? *cookies : std::string();

@@ -51,6 +51,10 @@ std::string http_request_winhttp(std::string_view url, int verb = 0,
                                  std::string_view proxy_password = {}, int credentials_target = 1,
                                  WinHttpRequestObject* request_object = nullptr);
 
+// Appends the defaults whose names (letter case respected) the text lacks: Accept */*,
+// the Referer, Accept-Language zh-cn, the User-Agent (with_agent) and the form type.
+void complete_request_headers(std::string& headers, std::string_view url, bool with_agent);
+
 // The text before / after the first ":" of a header line, trimmed; empty without ":".
 std::string header_name(std::string_view line);
 std::string header_value(std::string_view line);

@@ -56,13 +56,7 @@ int url_port_ex(std::string_view url) {
   std::string host = url_host_ex(url, false, true);
   int colon = text_find_last(host, ":");
   if (colon < 0) return is_https(url) ? 443 : 80;
-  long long port = 0;
-  for (size_t i = static_cast<size_t>(colon); i < host.size() && host[i] >= '0' && host[i] <= '9';
-       ++i) {
-    port = port * 10 + (host[i] - '0');
-    if (port > 0x7FFFFFFF) return 0;
-  }
-  return static_cast<int>(port);
+  return port_number_at(host, colon + 1);
 }
 
 std::string url_path_ex(std::string_view url) {
@@ -107,14 +101,7 @@ std::string http_request_wininet(std::string_view url, int verb, std::string_vie
   req.url = (https ? "https://" : "http://") + url_host_ex(url) + ":" + std::to_string(port) +
             url_path_ex(url);
 
-  if (headers.empty())
-    headers = "Accept: */*";
-  else if (!text_contains(headers, "Accept:"))
-    headers += "\r\nAccept: */*";
-  if (!text_contains(headers, "Referer:")) headers += "\r\nReferer: " + std::string(url);
-  if (!text_contains(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
-  if (!text_contains(headers, "Content-Type:"))
-    headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+  complete_request_headers(headers, url, false);
   std::string cookie_text = cookies ? *cookies : std::string();
   if (!cookie_text.empty()) headers += "\r\nCookie: " + cookie_text;
   if (request_headers) *request_headers = headers;
