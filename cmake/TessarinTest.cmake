@@ -9,7 +9,9 @@ function(tessarin_add_test name)
   if(TESSARIN_TSAN AND NOT T_TSAN)
     return()
   endif()
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/sanitizer_options.cpp)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/sanitizer_options.cpp PROPERTIES
+    COMPILE_DEFINITIONS TESSARIN_SUPPRESSIONS_FILE="${TESSARIN_SUPPRESSIONS}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE TESSARIN_FIXTURES_DIR="${TESSARIN_FIXTURES_DIR}"
                                              TESSARIN_PROGRAM_DIR="${TESSARIN_PROGRAM_DIR}"
