@@ -1,0 +1,989 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <mutex>
+
+#include "platform/ui/menu.h"
+#include "platform/ui/widgets.h"
+
+namespace platform::ui {
+
+using detail::gbk;
+using detail::q;
+using detail::set_hook;
+using detail::sync;
+using detail::with;
+
+// ---------------------------------------------------------------- hooks
+
+Hooks::Hooks(QWidget* owner) : QObject(owner) { owner->installEventFilter(this); }
+
+bool Hooks::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      if (!key) break;
+      auto* k = static_cast<QKeyEvent*>(event);
+      const int code = vk_from_qt_key(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
+      if (code == 0) break;
+      KeyHandler handler = key;  // the handler may replace itself
+      if (handler(code, modifier_sum_from_qt(static_cast<int>(k->modifiers())))) return true;
+      break;
+    }
+    case QEvent::FocusIn:
+      if (focus) {
+        auto handler = focus;
+        handler();
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (right_click && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        auto handler = right_click;
+        handler();
+      }
+      break;
+    case QEvent::Close:
+      if (close_request && watched == parent()) {
+        auto handler = close_request;
+        if (!handler()) {
+          event->ignore();
+          return true;
+        }
+      }
+      break;
+    case QEvent::Show:
+      if (shown && watched == parent()) {
+        auto handler = shown;
+        handler();
+      }
+      break;
+    case QEvent::Hide:
+      if (hidden && watched == parent()) {
+        auto handler = hidden;
+        handler();
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+namespace detail {
+
+QString strip_mnemonic(const QString& caption) {
+  QString out;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (i + 1 < caption.size() && caption[i + 1] == u'&') out += u'&', ++i;
+      continue;
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
+std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name) {
+  auto impl = std::make_shared<Control::Impl>();
+  widget->setObjectName(q(name));
+  impl->widget = widget;
+  impl->hooks = new Hooks(widget);
+  return impl;
+}
+
+QWidget* container_of(const Control& parent) {
+  auto* w = static_cast<QWidget*>(parent.native());
+  if (auto* main = dynamic_cast<QMainWindow*>(w)) return main->centralWidget();
+  return w;
+}
+
+}  // namespace detail
+
+namespace {
+
+void place(QWidget* w, const Rect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
+
+void name_for_reader(QWidget* w, const QString& caption) {
+  w->setAccessibleName(detail::strip_mnemonic(caption));
+}
+
+QString widget_caption(QWidget* w) {
+  if (w->isWindow()) return w->windowTitle();
+  if (auto* b = dynamic_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* l = dynamic_cast<QLabel*>(w)) return l->text();
+  if (auto* e = dynamic_cast<QLineEdit*>(w)) return e->text();
+  if (auto* c = dynamic_cast<QComboBox*>(w)) return c->currentText();
+  return w->windowTitle();
+}
+
+std::mutex main_window_lock;
+Window main_window_handle;
+
+}  // namespace
+
+// ---------------------------------------------------------------- Control
+
+Control::Control() = default;
+Control::Control(std::shared_ptr<Impl> impl) : d_(std::move(impl)) {}
+
+bool Control::valid() const {
+  return sync([&] { return d_ && !d_->widget.isNull() && !(d_->hooks && d_->hooks->dead); });
+}
+
+void* Control::native() const {
+  return sync([&]() -> void* { return d_ ? d_->widget.data() : nullptr; });
+}
+
+std::string Control::name() const {
+  return with<QWidget>(d_, [](QWidget* w) { return gbk(w->objectName()); });
+}
+
+void Control::set_visible(bool visible) {
+  with<QWidget>(d_, [&](QWidget* w) { w->setVisible(visible); });
+}
+bool Control::visible() const {
+  return with<QWidget>(d_, [](QWidget* w) { return w->isVisible(); });
+}
+void Control::set_enabled(bool enabled) {
+  with<QWidget>(d_, [&](QWidget* w) { w->setEnabled(enabled); });
+}
+bool Control::enabled() const {
+  return with<QWidget>(d_, [](QWidget* w) { return w->isEnabled(); });
+}
+void Control::set_focus() {
+  with<QWidget>(d_, [](QWidget* w) {
+    if (w->window()->isVisible()) w->window()->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+  });
+}
+bool Control::has_focus() const {
+  return with<QWidget>(d_, [](QWidget* w) {
+    QWidget* f = QApplication::focusWidget();
+    return f != nullptr && (f == w || w->isAncestorOf(f)) && !f->isWindow();
+  });
+}
+void Control::set_geometry(const Rect& rect) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    if (w->isWindow()) {
+      w->move(rect.left, rect.top);
+      w->resize(rect.width, rect.height);
+    } else {
+      place(w, rect);
+    }
+  });
+}
+Rect Control::geometry() const {
+  return with<QWidget>(d_, [](QWidget* w) {
+    const QRect g = w->isWindow() ? QRect(w->pos(), w->size()) : w->geometry();
+    return Rect{g.x(), g.y(), g.width(), g.height()};
+  });
+}
+
+void Control::set_caption(std::string_view text) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    const QString caption = q(text);
+    if (w->isWindow()) {
+      w->setWindowTitle(caption);
+    } else if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
+      b->setText(caption);
+    } else if (auto* l = dynamic_cast<QLabel*>(w)) {
+      l->setText(caption);
+      if (QWidget* buddy = l->buddy()) name_for_reader(buddy, caption);
+    } else {
+      w->setWindowTitle(caption);
+    }
+    name_for_reader(w, caption);
+  });
+}
+std::string Control::caption() const {
+  return with<QWidget>(d_, [](QWidget* w) { return gbk(widget_caption(w)); });
+}
+
+void Control::set_accessible(std::string_view name, std::string_view description) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    w->setAccessibleName(q(name));
+    w->setAccessibleDescription(q(description));
+  });
+}
+std::string Control::accessible_name() const {
+  return with<QWidget>(d_, [](QWidget* w) { return gbk(w->accessibleName()); });
+}
+
+void Control::on_key(KeyHandler handler) { set_hook(d_, &Hooks::key, std::move(handler)); }
+void Control::on_focus(std::function<void()> handler) {
+  set_hook(d_, &Hooks::focus, std::move(handler));
+}
+void Control::on_right_click(std::function<void()> handler) {
+  set_hook(d_, &Hooks::right_click, std::move(handler));
+}
+
+void Control::send_key(int code, int modifiers) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    const int key = qt_key_from_vk(code);
+    if (key == 0) return;
+    Qt::KeyboardModifiers qt_mods;
+    if (modifiers & mod_ctrl) qt_mods |= Qt::ControlModifier;
+    if (modifiers & mod_shift) qt_mods |= Qt::ShiftModifier;
+    if (modifiers & mod_alt) qt_mods |= Qt::AltModifier;
+    QString text;
+    if (modifiers == 0 || modifiers == mod_shift) {
+      if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        text = QChar(char16_t((modifiers == mod_shift ? u'A' : u'a') + (key - Qt::Key_A)));
+      else if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        text = QChar(char16_t(key));
+    }
+    QWidget* target = w;
+    if (auto* combo = dynamic_cast<QComboBox*>(w); combo && combo->lineEdit())
+      target = combo->lineEdit();
+    QKeyEvent press(QEvent::KeyPress, key, qt_mods, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, qt_mods, text);
+    QCoreApplication::sendEvent(target, &release);
+  });
+}
+
+// ---------------------------------------------------------------- Window
+
+Window::Window(std::string_view name, std::string_view caption, const Rect& rect,
+               const Window* owner) {
+  d_ = sync([&] {
+    QWidget* parent = owner ? static_cast<QWidget*>(owner->native()) : nullptr;
+    auto* w = new QMainWindow(parent);
+    w->setWindowFlag(Qt::Window, true);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setCentralWidget(new QWidget(w));
+    w->setWindowTitle(q(caption));
+    name_for_reader(w, w->windowTitle());
+    w->move(rect.left, rect.top);
+    w->resize(rect.width, rect.height);
+    return detail::make_impl(w, name);
+  });
+}
+
+void Window::show() {
+  with<QWidget>(d_, [](QWidget* w) { w->show(); });
+}
+void Window::hide() {
+  with<QWidget>(d_, [](QWidget* w) { w->hide(); });
+}
+void Window::bring_to_front() {
+  with<QWidget>(d_, [](QWidget* w) {
+    w->raise();
+    w->activateWindow();
+  });
+}
+bool Window::active() const {
+  return with<QWidget>(d_, [](QWidget* w) { return w->isActiveWindow(); });
+}
+void Window::minimize() {
+  with<QWidget>(d_, [](QWidget* w) { w->showMinimized(); });
+}
+bool Window::minimized() const {
+  return with<QWidget>(d_, [](QWidget* w) { return w->isMinimized(); });
+}
+void Window::restore() {
+  with<QWidget>(d_, [](QWidget* w) {
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+  });
+}
+void Window::request_close() {
+  with<QWidget>(d_, [](QWidget* w) { w->close(); });
+}
+void Window::destroy() {
+  with<QWidget>(d_, [&](QWidget* w) {
+    Hooks* hooks = d_->hooks.data();
+    if (hooks == nullptr || hooks->dead) return;
+    hooks->dead = true;
+    if (hooks->destroyed) {
+      auto handler = std::move(hooks->destroyed);
+      handler();
+    }
+    hooks->close_request = nullptr;
+    hooks->hidden = nullptr;
+    w->hide();
+    // Deleted later: the window may be destroyed from inside one of its own events.
+    w->deleteLater();
+  });
+}
+
+void Window::on_close_request(std::function<bool()> handler) {
+  set_hook(d_, &Hooks::close_request, std::move(handler));
+}
+void Window::on_shown(std::function<void()> handler) {
+  set_hook(d_, &Hooks::shown, std::move(handler));
+}
+void Window::on_hidden(std::function<void()> handler) {
+  set_hook(d_, &Hooks::hidden, std::move(handler));
+}
+void Window::on_destroy(std::function<void()> handler) {
+  set_hook(d_, &Hooks::destroyed, std::move(handler));
+}
+
+void Window::set_main_window(const Window& window) {
+  std::lock_guard lock(main_window_lock);
+  main_window_handle = window;
+}
+Window Window::main_window() {
+  std::lock_guard lock(main_window_lock);
+  return main_window_handle;
+}
+
+// ---------------------------------------------------------------- simple controls
+
+Label::Label(const Control& parent, std::string_view name, std::string_view caption,
+             const Rect& rect) {
+  d_ = sync([&] {
+    auto* w = new QLabel(q(caption), detail::container_of(parent));
+    place(w, rect);
+    name_for_reader(w, w->text());
+    w->show();
+    return detail::make_impl(w, name);
+  });
+}
+
+void Label::set_buddy(const Control& control) {
+  with<QLabel>(d_, [&](QLabel* l) {
+    auto* buddy = static_cast<QWidget*>(control.native());
+    l->setBuddy(buddy);
+    if (buddy) name_for_reader(buddy, l->text());
+  });
+}
+
+Button::Button(const Control& parent, std::string_view name, std::string_view caption,
+               const Rect& rect) {
+  d_ = sync([&] {
+    auto* w = new QPushButton(q(caption), detail::container_of(parent));
+    place(w, rect);
+    name_for_reader(w, w->text());
+    w->show();
+    auto impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(w, &QPushButton::clicked, hooks, [hooks] {
+      if (hooks->click) {
+        auto handler = hooks->click;
+        handler();
+      }
+    });
+    return impl;
+  });
+}
+void Button::on_click(std::function<void()> handler) {
+  set_hook(d_, &Hooks::click, std::move(handler));
+}
+void Button::click() {
+  with<QPushButton>(d_, [](QPushButton* b) { b->click(); });
+}
+void Button::set_default(bool is_default) {
+  with<QPushButton>(d_, [&](QPushButton* b) { b->setDefault(is_default); });
+}
+
+CheckBox::CheckBox(const Control& parent, std::string_view name, std::string_view caption,
+                   const Rect& rect) {
+  d_ = sync([&] {
+    auto* w = new QCheckBox(q(caption), detail::container_of(parent));
+    place(w, rect);
+    name_for_reader(w, w->text());
+    w->show();
+    auto impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(w, &QCheckBox::clicked, hooks, [hooks] {
+      if (hooks->click) {
+        auto handler = hooks->click;
+        handler();
+      }
+    });
+    return impl;
+  });
+}
+void CheckBox::set_checked(bool checked) {
+  with<QCheckBox>(d_, [&](QCheckBox* c) { c->setChecked(checked); });
+}
+bool CheckBox::checked() const {
+  return with<QCheckBox>(d_, [](QCheckBox* c) { return c->isChecked(); });
+}
+void CheckBox::on_click(std::function<void()> handler) {
+  set_hook(d_, &Hooks::click, std::move(handler));
+}
+void CheckBox::click() {
+  with<QCheckBox>(d_, [](QCheckBox* c) { c->click(); });
+}
+
+Slider::Slider(const Control& parent, std::string_view name, const Rect& rect, int minimum,
+               int maximum) {
+  d_ = sync([&] {
+    auto* w = new QSlider(Qt::Horizontal, detail::container_of(parent));
+    place(w, rect);
+    w->setRange(minimum, maximum);
+    w->setPageStep(10);
+    w->show();
+    auto impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(w, &QSlider::valueChanged, hooks, [hooks](int value) {
+      if (!hooks->quiet && hooks->selected) {
+        auto handler = hooks->selected;
+        handler(value);
+      }
+    });
+    return impl;
+  });
+}
+void Slider::set_range(int minimum, int maximum) {
+  with<QSlider>(d_, [&](QSlider* s) {
+    d_->hooks->quiet = true;
+    s->setRange(minimum, maximum);
+    d_->hooks->quiet = false;
+  });
+}
+void Slider::set_value(int value) {
+  with<QSlider>(d_, [&](QSlider* s) {
+    d_->hooks->quiet = true;
+    s->setValue(value);
+    d_->hooks->quiet = false;
+  });
+}
+int Slider::value() const {
+  return with<QSlider>(d_, [](QSlider* s) { return s->value(); });
+}
+void Slider::on_changed(std::function<void(int)> handler) {
+  set_hook(d_, &Hooks::selected, std::move(handler));
+}
+
+ProgressBar::ProgressBar(const Control& parent, std::string_view name, const Rect& rect) {
+  d_ = sync([&] {
+    auto* w = new QProgressBar(detail::container_of(parent));
+    place(w, rect);
+    w->setRange(0, 100);
+    w->setValue(0);
+    w->show();
+    return detail::make_impl(w, name);
+  });
+}
+void ProgressBar::set_range(int minimum, int maximum) {
+  with<QProgressBar>(d_, [&](QProgressBar* p) { p->setRange(minimum, maximum); });
+}
+void ProgressBar::set_value(int value) {
+  with<QProgressBar>(d_, [&](QProgressBar* p) { p->setValue(value); });
+}
+int ProgressBar::value() const {
+  return with<QProgressBar>(d_, [](QProgressBar* p) { return p->value(); });
+}
+
+// ---------------------------------------------------------------- Edit
+
+Edit::Edit(const Control& parent, std::string_view name, const Rect& rect, Kind kind) {
+  d_ = sync([&] {
+    QWidget* container = detail::container_of(parent);
+    QWidget* w = nullptr;
+    std::shared_ptr<Impl> impl;
+    if (kind == Kind::multi_line) {
+      auto* e = new QPlainTextEdit(container);
+      w = e;
+      impl = detail::make_impl(w, name);
+      Hooks* hooks = impl->hooks;
+      QObject::connect(e, &QPlainTextEdit::textChanged, hooks, [hooks] {
+        if (!hooks->quiet && hooks->changed) {
+          auto handler = hooks->changed;
+          handler();
+        }
+      });
+    } else {
+      auto* e = new QLineEdit(container);
+      if (kind == Kind::masked) e->setEchoMode(QLineEdit::Password);
+      w = e;
+      impl = detail::make_impl(w, name);
+      Hooks* hooks = impl->hooks;
+      QObject::connect(e, &QLineEdit::textEdited, hooks, [hooks] {
+        if (hooks->changed) {
+          auto handler = hooks->changed;
+          handler();
+        }
+      });
+    }
+    place(w, rect);
+    w->show();
+    return impl;
+  });
+}
+void Edit::set_text(std::string_view text) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    d_->hooks->quiet = true;
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setText(q(text));
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) e->setPlainText(q(text));
+    d_->hooks->quiet = false;
+  });
+}
+std::string Edit::text() const {
+  return with<QWidget>(d_, [](QWidget* w) {
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) return gbk(e->text());
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) {
+      // Lines end in CR LF, as the program's texts do.
+      return gbk(e->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+    }
+    return std::string();
+  });
+}
+void Edit::set_read_only(bool read_only) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setReadOnly(read_only);
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) e->setReadOnly(read_only);
+  });
+}
+void Edit::select_all() {
+  with<QWidget>(d_, [](QWidget* w) {
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) e->selectAll();
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) e->selectAll();
+  });
+}
+void Edit::set_max_length(int length) {
+  with<QLineEdit>(d_, [&](QLineEdit* e) { e->setMaxLength(length); });
+}
+void Edit::on_changed(std::function<void()> handler) {
+  set_hook(d_, &Hooks::changed, std::move(handler));
+}
+
+// ---------------------------------------------------------------- RichView
+
+RichView::RichView(const Control& parent, std::string_view name, const Rect& rect) {
+  d_ = sync([&] {
+    auto* w = new QTextEdit(detail::container_of(parent));
+    w->setReadOnly(true);
+    w->setAcceptRichText(false);
+    // A caret that the keyboard moves, so that a screen reader can walk the text.
+    w->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    w->setFocusPolicy(Qt::StrongFocus);
+    place(w, rect);
+    w->show();
+    return detail::make_impl(w, name);
+  });
+}
+void RichView::set_text(std::string_view text) {
+  with<QTextEdit>(d_, [&](QTextEdit* e) {
+    QString t = q(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    e->setPlainText(t);
+    QTextCursor c = e->textCursor();
+    c.movePosition(QTextCursor::Start);
+    e->setTextCursor(c);
+  });
+}
+std::string RichView::text() const {
+  return with<QTextEdit>(d_, [](QTextEdit* e) {
+    return gbk(e->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+  });
+}
+std::string RichView::caret_line() const {
+  return with<QTextEdit>(d_, [](QTextEdit* e) { return gbk(e->textCursor().block().text()); });
+}
+int RichView::caret_position() const {
+  return with<QTextEdit>(d_, [](QTextEdit* e) { return e->textCursor().position(); });
+}
+void RichView::set_caret_position(int position) {
+  with<QTextEdit>(d_, [&](QTextEdit* e) {
+    QTextCursor c = e->textCursor();
+    c.setPosition(std::clamp(position, 0, static_cast<int>(e->document()->characterCount() - 1)));
+    e->setTextCursor(c);
+  });
+}
+std::string RichView::selected_text() const {
+  return with<QTextEdit>(d_, [](QTextEdit* e) {
+    QString s = e->textCursor().selectedText();
+    s.replace(QChar(0x2029), QStringLiteral("\r\n"));
+    return gbk(s);
+  });
+}
+void RichView::select_all() {
+  with<QTextEdit>(d_, [](QTextEdit* e) { e->selectAll(); });
+}
+void RichView::select(int start, int length) {
+  with<QTextEdit>(d_, [&](QTextEdit* e) {
+    const int last = static_cast<int>(e->document()->characterCount() - 1);
+    QTextCursor c = e->textCursor();
+    c.setPosition(std::clamp(start, 0, last));
+    c.setPosition(std::clamp(start + length, 0, last), QTextCursor::KeepAnchor);
+    e->setTextCursor(c);
+  });
+}
+void RichView::set_word_wrap(bool wrap) {
+  with<QTextEdit>(d_, [&](QTextEdit* e) {
+    e->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  });
+}
+bool RichView::word_wrap() const {
+  return with<QTextEdit>(d_, [](QTextEdit* e) { return e->lineWrapMode() != QTextEdit::NoWrap; });
+}
+
+// ---------------------------------------------------------------- ComboBox
+
+ComboBox::ComboBox(const Control& parent, std::string_view name, const Rect& rect,
+                   bool editable) {
+  d_ = sync([&] {
+    auto* w = new QComboBox(detail::container_of(parent));
+    w->setEditable(editable);
+    w->setInsertPolicy(QComboBox::NoInsert);
+    place(w, rect);
+    w->show();
+    auto impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(w, &QComboBox::activated, hooks, [hooks](int index) {
+      if (hooks->selected) {
+        auto handler = hooks->selected;
+        handler(index);
+      }
+    });
+    if (QLineEdit* edit = w->lineEdit()) {
+      hooks->watch(edit);
+      QObject::connect(edit, &QLineEdit::textEdited, hooks, [hooks] {
+        if (hooks->changed) {
+          auto handler = hooks->changed;
+          handler();
+        }
+      });
+    }
+    return impl;
+  });
+}
+int ComboBox::add_item(std::string_view text, int value) {
+  return with<QComboBox>(d_, [&](QComboBox* c) {
+    c->addItem(q(text), value);
+    return c->count() - 1;
+  });
+}
+void ComboBox::insert_item(int index, std::string_view text, int value) {
+  with<QComboBox>(d_, [&](QComboBox* c) { c->insertItem(index, q(text), value); });
+}
+void ComboBox::remove_item(int index) {
+  with<QComboBox>(d_, [&](QComboBox* c) { c->removeItem(index); });
+}
+void ComboBox::clear() {
+  with<QComboBox>(d_, [](QComboBox* c) {
+    const QString text = c->isEditable() ? c->currentText() : QString();
+    c->clear();
+    // Emptying the list keeps what the user typed, as an edit part does.
+    if (c->isEditable()) c->setEditText(text);
+  });
+}
+int ComboBox::count() const {
+  return with<QComboBox>(d_, [](QComboBox* c) { return c->count(); });
+}
+std::string ComboBox::item_text(int index) const {
+  return with<QComboBox>(d_, [&](QComboBox* c) { return gbk(c->itemText(index)); });
+}
+int ComboBox::item_value(int index) const {
+  return with<QComboBox>(d_, [&](QComboBox* c) { return c->itemData(index).toInt(); });
+}
+void ComboBox::set_item_text(int index, std::string_view text) {
+  with<QComboBox>(d_, [&](QComboBox* c) { c->setItemText(index, q(text)); });
+}
+void ComboBox::set_item_value(int index, int value) {
+  with<QComboBox>(d_, [&](QComboBox* c) { c->setItemData(index, value); });
+}
+int ComboBox::find_value(int value) const {
+  return with<QComboBox>(d_, [&](QComboBox* c) { return c->findData(value); });
+}
+int ComboBox::find_text(std::string_view text) const {
+  return with<QComboBox>(d_, [&](QComboBox* c) {
+    return c->findText(q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  });
+}
+int ComboBox::current() const {
+  return with<QComboBox>(d_, [](QComboBox* c) { return c->currentIndex(); });
+}
+void ComboBox::set_current(int index) {
+  with<QComboBox>(d_, [&](QComboBox* c) {
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+  });
+}
+std::string ComboBox::text() const {
+  return with<QComboBox>(d_, [](QComboBox* c) { return gbk(c->currentText()); });
+}
+void ComboBox::set_text(std::string_view text) {
+  with<QComboBox>(d_, [&](QComboBox* c) {
+    if (c->isEditable())
+      c->setEditText(q(text));
+    else
+      c->setCurrentIndex(c->findText(q(text), Qt::MatchExactly | Qt::MatchCaseSensitive));
+  });
+}
+void ComboBox::show_list(bool shown) {
+  with<QComboBox>(d_, [&](QComboBox* c) {
+    if (shown)
+      c->showPopup();
+    else
+      c->hidePopup();
+  });
+}
+void ComboBox::on_selected(std::function<void(int)> handler) {
+  set_hook(d_, &Hooks::selected, std::move(handler));
+}
+void ComboBox::on_edit_changed(std::function<void()> handler) {
+  set_hook(d_, &Hooks::changed, std::move(handler));
+}
+
+// ---------------------------------------------------------------- ListView
+
+namespace {
+
+QTreeWidgetItem* row_item(QTreeWidget* t, int row) {
+  return row >= 0 && row < t->topLevelItemCount() ? t->topLevelItem(row) : nullptr;
+}
+
+void init_item(QTreeWidgetItem* item, bool check_boxes) {
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                 (check_boxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+  if (check_boxes) item->setCheckState(0, Qt::Unchecked);
+}
+
+bool has_check_boxes(QTreeWidget* t) { return t->property("tessarin_checks").toBool(); }
+
+}  // namespace
+
+ListView::ListView(const Control& parent, std::string_view name, const Rect& rect) {
+  d_ = sync([&] {
+    auto* t = new QTreeWidget(detail::container_of(parent));
+    t->setRootIsDecorated(false);
+    t->setItemsExpandable(false);
+    t->setUniformRowHeights(true);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setAllColumnsShowFocus(true);
+    t->setColumnCount(0);
+    t->header()->setStretchLastSection(false);
+    t->header()->setSectionsMovable(false);
+    place(t, rect);
+    t->show();
+    auto impl = detail::make_impl(t, name);
+    Hooks* hooks = impl->hooks;
+    hooks->watch(t->viewport());
+    QObject::connect(t, &QTreeWidget::currentItemChanged, hooks,
+                     [hooks, t](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                       if (!hooks->selected) return;
+                       auto handler = hooks->selected;
+                       handler(item ? t->indexOfTopLevelItem(item) : -1);
+                     });
+    QObject::connect(t, &QTreeWidget::itemDoubleClicked, hooks,
+                     [hooks, t](QTreeWidgetItem* item, int) {
+                       if (!hooks->double_click) return;
+                       auto handler = hooks->double_click;
+                       handler(t->indexOfTopLevelItem(item));
+                     });
+    auto activate = [hooks, t](QTreeWidgetItem* item) {
+      if (!hooks->activated) return;
+      auto handler = hooks->activated;
+      handler(t->indexOfTopLevelItem(item));
+    };
+    QObject::connect(t, &QTreeWidget::itemActivated, hooks,
+                     [activate](QTreeWidgetItem* item, int) { activate(item); });
+    QObject::connect(t, &QTreeWidget::itemClicked, hooks,
+                     [hooks, activate](QTreeWidgetItem* item, int) {
+                       if (hooks->one_click) activate(item);
+                     });
+    QObject::connect(t, &QTreeWidget::itemChanged, hooks,
+                     [hooks, t](QTreeWidgetItem* item, int column) {
+                       if (column != 0 || hooks->quiet || !hooks->check_changed) return;
+                       auto handler = hooks->check_changed;
+                       handler(t->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+                     });
+    return impl;
+  });
+}
+
+int ListView::insert_column(int index, std::string_view title, int width) {
+  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    const int n = t->columnCount();
+    if (index < 0 || index > n) index = n;
+    d_->hooks->quiet = true;
+    t->setColumnCount(n + 1);
+    QTreeWidgetItem* header = t->headerItem();
+    std::vector<QTreeWidgetItem*> items{header};
+    for (int r = 0; r < t->topLevelItemCount(); ++r) items.push_back(t->topLevelItem(r));
+    for (QTreeWidgetItem* item : items) {
+      for (int c = n; c > index; --c) item->setText(c, item->text(c - 1));
+      item->setText(index, QString());
+    }
+    for (int c = n; c > index; --c) t->setColumnWidth(c, t->columnWidth(c - 1));
+    header->setText(index, q(title));
+    t->setColumnWidth(index, width);
+    d_->hooks->quiet = false;
+    return index;
+  });
+}
+void ListView::delete_column(int index) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    const int n = t->columnCount();
+    if (index < 0 || index >= n) return;
+    d_->hooks->quiet = true;
+    std::vector<QTreeWidgetItem*> items{t->headerItem()};
+    for (int r = 0; r < t->topLevelItemCount(); ++r) items.push_back(t->topLevelItem(r));
+    for (QTreeWidgetItem* item : items)
+      for (int c = index; c + 1 < n; ++c) item->setText(c, item->text(c + 1));
+    for (int c = index; c + 1 < n; ++c) t->setColumnWidth(c, t->columnWidth(c + 1));
+    t->setColumnCount(n - 1);
+    d_->hooks->quiet = false;
+  });
+}
+int ListView::column_count() const {
+  return with<QTreeWidget>(d_, [](QTreeWidget* t) { return t->columnCount(); });
+}
+void ListView::set_column_title(int index, std::string_view title) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    if (index >= 0 && index < t->columnCount()) t->headerItem()->setText(index, q(title));
+  });
+}
+std::string ListView::column_title(int index) const {
+  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    return index >= 0 && index < t->columnCount() ? gbk(t->headerItem()->text(index))
+                                                  : std::string();
+  });
+}
+void ListView::set_column_width(int index, int width) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) { t->setColumnWidth(index, width); });
+}
+
+int ListView::append_row(std::string_view text) {
+  return insert_row(-1, text);
+}
+int ListView::insert_row(int index, std::string_view text) {
+  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    const int n = t->topLevelItemCount();
+    if (index < 0 || index > n) index = n;
+    d_->hooks->quiet = true;
+    auto* item = new QTreeWidgetItem;
+    init_item(item, has_check_boxes(t));
+    item->setText(0, q(text));
+    t->insertTopLevelItem(index, item);
+    d_->hooks->quiet = false;
+    return index;
+  });
+}
+void ListView::delete_row(int index) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    if (index >= 0 && index < t->topLevelItemCount()) delete t->takeTopLevelItem(index);
+  });
+}
+void ListView::clear() {
+  with<QTreeWidget>(d_, [](QTreeWidget* t) { t->clear(); });
+}
+int ListView::row_count() const {
+  return with<QTreeWidget>(d_, [](QTreeWidget* t) { return t->topLevelItemCount(); });
+}
+void ListView::set_cell(int row, int column, std::string_view text) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    QTreeWidgetItem* item = row_item(t, row);
+    if (item == nullptr || column < 0 || column >= std::max(1, t->columnCount())) return;
+    d_->hooks->quiet = true;
+    item->setText(column, q(text));
+    d_->hooks->quiet = false;
+  });
+}
+std::string ListView::cell(int row, int column) const {
+  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    QTreeWidgetItem* item = row_item(t, row);
+    return item ? gbk(item->text(column)) : std::string();
+  });
+}
+
+int ListView::selected() const {
+  return with<QTreeWidget>(d_, [](QTreeWidget* t) {
+    QTreeWidgetItem* item = t->currentItem();
+    return item && item->isSelected() ? t->indexOfTopLevelItem(item) : -1;
+  });
+}
+void ListView::set_selected(int row) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    QTreeWidgetItem* item = row_item(t, row);
+    if (item == nullptr) {
+      t->clearSelection();
+      t->setCurrentItem(nullptr);
+      return;
+    }
+    t->setCurrentItem(item);
+    item->setSelected(true);
+    t->scrollToItem(item);
+  });
+}
+int ListView::top_row() const {
+  return with<QTreeWidget>(d_, [](QTreeWidget* t) {
+    QTreeWidgetItem* item = t->itemAt(0, 0);
+    return item ? t->indexOfTopLevelItem(item) : (t->topLevelItemCount() > 0 ? 0 : -1);
+  });
+}
+
+void ListView::set_check_boxes(bool on) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    t->setProperty("tessarin_checks", on);
+    d_->hooks->quiet = true;
+    for (int r = 0; r < t->topLevelItemCount(); ++r) {
+      QTreeWidgetItem* item = t->topLevelItem(r);
+      if (on) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+      } else {
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(0, Qt::CheckStateRole, QVariant());
+      }
+    }
+    d_->hooks->quiet = false;
+  });
+}
+bool ListView::checked(int row) const {
+  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    QTreeWidgetItem* item = row_item(t, row);
+    return item && item->checkState(0) == Qt::Checked;
+  });
+}
+void ListView::set_checked(int row, bool checked) {
+  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    QTreeWidgetItem* item = row_item(t, row);
+    if (item == nullptr || !has_check_boxes(t)) return;
+    d_->hooks->quiet = true;
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    d_->hooks->quiet = false;
+  });
+}
+void ListView::set_one_click_activation(bool on) {
+  with<QTreeWidget>(d_, [&](QTreeWidget*) { d_->hooks->one_click = on; });
+}
+
+void ListView::on_selection_changed(std::function<void(int)> handler) {
+  set_hook(d_, &Hooks::selected, std::move(handler));
+}
+void ListView::on_double_click(std::function<void(int)> handler) {
+  set_hook(d_, &Hooks::double_click, std::move(handler));
+}
+void ListView::on_activated(std::function<void(int)> handler) {
+  set_hook(d_, &Hooks::activated, std::move(handler));
+}
+void ListView::on_check_changed(std::function<void(int, bool)> handler) {
+  set_hook(d_, &Hooks::check_changed, std::move(handler));
+}
+void ListView::row_point(int row, int& x, int& y) const {
+  const QPoint p = with<QTreeWidget>(d_, [&](QTreeWidget* t) {
+    QTreeWidgetItem* item = row_item(t, row);
+    QPoint local = item ? t->visualItemRect(item).bottomLeft() + QPoint(8, 0) : QPoint(8, 8);
+    return t->viewport()->mapToGlobal(local);
+  });
+  x = p.x();
+  y = p.y();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,52 @@
+#pragma once
+// Qt-side helpers shared by the files of this layer; never included outside platform/ui.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "platform/codepage/codepage.h"
+
+namespace platform::ui::detail {
+
+inline QString q(std::string_view gbk) {
+  return QString::fromStdU16String(platform::to_utf16(gbk, platform::cp_gbk));
+}
+inline std::string gbk(const QString& text) {
+  return platform::from_utf16(text.toStdU16String(), platform::cp_gbk);
+}
+
+// Set when the user-interface loop is gone: a blocking call could then never return.
+std::atomic<bool>& ui_closed();
+
+inline bool on_ui_thread_now() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+// Runs f on the user-interface thread and returns its result: directly when already
+// there, otherwise as a blocking queued call. After the loop has ended a call from another
+// thread does nothing and yields a default value.
+template <class F>
+auto sync(F&& f) -> std::invoke_result_t<F&> {
+  using R = std::invoke_result_t<F&>;
+  if (on_ui_thread_now()) return f();
+  if (ui_closed().load()) return R();
+  if constexpr (std::is_void_v<R>) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&f] { f(); },
+                              Qt::BlockingQueuedConnection);
+  } else {
+    R result{};
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&f, &result] { result = f(); },
+                              Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
+
+}  // namespace platform::ui::detail

@@ -1,0 +1,69 @@
+#pragma once
+// Private to platform/ui: the widget behind a control handle and the object that holds
+// its event handlers.
+#include <QEvent>
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/internal.h"
+
+namespace platform::ui {
+
+// Lives as a child of its widget, so the handlers go with it; filters the widget's events.
+class Hooks : public QObject {
+ public:
+  explicit Hooks(QWidget* owner);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void watch(QObject* object) { object->installEventFilter(this); }
+
+  bool dead = false;
+  bool quiet = false;  // set while the program itself changes a value
+  KeyHandler key;
+  std::function<void()> focus, right_click, click, changed, shown, hidden, destroyed;
+  std::function<bool()> close_request;
+  std::function<void(int)> selected, double_click, activated;
+  std::function<void(int, bool)> check_changed;
+  bool one_click = false;
+};
+
+struct Control::Impl {
+  QPointer<QWidget> widget;
+  QPointer<Hooks> hooks;
+};
+
+namespace detail {
+
+std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name);
+QWidget* container_of(const Control& parent);
+QString strip_mnemonic(const QString& caption);
+
+// Runs f(widget) on the user-interface thread when the handle's widget is alive and of
+// type W; otherwise yields a default value.
+template <class W, class F>
+auto with(const std::shared_ptr<Control::Impl>& d, F&& f) -> std::invoke_result_t<F&, W*> {
+  using R = std::invoke_result_t<F&, W*>;
+  return sync([&]() -> R {
+    if (!d || d->widget.isNull() || (d->hooks && d->hooks->dead)) return R();
+    W* w = dynamic_cast<W*>(d->widget.data());
+    if (w == nullptr) return R();
+    return f(w);
+  });
+}
+
+// Sets a handler from any thread.
+template <class H>
+void set_hook(const std::shared_ptr<Control::Impl>& d, H Hooks::*member, H handler) {
+  sync([&] {
+    if (d && d->hooks) (d->hooks.data()->*member) = std::move(handler);
+  });
+}
+
+}  // namespace detail
+}  // namespace platform::ui

@@ -1,0 +1,152 @@
+#include "platform/ui/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/folder_dialog.h"
+#include "tests/platform/ui/ui_test_support.h"
+
+namespace {
+
+using namespace platform::ui;
+
+// Records every box and answers from a queue.
+class Responder : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    set_dialog_responder([this](const DialogRequest& r) {
+      seen.push_back(r);
+      DialogAnswer a = answers.empty() ? DialogAnswer{} : answers.front();
+      if (!answers.empty()) answers.erase(answers.begin());
+      return a;
+    });
+  }
+  void TearDown() override { set_dialog_responder({}); }
+  std::vector<DialogRequest> seen;
+  std::vector<DialogAnswer> answers;
+};
+
+TEST_F(Responder, MessageBoxesAreRecordedAndAnswered) {
+  Window main("main", "Tessarin 2.244", {0, 0, 300, 200});
+  Window::set_main_window(main);
+  answers = {{answer_no, ""}};
+  MessageBox box;
+  box.text = "当前还有定时项目正在运行，你确实要退出程序吗？";
+  box.title = "询问：";
+  box.icon = Icon::question;
+  box.buttons = Buttons::yes_no;
+  box.default_button = 2;
+  EXPECT_EQ(message_box(box), answer_no);
+  EXPECT_EQ(message_box("热键冲突：Ctrl+Shift+Z。", "Tessarin提醒您：", Icon::warning), answer_ok);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].kind, DialogRequest::Kind::message);
+  EXPECT_EQ(seen[0].title, "询问：");
+  EXPECT_EQ(seen[0].text, "当前还有定时项目正在运行，你确实要退出程序吗？");
+  EXPECT_EQ(seen[0].icon, Icon::question);
+  EXPECT_EQ(seen[0].buttons, Buttons::yes_no);
+  EXPECT_EQ(seen[0].default_button, 2);
+  EXPECT_EQ(seen[0].owner, Owner::Kind::main_window);
+  EXPECT_EQ(seen[0].owner_caption, "Tessarin 2.244");
+  EXPECT_EQ(seen[1].icon, Icon::warning);
+
+  MessageBox lonely;
+  lonely.owner = Owner::nobody();
+  lonely.timeout_ms = 5000;
+  lonely.to_front = true;
+  message_box(lonely);
+  EXPECT_EQ(seen[2].owner, Owner::Kind::none);
+  EXPECT_EQ(seen[2].timeout_ms, 5000);
+  EXPECT_TRUE(seen[2].to_front);
+  Window::set_main_window(Window());
+  main.destroy();
+}
+
+TEST_F(Responder, InputBoxCancelDiffersFromEmptyOk) {
+  answers = {{answer_ok, ""}, {answer_cancel, "ignored"}, {answer_ok, "12"}};
+  EXPECT_EQ(input_box("页数", "页数跳转", "1"), std::optional<std::string>(""));
+  EXPECT_EQ(input_box("页数", "页数跳转", "1"), std::nullopt);
+  InputBox number;
+  number.prompt = "QQ号码：";
+  number.title = "QQ临时会话";
+  number.whole_number = true;
+  EXPECT_EQ(input_box(number), std::optional<std::string>("12"));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].kind, DialogRequest::Kind::input);
+  EXPECT_EQ(seen[0].text, "页数");
+  EXPECT_EQ(seen[0].initial, "1");
+  EXPECT_TRUE(seen[2].whole_number);
+}
+
+TEST_F(Responder, FolderAndFileDialogs) {
+  answers = {{answer_ok, "  /home/用户/下载 \r\n"}, {answer_cancel, "/x"},
+             {answer_ok, "/tmp/a.txt"}, {answer_ok, ""}};
+  EXPECT_EQ(pick_folder("请选择文件夹", "/home", false, true), "/home/用户/下载");
+  EXPECT_EQ(pick_folder("请选择文件夹", "/home", true, false), "");
+  EXPECT_EQ(seen[0].kind, DialogRequest::Kind::folder);
+  EXPECT_TRUE(seen[0].edit_box);
+  EXPECT_TRUE(seen[1].include_files);
+  FileDialog save;
+  save.save = true;
+  save.title = "另存为";
+  save.folder = "/tmp";
+  save.file_name = "章节.txt";
+  save.filter = "文本文档(*.txt)|*.txt";
+  save.default_extension = "txt";
+  EXPECT_EQ(file_dialog(save), std::optional<std::string>("/tmp/a.txt"));
+  EXPECT_EQ(seen[2].kind, DialogRequest::Kind::save_file);
+  EXPECT_EQ(seen[2].initial, "/tmp/章节.txt");
+  EXPECT_EQ(seen[2].filter, "文本文档(*.txt)|*.txt");
+  EXPECT_EQ(file_dialog(save), std::nullopt) << "an empty answer is a cancel";
+}
+
+TEST_F(Responder, AnsweredFromAWorkerThreadOnTheUiThread) {
+  std::optional<int> answer;
+  bool responder_on_ui = false;
+  set_dialog_responder([&](const DialogRequest&) {
+    responder_on_ui = on_ui_thread();
+    return DialogAnswer{answer_retry, ""};
+  });
+  std::thread worker([&] { answer = message_box("x", "y", Icon::error, Buttons::retry_cancel); });
+  EXPECT_TRUE(wait_until([&] { return answer.has_value(); }, 10000));
+  worker.join();
+  EXPECT_EQ(answer, answer_retry);
+  EXPECT_TRUE(responder_on_ui);
+}
+
+// Without a responder the real box runs; it closes by itself after its time-out.
+TEST_F(UiTest, RealMessageBoxClosesAfterItsTimeout) {
+  MessageBox box;
+  box.text = "保存成功！";
+  box.title = "恭喜您：";
+  box.icon = Icon::information;
+  box.owner = Owner::nobody();
+  box.timeout_ms = 100;
+  EXPECT_EQ(message_box(box), answer_timeout);
+}
+
+TEST_F(UiTest, RealMessageBoxAnswersItsDefaultButton) {
+  MessageBox box;
+  box.text = "覆盖？";
+  box.title = "添加";
+  box.buttons = Buttons::yes_no;
+  box.default_button = 2;
+  box.owner = Owner::nobody();
+  QTimer::singleShot(50, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* mb = dynamic_cast<QMessageBox*>(w); mb && mb->isVisible()) {
+        EXPECT_EQ(mb->windowTitle(), QString::fromStdU16String(platform::to_utf16("添加", 936)));
+        mb->defaultButton()->click();
+      }
+    }
+  });
+  EXPECT_EQ(message_box(box), answer_no);
+}
+
+}  // namespace
