@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,13 @@ inline bool on_ui_thread_now() {
   return app == nullptr || QThread::currentThread() == app->thread();
 }
 
+// Queues work for the user-interface thread and waits until it has run there. The wait is
+// on a std::mutex and condition variable rather than Qt's blocking connection, whose
+// semaphore the thread sanitizer cannot see.
+void run_blocking(const std::function<void()>& work);
+void start_call_queue();
+void stop_call_queue();
+
 // Runs f on the user-interface thread and returns its result: directly when already
 // there, otherwise as a blocking queued call. After the loop has ended a call from another
 // thread does nothing and yields a default value.
@@ -39,12 +47,10 @@ auto sync(F&& f) -> std::invoke_result_t<F&> {
   if (on_ui_thread_now()) return f();
   if (ui_closed().load()) return R();
   if constexpr (std::is_void_v<R>) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&f] { f(); },
-                              Qt::BlockingQueuedConnection);
+    run_blocking([&f] { f(); });
   } else {
     R result{};
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&f, &result] { result = f(); },
-                              Qt::BlockingQueuedConnection);
+    run_blocking([&f, &result] { result = f(); });
     return result;
   }
 }

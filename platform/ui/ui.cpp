@@ -6,6 +6,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "platform/ui/internal.h"
@@ -17,6 +26,84 @@ std::atomic<bool>& ui_closed() {
   static std::atomic<bool> closed{false};
   return closed;
 }
+namespace {
+
+// Calls from other threads wait in one queue; an eventfd watched on the user-interface
+// thread wakes it. Everything the two threads share is guarded by std::mutex, which the
+// thread sanitizer sees (Qt's own cross-thread hand-over it cannot).
+struct Call {
+  const std::function<void()>* work = nullptr;
+  bool done = false;
+};
+
+struct CallQueue {
+  std::mutex lock;
+  std::condition_variable finished;
+  std::deque<Call*> calls;
+  int wake_fd = -1;
+  QSocketNotifier* notifier = nullptr;
+
+  void drain() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = ::read(wake_fd, &count, sizeof count);
+    for (;;) {
+      Call* call = nullptr;
+      {
+        std::lock_guard guard(lock);
+        if (calls.empty()) return;
+        call = calls.front();
+        calls.pop_front();
+      }
+      (*call->work)();
+      std::lock_guard guard(lock);
+      call->done = true;
+      finished.notify_all();
+    }
+  }
+};
+
+CallQueue& call_queue() {
+  static CallQueue queue;
+  return queue;
+}
+
+}  // namespace
+
+// Sets up the queue on the user-interface thread.
+void start_call_queue() {
+  CallQueue& queue = call_queue();
+  if (queue.notifier != nullptr) return;
+  queue.wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (queue.wake_fd < 0) return;
+  queue.notifier = new QSocketNotifier(queue.wake_fd, QSocketNotifier::Read);
+  QObject::connect(queue.notifier, &QSocketNotifier::activated, [] { call_queue().drain(); });
+}
+
+void stop_call_queue() {
+  CallQueue& queue = call_queue();
+  delete queue.notifier;
+  queue.notifier = nullptr;
+  if (queue.wake_fd >= 0) ::close(queue.wake_fd);
+  queue.wake_fd = -1;
+}
+
+void run_blocking(const std::function<void()>& work) {
+  CallQueue& queue = call_queue();
+  if (queue.notifier == nullptr) {
+    // An application object that this layer did not make: Qt's blocking call.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { work(); },
+                              Qt::BlockingQueuedConnection);
+    return;
+  }
+  Call call;
+  call.work = &work;
+  std::unique_lock guard(queue.lock);
+  queue.calls.push_back(&call);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(queue.wake_fd, &one, sizeof one);
+  queue.finished.wait(guard, [&] { return call.done; });
+}
+
 }  // namespace detail
 
 using detail::gbk;
@@ -26,6 +113,7 @@ using detail::sync;
 namespace {
 
 void watch_quit(QCoreApplication* app) {
+  detail::start_call_queue();
   detail::ui_closed() = false;
   QObject::connect(app, &QCoreApplication::aboutToQuit, [] { detail::ui_closed() = true; });
 }
@@ -41,7 +129,10 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>(arg
   watch_quit(&d_->app);
 }
 
-Application::~Application() { detail::ui_closed() = true; }
+Application::~Application() {
+  detail::ui_closed() = true;
+  detail::stop_call_queue();
+}
 
 int Application::run() { return d_->app.exec(); }
 

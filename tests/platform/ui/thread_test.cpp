@@ -49,6 +49,29 @@ TEST_F(UiTest, AnyThreadCallsRunOnTheUiThreadInOrder) {
   window.destroy();
 }
 
+// A call that waits on the user-interface thread (a box, a wait) does not hold up the
+// calls of other threads meanwhile.
+TEST_F(UiTest, CallsOfOtherThreadsRunWhileACallWaits) {
+  std::atomic<bool> first_started{false}, second_ran{false}, first_saw_second{false};
+  std::atomic<int> finished{0};
+  std::thread first([&] {
+    call_on_ui([&] {
+      first_started = true;
+      first_saw_second = wait_until([&] { return second_ran.load(); }, 10000);
+    });
+    ++finished;
+  });
+  std::thread second([&] {
+    while (!first_started) std::this_thread::yield();
+    call_on_ui([&] { second_ran = true; });
+    ++finished;
+  });
+  EXPECT_TRUE(wait_until([&] { return finished == 2; }, 20000));
+  first.join();
+  second.join();
+  EXPECT_TRUE(first_saw_second);
+}
+
 TEST_F(UiTest, FeedbackEventRunsSynchronouslyAndDropsEndedSteps) {
   std::vector<int> values;
   FeedbackEvent event([&](int v) {
