@@ -202,7 +202,10 @@ std::string http_request_winhttp(std::string_view url, int verb, std::string_vie
   req.body = std::string(!post_bytes.empty() ? post_bytes : post_text);
   req.send_body = method == "POST" || !req.body.empty();
 
-  platform::inet::Response resp = platform::inet::perform(req);
+  // The request object opens only full http and https URLs.
+  std::string scheme = ascii_lower(text_left(url, 8));
+  bool opened = scheme.rfind("http://", 0) == 0 || scheme == "https://";
+  platform::inet::Response resp = opened ? platform::inet::perform(req) : platform::inet::Response{};
   bool answered = resp.received && resp.error == platform::inet::Error::none;
   std::string body = answered ? resp.body : std::string();
   std::string all_headers;

@@ -186,6 +186,19 @@ TEST_F(Client, SetGetAndClearCookies) {
   platform::inet::clear_host_map();
 }
 
+TEST_F(Client, LongCookieTextsAreReadWhole) {
+  const std::string site = "http://long.example.test/";
+  for (char n = 'a'; n <= 'f'; ++n) {
+    std::string v(60, n);
+    client_.set_cookie(site, std::string(1, n), v);
+  }
+  std::string all = client_.get_cookie(site);
+  EXPECT_GT(all.size(), 254u);
+  EXPECT_EQ(client_.get_cookie(site, "f"), std::string(60, 'f'));
+  EXPECT_TRUE(client_.clear_cookies("long.example.test"));
+  EXPECT_EQ(client_.get_cookie(site), "");
+}
+
 TEST_F(Client, PersistentCookiesSurviveARestart) {
   std::string v = "kept";
   client_.set_cookie("http://www.example.test/", "p", v, make_datetime({2100, 1, 1, 0, 0, 0}));

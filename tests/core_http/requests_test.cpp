@@ -153,6 +153,26 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
   EXPECT_EQ(object.send_timeout_ms, 15000);
 }
 
+TEST_F(WinHttp, LongHeadersAndCookiesArriveWhole) {
+  FixtureServer server;
+  std::string long_value(6000, 'v');
+  server.route("/h", FixtureAnswer::ok("h").header("X-Long", long_value).header("Set-Cookie", "big=" + std::string(400, 'c')));
+  std::string response, fresh;
+  std::string cookies;
+  http_request_winhttp(server.url("/h"), 0, {}, &cookies, &fresh, nullptr, &response);
+  EXPECT_NE(response.find("X-Long: " + long_value + "\r\n"), std::string::npos);
+  EXPECT_EQ(fresh, "big=" + std::string(400, 'c'));
+  std::string raw;
+  http_request_wininet(server.url("/h"), 0, {}, nullptr, nullptr, nullptr, &raw);
+  EXPECT_NE(raw.find("X-Long: " + long_value + "\r\n"), std::string::npos);
+
+  int status = 5;
+  EXPECT_EQ(http_request_winhttp(server.host_port() + "/h", 0, {}, nullptr, nullptr, nullptr,
+                                 nullptr, &status),
+            "");  // no scheme: the request object cannot open it
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(WinHttp, ProxyWithCredentialsAndHttps) {
   FixtureServer proxy;
   proxy.route("/p", FixtureAnswer::ok("proxied"));

@@ -97,6 +97,13 @@ struct FixtureServer::Impl {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
       answer(req, res);
     };
+    // A CONNECT (a client asking this "proxy" for a tunnel) is recorded and answered from
+    // the route of its target ("host:443"); no tunnel is ever made.
+    server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (req.method != "CONNECT") return httplib::Server::HandlerResponse::Unhandled;
+      answer(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    });
     server->Get(".*", handler);  // HEAD too
     server->Post(".*", handler);
     server->Put(".*", handler);

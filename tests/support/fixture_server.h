@@ -12,7 +12,9 @@
 // Routes match the request target exactly (path and query), then the path alone; a
 // target in absolute form ("http://host/path", as clients send it to a proxy) is matched
 // by its path, so the server also stands in for an HTTP proxy. Unknown targets get 404
-// with the body "no route". The server adds "Connection"/"Keep-Alive" headers and, when an
+// with the body "no route". A CONNECT request is recorded with its target ("host:443")
+// and answered from the route of that target; no tunnel is made, so a test sees what a
+// client sends to a proxy for https. The server adds "Connection"/"Keep-Alive" headers and, when an
 // answer has a body but no Content-Type, "Content-Type: text/plain"; everything else is
 // sent as given. Nothing is ever compressed unless the answer says so.
 #include <cstdint>

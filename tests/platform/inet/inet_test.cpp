@@ -211,6 +211,21 @@ TEST(InetPerform, ProxyListAndCredentials) {
   EXPECT_EQ(perform(d).body, "direct");
 }
 
+TEST(InetPerform, HttpsThroughAProxyAsksForATunnel) {
+  FixtureServer proxy;
+  proxy.route("secure.example.test:443", FixtureAnswer::status_only(403));
+  Request r = get("https://secure.example.test/account");
+  r.proxy = proxy.host_port();
+  r.proxy_user = "user";
+  r.proxy_password = "pw";
+  Response resp = perform(r);
+  EXPECT_EQ(resp.error, Error::failed);  // the proxy refused the tunnel
+  auto rec = proxy.last_request();
+  EXPECT_EQ(rec.method, "CONNECT");
+  EXPECT_EQ(rec.target, "secure.example.test:443");
+  EXPECT_EQ(rec.header("Proxy-Authorization"), "Basic dXNlcjpwdw==");
+}
+
 TEST(InetPerform, HostMapSendsARealNameToLoopback) {
   FixtureServer server;
   server.route("/x", FixtureAnswer::ok("mapped"));
