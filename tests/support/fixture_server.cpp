@@ -307,3 +307,12 @@ std::string gzip_bytes(std::string_view text) {
 }
 
 }  // namespace tessarin::test
+
+#if defined(__SANITIZE_THREAD__)
+// The server library is not built for ThreadSanitizer, which cannot see the ordering of its
+// threads' memory accesses and reports them as races. Only what the library itself does
+// through the C library is ignored; the instrumented code that it calls stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
