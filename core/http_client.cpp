@@ -200,7 +200,6 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   std::string host = url_host(url);
   int port = url_port(url);
   std::string path = url_path(url);
-  if (!method.empty() && method != "GET" && method != "POST") return {};
 
   platform::inet::Request req;
   req.user_agent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
@@ -223,6 +222,8 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   }
   if (request_headers) *request_headers = headers;
   req.headers = header_lines(headers);
+  // Only GET and POST are ever sent; the headers were completed all the same.
+  if (!method.empty() && method != "GET" && method != "POST") return {};
   if (port <= 0 || port > 65535) return {};
   req.url = "http://" + host + ":" + std::to_string(port) + path;
 

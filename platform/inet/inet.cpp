@@ -290,6 +290,8 @@ struct Transfer::Impl {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    // The requests are HTTP/1.1 ones, with their headers as the server writes them.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::on_body);
@@ -395,9 +397,7 @@ struct Transfer::Impl {
       return;
     }
     int running = 0;
-    size_t pending = buffer.size() - buffer_pos;
     curl_multi_perform(multi, &running);
-    bool progressed = buffer.size() - buffer_pos != pending || headers_done;
     if (head_done) {
       done = true;
       return;
@@ -431,7 +431,7 @@ struct Transfer::Impl {
       return;
     }
     // Wait for the sockets only when this round brought nothing to hand on.
-    if (!progressed || buffer_pos == buffer.size()) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    if (buffer_pos == buffer.size()) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
     run_wait_hook();
   }
 };
