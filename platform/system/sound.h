@@ -1,0 +1,32 @@
+#pragma once
+// Sound cues and recorded announcements: WAV and MP3 files played asynchronously, one at a
+// time per player (a new sound stops the one before), on the shared libVLC instance.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::system {
+
+class SoundPlayer {
+ public:
+  SoundPlayer();
+  ~SoundPlayer();
+  SoundPlayer(const SoundPlayer&) = delete;
+  SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+  // Starts the file (a GBK path) and returns at once; false when it does not exist or
+  // libVLC is not available.
+  bool play(std::string_view path_gbk);
+  // Plays the files one after the other, once; files that do not exist are left out.
+  bool play_sequence(const std::vector<std::string>& paths_gbk);
+  void stop();
+  // Opening, buffering or playing.
+  bool playing() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform::system

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/system/clock.h"
+#include "platform/system/lunar.h"
+#include "platform/system/processes.h"
+#include "platform/system/sound.h"
+#include "platform/vlc/vlc.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace platform::system;
+
+// A started helper with its standard output on a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+
+  static Child start(const std::vector<std::string>& args) {
+    Child c;
+    int fds[2];
+    if (pipe(fds) != 0) return c;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn(&c.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    c.out = fds[0];
+    return c;
+  }
+  std::string line() const {
+    std::string text;
+    char ch;
+    while (read(out, &ch, 1) == 1 && ch != '\n') text += ch;
+    return text;
+  }
+  int wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+std::string unique_name() {
+  static int n = 0;
+  return "TessarinTest-" + std::to_string(getpid()) + "-" + std::to_string(++n) + "-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+TEST(SingleInstance, SecondStartRaisesTheFirstAndEndsWithZero) {
+  const std::string name = unique_name();
+  Child first = Child::start({INSTANCE_HELPER, name});
+  ASSERT_GT(first.pid, 0);
+  ASSERT_EQ(first.line(), "first");
+  Child second = Child::start({INSTANCE_HELPER, name});
+  EXPECT_EQ(second.wait(), 0);
+  EXPECT_EQ(first.line(), "activated");
+  EXPECT_EQ(first.wait(), 7);
+  // Once the first has ended the name is free again.
+  Child third = Child::start({INSTANCE_HELPER, name});
+  EXPECT_EQ(third.line(), "first");
+  Child fourth = Child::start({INSTANCE_HELPER, name});
+  EXPECT_EQ(fourth.wait(), 0);
+  EXPECT_EQ(third.wait(), 7);
+}
+
+TEST(SingleInstance, OtherNamesDoNotMeet) {
+  Child a = Child::start({INSTANCE_HELPER, unique_name()});
+  Child b = Child::start({INSTANCE_HELPER, unique_name()});
+  EXPECT_EQ(a.line(), "first");
+  EXPECT_EQ(b.line(), "first");
+  kill(a.pid, SIGTERM);
+  kill(b.pid, SIGTERM);
+  a.wait();
+  b.wait();
+}
+
+TEST(Processes, ListHoldsThisProgram) {
+  const std::string self =
+      std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  const std::vector<ProcessInfo> all = list_processes();
+  bool found = false;
+  for (const ProcessInfo& p : all) found = found || (p.pid == getpid() && p.name == self);
+  EXPECT_TRUE(found);
+  const int pid = process_id_by_name(self);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename(),
+            self);
+  EXPECT_EQ(process_id_by_name("no-such-program.exe"), -1);
+  EXPECT_FALSE(end_process(0));
+}
+
+TEST(Clock, InvalidDatesAreRefusedWithoutTouchingTheClock) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+  };
+  const Case bad[] = {{2023, 2, 29, 12, 0, 0}, {2024, 13, 1, 0, 0, 0}, {2024, 4, 31, 0, 0, 0},
+                      {2024, 1, 1, 24, 0, 0},  {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60},
+                      {2024, 0, 1, 0, 0, 0},   {1969, 12, 31, 0, 0, 0}};
+  for (const Case& c : bad) {
+    std::string error;
+    EXPECT_FALSE(set_local_time(c.y, c.mo, c.d, c.h, c.mi, c.s, &error)) << c.y << "-" << c.mo << "-" << c.d;
+    EXPECT_EQ(error, "not a valid date and time");
+  }
+}
+
+TEST(Clock, FailureToSetIsReportedNotFaked) {
+  // Setting the clock to the present changes nothing that matters; without the right to
+  // set it the call must fail and say why.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string error;
+  const bool ok = set_local_time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                 local.tm_hour, local.tm_min, local.tm_sec, &error);
+  timespec probe{};
+  clock_gettime(CLOCK_REALTIME, &probe);
+  const bool allowed = clock_settime(CLOCK_REALTIME, &probe) == 0;
+  EXPECT_EQ(ok, allowed);
+  if (!ok) {
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(Lunar, GregorianDatesToLunarDates) {
+  struct Case {
+    int y, m, d;
+    LunarDate lunar;
+  };
+  const Case cases[] = {
+      {2023, 1, 22, {2023, 1, 1, false, 29}},    // spring festival 2023
+      {2023, 3, 22, {2023, 2, 1, true, 29}},     // the leap second month of 2023
+      {2023, 6, 22, {2023, 5, 5, false, 30}},    // dragon-boat festival
+      {2024, 2, 9, {2023, 12, 30, false, 30}},   // new year's eve, a 30-day month
+      {2024, 2, 10, {2024, 1, 1, false, 29}},
+      {2025, 1, 28, {2024, 12, 29, false, 29}},  // new year's eve, a 29-day month
+      {2024, 9, 17, {2024, 8, 15, false, 30}},   // mid-autumn
+  };
+  for (const Case& c : cases) {
+    const std::optional<LunarDate> got = lunar_date(c.y, c.m, c.d);
+    ASSERT_TRUE(got) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(got->year, c.lunar.year) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(got->month, c.lunar.month) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(got->day, c.lunar.day) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(got->leap_month, c.lunar.leap_month) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(got->month_days, c.lunar.month_days) << c.y << "-" << c.m << "-" << c.d;
+  }
+  EXPECT_FALSE(lunar_date(2023, 2, 30));
+}
+
+// A short silent PCM WAV file.
+void write_wav(const std::filesystem::path& path, int ms) {
+  const std::uint32_t rate = 8000, samples = rate * ms / 1000, bytes = samples * 2;
+  std::ofstream f(path, std::ios::binary);
+  const auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  f.write("RIFF", 4);
+  u32(36 + bytes);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  f.write("data", 4);
+  u32(bytes);
+  for (std::uint32_t i = 0; i < samples; ++i) u16(0);
+}
+
+class Sound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::vlc::set_instance_options({"--aout=dummy"});
+    dir = std::filesystem::temp_directory_path() / unique_name();
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  static bool wait_for(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(Sound, PlaysAsynchronouslyOneAtATime) {
+  ASSERT_NE(platform::vlc::shared_instance(), nullptr);
+  write_wav(dir / "click.wav", 300);
+  write_wav(dir / "long.wav", 5000);
+  SoundPlayer player;
+  EXPECT_TRUE(player.play((dir / "long.wav").string()));
+  EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
+  // A new cue replaces the one that sounds.
+  EXPECT_TRUE(player.play((dir / "click.wav").string()));
+  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 4000)) << "the long sound went on";
+  EXPECT_TRUE(player.play_sequence({(dir / "click.wav").string(), (dir / "missing.mp3").string(),
+                                    (dir / "click.wav").string()}));
+  EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
+  player.stop();
+  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 5000));
+  EXPECT_FALSE(player.play((dir / "missing.wav").string()));
+}
+
+}  // namespace
