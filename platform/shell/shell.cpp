@@ -1,0 +1,187 @@
+#include "platform/shell/shell.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/codepage/codepage.h"
+
+namespace platform::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program file that args[0] names, searched in PATH when it holds no "/".
+std::string resolve_program(const std::string& program) {
+  if (program.empty()) return {};
+  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : "";
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool has_control_characters(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+fs::path autostart_folder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config) return fs::path(config) / "autostart";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".config" / "autostart";
+}
+
+// One argument of an Exec line: quoted, with the characters that quoting keeps special
+// escaped, then the string-level escapes of a desktop entry.
+std::string exec_argument(const std::string& arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string out;
+  for (char c : quoted) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool start_detached(const std::vector<std::string>& args_gbk, std::string_view working_folder) {
+  if (args_gbk.empty()) return false;
+  std::vector<std::string> args;
+  for (const std::string& a : args_gbk) args.push_back(platform::gbk_to_utf8(a));
+  const std::string program = resolve_program(args[0]);
+  if (program.empty()) return false;
+  const std::string folder = platform::gbk_to_utf8(working_folder);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // exec's failure comes back through a pipe that closes on success.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    // Only async-signal-safe calls from here: a second fork leaves the program to init.
+    setsid();
+    const pid_t grandchild = fork();
+    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    int error = 0;
+    if (!folder.empty() && chdir(folder.c_str()) != 0) error = errno;
+    if (error == 0) {
+      execv(program.c_str(), argv.data());
+      error = errno;
+    }
+    [[maybe_unused]] ssize_t n = write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(report[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+bool is_web_address(std::string_view url) {
+  return (starts_with_nocase(url, "http://") || starts_with_nocase(url, "https://")) &&
+         !has_control_characters(url);
+}
+
+bool open_in_browser(std::string_view url) {
+  if (!is_web_address(url)) return false;
+  return start_detached({"xdg-open", std::string(url)});
+}
+
+bool open_chat_link(std::string_view link) {
+  constexpr std::string_view prefix = "tencent://message/?uin=";
+  if (!starts_with_nocase(link, prefix) || link.size() == prefix.size()) return false;
+  for (char c : link.substr(prefix.size()))
+    if (c < '0' || c > '9') return false;
+  return start_detached({"xdg-open", std::string(link)});
+}
+
+bool open_text_file(std::string_view path) {
+  std::error_code error;
+  if (!fs::is_regular_file(platform::gbk_to_utf8(path), error)) return false;
+  return start_detached({"xdg-open", std::string(path)});
+}
+
+bool show_in_folder(std::string_view path) {
+  const fs::path target(platform::gbk_to_utf8(path));
+  std::error_code error;
+  if (!fs::exists(target, error)) return false;
+  const fs::path folder = fs::is_directory(target, error) ? target : target.parent_path();
+  return start_detached({"xdg-open", platform::utf8_to_gbk(folder.string())});
+}
+
+bool set_autorun(std::string_view name, std::string_view program_gbk, bool on) {
+  const fs::path folder = autostart_folder();
+  const fs::path entry = folder / (std::string(name) + ".desktop");
+  std::error_code error;
+  if (!on) {
+    fs::remove(entry, error);
+    return !error;
+  }
+  const std::string program = platform::gbk_to_utf8(program_gbk);
+  if (!fs::is_regular_file(program, error)) return false;
+  fs::create_directories(folder, error);
+  const fs::path temporary = entry.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << exec_argument(program)
+        << "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    if (!out) return false;
+  }
+  fs::rename(temporary, entry, error);
+  return !error;
+}
+
+bool autorun_enabled(std::string_view name) {
+  std::error_code error;
+  return fs::is_regular_file(autostart_folder() / (std::string(name) + ".desktop"), error);
+}
+
+}  // namespace platform::shell

@@ -1,0 +1,33 @@
+#pragma once
+// Starting programs and handing files and addresses to the desktop. Programs get an
+// argument vector and never pass through a shell. Text and paths are GBK.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::shell {
+
+// Starts args[0] (a path, or a name looked up in PATH) with the rest as its arguments,
+// detached: it is not a child of ours and outlives us. working_folder "" keeps ours.
+// False when the program could not be started.
+bool start_detached(const std::vector<std::string>& args_gbk,
+                    std::string_view working_folder_gbk = {});
+
+// True for an http or https address (any case) without control characters.
+bool is_web_address(std::string_view url);
+// Opens an http or https address in the user's browser; any other address is refused.
+bool open_in_browser(std::string_view url_gbk);
+// Opens an instant-messenger chat link ("tencent://message/?uin=" and digits) with the
+// desktop's handler for that scheme; anything else is refused.
+bool open_chat_link(std::string_view link);
+// Opens a text file in the user's editor.
+bool open_text_file(std::string_view path_gbk);
+// Shows the folder that holds a file (or a folder itself) in the file manager.
+bool show_in_folder(std::string_view path_gbk);
+
+// Log-on autorun as an XDG autostart entry "<name>.desktop" that starts program_gbk. On
+// writes the entry only when the program file exists; off removes it.
+bool set_autorun(std::string_view name, std::string_view program_gbk, bool on);
+bool autorun_enabled(std::string_view name);
+
+}  // namespace platform::shell

@@ -1,0 +1,137 @@
+#include "platform/shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/codepage/codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::shell;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool wait_for_file(const fs::path& path) {
+  for (int i = 0; i < 500; ++i) {
+    std::error_code error;
+    if (fs::exists(path, error) && fs::file_size(path, error) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A temporary folder with a stand-in for xdg-open first in PATH, which writes the
+// arguments it was given, one a line, to a file.
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tessarin-shell-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    record = dir / "record.txt";
+    const fs::path opener = dir / "bin" / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << record.string()
+                          << ".part\"\nmv \"" << record.string() << ".part\" \""
+                          << record.string() << "\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", ((dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir, record;
+};
+
+TEST_F(Shell, StartsProgramsWithAnArgumentVectorNeverAShell) {
+  const std::string odd = "a b; touch pwned $(id) `id` \"q\"";
+  ASSERT_TRUE(start_detached({"touch", (dir / odd).string()}));
+  EXPECT_TRUE(wait_for_file(dir / odd) || fs::exists(dir / odd));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  // GBK arguments arrive as UTF-8 file names.
+  ASSERT_TRUE(start_detached({"touch", "歌曲.txt"}, dir.string()));
+  for (int i = 0; i < 500 && !fs::exists(dir / platform::gbk_to_utf8("歌曲.txt")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(dir / platform::gbk_to_utf8("歌曲.txt")));
+  EXPECT_FALSE(start_detached({"no-such-program-tessarin"}));
+  EXPECT_FALSE(start_detached({"touch", "x"}, (dir / "no-such-folder").string()));
+  EXPECT_FALSE(start_detached({}));
+}
+
+TEST_F(Shell, BrowserTakesOnlyWebAddresses) {
+  const struct {
+    const char* url;
+    bool ok;
+  } cases[] = {
+      {"http://example.org/a?b=1&c=2", true}, {"HTTPS://example.org/", true},
+      {"file:///etc/passwd", false},           {"javascript:alert(1)", false},
+      {"--help", false},                       {"http://x/\nrm", false},
+      {"", false},                             {"ftp://example.org", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_web_address(c.url), c.ok) << c.url;
+  EXPECT_FALSE(open_in_browser("file:///etc/passwd"));
+  ASSERT_TRUE(open_in_browser("https://example.org/search?q=下一页&x=$(id)"));
+  ASSERT_TRUE(wait_for_file(record));
+  EXPECT_EQ(read_file(record), platform::gbk_to_utf8("https://example.org/search?q=下一页&x=$(id)\n"));
+}
+
+TEST_F(Shell, ChatLinksNeedTheirSchemeAndDigits) {
+  EXPECT_FALSE(open_chat_link("tencent://message/?uin=123;rm"));
+  EXPECT_FALSE(open_chat_link("tencent://message/?uin="));
+  EXPECT_FALSE(open_chat_link("http://example.org"));
+  ASSERT_TRUE(open_chat_link("tencent://message/?uin=12345"));
+  ASSERT_TRUE(wait_for_file(record));
+  EXPECT_EQ(read_file(record), "tencent://message/?uin=12345\n");
+}
+
+TEST_F(Shell, TextFilesAndFolders) {
+  const fs::path file = dir / "readme.txt";
+  std::ofstream(file) << "x";
+  EXPECT_FALSE(open_text_file((dir / "missing.txt").string()));
+  ASSERT_TRUE(open_text_file(file.string()));
+  ASSERT_TRUE(wait_for_file(record));
+  EXPECT_EQ(read_file(record), file.string() + "\n");
+  fs::remove(record);
+  ASSERT_TRUE(show_in_folder(file.string()));
+  ASSERT_TRUE(wait_for_file(record));
+  EXPECT_EQ(read_file(record), dir.string() + "\n");
+  EXPECT_FALSE(show_in_folder((dir / "missing.mp3").string()));
+}
+
+TEST_F(Shell, AutorunIsAnAutostartEntry) {
+  const fs::path program = dir / "my $prog 100%" / "tessarin";
+  fs::create_directories(program.parent_path());
+  std::ofstream(program) << "x";
+  const fs::path entry = dir / "config" / "autostart" / "Tessarin.desktop";
+  EXPECT_FALSE(autorun_enabled("Tessarin"));
+  EXPECT_FALSE(set_autorun("Tessarin", (dir / "missing").string(), true));
+  EXPECT_FALSE(fs::exists(entry));
+  ASSERT_TRUE(set_autorun("Tessarin", program.string(), true));
+  EXPECT_TRUE(autorun_enabled("Tessarin"));
+  const std::string text = read_file(entry);
+  EXPECT_NE(text.find("[Desktop Entry]\nType=Application\nName=Tessarin\n"), std::string::npos);
+  EXPECT_NE(text.find("Exec=\"" + dir.string() + "/my \\\\$prog 100%%/tessarin\"\n"),
+            std::string::npos)
+      << text;
+  ASSERT_TRUE(set_autorun("Tessarin", "", false));
+  EXPECT_FALSE(autorun_enabled("Tessarin"));
+  EXPECT_TRUE(set_autorun("Tessarin", "", false)) << "removing what is not there succeeds";
+}
+
+}  // namespace
