@@ -130,6 +130,26 @@ TEST_P(SpeechQueue, UninitWhileSpeakingReportsNothing) {
   EXPECT_EQ(lib_.qvttsSpeakA(long_text), 0);
 }
 
+using SpeechMarkup = SpeechFolder;
+
+TEST_F(SpeechMarkup, Sapi5SpeaksMarkupInTheTextAsText) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  ASSERT_EQ(lib_.qvttsSetVoiceA("English (America)"), 1);
+  lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
+  NotifyLog& log = NotifyLog::instance();
+  size_t start = samples();
+  ASSERT_EQ(lib_.qvttsSpeakA("yes"), 1);
+  ASSERT_TRUE(log.wait_for(1));
+  size_t plain = samples() - start;
+  start = samples();
+  ASSERT_EQ(lib_.qvttsSpeakA("<silence msec=\"9000\"/><emph>yes</emph>"), 1);
+  ASSERT_TRUE(log.wait_for(2));
+  size_t marked = samples() - start;
+  // The tags are read out, not obeyed: far longer than the word, far shorter than 9 s.
+  EXPECT_GT(marked, plain * 3);
+  EXPECT_LT(marked, 9u * 22050);
+}
+
 INSTANTIATE_TEST_SUITE_P(Voices, SpeechQueue, ::testing::ValuesIn(voices),
                          [](const auto& test) {
                            std::string name;

@@ -1,0 +1,92 @@
+// The output devices and the synthesis thread, without the speech library around them.
+#include "platform/audio/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::audio::SpeechChannel;
+using platform::audio::SpeechJob;
+
+struct Ends {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<bool> spoken;
+  std::function<void(bool)> record() {
+    return [this](bool s) {
+      std::lock_guard lock(mutex);
+      spoken.push_back(s);
+      changed.notify_all();
+    };
+  }
+  bool wait_for(size_t n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 30s, [&] { return spoken.size() >= n; });
+  }
+};
+
+SpeechJob job(const char* text, Ends& ends) {
+  SpeechJob j;
+  j.text = text;
+  j.voice = "gmw/en-US";
+  j.done = ends.record();
+  return j;
+}
+
+TEST(AudioDevices, PortAudioOutputsHaveNames) {
+  unsetenv("TESSARIN_AUDIO_WAV");
+  int count = platform::audio::device_count();  // 0 on a machine without a sound card
+  ASSERT_GE(count, 0);
+  for (int i = 0; i < count; ++i) EXPECT_FALSE(platform::audio::device_name(i).empty());
+  EXPECT_EQ(platform::audio::device_name(count), "");
+  EXPECT_EQ(platform::audio::device_name(-1), "");
+  EXPECT_EQ(platform::audio::DirectSound8::create_default() != nullptr, count > 0);
+}
+
+TEST(AudioDevices, NullSinkKeepsRealTime) {
+  unsetenv("TESSARIN_AUDIO_WAV");
+  if (platform::audio::device_count() > 0) GTEST_SKIP() << "this machine has a sound device";
+  Ends ends;
+  SpeechChannel channel;
+  auto start = std::chrono::steady_clock::now();
+  channel.speak(job("One, two, three, four, five.", ends));
+  ASSERT_TRUE(ends.wait_for(1));
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_TRUE(ends.spoken[0]);
+}
+
+TEST(AudioChannels, EveryJobIsReportedOnceInOrder) {
+  auto wav = std::filesystem::temp_directory_path() /
+             ("tessarin-audio-" + std::to_string(::getpid()) + ".wav");
+  setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
+  ASSERT_EQ(platform::audio::device_count(), 1);
+  ASSERT_FALSE(platform::audio::voices().empty());
+  Ends ends;
+  {
+    SpeechChannel a, b;
+    a.speak(job("First, from the first channel.", ends));
+    b.speak(job("Second, from the second channel.", ends));
+    ASSERT_TRUE(ends.wait_for(2));
+    a.speak(job("Third, a long one that is cancelled, so it never ends on its own.", ends));
+    a.cancel();
+    ASSERT_TRUE(ends.wait_for(3));
+    EXPECT_EQ(a.pending(), 0u);
+    EXPECT_EQ(b.pending(), 0u);
+    // A closed channel reports nothing more.
+    b.speak(job("Dropped with its channel.", ends));
+  }
+  std::this_thread::sleep_for(200ms);
+  std::lock_guard lock(ends.mutex);
+  EXPECT_EQ(ends.spoken, (std::vector<bool>{true, true, false}));
+  std::filesystem::remove(wav);
+}
+
+}  // namespace
