@@ -2,6 +2,8 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -45,6 +47,7 @@ class Synthesizer {
     std::lock_guard lock(mutex);
     start_locked();
     jobs_.push_back(std::move(job));
+    ++queued_;
     changed.notify_all();
   }
 
@@ -116,14 +119,14 @@ class Synthesizer {
       block.assign(samples + done, samples + done + n);
       if (volume != 100)
         for (auto& s : block) s = static_cast<int16_t>(s * volume / 100);
-      if (!sink_->write(block.data(), block.size())) return false;
-      done += n;
       std::function<void(size_t)> observer;
       {
         std::lock_guard lock(mutex);
         observer = observer_;
       }
       if (observer) observer(block.size());
+      if (!sink_->write(block.data(), block.size())) return false;
+      done += n;
       // The null sink keeps real time: wait until its clock has caught up.
       std::unique_lock lock(mutex);
       changed.wait_until(lock, sink_->busy_until(), [&] { return job->cancelled; });
@@ -202,11 +205,21 @@ class Synthesizer {
   void run() {
     initialise();
     std::unique_lock lock(mutex);
+    auto ready = [&] {
+      return stopping_ ||
+             (!jobs_.empty() && (jobs_.front()->cancelled || !jobs_.front()->channel->paused));
+    };
     for (;;) {
-      changed.wait(lock, [&] {
-        return stopping_ ||
-               (!jobs_.empty() && (jobs_.front()->cancelled || !jobs_.front()->channel->paused));
-      });
+      if (!ready()) {
+        // A text often follows the end of the last one at once (the next line, the next
+        // item): watch for it a moment before sleeping, which saves the wake-up.
+        uint64_t seen = queued_.load();
+        lock.unlock();
+        auto until = Clock::now() + std::chrono::microseconds(500);
+        while (queued_.load() == seen && Clock::now() < until) std::this_thread::yield();
+        lock.lock();
+      }
+      changed.wait(lock, ready);
       if (jobs_.empty() && stopping_) break;
       current_ = jobs_.front();
       jobs_.pop_front();
@@ -235,7 +248,9 @@ class Synthesizer {
     sink_.reset();
   }
 
+  using Clock = std::chrono::steady_clock;
   std::deque<std::shared_ptr<Job>> jobs_;
+  std::atomic<uint64_t> queued_{0};
   std::shared_ptr<Job> current_;
   const ChannelState* reporting_ = nullptr;
   std::function<void(size_t)> observer_;
