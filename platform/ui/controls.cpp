@@ -104,6 +104,7 @@ std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name)
   widget->setObjectName(q(name));
   impl->widget = widget;
   impl->hooks = new Hooks(widget);
+  if (widget->accessibleName().isEmpty()) widget->setAccessibleName(q(name));
   return impl;
 }
 
@@ -338,6 +339,26 @@ void Window::on_destroy(std::function<void()> handler) {
   set_hook(d_, &Hooks::destroyed, std::move(handler));
 }
 
+Window Window::find(std::string_view caption) {
+  Window found;
+  found.d_ = sync([&]() -> std::shared_ptr<Impl> {
+    const QString wanted = q(caption);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (dynamic_cast<QMainWindow*>(w) == nullptr || w->windowTitle() != wanted) continue;
+      Hooks* hooks = nullptr;
+      for (QObject* child : w->children())
+        if (auto* h = dynamic_cast<Hooks*>(child)) hooks = h;
+      if (hooks == nullptr || hooks->dead) continue;
+      auto impl = std::make_shared<Impl>();
+      impl->widget = w;
+      impl->hooks = hooks;
+      return impl;
+    }
+    return nullptr;
+  });
+  return found;
+}
+
 void Window::set_main_window(const Window& window) {
   std::lock_guard lock(main_window_lock);
   main_window_handle = window;
@@ -555,6 +576,35 @@ void Edit::select_all() {
 }
 void Edit::set_max_length(int length) {
   with<QLineEdit>(d_, [&](QLineEdit* e) { e->setMaxLength(length); });
+}
+void Edit::insert_text(std::string_view text) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    d_->hooks->quiet = true;
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) e->insert(q(text));
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) {
+      QString t = q(text);
+      t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      e->insertPlainText(t);
+    }
+    d_->hooks->quiet = false;
+  });
+}
+int Edit::caret_position() const {
+  return with<QWidget>(d_, [](QWidget* w) {
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) return e->cursorPosition();
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) return e->textCursor().position();
+    return 0;
+  });
+}
+void Edit::set_caret_position(int position) {
+  with<QWidget>(d_, [&](QWidget* w) {
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setCursorPosition(position);
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) {
+      QTextCursor c = e->textCursor();
+      c.setPosition(std::clamp(position, 0, static_cast<int>(e->document()->characterCount() - 1)));
+      e->setTextCursor(c);
+    }
+  });
 }
 void Edit::on_changed(std::function<void()> handler) {
   set_hook(d_, &Hooks::changed, std::move(handler));

@@ -40,7 +40,8 @@ class Control {
   void set_caption(std::string_view gbk);
   std::string caption() const;
   // What a screen reader says for the control. By default the name is the caption without
-  // its mnemonic marks, or the text of the label that names the control.
+  // its mnemonic marks, or the text of the label that names the control, or else the
+  // control's name in its form.
   void set_accessible(std::string_view name_gbk, std::string_view description_gbk = {});
   std::string accessible_name() const;
 
@@ -90,6 +91,10 @@ class Window : public Control {
   void on_destroy(std::function<void()> handler);
 
   MenuBar menu_bar();
+
+  // The open top-level window of this program with exactly this caption, or an invalid
+  // handle ("文件保存", "批量操作" ...).
+  static Window find(std::string_view caption_gbk);
 
   // The main window owns the message boxes that name no other owner.
   static void set_main_window(const Window& window);
@@ -161,6 +166,11 @@ class Edit : public Control {
   void set_read_only(bool read_only);
   void select_all();
   void set_max_length(int bytes);
+  // Puts text at the caret, in place of the selection.
+  void insert_text(std::string_view gbk);
+  // Caret as a 0-based character index.
+  int caret_position() const;
+  void set_caret_position(int position);
   // The text was changed by the user.
   void on_changed(std::function<void()> handler);
 };

@@ -36,7 +36,12 @@ class ActionHooks : public QObject {
   std::function<void()> selected;
 };
 
-ActionHooks* hooks_of(QAction* action) { return action->findChild<ActionHooks*>(); }
+// (Not findChild: without a meta-object of its own the hooks cannot be told apart there.)
+ActionHooks* hooks_of(QAction* action) {
+  for (QObject* child : action->children())
+    if (auto* hooks = dynamic_cast<ActionHooks*>(child)) return hooks;
+  return nullptr;
+}
 
 QAction* make_action(QMenu* menu, const QString& caption) {
   auto* action = menu->addAction(caption);

@@ -183,6 +183,39 @@ TEST_F(Controls, AccessibleNamesComeFromCaptionsAndLabels) {
   EXPECT_EQ(window.caption(), "Tessarin 2.244");
 }
 
+TEST_F(Controls, UnlabelledControlsAreNamedAfterTheirForm) {
+  ListView list(window, "下载任务列表框", {8, 16, 512, 216});
+  EXPECT_EQ(list.accessible_name(), "下载任务列表框");
+  list.set_accessible("下载任务", "文件名、大小、格式、状态、位置");
+  EXPECT_EQ(list.accessible_name(), "下载任务");
+}
+
+TEST_F(Controls, EditInsertsAtTheCaret) {
+  Edit body(window, "正文编辑框", {24, 96, 392, 208}, Edit::Kind::multi_line);
+  int changes = 0;
+  body.on_changed([&] { ++changes; });
+  body.set_text("ab");
+  body.set_caret_position(1);
+  body.insert_text("[url]x[/url]");
+  EXPECT_EQ(body.text(), "a[url]x[/url]b");
+  EXPECT_EQ(body.caret_position(), 13);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(Controls, WindowsAreFoundByCaptionAndClipboardIsGbk) {
+  Window save("window5", "文件保存", {0, 0, 300, 200}, &window);
+  save.show();
+  Window found = Window::find("文件保存");
+  ASSERT_TRUE(found.valid());
+  EXPECT_EQ(found.name(), "window5");
+  EXPECT_FALSE(Window::find("批量操作").valid());
+  save.destroy();
+  EXPECT_FALSE(Window::find("文件保存").valid());
+
+  set_clipboard_text("复制的文字");
+  EXPECT_EQ(clipboard_text(), "复制的文字");
+}
+
 TEST_F(Controls, RichViewReadsTheCaretLine) {
   RichView view(window, "正文框", {24, 24, 688, 480});
   view.set_text("第一行\r\nhttp://example.org/a\r\n第三行");
