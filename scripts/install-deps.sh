@@ -17,6 +17,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   xvfb xdotool
+  xdg-utils
   curl
 )
 
