@@ -4,6 +4,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "quenvox_library.h"
+#include "speech/presence.h"
 
 namespace {
 
@@ -33,6 +34,15 @@ TEST(SpeechExports, OnlyTheQvttsFunctionsAreExported) {
   ASSERT_EQ(pclose(nm), 0);
   EXPECT_EQ(names.size(), 31u);
   for (const std::string& name : names) EXPECT_EQ(name.rfind("qvtts", 0), 0u) << name;
+}
+
+TEST_F(Speech, PresentWhenTheLibraryAndTheVoiceDataAreThere) {
+  EXPECT_TRUE(speech_runtime_present(TESSARIN_PROGRAM_DIR));
+  EXPECT_FALSE(speech_runtime_present(dir_));  // no library in this folder
+  std::filesystem::copy_file(QuenvoxLibrary::file(), dir_ / "libquenvox.so");
+  EXPECT_TRUE(speech_runtime_present(dir_));
+  setenv("ESPEAK_DATA_PATH", (dir_ / "none").c_str(), 1);
+  EXPECT_TRUE(speech_runtime_present(dir_));  // the installed data is still found
 }
 
 TEST_F(Speech, EveryExportIsInertWithoutInit) {
@@ -163,6 +173,13 @@ TEST_F(Speech, DevicesAreTheOutputsOfTheSystem) {
   EXPECT_EQ(lib_.qvttsGetDeviceNameA(7, ansi, sizeof ansi), 0);
   EXPECT_STREQ(ansi, "");
 
+  EXPECT_EQ(lib_.qvttsSetDevice(0), 0);
+  // The IBM voices take any device; the others refuse one that does not exist.
+  EXPECT_EQ(lib_.qvttsSetDevice(5), 0);
+  ASSERT_EQ(lib_.qvttsSetVoiceA("English (America)"), 1);
+  EXPECT_EQ(lib_.qvttsSetDevice(5), 1);
+  ASSERT_EQ(lib_.qvttsSetVoiceA("Adult Male 1"), 1);
+  EXPECT_EQ(lib_.qvttsSetDevice(5), 1);
   EXPECT_EQ(lib_.qvttsSetDevice(0), 0);
 }
 
