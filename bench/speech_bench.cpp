@@ -51,7 +51,8 @@ double direct_latency_ms() {
   for (int i = 0; i <= runs; ++i) {
     direct_seen = false;
     auto start = Clock::now();
-    espeak_Synth(sentence, sizeof sentence, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    espeak_Synth(sentence, sizeof sentence, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                 nullptr);
     if (i > 0)  // the first run loads the voice
       times.push_back(std::chrono::duration<double, std::milli>(direct_first - start).count());
   }
@@ -152,9 +153,10 @@ int main() {
     calls.push_back(std::chrono::duration<double, std::milli>(returned - start).count());
   }
   double library = median(times);
-  std::printf("first sample: espeak_Synth %.3f ms, qvttsSpeakA %.3f ms (of which the call %.3f ms), "
-              "ratio %.2f (goal <= 1.2)\n",
-              direct, library, median(calls), library / direct);
+  std::printf(
+      "first sample: espeak_Synth %.3f ms, qvttsSpeakA %.3f ms (of which the call %.3f ms), "
+      "ratio %.2f (goal <= 1.2)\n",
+      direct, library, median(calls), library / direct);
 
   std::string long_text;
   for (int i = 0; i < 20; ++i)

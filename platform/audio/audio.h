@@ -20,7 +20,7 @@
 namespace platform::audio {
 
 inline constexpr int sample_rate = 22050;
-inline constexpr int rate_minimum = 80;   // words per minute
+inline constexpr int rate_minimum = 80;  // words per minute
 inline constexpr int rate_normal = 175;
 inline constexpr int rate_maximum = 450;
 

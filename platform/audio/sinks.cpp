@@ -58,7 +58,9 @@ std::string device_name(int device) {
   return info && info->name ? info->name : "";
 }
 
-void NullSink::begin() { until_ = std::chrono::steady_clock::now(); }
+void NullSink::begin() {
+  until_ = std::chrono::steady_clock::now();
+}
 
 bool NullSink::write(const int16_t*, size_t count) {
   auto now = std::chrono::steady_clock::now();
@@ -77,8 +79,8 @@ WavSink::~WavSink() {
 }
 
 void WavSink::write_header() {
-  unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                         16, 0, 0, 0, 1, 0, 1, 0};
+  unsigned char h[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                         'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0};
   uint32_t data_bytes = samples_ * 2;
   put_le(h + 4, 36 + data_bytes, 4);
   put_le(h + 24, sample_rate, 4);
@@ -121,7 +123,9 @@ std::unique_ptr<PortAudioSink> PortAudioSink::open(int pa_device) {
   return std::unique_ptr<PortAudioSink>(new PortAudioSink(stream));
 }
 
-PortAudioSink::~PortAudioSink() { Pa_CloseStream(stream_); }
+PortAudioSink::~PortAudioSink() {
+  Pa_CloseStream(stream_);
+}
 
 bool PortAudioSink::write(const int16_t* samples, size_t count) {
   if (!started_) {

@@ -327,7 +327,9 @@ size_t SpeechChannel::pending() const {
   return state_->pending;
 }
 
-std::vector<VoiceInfo> voices() { return Synthesizer::instance().voices(); }
+std::vector<VoiceInfo> voices() {
+  return Synthesizer::instance().voices();
+}
 
 void set_sample_observer(std::function<void(size_t)> observer) {
   Synthesizer::instance().set_observer(std::move(observer));
@@ -338,6 +340,8 @@ std::unique_ptr<DirectSound8> DirectSound8::create_default() {
   return std::unique_ptr<DirectSound8>(new DirectSound8());
 }
 
-long DirectSound8::set_cooperative_level(intptr_t, int) { return 0; }
+long DirectSound8::set_cooperative_level(intptr_t, int) {
+  return 0;
+}
 
 }  // namespace platform::audio

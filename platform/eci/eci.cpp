@@ -39,10 +39,14 @@ struct Dialect {
 };
 
 constexpr Dialect dialects[] = {
-    {eciGeneralAmericanEnglish, "gmw/en-US"}, {eciBritishEnglish, "gmw/en"},
-    {eciCastilianSpanish, "roa/es"},         {eciMexicanSpanish, "roa/es-419"},
-    {eciStandardFrench, "roa/fr"},           {eciCanadianFrench, "roa/fr-CA"},
-    {eciStandardGerman, "gmw/de"},           {eciStandardItalian, "roa/it"},
+    {eciGeneralAmericanEnglish, "gmw/en-US"},
+    {eciBritishEnglish, "gmw/en"},
+    {eciCastilianSpanish, "roa/es"},
+    {eciMexicanSpanish, "roa/es-419"},
+    {eciStandardFrench, "roa/fr"},
+    {eciCanadianFrench, "roa/fr-CA"},
+    {eciStandardGerman, "gmw/de"},
+    {eciStandardItalian, "roa/it"},
     {eciMandarinChinese, "sit/cmn"},
 };
 
@@ -70,7 +74,9 @@ struct Engine {
   platform::audio::SpeechChannel channel;
 };
 
-Engine* engine_of(ECIHand h) { return static_cast<Engine*>(h); }
+Engine* engine_of(ECIHand h) {
+  return static_cast<Engine*>(h);
+}
 
 void load_preset(VoiceParams& to, const Preset& p) {
   const int values[eciNumVoiceParams] = {p.gender,    p.head,        p.pitch, p.fluctuation,
@@ -85,8 +91,8 @@ void queue_job(Engine* e, ECIHand h, std::string text, std::vector<int> indices)
   {
     std::lock_guard lock(e->mutex);
     const char* voice = dialect_voice(e->params[eciLanguageDialect]);
-    job.voice = std::string(voice ? voice : "gmw/en-US") + "+" +
-                presets[e->active_preset - 1].variant;
+    job.voice =
+        std::string(voice ? voice : "gmw/en-US") + "+" + presets[e->active_preset - 1].variant;
     const VoiceParams& v = e->voices[0];
     job.pitch = v[eciPitchBaseline];
     job.rate = platform::audio::rate_minimum +

@@ -30,7 +30,9 @@ void copy_name(char16_t (&to)[mode_name_size], std::u16string_view from) {
   to[n] = 0;
 }
 
-char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+char16_t fold(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? c + 32 : c;
+}
 
 bool same_name(std::u16string_view a, std::u16string_view b, bool ignore_case) {
   if (a.size() != b.size()) return false;
@@ -117,8 +119,8 @@ HRESULT TtsAttributes::SpeedGet(uint32_t* speed) {
 
 HRESULT TtsAttributes::SpeedSet(uint32_t speed) {
   std::lock_guard lock(mode_->mutex);
-  mode_->speed = std::clamp<uint32_t>(speed, platform::audio::rate_minimum,
-                                      platform::audio::rate_maximum);
+  mode_->speed =
+      std::clamp<uint32_t>(speed, platform::audio::rate_minimum, platform::audio::rate_maximum);
   return s_ok;
 }
 
@@ -200,8 +202,8 @@ HRESULT TtsEnumerator::Select(int mode_id, AudioDestination* destination,
                               std::shared_ptr<TtsCentral>* central) {
   if (!central) return e_invalidarg;
   if (mode_id < 1 || mode_id > mode_count || !destination) return tts_e_nomatch;
-  *central = std::make_shared<TtsCentral>(
-      std::make_shared<ModeState>(mode_id - 1, destination->device()));
+  *central =
+      std::make_shared<TtsCentral>(std::make_shared<ModeState>(mode_id - 1, destination->device()));
   return s_ok;
 }
 

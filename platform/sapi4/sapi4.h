@@ -20,7 +20,7 @@ inline constexpr HRESULT e_invalidarg = static_cast<HRESULT>(0x80070057);
 inline constexpr HRESULT e_nointerface = static_cast<HRESULT>(0x80004002);
 inline constexpr HRESULT tts_e_nomatch = static_cast<HRESULT>(0x80040E11);  // no mode at all
 
-inline constexpr uint32_t chartype_text = 0;  // plain text in TextData
+inline constexpr uint32_t chartype_text = 0;   // plain text in TextData
 inline constexpr uint32_t ttsbns_aborted = 1;  // TextDataDone for a buffer dropped by a reset
 
 inline constexpr int mode_name_size = 262;

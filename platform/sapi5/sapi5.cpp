@@ -11,7 +11,9 @@ namespace platform::sapi5 {
 
 namespace {
 
-std::u16string wide(const std::string& utf8) { return platform::to_utf16(utf8, platform::cp_utf8); }
+std::u16string wide(const std::string& utf8) {
+  return platform::to_utf16(utf8, platform::cp_utf8);
+}
 
 std::vector<Token> voice_tokens() {
   std::vector<Token> tokens;

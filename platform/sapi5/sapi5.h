@@ -34,7 +34,9 @@ inline constexpr uint32_t spf_purgebeforespeak = 2;
 inline constexpr uint32_t spf_is_xml = 8;
 
 inline constexpr int spei_end_input_stream = 2;
-inline constexpr uint64_t spfei(int event) { return uint64_t{1} << event; }
+inline constexpr uint64_t spfei(int event) {
+  return uint64_t{1} << event;
+}
 
 inline constexpr uint32_t sprs_done = 1;
 inline constexpr uint32_t sprs_is_speaking = 2;

@@ -20,7 +20,9 @@ bool same_text(const char16_t* a, const char16_t* b) {
   return std::u16string_view(a) == std::u16string_view(b);
 }
 
-bool is_letter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool is_letter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 }  // namespace
 
@@ -97,7 +99,9 @@ void CQVNotify::OnDone(intptr_t, CQVSynthTextCore* core, uint32_t generation) {
 CQVSynthTextCore::CQVSynthTextCore(EngineFactory factory)
     : factory_(std::move(factory)), notify_(std::make_unique<CQVNotify>()) {}
 
-CQVSynthTextCore::~CQVSynthTextCore() { Uninit(); }
+CQVSynthTextCore::~CQVSynthTextCore() {
+  Uninit();
+}
 
 void CQVSynthTextCore::Release() {
   Uninit();
@@ -153,13 +157,14 @@ void CQVSynthTextCore::Uninit() {
   enumeration_ = primary_position_ = secondary_position_ = 0;
 }
 
-int CQVSynthTextCore::GetDeviceCount() { return platform::audio::device_count(); }
+int CQVSynthTextCore::GetDeviceCount() {
+  return platform::audio::device_count();
+}
 
 int CQVSynthTextCore::GetDeviceName(int device, char16_t* buffer, int size, int* length) {
   if (!buffer && !length) return 0;
   if (device < 0 || device >= platform::audio::device_count()) return 0;
-  std::u16string name =
-      platform::to_utf16(platform::audio::device_name(device), platform::cp_utf8);
+  std::u16string name = platform::to_utf16(platform::audio::device_name(device), platform::cp_utf8);
   if (name.size() > 31) name.resize(31);  // the wave-out product name's limit
   if (length) *length = static_cast<int>(name.size());
   if (!buffer) return 1;
@@ -284,24 +289,42 @@ int get_on(IQVSpeechVoice* engine, long (IQVSpeechVoice::*get)(int*)) {
 
 }  // namespace
 
-int CQVSynthTextCore::SetVolume(int v) { return set_on(primary_.get(), &IQVSpeechVoice::SetVolume, v); }
-int CQVSynthTextCore::GetVolume() { return get_on(primary_.get(), &IQVSpeechVoice::GetVolume); }
-int CQVSynthTextCore::SetSpeed(int v) { return set_on(primary_.get(), &IQVSpeechVoice::SetSpeed, v); }
-int CQVSynthTextCore::GetSpeed() { return get_on(primary_.get(), &IQVSpeechVoice::GetSpeed); }
-int CQVSynthTextCore::SetPitch(int v) { return set_on(primary_.get(), &IQVSpeechVoice::SetPitch, v); }
-int CQVSynthTextCore::GetPitch() { return get_on(primary_.get(), &IQVSpeechVoice::GetPitch); }
+int CQVSynthTextCore::SetVolume(int v) {
+  return set_on(primary_.get(), &IQVSpeechVoice::SetVolume, v);
+}
+int CQVSynthTextCore::GetVolume() {
+  return get_on(primary_.get(), &IQVSpeechVoice::GetVolume);
+}
+int CQVSynthTextCore::SetSpeed(int v) {
+  return set_on(primary_.get(), &IQVSpeechVoice::SetSpeed, v);
+}
+int CQVSynthTextCore::GetSpeed() {
+  return get_on(primary_.get(), &IQVSpeechVoice::GetSpeed);
+}
+int CQVSynthTextCore::SetPitch(int v) {
+  return set_on(primary_.get(), &IQVSpeechVoice::SetPitch, v);
+}
+int CQVSynthTextCore::GetPitch() {
+  return get_on(primary_.get(), &IQVSpeechVoice::GetPitch);
+}
 int CQVSynthTextCore::SetVolume2(int v) {
   return set_on(secondary_.get(), &IQVSpeechVoice::SetVolume, v);
 }
-int CQVSynthTextCore::GetVolume2() { return get_on(secondary_.get(), &IQVSpeechVoice::GetVolume); }
+int CQVSynthTextCore::GetVolume2() {
+  return get_on(secondary_.get(), &IQVSpeechVoice::GetVolume);
+}
 int CQVSynthTextCore::SetSpeed2(int v) {
   return set_on(secondary_.get(), &IQVSpeechVoice::SetSpeed, v);
 }
-int CQVSynthTextCore::GetSpeed2() { return get_on(secondary_.get(), &IQVSpeechVoice::GetSpeed); }
+int CQVSynthTextCore::GetSpeed2() {
+  return get_on(secondary_.get(), &IQVSpeechVoice::GetSpeed);
+}
 int CQVSynthTextCore::SetPitch2(int v) {
   return set_on(secondary_.get(), &IQVSpeechVoice::SetPitch, v);
 }
-int CQVSynthTextCore::GetPitch2() { return get_on(secondary_.get(), &IQVSpeechVoice::GetPitch); }
+int CQVSynthTextCore::GetPitch2() {
+  return get_on(secondary_.get(), &IQVSpeechVoice::GetPitch);
+}
 
 int CQVSynthTextCore::Speak(const char16_t* text) {
   if (!primary_) return 0;
@@ -367,8 +390,8 @@ int CQVSynthTextCore::Resume() {
     if (result != 0) {
       // Written where a debugger would show it.
       char line[80];
-      std::snprintf(line, sizeof line, "英文语音恢复错误：0x%x,0x%x",
-                    static_cast<unsigned>(result), static_cast<unsigned>(errno));
+      std::snprintf(line, sizeof line, "英文语音恢复错误：0x%x,0x%x", static_cast<unsigned>(result),
+                    static_cast<unsigned>(errno));
       std::fprintf(stderr, "%s\n", platform::gbk_to_utf8(line).c_str());
     }
   }

@@ -13,10 +13,12 @@ namespace {
 // The ECI library's functions, bound by name. The library stays loaded until the process
 // ends: unloading it from inside our own unloading crashed the process.
 struct EciLibrary {
+  // clang-format off
 #define ECI_FUNCTIONS(X)                                                                        \
   X(eciNew) X(eciDelete) X(eciSetParam) X(eciCopyVoice) X(eciGetVoiceName) X(eciGetVoiceParam) \
   X(eciSetVoiceParam) X(eciAddText) X(eciInsertIndex) X(eciSynthesize) X(eciStop)              \
   X(eciSetOutputDevice) X(eciPause) X(eciRegisterCallback)
+  // clang-format on
 #define ECI_POINTER(name) decltype(&::name) name = nullptr;
   ECI_FUNCTIONS(ECI_POINTER)
   void* handle = nullptr;
@@ -30,8 +32,8 @@ struct EciLibrary {
     }
     if (!handle) handle = dlopen("libibmeci.so", RTLD_NOW | RTLD_LOCAL);
     if (!handle) return false;
-#define ECI_BIND(name)                                                  \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));     \
+#define ECI_BIND(name)                                              \
+  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
   if (!name) return false;
     ECI_FUNCTIONS(ECI_BIND)
     return true;
@@ -44,7 +46,9 @@ struct EciLibrary {
   }
 };
 
-const EciLibrary* eci() { return EciLibrary::get(); }
+const EciLibrary* eci() {
+  return EciLibrary::get();
+}
 
 constexpr int active_voice = 0;
 
@@ -57,7 +61,9 @@ int eci_callback(ECIHand, int message, long parameter, void* data) {
   return eciDataProcessed;
 }
 
-CViavoiceTts::~CViavoiceTts() { Uninit(); }
+CViavoiceTts::~CViavoiceTts() {
+  Uninit();
+}
 
 long CViavoiceTts::Init(intptr_t) {
   if (engine_) Uninit();

@@ -123,7 +123,8 @@ int qvttsInitW(const qvtts_wchar*, int load_settings) {
   core = new CQVSynthTextCore(make_speech_engine);
   core->Init(0);
   std::error_code ec;
-  if (load_settings == 0 || settings_path().empty() || !std::filesystem::exists(settings_path(), ec))
+  if (load_settings == 0 || settings_path().empty() ||
+      !std::filesystem::exists(settings_path(), ec))
     return 1;
   std::string voice = platform::profile_read(settings_path(), "setting", "voice");
   std::u16string wide = platform::to_utf16(voice, platform::cp_gbk);
@@ -146,10 +147,9 @@ int qvttsSave(void) {
   std::optional<std::string> value;
   if (voice) value = platform::from_utf16(voice, platform::cp_gbk);
   platform::profile_write(settings_path(), "setting", "voice", value);
-  for (auto [key, cache, get] :
-       {std::tuple{"volume", &cached_volume, &CQVSynthTextCore::GetVolume},
-        std::tuple{"speed", &cached_speed, &CQVSynthTextCore::GetSpeed},
-        std::tuple{"pitch", &cached_pitch, &CQVSynthTextCore::GetPitch}}) {
+  for (auto [key, cache, get] : {std::tuple{"volume", &cached_volume, &CQVSynthTextCore::GetVolume},
+                                 std::tuple{"speed", &cached_speed, &CQVSynthTextCore::GetSpeed},
+                                 std::tuple{"pitch", &cached_pitch, &CQVSynthTextCore::GetPitch}}) {
     int v = cached_or_asked(*cache, get);
     platform::profile_write(settings_path(), "setting", key, std::to_string(v));
   }
@@ -163,8 +163,12 @@ int qvttsGetCount(void) {
   return count;
 }
 
-const qvtts_wchar* qvttsGetFirstVoiceW(void) { return core ? first_visible_voice() : nullptr; }
-const qvtts_wchar* qvttsGetNextVoiceW(void) { return core ? next_visible_voice() : nullptr; }
+const qvtts_wchar* qvttsGetFirstVoiceW(void) {
+  return core ? first_visible_voice() : nullptr;
+}
+const qvtts_wchar* qvttsGetNextVoiceW(void) {
+  return core ? next_visible_voice() : nullptr;
+}
 
 const char* qvttsGetFirstVoiceA(void) {
   return core ? to_buffer(first_visible_voice(), first_voice_buffer) : nullptr;
@@ -174,7 +178,9 @@ const char* qvttsGetNextVoiceA(void) {
   return core ? to_buffer(next_visible_voice(), next_voice_buffer) : nullptr;
 }
 
-const qvtts_wchar* qvttsGetVoiceW(void) { return core ? core->GetVoice() : nullptr; }
+const qvtts_wchar* qvttsGetVoiceW(void) {
+  return core ? core->GetVoice() : nullptr;
+}
 
 const char* qvttsGetVoiceA(void) {
   return core ? to_buffer(core->GetVoice(), current_voice_buffer) : nullptr;
@@ -202,9 +208,15 @@ int qvttsSetVoiceA(const char* name) {
   return qvttsSetVoiceW(wide.get());
 }
 
-int qvttsGetVolume(void) { return cached_or_asked(cached_volume, &CQVSynthTextCore::GetVolume); }
-int qvttsGetSpeed(void) { return cached_or_asked(cached_speed, &CQVSynthTextCore::GetSpeed); }
-int qvttsGetPitch(void) { return cached_or_asked(cached_pitch, &CQVSynthTextCore::GetPitch); }
+int qvttsGetVolume(void) {
+  return cached_or_asked(cached_volume, &CQVSynthTextCore::GetVolume);
+}
+int qvttsGetSpeed(void) {
+  return cached_or_asked(cached_speed, &CQVSynthTextCore::GetSpeed);
+}
+int qvttsGetPitch(void) {
+  return cached_or_asked(cached_pitch, &CQVSynthTextCore::GetPitch);
+}
 
 int qvttsSetVolume(unsigned int volume) {
   return cache_and_set(cached_volume, volume, &CQVSynthTextCore::SetVolume);
@@ -216,12 +228,22 @@ int qvttsSetPitch(unsigned int pitch) {
   return cache_and_set(cached_pitch, pitch, &CQVSynthTextCore::SetPitch);
 }
 
-int qvttsStop(void) { return core ? core->Stop() : 0; }
-int qvttsPause(void) { return core ? core->Pause() : 0; }
-int qvttsResume(void) { return core ? core->Resume() : 0; }
+int qvttsStop(void) {
+  return core ? core->Stop() : 0;
+}
+int qvttsPause(void) {
+  return core ? core->Pause() : 0;
+}
+int qvttsResume(void) {
+  return core ? core->Resume() : 0;
+}
 
-int qvttsSpeakW(const qvtts_wchar* text) { return core ? core->Speak(text) : 0; }
-int qvttsSpeak2W(const qvtts_wchar* text) { return core ? core->SpeakQueued(text) : 0; }
+int qvttsSpeakW(const qvtts_wchar* text) {
+  return core ? core->Speak(text) : 0;
+}
+int qvttsSpeak2W(const qvtts_wchar* text) {
+  return core ? core->SpeakQueued(text) : 0;
+}
 
 int qvttsSpeakA(const char* text) {
   if (!core) return 0;
@@ -239,8 +261,12 @@ void qvttsSetNotify(qvtts_notify callback, intptr_t value1, intptr_t value2) {
   if (core) core->SetNotify(callback, value1, value2);
 }
 
-int qvttsGetDeviceCount(void) { return core ? core->GetDeviceCount() : 0; }
-int qvttsSetDevice(int device) { return core ? core->SetDevice(device) : 0; }
+int qvttsGetDeviceCount(void) {
+  return core ? core->GetDeviceCount() : 0;
+}
+int qvttsSetDevice(int device) {
+  return core ? core->SetDevice(device) : 0;
+}
 
 int qvttsGetDeviceNameW(int device, qvtts_wchar* buffer, int size) {
   if (!core) return 0;

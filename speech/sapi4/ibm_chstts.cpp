@@ -41,9 +41,10 @@ long get_mapped(TtsAttributes& a, long (TtsAttributes::*get)(T*), long (TtsAttri
   (a.*set)(highest);
   (a.*get)(&max);
   uint32_t range = static_cast<uint32_t>(max - min);
-  *out = range ? static_cast<int>(static_cast<uint64_t>(static_cast<uint32_t>(cur - min)) * 100 /
-                                  range)
-               : 0;
+  *out =
+      range
+          ? static_cast<int>(static_cast<uint64_t>(static_cast<uint32_t>(cur - min)) * 100 / range)
+          : 0;
   return (a.*set)(restore_low_word ? static_cast<T>(cur & 0xFFFF) : cur);
 }
 
@@ -61,7 +62,9 @@ long CIbmChsttsNotifySink::TextDataDone(uint64_t, uint32_t) {
   return 0;
 }
 
-CIbmChstts::~CIbmChstts() { Uninit(); }
+CIbmChstts::~CIbmChstts() {
+  Uninit();
+}
 
 long CIbmChstts::Init(intptr_t parameter) {
   if (holder_) Uninit();
@@ -129,7 +132,9 @@ long CIbmChstts::Uninit() {
   return 0;
 }
 
-long CIbmChstts::SetDevice(int) { return holder_ ? 0 : 1; }
+long CIbmChstts::SetDevice(int) {
+  return holder_ ? 0 : 1;
+}
 
 long CIbmChstts::GetDevice(int* device) {
   if (!device) return 1;
@@ -193,8 +198,7 @@ long CIbmChstts::Speak(const char16_t* text) {
   size_t length = std::u16string_view(text).size();
   uint32_t generation = notify_ ? notify_->Generation(core_) : 0;
   auto* sink = new CIbmChsttsNotifySink(this, generation);
-  long result =
-      holder_->central->TextData(chartype_text, 0, text, 2 * (length + 1), sink);
+  long result = holder_->central->TextData(chartype_text, 0, text, 2 * (length + 1), sink);
   sink->Release();
   return result;
 }

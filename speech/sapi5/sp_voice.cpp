@@ -26,7 +26,9 @@ std::u16string hex_language(uint16_t language) {
 }
 
 // v / 5 - 10, truncated toward zero.
-long to_sapi_scale(int v) { return static_cast<long>(v / 5.0 - 10.0); }
+long to_sapi_scale(int v) {
+  return static_cast<long>(v / 5.0 - 10.0);
+}
 
 }  // namespace
 
@@ -62,7 +64,9 @@ void sapi5_notify_callback(intptr_t, intptr_t lparam) {
     self->notify_->OnDone(self->parameter_, self->core_, generation);
 }
 
-CSpVoice::~CSpVoice() { Uninit(); }
+CSpVoice::~CSpVoice() {
+  Uninit();
+}
 
 long CSpVoice::Init(intptr_t) {
   Uninit();
@@ -174,12 +178,10 @@ long CSpVoice::SpeakPurge(const char16_t* text) {
 
 long CSpVoice::Speak(const char16_t* text) {
   if (!voice_ || !text) return e_fail;
-  std::u16string xml = u"<pitch middle=\"" +
-                       [&] {
-                         std::string n = std::to_string(pitch_);
-                         return std::u16string(n.begin(), n.end());
-                       }() +
-                       u"\" />" + text;
+  std::u16string xml = u"<pitch middle=\"" + [&] {
+    std::string n = std::to_string(pitch_);
+    return std::u16string(n.begin(), n.end());
+  }() + u"\" />" + text;
   uint32_t generation = notify_ ? notify_->Generation(core_) : 0;
   // Held across Speak so that an end event, which may come at once, finds its stream.
   std::lock_guard lock(streams_mutex_);

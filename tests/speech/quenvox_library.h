@@ -19,6 +19,7 @@
 struct QuenvoxLibrary {
   void* handle = nullptr;
 #define QV_FUNCTION(name) decltype(&::name) name = nullptr;
+  // clang-format off
 #define QV_FUNCTIONS(X)                                                                       \
   X(qvttsInitA) X(qvttsInitW) X(qvttsUninit) X(qvttsSave) X(qvttsGetCount)                   \
   X(qvttsGetFirstVoiceW) X(qvttsGetNextVoiceW) X(qvttsGetFirstVoiceA) X(qvttsGetNextVoiceA)   \
@@ -27,6 +28,7 @@ struct QuenvoxLibrary {
   X(qvttsStop) X(qvttsPause) X(qvttsResume) X(qvttsSpeakW) X(qvttsSpeakA) X(qvttsSpeak2W)     \
   X(qvttsSpeak2A) X(qvttsSetNotify) X(qvttsGetDeviceCount) X(qvttsSetDevice)                 \
   X(qvttsGetDeviceNameW) X(qvttsGetDeviceNameA)
+  // clang-format on
   QV_FUNCTIONS(QV_FUNCTION)
 
   static std::filesystem::path file() {
@@ -39,11 +41,11 @@ struct QuenvoxLibrary {
       ADD_FAILURE() << dlerror();
       return false;
     }
-#define QV_BIND(name)                                                  \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));    \
-  if (!name) {                                                         \
-    ADD_FAILURE() << "missing " #name;                                 \
-    return false;                                                      \
+#define QV_BIND(name)                                               \
+  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  if (!name) {                                                      \
+    ADD_FAILURE() << "missing " #name;                              \
+    return false;                                                   \
   }
     QV_FUNCTIONS(QV_BIND)
     return true;

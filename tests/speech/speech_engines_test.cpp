@@ -65,8 +65,8 @@ TEST_F(Engines, Sapi5MapsSpeedAndPitchOntoItsScale) {
   struct Case {
     int set, speed_back, pitch_back;
   } cases[] = {
-      {0, 0, 0}, {1, 5, 5}, {3, 5, 5}, {50, 50, 50}, {52, 50, 50}, {99, 95, 95}, {100, 100, 100},
-      {250, 100, 100},
+      {0, 0, 0},    {1, 5, 5},    {3, 5, 5},       {50, 50, 50},
+      {52, 50, 50}, {99, 95, 95}, {100, 100, 100}, {250, 100, 100},
   };
   for (const Case& c : cases) {
     int speed = -1, pitch = -1;

@@ -10,7 +10,9 @@ namespace {
 
 using Speech = SpeechFolder;
 
-std::u16string wide(const char16_t* text) { return text ? text : u""; }
+std::u16string wide(const char16_t* text) {
+  return text ? text : u"";
+}
 
 std::vector<std::u16string> voice_names(QuenvoxLibrary& lib) {
   std::vector<std::u16string> names;
@@ -79,11 +81,10 @@ TEST_F(Speech, VoiceListHoldsTheIbmThenTheEciThenTheSapi5Voices) {
   ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
   std::vector<std::u16string> names = voice_names(lib_);
   ASSERT_GE(names.size(), 12u);
-  const std::u16string first[] = {u"IBM Female Voice SC", u"IBM Male Voice SC",
-                                  u"Adult Male 1",        u"Adult Female 1",
-                                  u"Child 1",             u"Adult Male 2",
-                                  u"Adult Male 3",        u"Adult Female 2",
-                                  u"Elderly Female 1",    u"Elderly Male 1"};
+  const std::u16string first[] = {u"IBM Female Voice SC", u"IBM Male Voice SC", u"Adult Male 1",
+                                  u"Adult Female 1",      u"Child 1",           u"Adult Male 2",
+                                  u"Adult Male 3",        u"Adult Female 2",    u"Elderly Female 1",
+                                  u"Elderly Male 1"};
   for (size_t i = 0; i < std::size(first); ++i) EXPECT_EQ(names[i], first[i]);
   // espeak-ng's voices through SAPI 5, each once.
   std::set<std::u16string> sapi5(names.begin() + 10, names.end());
@@ -189,7 +190,8 @@ TEST_F(Speech, SettingsFileBesideTheLibrary) {
   std::filesystem::path copy = dir_ / "libquenvox.so";
   std::filesystem::copy_file(QuenvoxLibrary::file(), copy);
   for (auto& entry : std::filesystem::directory_iterator(TESSARIN_PROGRAM_DIR))
-    if (entry.path().filename().string().rfind("lib", 0) == 0 && entry.path() != QuenvoxLibrary::file())
+    if (entry.path().filename().string().rfind("lib", 0) == 0 &&
+        entry.path() != QuenvoxLibrary::file())
       std::filesystem::copy(entry.path(), dir_ / entry.path().filename());
   void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();

@@ -19,13 +19,15 @@ struct VoiceCase {
   const char* name;  // the voice, as the library lists it
 };
 
-void PrintTo(const VoiceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VoiceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const VoiceCase voices[] = {
     {"IBM Female Voice SC"},
     {"IBM Male Voice SC"},
-    {"Adult Male 1"},    // ECI
-    {"Adult Female 1"},  // ECI
+    {"Adult Male 1"},                          // ECI
+    {"Adult Female 1"},                        // ECI
     {"English (America)"},                     // SAPI 5
     {"Chinese (Mandarin, latin as English)"},  // SAPI 5
 };
@@ -150,12 +152,11 @@ TEST_F(SpeechMarkup, Sapi5SpeaksMarkupInTheTextAsText) {
   EXPECT_LT(marked, 9u * 22050);
 }
 
-INSTANTIATE_TEST_SUITE_P(Voices, SpeechQueue, ::testing::ValuesIn(voices),
-                         [](const auto& test) {
-                           std::string name;
-                           for (const char* c = test.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Voices, SpeechQueue, ::testing::ValuesIn(voices), [](const auto& test) {
+  std::string name;
+  for (const char* c = test.param.name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+});
 
 }  // namespace

@@ -76,12 +76,15 @@ struct Engines {
   }
 };
 
-long ScriptedEngine::Init(intptr_t) { return world_.voices.count(kind_) ? 0 : 1; }
+long ScriptedEngine::Init(intptr_t) {
+  return world_.voices.count(kind_) ? 0 : 1;
+}
 
 long ScriptedEngine::GetVoices(VoiceName* names, int capacity, int* count) {
   const auto& list = world_.voices[kind_];
   *count = static_cast<int>(list.size());
-  for (int i = 0; names && i < capacity && i < *count; ++i) copy_voice_name(names[i], list[i].c_str());
+  for (int i = 0; names && i < capacity && i < *count; ++i)
+    copy_voice_name(names[i], list[i].c_str());
   return 0;
 }
 
@@ -102,7 +105,9 @@ long ScriptedEngine::Speak(const char16_t* text) {
   return 0;
 }
 
-long ScriptedEngine::Stop() { return 0; }  // keeps its texts: their ends arrive late
+long ScriptedEngine::Stop() {
+  return 0;
+}  // keeps its texts: their ends arrive late
 
 struct Reports {
   static inline std::vector<std::pair<intptr_t, intptr_t>> calls;
@@ -134,7 +139,7 @@ TEST_F(SynthCore, ProbesEveryKindInOrderAndDefaultsToTheFirstVoice) {
   std::vector<std::u16string> names;
   for (const char16_t* n = core_->GetFirstVoice(); n; n = core_->GetNextVoice()) names.push_back(n);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"IBM Female Voice SC", u"IBM Male Voice SC",
-                                                 u"Adult Male 1", u"English", u"Other"}));
+                                                u"Adult Male 1", u"English", u"Other"}));
   EXPECT_EQ(core_->GetNextVoice(), nullptr);
   EXPECT_EQ(std::u16string(core_->GetVoice()), u"IBM Female Voice SC");
   EXPECT_EQ(world_.latest(kind_ibm_sapi4)->voice_, u"IBM Female Voice SC");
