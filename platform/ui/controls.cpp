@@ -59,12 +59,16 @@ bool Hooks::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::Close:
-      if (close_request && watched == parent()) {
-        auto handler = close_request;
-        if (!handler()) {
-          event->ignore();
-          return true;
+      if (watched == parent() && static_cast<QWidget*>(parent())->isWindow() && !dead) {
+        if (close_request) {
+          auto handler = close_request;
+          if (!handler()) {
+            event->ignore();
+            return true;
+          }
         }
+        // A window that may close is destroyed, as a closed window is.
+        destroy_window();
       }
       break;
     case QEvent::Show:
@@ -83,6 +87,21 @@ bool Hooks::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QObject::eventFilter(watched, event);
+}
+
+void Hooks::destroy_window() {
+  if (dead) return;
+  dead = true;
+  if (destroyed) {
+    auto handler = std::move(destroyed);
+    destroyed = nullptr;
+    handler();
+  }
+  close_request = nullptr;
+  hidden = nullptr;
+  auto* w = static_cast<QWidget*>(parent());
+  w->hide();
+  w->deleteLater();
 }
 
 namespace detail {
@@ -310,19 +329,8 @@ void Window::request_close() {
   with<QWidget>(d_, [](QWidget* w) { w->close(); });
 }
 void Window::destroy() {
-  with<QWidget>(d_, [&](QWidget* w) {
-    Hooks* hooks = d_->hooks.data();
-    if (hooks == nullptr || hooks->dead) return;
-    hooks->dead = true;
-    if (hooks->destroyed) {
-      auto handler = std::move(hooks->destroyed);
-      handler();
-    }
-    hooks->close_request = nullptr;
-    hooks->hidden = nullptr;
-    w->hide();
-    // Deleted later: the window may be destroyed from inside one of its own events.
-    w->deleteLater();
+  with<QWidget>(d_, [&](QWidget*) {
+    if (Hooks* hooks = d_->hooks.data()) hooks->destroy_window();
   });
 }
 

@@ -84,7 +84,8 @@ class Window : public Control {
   // Destroys the window and its controls; the destroy handler runs first.
   void destroy();
 
-  // Close box, Alt+F4: the handler returns true to allow the close (the default).
+  // Close box, Alt+F4: the handler returns true to allow the close (the default); a window
+  // that closes is destroyed.
   void on_close_request(std::function<bool()> handler);
   void on_shown(std::function<void()> handler);
   void on_hidden(std::function<void()> handler);

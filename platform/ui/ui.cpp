@@ -113,6 +113,8 @@ using detail::sync;
 namespace {
 
 void watch_quit(QCoreApplication* app) {
+  // The program lives in the tray: only its exit command ends it, never the last window.
+  if (auto* gui = qobject_cast<QGuiApplication*>(app)) gui->setQuitOnLastWindowClosed(false);
   detail::start_call_queue();
   detail::ui_closed() = false;
   QObject::connect(app, &QCoreApplication::aboutToQuit, [] { detail::ui_closed() = true; });

@@ -22,6 +22,9 @@ class Hooks : public QObject {
   explicit Hooks(QWidget* owner);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void watch(QObject* object) { object->installEventFilter(this); }
+  // Destroys the window that owns these hooks: its destroy handler runs first. The widget
+  // goes later, since this may run inside one of its own events.
+  void destroy_window();
 
   bool dead = false;
   bool quiet = false;  // set while the program itself changes a value

@@ -285,6 +285,21 @@ TEST_F(Controls, WindowCloseRequestCanBeRefused) {
   EXPECT_FALSE(sub.valid());
   sub.set_caption("gone");  // a handle to a destroyed window does nothing
   EXPECT_EQ(sub.caption(), "");
+
+  // A sub-window that may close is destroyed by its close box.
+  Window reader("window3", "reader", {0, 0, 200, 100}, &window);
+  int reader_destroyed = 0;
+  bool allow = false;
+  reader.on_close_request([&] { return allow; });
+  reader.on_destroy([&] { ++reader_destroyed; });
+  reader.show();
+  reader.request_close();
+  EXPECT_TRUE(reader.valid());
+  EXPECT_TRUE(reader.visible());
+  allow = true;
+  reader.request_close();
+  EXPECT_FALSE(reader.valid());
+  EXPECT_EQ(reader_destroyed, 1);
 }
 
 TEST_F(Controls, MenusWithCheckMarksRadioGroupsAndRuntimeChanges) {
