@@ -397,16 +397,18 @@ void Label::set_buddy(const Control& control) {
   });
 }
 
-Button::Button(const Control& parent, std::string_view name, std::string_view caption,
-               const Rect& rect) {
-  d_ = sync([&] {
-    auto* w = new QPushButton(q(caption), detail::container_of(parent));
+// A captioned button-like control whose clicks go to its click handler.
+template <class W>
+std::shared_ptr<Control::Impl> make_clickable(const Control& parent, std::string_view name,
+                                              std::string_view caption, const Rect& rect) {
+  return sync([&] {
+    auto* w = new W(q(caption), detail::container_of(parent));
     place(w, rect);
     name_for_reader(w, w->text());
     w->show();
     auto impl = detail::make_impl(w, name);
     Hooks* hooks = impl->hooks;
-    QObject::connect(w, &QPushButton::clicked, hooks, [hooks] {
+    QObject::connect(w, &W::clicked, hooks, [hooks] {
       if (hooks->click) {
         auto handler = hooks->click;
         handler();
@@ -415,6 +417,10 @@ Button::Button(const Control& parent, std::string_view name, std::string_view ca
     return impl;
   });
 }
+
+Button::Button(const Control& parent, std::string_view name, std::string_view caption,
+               const Rect& rect)
+    : Control(make_clickable<QPushButton>(parent, name, caption, rect)) {}
 void Button::on_click(std::function<void()> handler) {
   set_hook(d_, &Hooks::click, std::move(handler));
 }
@@ -426,23 +432,8 @@ void Button::set_default(bool is_default) {
 }
 
 CheckBox::CheckBox(const Control& parent, std::string_view name, std::string_view caption,
-                   const Rect& rect) {
-  d_ = sync([&] {
-    auto* w = new QCheckBox(q(caption), detail::container_of(parent));
-    place(w, rect);
-    name_for_reader(w, w->text());
-    w->show();
-    auto impl = detail::make_impl(w, name);
-    Hooks* hooks = impl->hooks;
-    QObject::connect(w, &QCheckBox::clicked, hooks, [hooks] {
-      if (hooks->click) {
-        auto handler = hooks->click;
-        handler();
-      }
-    });
-    return impl;
-  });
-}
+                   const Rect& rect)
+    : Control(make_clickable<QCheckBox>(parent, name, caption, rect)) {}
 void CheckBox::set_checked(bool checked) {
   with<QCheckBox>(d_, [&](QCheckBox* c) { c->setChecked(checked); });
 }

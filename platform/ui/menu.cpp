@@ -61,22 +61,24 @@ QAction* make_action(QMenu* menu, const QString& caption) {
   return action;
 }
 
-template <class F>
-auto with_action(const std::shared_ptr<MenuItem::Impl>& d, F&& f) -> std::invoke_result_t<F&, QAction*> {
-  using R = std::invoke_result_t<F&, QAction*>;
+// Runs f on the user-interface thread while the Qt object is alive.
+template <class T, class F>
+auto with_object(const QPointer<T>* object, F&& f) -> std::invoke_result_t<F&, T*> {
+  using R = std::invoke_result_t<F&, T*>;
   return sync([&]() -> R {
-    if (!d || d->action.isNull()) return R();
-    return f(d->action.data());
+    if (object == nullptr || object->isNull()) return R();
+    return f(object->data());
   });
 }
 
 template <class F>
-auto with_menu(const std::shared_ptr<Menu::Impl>& d, F&& f) -> std::invoke_result_t<F&, QMenu*> {
-  using R = std::invoke_result_t<F&, QMenu*>;
-  return sync([&]() -> R {
-    if (!d || d->menu.isNull()) return R();
-    return f(d->menu.data());
-  });
+auto with_action(const std::shared_ptr<MenuItem::Impl>& d, F&& f) {
+  return with_object(d ? &d->action : nullptr, std::forward<F>(f));
+}
+
+template <class F>
+auto with_menu(const std::shared_ptr<Menu::Impl>& d, F&& f) {
+  return with_object(d ? &d->menu : nullptr, std::forward<F>(f));
 }
 
 }  // namespace
