@@ -1,2 +1,4 @@
-// The program entry; the main window is started from here.
-int main() { return 0; }
+// The program `tessarin`.
+#include "mainwindow/program.h"
+
+int main(int argc, char** argv) { return program_entry(argc, argv); }

@@ -1,0 +1,27 @@
+#pragma once
+// What start-up, site selection and shut-down call of the main window's other services:
+// start-up notices, usage report, hot keys, menus, search history and the daily worker.
+#include <string_view>
+
+class MainWindow;
+
+// The start-up notices (update check, announcements, daily notices), run to their end on
+// the user-interface thread.
+void run_start_notices(MainWindow& window);
+// The usage report: the start report on a thread of its own (argument 1), and the exit
+// report (2) posted on the calling thread, waiting for its answer.
+void usage_report_thread(int kind);
+void report_usage_to_server(int kind);
+// Registers the global hot keys of the settings store; releases them all.
+void register_hot_keys(MainWindow& window);
+void unregister_all_hot_keys(MainWindow& window);
+// The month of the latest Windows patch packs offered by the tray menu.
+int patch_pack_month();
+// Loads the search words of a kind into "用户名" (mode 1).
+void search_keyword_history(MainWindow& window, int mode, std::string_view kind);
+// The selection event of "用户名".
+void search_box_item_selected(MainWindow& window);
+// Ends the task of the daily worker (the horoscope and lottery notices).
+void end_daily_worker();
+// The captions, enabled states and list-menu items that choosing a category sets up.
+void apply_category_controls(MainWindow& window, int category);

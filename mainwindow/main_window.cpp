@@ -1,0 +1,667 @@
+#include "mainwindow/main_window.h"
+
+#include <array>
+#include <thread>
+
+#include "channels/forum/forum_channel.h"
+#include "core/escapes.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "mainwindow/categories.h"
+#include "mainwindow/later_parts.h"
+#include "mainwindow/single_instance.h"
+#include "output/speech_control.h"
+#include "output/speech_library.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/ui.h"
+#include "speech/presence.h"
+#include "userlists/user_lists.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr std::string_view product = "Tessarin";
+constexpr std::string_view numeric_version = "2.244";
+constexpr std::string_view display_version = "2.2.4.4";
+constexpr std::string_view instance_name = "TessarinMRVN";
+
+// A settings value read as an integer: its leading decimal number, 0 when it has none.
+int config_int(std::string_view section, std::string_view key) {
+  const std::string text = read_config_value(section, key);
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 1000000000; ++i)
+    value = value * 10 + (text[i] - '0');
+  return static_cast<int>(negative ? -value : value);
+}
+
+// The menus as the form has them. A caption starting with ">" opens a submenu whose items
+// follow with "+" (plain or check items) or "*" (the items of its radio group).
+constexpr std::string_view ops_menu[] = {
+    "显示下载任务窗口(&Y)", "查看默认地区天气(&W)", "今日星座运势(&E)", "最新彩票开奖结果(&N)",
+    "官方公告栏(&A)", "QQ临时会话(&Q）", "网络对时(&T)", ">下载Windows系统补丁包(&D)",
+    "+Windows XP(&X)", "+Windows7[32位](&W)", "+Windows7[64位](&S)", "刷新(&S)", "隐藏(&H)",
+    "退出(&E)"};
+constexpr std::string_view settings_menu[] = {
+    "启动程序后隐藏主窗口(&S)", "使用ESC见隐藏主窗口(&E)", "禁用所有快捷键(&U)",
+    "清除一件登录项目(&Q)", ">定时任务设置(&T)", "+开启定时任务(&H)", "+查看定时任务(&C)",
+    "+清除定时任务(&Q)", "音库设置(&V)", "默认使用音库输出正文(&B)", "默认播放器设置(&P)",
+    "默认调用外部播放器播放项目(&M)", "天气地区设置(&W)", "每天首次启动程序显示默认地区天气(&R)",
+    "星座设置(&X)", "每天首次启动程序显示星座运势(&N)", "接入点设置(&G)", ">下载设置(&D)",
+    "+不显示新建任务窗口直接下载(&R)", "+默认保存路径设置(&F)", "+默认使用IE浏览器下载(&I)",
+    "+打开默认下载/保存文件夹(&O)", ">报时设置(&Y)", "*整点报时(&W)", "*半点报时(&H)",
+    "*二十分钟报时(&T)", "*刻钟报时(&Q)", "*十分钟报时(&R)", "*五分钟报时(&F)", "*停止报时(&S)",
+    "+关闭报时前奏声音(&C)", "+使用音库报时(&V)", "更改组合键(&K)", "任务栏倒计时牌设置(&C)",
+    "每天首次启动程序显示彩票开奖结果(&L)", "每周一首次启动程序自动网络对时(&J)",
+    "标题栏显示历史上的今天/节日(&H)", "开机自动运行(&A)"};
+constexpr std::string_view play_menu[] = {"循环播放", "随机播放"};
+constexpr std::string_view reading_menu[] = {"追加拷贝全部"};
+constexpr std::string_view help_menu[] = {"访问官网(&K)", "程序说明(&R)", "升级日志(&H)",
+                                          "建议反馈(&S)", "关于(&A)", "检测升级(&U)"};
+constexpr std::string_view tray_menu[] = {
+    "显示/隐藏主窗口(&H)", "显示下载任务窗口(&Y)", "查看默认地区天气(&W)", "今日星座运势(&E)",
+    "最新彩票开奖结果(&N)", "官方公告栏(&A)", "网络对时(&T)", ">托盘下载Windows系统补丁包(&D)",
+    "+Windows XP(&X)", "+Windows7[32位](&W)", "+Windows7[64位](&S)", "查看定时任务(&C)",
+    "打开默认下载/保存文件夹(&O)", "访问官网(&K)", "建议反馈(&S)", "检测升级(&U)", "退出(&X)"};
+// The list menu's items by role, in order; the channels and the category set-up give them
+// their captions.
+constexpr std::string_view list_menu[] = {
+    "打开\tEnter", ">打开方式(&H)", "+Tessarin\tCtrl+1", "+语音库\tCtrl+2",
+    "+Internet Explorer\tCtrl+3", "详细信息\tShift+Enter", "从当前列表位置播放全部项目(&A)",
+    "\tCtrl+Enter", "\tCtrl+Shift+Enter", "批量操作(&B)", "当前歌手作品(&S)", "当前专辑歌曲(&W)",
+    "复制名称", "复制地址", "添加至我的收藏\tCtrl+S", "删除\tDelete", "删除全部",
+    "回到首页", "返回"};
+constexpr std::string_view search_menu[] = {"删除当前记录(&D)", "删除全部记录(&A)"};
+
+void fill_menu(ui::Menu menu, std::span<const std::string_view> items,
+               std::vector<ui::Menu>& all) {
+  ui::Menu sub;
+  for (std::string_view item : items) {
+    if (item.front() == '>') {
+      sub = menu.add_submenu(item.substr(1));
+      all.push_back(sub);
+    } else if (item.front() == '+') {
+      sub.add_item(item.substr(1));
+    } else if (item.front() == '*') {
+      sub.add_radio_item(item.substr(1), 1);
+    } else {
+      menu.add_item(item);
+    }
+  }
+}
+
+// Check marks set from [settings] at start: the item is checked when the key is "1", or,
+// for the keys marked, unless it is "0".
+struct CheckMark {
+  std::string_view key;
+  std::string_view item;
+  bool unless_zero;
+};
+constexpr CheckMark check_marks[] = {
+    {"clocksound", "关闭报时前奏声音(&C)", false},
+    {"clocktts", "使用音库报时(&V)", false},
+    {"eschide", "使用ESC见隐藏主窗口(&E)", true},
+    {"quickdownload", "不显示新建任务窗口直接下载(&R)", false},
+    {"iedownload", "默认使用IE浏览器下载(&I)", false},
+    {"playermusic", "默认调用外部播放器播放项目(&M)", false},
+    {"ttstext", "默认使用音库输出正文(&B)", false},
+    {"loopplay", "循环播放", false},
+    {"shuffleplay", "随机播放", false},  // read only when loopplay is not "1"
+};
+
+// [settings] timeway: the chime submenu's checked item and the period of "时钟1".
+struct ChimeWay {
+  std::string_view value;
+  std::string_view item;
+  int period_ms;
+};
+constexpr ChimeWay chime_ways[] = {
+    {"2", "半点报时(&H)", 1000}, {"3", "二十分钟报时(&T)", 1000}, {"4", "刻钟报时(&Q)", 1000},
+    {"6", "十分钟报时(&R)", 1000}, {"7", "五分钟报时(&F)", 1000}, {"5", "停止报时(&S)", 0},
+};
+constexpr ChimeWay hourly_chime = {"1", "整点报时(&W)", 1000};
+
+}  // namespace
+
+MainWindow::MainWindow(ProgramGlobals& globals, Options options)
+    : g_(globals), options_(std::move(options)) {
+  if (!options_.end_process) options_.end_process = [](int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  };
+  for (int i = 0; i < 4; ++i) timers_.push_back(std::make_unique<ui::Timer>());
+  // "时钟4" fires once and is armed again after each quote.
+  timers_[3]->set_single_shot(true);
+  commands_ = std::make_unique<ListCommands>(g_.list, *this,
+                                             UiThread{[](const std::function<void()>& work) {
+                                               ui::call_on_ui(work);
+                                             }});
+}
+
+MainWindow::~MainWindow() {
+  commands_->end_list_worker();
+}
+
+void MainWindow::create_controls() {
+  // The caption stays empty until the single-instance check is done, so that a search for
+  // the running instance can never find this window.
+  window_ = ui::Window("主窗口", "", {50, 50, 833, 523});
+  ui::Window::set_main_window(window_);
+  总分类 = ui::ComboBox(window_, "总分类", {44, 79, 120, 20});
+  检索框 = ui::ComboBox(window_, "检索框", {48, 152, 136, 20});
+  超级列表框1 = ui::ListView(window_, "超级列表框1", {256, 40, 344, 389});
+  用户名 = ui::ComboBox(window_, "用户名", {40, 220, 200, 20}, true);
+  密码 = ui::Edit(window_, "密码", {40, 280, 200, 24}, ui::Edit::Kind::masked);
+  搜索站点 = ui::ComboBox(window_, "搜索站点", {40, 344, 200, 20});
+  搜索 = ui::Button(window_, "搜索", "搜 索", {40, 376, 88, 32});
+  舱菜单按钮 = ui::Button(window_, "舱菜单按钮", "舱菜单(&M)", {40, 421, 120, 30});
+  筛选框 = ui::ComboBox(window_, "筛选框", {640, 280, 100, 20});
+  地区框 = ui::ComboBox(window_, "地区框", {664, 352, 100, 20});
+  超级列表框2 = ui::ListView(window_, "超级列表框2", {632, 48, 144, 192});
+  标签1 = ui::Label(window_, "标签1", "Tessarin(&X)", {48, 56, 72, 24});
+  标签1.set_buddy(总分类);
+  // The auxiliary labels caption the inputs they stand above.
+  标签2 = ui::Label(window_, "标签2", "", {40, 196, 200, 20});
+  标签2.set_buddy(用户名);
+  标签3 = ui::Label(window_, "标签3", "", {40, 256, 200, 20});
+  标签3.set_buddy(密码);
+  标签4 = ui::Label(window_, "标签4", "", {48, 128, 136, 20});
+  标签4.set_buddy(检索框);
+  标签5 = ui::Label(window_, "标签5", "", {40, 320, 200, 20});
+  标签5.set_buddy(搜索站点);
+  标签6 = ui::Label(window_, "标签6", "", {640, 256, 100, 20});
+  标签6.set_buddy(筛选框);
+  标签7 = ui::Label(window_, "标签7", "", {664, 328, 100, 20});
+  标签7.set_buddy(地区框);
+  g_.main_list.attach(超级列表框1);
+}
+
+void MainWindow::create_menus() {
+  ui::MenuBar bar = window_.menu_bar();
+  const struct {
+    std::string_view caption;
+    std::span<const std::string_view> items;
+  } bar_menus[] = {{"操作(&C)", ops_menu},
+                   {"设置(&S)", settings_menu},
+                   {"播放控制(&B)", play_menu},
+                   {"语音朗读控制(&V)", reading_menu},
+                   {"帮助(&H)", help_menu}};
+  for (const auto& m : bar_menus) {
+    ui::Menu menu = bar.add_menu(m.caption);
+    menus_.push_back(menu);
+    fill_menu(menu, m.items, menus_);
+  }
+  列表右键菜单 = ui::Menu(window_, "列表右键菜单");
+  托盘菜单 = ui::Menu(window_, "托盘菜单");
+  舱菜单 = ui::Menu(window_, "舱菜单");
+  搜索菜单 = ui::Menu(window_, "搜索菜单");
+  const struct {
+    ui::Menu& menu;
+    std::span<const std::string_view> items;
+  } popups[] = {{列表右键菜单, list_menu}, {托盘菜单, tray_menu}, {舱菜单, {}}, {搜索菜单, search_menu}};
+  for (const auto& p : popups) {
+    menus_.push_back(p.menu);
+    fill_menu(p.menu, p.items, menus_);
+  }
+  for (std::string_view hidden : {"显示下载任务窗口(&Y)"})
+    for (ui::Menu& menu : menus_)
+      if (ui::MenuItem item = menu.find(hidden); item.valid()) item.set_visible(false);
+  tray_.set_tip("");
+}
+
+ui::MenuItem MainWindow::menu_item(std::string_view caption) const {
+  for (const ui::Menu& menu : menus_)
+    if (ui::MenuItem item = menu.find(caption); item.valid()) return item;
+  return {};
+}
+
+void MainWindow::connect_events() {
+  window_.on_close_request([this] { return main_window_close_requested(); });
+  window_.on_shown([this] { main_window_shown(); });
+  window_.on_hidden([this] { main_window_hidden(); });
+  window_.on_destroy([this] { main_window_will_be_destroyed(); });
+  window_.on_key([this](int vk, int modifiers) {
+    if (vk != ui::vk::escape || modifiers != 0) return false;
+    if (menu_item("使用ESC见隐藏主窗口(&E)").checked()) window_.request_close();
+    return true;
+  });
+  tray_.on_event([this](int kind) { main_window_tray_event(kind); });
+
+  总分类.on_selected([this](int) { category_combo_item_selected(); });
+  检索框.on_selected([this](int) { subsite_combo_item_selected(); });
+  auto move_on = [this](int vk, int modifiers) {
+    if ((vk != ui::vk::enter && vk != ui::vk::space) || modifiers != 0) return false;
+    if (超级列表框1.enabled())
+      超级列表框1.set_focus();
+    else if (用户名.enabled())
+      用户名.set_focus();
+    else
+      密码.set_focus();
+    return true;
+  };
+  总分类.on_key(move_on);
+  检索框.on_key([this, move_on](int vk, int modifiers) {
+    if (vk == ui::vk::back && modifiers == 0) {
+      总分类.set_focus();
+      return true;
+    }
+    return move_on(vk, modifiers);
+  });
+
+  超级列表框1.on_selection_changed([this](int) { g_.list.main_list_item_changed(); });
+  超级列表框1.on_focus([this] {
+    if (g_.list.row_count() > 0 && 超级列表框1.selected() < 0)
+      超级列表框1.set_selected(0);
+    else
+      g_.list.main_list_item_changed();
+  });
+  超级列表框1.on_double_click([this](int) {
+    if (超级列表框1.selected() >= 0) commands_->list_menu_open_selected();
+  });
+  超级列表框1.on_key([this](int vk, int modifiers) {
+    if (vk == ui::vk::enter && modifiers == 0 && 超级列表框1.selected() >= 0) {
+      commands_->list_menu_open_selected();
+      return true;
+    }
+    if (vk == ui::vk::back && modifiers == 0) {
+      commands_->list_menu_back_selected();
+      return true;
+    }
+    if (vk == ui::vk::back && modifiers == ui::mod_shift) {
+      commands_->list_menu_home_selected();
+      return true;
+    }
+    return false;
+  });
+
+  struct {
+    ui::MenuItem item;
+    std::function<void()> handler;
+  } handlers[] = {
+      {menu_item("隐藏(&H)"), [this] { ops_menu_hide_selected(); }},
+      {menu_item("退出(&E)"), [this] { ops_menu_exit_selected(); }},
+      {托盘菜单.find("显示/隐藏主窗口(&H)"), [this] { tray_menu_show_hide_selected(); }},
+      {托盘菜单.find("退出(&X)"), [this] { tray_menu_exit_selected(); }},
+      {列表右键菜单.item(0), [this] { commands_->list_menu_open_selected(); }},
+      {列表右键菜单.find("回到首页"), [this] { commands_->list_menu_home_selected(); }},
+      {列表右键菜单.find("返回"), [this] { commands_->list_menu_back_selected(); }},
+  };
+  for (auto& h : handlers) h.item.on_selected(h.handler);
+}
+
+bool MainWindow::main_window_created() {
+  // 1. Versions and folder (the program folder is known from the start).
+  g_.numeric_version = numeric_version;
+  g_.display_version = display_version;
+
+  // 2. Single instance: a second start raises the first one's window and ends.
+  const std::string caption = std::string(product) + " " + g_.numeric_version;
+  instance_ = std::make_unique<SingleInstance>(instance_name);
+  if (!instance_->claimed()) {
+    instance_->raise_first(caption);
+    return false;
+  }
+
+  create_controls();
+  create_menus();
+  connect_events();
+  instance_->on_raise([this](const std::string& part) {
+    if (!text_contains(window_.caption(), part)) return;
+    if (!window_.visible()) toggle_window_shown();
+    window_.bring_to_front();
+  });
+
+  // 3. Caption and tray icon.
+  window_.set_caption(caption);
+  tray_.set_tip(caption);
+  tray_.show();
+
+  // 4. Internet line, asked once.
+  if (read_config_value("settings", "AP").empty()) {
+    ui::MessageBox box;
+    box.text = "亲爱的用户，为了给您更好的使用体验，请告诉我您是否为电信用户？";
+    box.title = "接入点设置：";
+    box.icon = ui::Icon::question;
+    box.buttons = ui::Buttons::yes_no;
+    write_config_value("settings", "AP", ui::message_box(box) == ui::answer_yes ? "1" : "0");
+  }
+
+  // 5. Browser command: addresses go to the desktop's browser, never through a shell.
+  g_.browser_command = "xdg-open ";
+
+  // 7. Media player: invisible, full volume.
+  g_.media_player.create(11, 141, 0, 0);
+  g_.media_player.ui_mode("invisible", true);
+  g_.media_player.volume(100, true);
+
+  // 8. Usage report, not waited for.
+  std::thread(usage_report_thread, 1).detach();
+
+  // 9. Start-up notices, to their end.
+  run_start_notices(*this);
+
+  // 10. Volume of both players.
+  const int volume = config_int("location", "volume");
+  const int applied = volume > 26 ? volume : 56;
+  g_.media_player.volume(applied, true);
+  g_.vlc_player.set_volume(applied);
+
+  // 11. Speech.
+  set_up_speech();
+
+  // 12. Hot keys.
+  const bool keys_off = read_config_value("settings", "unkey") == "1";
+  menu_item("禁用所有快捷键(&U)").set_checked(keys_off);
+  if (!keys_off) register_hot_keys(*this);
+
+  // 13. The text functions of "脚本组件1" are ascii_to_unicode and unicode_to_ascii.
+
+  // 14 to 17.
+  set_check_marks();
+  set_chime_timer();
+  set_autorun();
+  set_menu_captions();
+
+  // 18. The stored category and its stored site, whose channel builds the first list.
+  总分类.clear();
+  for (const Category& c : categories()) 总分类.add_item(c.text, c.value);
+  总分类.set_current(config_int("location", "cabin"));
+  总分类.set_focus();
+  category_combo_item_selected();
+  return true;
+}
+
+void MainWindow::set_up_speech() {
+  using namespace quenvox;
+  if (speech_runtime_present(program_folder())) qvttsInitA("", 0);
+  const std::string voice = read_config_value("tts", "voice");
+  if (qvttsSetVoiceA(voice.c_str()) == 1) {
+    qvttsSetSpeed(static_cast<unsigned>(config_int("tts", "speed")));
+    qvttsSetPitch(static_cast<unsigned>(config_int("tts", "pitch")));
+    qvttsSetVolume(static_cast<unsigned>(config_int("tts", "volume")));
+    qvttsSetDevice(config_int("tts", "device"));
+  } else {
+    qvttsSetVoiceA("IBM Female Voice SC");
+    qvttsSetSpeed(52);
+    qvttsSetPitch(32);
+    qvttsSetVolume(50);
+    qvttsSetDevice(0);
+    const std::array<std::pair<std::string_view, std::string_view>, 5> defaults = {{
+        {"voice", "IBM Female Voice SC"}, {"speed", "52"}, {"pitch", "32"}, {"volume", "50"},
+        {"device", "0"}}};
+    for (const auto& [key, value] : defaults) write_config_value("tts", key, value);
+  }
+  qvttsSetNotify(tts_notify_callback, 1, 1);
+}
+
+void MainWindow::set_check_marks() {
+  const bool loop = read_config_value("settings", "loopplay") == "1";
+  for (const CheckMark& mark : check_marks) {
+    if (mark.key == "shuffleplay" && loop) continue;
+    const std::string value = read_config_value("settings", mark.key);
+    menu_item(mark.item).set_checked(mark.unless_zero ? value != "0" : value == "1");
+  }
+}
+
+void MainWindow::set_chime_timer() {
+  const std::string way = read_config_value("settings", "timeway");
+  const ChimeWay* chosen = &hourly_chime;
+  for (const ChimeWay& w : chime_ways)
+    if (w.value == way) chosen = &w;
+  for (ui::Menu& menu : menus_)
+    if (ui::MenuItem item = menu.find(chosen->item); item.valid()) menu.check_radio(item);
+  timer(1).set_period(chosen->period_ms);
+}
+
+void MainWindow::set_menu_captions() {
+  struct {
+    ui::MenuItem item;
+    std::string caption;
+  } captions[] = {
+      {托盘菜单.find("托盘下载Windows系统补丁包(&D)"),
+       "下载 " + std::to_string(patch_pack_month()) + " 月Windows系统补丁包(&D)"},
+      {搜索菜单.find("删除当前记录(&D)"), "清除当前记录\tCtrl+Delete"},
+      {搜索菜单.find("删除全部记录(&A)"), "清除全部记录\tCtrl+Shift+Delete"},
+      {列表右键菜单.find("删除全部"), "删除全部\tCtrl+Shift+Delete"},
+      {列表右键菜单.find("返回"), "返回\tBackspace"},
+      {列表右键菜单.find("回到首页"), "回到首页\tShift+Backspace"},
+  };
+  for (auto& c : captions) c.item.set_caption(c.caption);
+}
+
+void MainWindow::set_autorun() {
+  const bool on = read_config_value("settings", "autorun") == "1";
+  menu_item("开机自动运行(&A)").set_checked(on);
+}
+
+void MainWindow::apply_start_hidden() {
+  if (read_config_value("settings", "openhide") != "1") return;
+  menu_item("启动程序后隐藏主窗口(&S)").set_checked(true);
+  ops_menu_hide_selected();
+}
+
+// ---------------------------------------------------------------- visibility and tray
+
+void MainWindow::register_sub_window(const ui::Window& window) { sub_windows_.push_back(window); }
+
+void MainWindow::ops_menu_hide_selected() {
+  if (window_.visible()) {
+    window_.hide();
+    play_cue("\\sound\\hide.wav");
+    return;
+  }
+  window_.show();
+  for (ui::Window& sub : sub_windows_) {
+    if (sub.valid() && sub.visible()) {
+      sub.bring_to_front();
+      return;
+    }
+  }
+  window_.bring_to_front();
+}
+
+void MainWindow::tray_menu_show_hide_selected() {
+  ops_menu_hide_selected();
+  if (window_.visible()) window_.set_focus();
+}
+
+bool MainWindow::main_window_close_requested() {
+  ops_menu_hide_selected();
+  return false;
+}
+
+bool MainWindow::timed_task_armed() const {
+  return !read_config_value("settings", "timing").empty() &&
+         menu_item("开启定时任务(&H)").checked();
+}
+
+bool MainWindow::main_window_can_be_closed() {
+  if (!timed_task_armed()) return true;
+  ui::MessageBox box;
+  box.text = "当前还有定时项目正在运行，你确实要退出程序吗？";
+  box.title = "询问：";
+  box.icon = ui::Icon::question;
+  box.buttons = ui::Buttons::yes_no;
+  return ui::message_box(box) == ui::answer_yes;
+}
+
+void MainWindow::main_window_tray_event(int kind) {
+  if (kind == 3) {
+    托盘菜单.popup_at_cursor();
+    return;
+  }
+  window_.show();
+  window_.bring_to_front();
+}
+
+int MainWindow::toggle_window_shown() {
+  if (window_.visible()) {
+    window_.hide();
+    return 0;
+  }
+  window_.restore();
+  return 1;
+}
+
+void MainWindow::main_window_shown() {
+  托盘菜单.find("显示/隐藏主窗口(&H)").set_caption("隐藏主窗口(&H)");
+}
+
+void MainWindow::main_window_hidden() {
+  托盘菜单.find("显示/隐藏主窗口(&H)").set_caption("显示主窗口(&R)");
+}
+
+// ---------------------------------------------------------------- exit
+
+void MainWindow::ops_menu_exit_selected() {
+  if (timed_task_armed()) {
+    if (!main_window_can_be_closed()) return;
+  } else if (!window_.visible()) {
+    play_cue("\\sound\\esit.wav");
+    ui::wait_ms(290);
+  }
+  window_.destroy();
+  // The destroy event runs the shut-down; when the window was gone already, run it here.
+  if (!destroyed_) main_window_will_be_destroyed();
+}
+
+void MainWindow::main_window_will_be_destroyed() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
+  quenvox::qvttsUninit(0);
+  g_.media_player.close();
+  // Workers are marked ended and not waited for; an ended step writes nothing any more.
+  commands_->end_list_worker();
+  end_daily_worker();
+  end_transfers_for_exit();
+  // Files are opened and closed within each operation, so none is open here.
+  unregister_all_hot_keys(*this);
+  tray_.hide();
+  report_usage_to_server(2);
+  options_.end_process(0);
+}
+
+// ---------------------------------------------------------------- category and site
+
+void MainWindow::category_combo_item_selected() {
+  检索框.clear();
+  用户名.clear();
+  密码.set_text("");
+  const int k = category();
+  if (const Category* c = category_by_value(k)) {
+    for (const SiteItem& site : c->sites) 检索框.add_item(site.text, site.value);
+    检索框.set_current(config_int("location", c->location_key));
+    if (!c->history_kind.empty()) {
+      g_.search_history_kind = c->history_kind;
+      search_keyword_history(*this, 1, c->history_kind);
+    }
+    apply_category_controls(*this, k);
+  }
+  subsite_combo_item_selected();
+  write_config_value("location", "cabin", std::to_string(总分类.current()));
+}
+
+void MainWindow::subsite_combo_item_selected() {
+  commands_->end_list_worker();
+  end_daily_worker();
+  const int k = category();
+  const int current = 检索框.current();
+  const int site = current < 0 ? -1 : 检索框.item_value(current);
+  g_.list.clear_history(site);
+  const Category* c = category_by_value(k);
+  if (c == nullptr) return;
+  if (k == 1 || k == 9) 用户名.clear();
+  commands_->run_channel_on_ui(k, 1);
+  if (k == 1) search_box_item_selected(*this);
+  if (k == 11) {
+    用户名.clear();
+    g_.search_history_kind = "bbs";
+    search_keyword_history(*this, 1, "bbs");
+    标签2.set_caption("输入搜索内容");
+    搜索.set_caption("搜 索");
+    密码.set_enabled(false);
+    标签3.set_enabled(false);
+    超级列表框1.set_enabled(true);
+  }
+  write_config_value("location", c->location_key, std::to_string(current));
+  if (k == 9) {
+    const bool translation = site == 16;
+    if (translation) 标签3.set_caption("翻译内容");
+    密码.set_enabled(translation);
+    标签3.set_enabled(translation);
+  }
+}
+
+// ---------------------------------------------------------------- ListWindow
+
+int MainWindow::category() const {
+  const int current = 总分类.current();
+  return current < 0 ? -1 : 总分类.item_value(current);
+}
+
+bool MainWindow::voice_output_on() const {
+  return menu_item("默认使用音库输出正文(&B)").checked();
+}
+
+bool MainWindow::external_player_on() const {
+  return menu_item("默认调用外部播放器播放项目(&M)").checked();
+}
+
+std::string MainWindow::user_name_text() const { return 用户名.text(); }
+
+bool MainWindow::main_list_enabled() const { return 超级列表框1.enabled(); }
+
+void MainWindow::focus(Focus target) {
+  switch (target) {
+    case Focus::main_list: 超级列表框1.set_focus(); break;
+    case Focus::user_name: 用户名.set_focus(); break;
+    case Focus::site_combo: 检索框.set_focus(); break;
+  }
+}
+
+void MainWindow::play_cue(std::string_view windows_path) { (void)windows_path; }
+
+void MainWindow::warning(std::string_view text, std::string_view title) {
+  ui::message_box(text, title, ui::Icon::warning);
+}
+
+std::optional<std::string> MainWindow::input_number(std::string_view prompt,
+                                                    std::string_view title,
+                                                    std::string_view initial) {
+  ui::InputBox box;
+  box.prompt = prompt;
+  box.title = title;
+  box.initial = initial;
+  box.whole_number = true;
+  return ui::input_box(box);
+}
+
+void MainWindow::show_video_window(std::string_view caption, std::string_view url) {
+  open_video_window(caption, url);
+}
+
+void MainWindow::choose_player_program() { settings_menu_player_program_selected(); }
+
+void MainWindow::feedback(int label, int value, ChannelStep& step) {
+  // The handlers of the seven labels, each with the subsystem whose work it does.
+  const std::array<std::function<void()>, 7> handlers = {
+      [&] { label1_feedback(value); },
+      [&] { label2_feedback(value); },
+      [&] { label3_feedback(value); },
+      [&] { label4_feedback(value, step.work_text); },
+      [&] {
+        if (value == 1) 超级列表框1.set_focus();
+        if (value == -1) 用户名.set_focus();
+      },
+      [&] { label6_feedback(value); },
+      [&] { label7_feedback(value); },
+  };
+  if (label >= 1 && label <= 7) handlers[static_cast<size_t>(label - 1)]();
+}

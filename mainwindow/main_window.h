@@ -1,0 +1,117 @@
+#pragma once
+// The main window: its controls and menus as the form has them, the creation steps at
+// start, window visibility and the tray, site selection, and the shut-down.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mainwindow/list_commands.h"
+#include "mainwindow/program_globals.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/tray.h"
+
+class SingleInstance;
+
+class MainWindow : public ListWindow {
+ public:
+  struct Options {
+    // Ends the process after the shut-down; by default at once, with nothing run after.
+    std::function<void(int exit_code)> end_process;
+  };
+
+  MainWindow(ProgramGlobals& globals, Options options);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // The creation event: false when another instance runs (it has been raised, and this
+  // one must end with exit code 0 at once).
+  bool main_window_created();
+  // After creation: the start-hidden option.
+  void apply_start_hidden();
+
+  // Visibility, tray and exit.
+  void ops_menu_hide_selected();
+  void tray_menu_show_hide_selected();
+  void hot_key_show_hide_window() { ops_menu_hide_selected(); }
+  bool main_window_close_requested();
+  // The session is ending: true allows it.
+  bool main_window_can_be_closed();
+  void main_window_tray_event(int kind);
+  void ops_menu_exit_selected();
+  void tray_menu_exit_selected() { ops_menu_exit_selected(); }
+  void hot_key_exit() { ops_menu_exit_selected(); }
+  void main_window_will_be_destroyed();
+  void main_window_shown();
+  void main_window_hidden();
+  // toggle_window_shown on the main window: 0 when it hid it, 1 when it restored it.
+  int toggle_window_shown();
+
+  // Category and site selection.
+  void category_combo_item_selected();
+  void subsite_combo_item_selected();
+
+  // A sub-window that showing the main window brings to the front while it is open, in
+  // the order of registration ("文件保存", "批量操作", "音库设置", "快捷键设置", the post
+  // editor).
+  void register_sub_window(const platform::ui::Window& window);
+
+  // ListWindow
+  int category() const override;
+  bool voice_output_on() const override;
+  bool external_player_on() const override;
+  std::string user_name_text() const override;
+  bool main_list_enabled() const override;
+  void focus(Focus target) override;
+  void play_cue(std::string_view windows_path) override;
+  void warning(std::string_view text, std::string_view title) override;
+  std::optional<std::string> input_number(std::string_view prompt, std::string_view title,
+                                          std::string_view initial) override;
+  void show_video_window(std::string_view caption, std::string_view url) override;
+  void choose_player_program() override;
+  void select_site() override { subsite_combo_item_selected(); }
+  void feedback(int label, int value, ChannelStep& step) override;
+
+  ProgramGlobals& globals() { return g_; }
+  ListCommands& commands() { return *commands_; }
+  platform::ui::Window& window() { return window_; }
+  platform::ui::TrayIcon& tray() { return tray_; }
+  // A menu item by its caption as created (menu bar, tray, list and search menus).
+  platform::ui::MenuItem menu_item(std::string_view caption) const;
+  platform::ui::Timer& timer(int number) { return *timers_[number - 1]; }
+
+  // The controls of the form, by their names.
+  platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
+  platform::ui::ListView 超级列表框1, 超级列表框2;
+  platform::ui::Edit 密码;
+  platform::ui::Button 搜索, 舱菜单按钮;
+  platform::ui::Label 标签1, 标签2, 标签3, 标签4, 标签5, 标签6, 标签7;
+  platform::ui::Menu 列表右键菜单, 托盘菜单, 舱菜单, 搜索菜单;
+
+ private:
+  void create_controls();
+  void create_menus();
+  void connect_events();
+  void set_up_speech();
+  void set_check_marks();
+  void set_chime_timer();
+  void set_autorun();
+  void set_menu_captions();
+  bool timed_task_armed() const;
+
+  ProgramGlobals& g_;
+  Options options_;
+  platform::ui::Window window_;
+  platform::ui::TrayIcon tray_;
+  std::vector<std::unique_ptr<platform::ui::Timer>> timers_;
+  std::vector<platform::ui::Menu> menus_;  // every menu, for menu_item
+  std::vector<platform::ui::Window> sub_windows_;
+  std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<ListCommands> commands_;
+  bool destroyed_ = false;
+};

@@ -1,0 +1,55 @@
+#include "mainwindow/program.h"
+
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+
+#include "mainwindow/main_window.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+// The session ends with SIGTERM: asked as the desktop asks whether it may log off, and
+// answered with the shut-down unless the user refuses. Other threads never see the signal.
+void watch_session_end(MainWindow& window) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  std::thread([set, &window]() mutable {
+    for (int signal = 0;;) {
+      if (sigwait(&set, &signal) != 0) return;
+      platform::ui::post_to_ui([&window] {
+        if (window.main_window_can_be_closed()) window.window().destroy();
+      });
+    }
+  }).detach();
+}
+
+}  // namespace
+
+bool start_main_window(MainWindow& window) {
+  if (!window.main_window_created()) return false;
+  window.window().show();
+  window.apply_start_hidden();
+  return true;
+}
+
+int program_entry(int argc, char** argv) {
+  // Before any thread starts, so that all of them inherit the blocked signal.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+  platform::ui::Application app(argc, argv);
+  ProgramGlobals globals;
+  init_program_globals(globals);
+  MainWindow window(globals, {});
+  // The session may end while start-up still asks its questions.
+  watch_session_end(window);
+  if (!start_main_window(window)) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  return app.run();
+}

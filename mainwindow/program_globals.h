@@ -1,0 +1,55 @@
+#pragma once
+// The program-wide objects, made once at start before the main window: the main list's
+// model and row arrays, the per-row arrays of the channels, the players and the cipher.
+#include <string>
+#include <vector>
+
+#include "core/list_model.h"
+#include "core/settings.h"
+#include "output/players.h"
+#include "platform/ui/controls.h"
+
+// The model's view of the main list "超级列表框1": does nothing until the control is
+// attached.
+class MainListView : public ListView {
+ public:
+  void attach(const platform::ui::ListView& control) { control_ = control; }
+  const platform::ui::ListView& control() const { return control_; }
+
+  int row_count() const override;
+  int selected_row() const override;
+  void select_row(int row) override;
+  void delete_all_rows() override;
+  void delete_all_columns() override;
+  void insert_column(std::string_view title, int width) override;
+  void set_header_visible(bool visible) override;
+  void set_hot_tracking(bool on) override;
+  int append_row(std::string_view text) override;
+  void insert_row(int row, std::string_view text) override;
+  void delete_row(int row) override;
+  bool has_focus() const override;
+
+ private:
+  platform::ui::ListView control_;
+};
+
+struct ProgramGlobals {
+  MainListView main_list;
+  ListModel list{main_list};
+  // Element r + 1 belongs to row r (in forum_floor_texts element r + 2); changed on the
+  // user-interface thread only.
+  std::vector<std::string> aux_row_texts, row_links, forum_floor_texts;
+  std::vector<std::string> reader_links, reading_lines;
+  // The file-title property of "通用对话框1", which is also the reader's title.
+  std::string reader_title;
+  std::string search_history_kind;
+
+  std::string numeric_version, display_version, browser_command;
+
+  VlcPlayer vlc_player;
+  MediaPlayerControl media_player;
+  IniCipher cipher;
+};
+
+// init_program_globals: the program-wide objects, the players set up.
+void init_program_globals(ProgramGlobals& globals);
