@@ -286,7 +286,7 @@ void MainWindow::connect_events() {
   } handlers[] = {
       {menu_item("隐藏(&H)"), [this] { ops_menu_hide_selected(); }},
       {menu_item("退出(&E)"), [this] { ops_menu_exit_selected(); }},
-      {托盘菜单.find("显示/隐藏主窗口(&H)"), [this] { tray_menu_show_hide_selected(); }},
+      {托盘菜单.item(0), [this] { tray_menu_show_hide_selected(); }},
       {托盘菜单.find("退出(&X)"), [this] { tray_menu_exit_selected(); }},
       {列表右键菜单.item(0), [this] { commands_->list_menu_open_selected(); }},
       {列表右键菜单.find("回到首页"), [this] { commands_->list_menu_home_selected(); }},
@@ -509,13 +509,10 @@ int MainWindow::toggle_window_shown() {
   return 1;
 }
 
-void MainWindow::main_window_shown() {
-  托盘菜单.find("显示/隐藏主窗口(&H)").set_caption("隐藏主窗口(&H)");
-}
+// The tray menu's first item, "显示/隐藏主窗口(&H)", offers the opposite of the present state.
+void MainWindow::main_window_shown() { 托盘菜单.item(0).set_caption("隐藏主窗口(&H)"); }
 
-void MainWindow::main_window_hidden() {
-  托盘菜单.find("显示/隐藏主窗口(&H)").set_caption("显示主窗口(&R)");
-}
+void MainWindow::main_window_hidden() { 托盘菜单.item(0).set_caption("显示主窗口(&R)"); }
 
 // ---------------------------------------------------------------- exit
 

@@ -1,0 +1,255 @@
+#include "mainwindow/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "core/list_entry.h"
+#include "output/speech_library.h"
+#include "tests/mainwindow/window_fixture.h"
+
+namespace {
+
+using platform::ui::DialogRequest;
+
+TEST_F(WindowTest, AFirstStartAsksTheLineOnceAndOpensTheChatSite) {
+  write_config_value("settings", "AP");
+  answers.push_back({platform::ui::answer_yes, ""});
+  use_channel(1);
+  channel.page("{3}[step1]()", "房间一，‘1’$111${3}[step8]()1\r\n");
+  ASSERT_TRUE(start());
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "接入点设置：");
+  EXPECT_EQ(boxes[0].text, "亲爱的用户，为了给您更好的使用体验，请告诉我您是否为电信用户？");
+  EXPECT_EQ(boxes[0].buttons, platform::ui::Buttons::yes_no);
+  EXPECT_EQ(read_config_value("settings", "AP"), "1");
+  EXPECT_EQ(window->window().caption(), "Tessarin 2.244");
+  EXPECT_EQ(window->tray().tip(), "Tessarin 2.244");
+
+  // No stored category: the chat rooms and their only site, built on this thread.
+  EXPECT_EQ(window->总分类.current(), 0);
+  EXPECT_EQ(window->检索框.item_text(window->检索框.current()), "YY");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"房间一"}));
+  EXPECT_EQ(globals.list.history.at(1).entry, "{3}[step1]()");
+  EXPECT_EQ(read_config_value("location", "cabin"), "0");
+  EXPECT_EQ(read_config_value("location", "chat"), "0");
+  // The voice is refused without the library: the defaults are stored.
+  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+  EXPECT_EQ(read_config_value("tts", "speed"), "52");
+  EXPECT_EQ(read_config_value("tts", "pitch"), "32");
+  EXPECT_EQ(read_config_value("tts", "volume"), "50");
+  EXPECT_EQ(read_config_value("tts", "device"), "0");
+  // Absent volume: 56 for both players.
+  EXPECT_EQ(globals.media_player.volume(), 56);
+}
+
+TEST_F(WindowTest, TheStoredCategoryAndSiteBuildTheFirstList) {
+  // "歌曲音乐舱" at position 4, its eighth site "本地音乐" (site 0).
+  write_config_value("location", "cabin", "4");
+  write_config_value("location", "songmusic", "7");
+  write_config_value("location", "volume", "27");
+  use_channel(5);
+  channel.page("{0}[step1]()", "歌一，‘5’{0}[step7]()/a.mp3\r\n歌二，‘5’{0}[step7]()/b.mp3\r\n");
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(window->category(), 5);
+  EXPECT_EQ(window->检索框.item_value(window->检索框.current()), 0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"歌一", "歌二"}));
+  EXPECT_EQ(globals.list.current_entry, "‘5’{0}[step7]()/a.mp3");
+  EXPECT_EQ(read_config_value("location", "songmusic"), "7");
+  EXPECT_EQ(globals.media_player.volume(), 27);
+}
+
+TEST_F(WindowTest, ChoosingTheLastCategoryStoresItsPosition) {
+  use_channel(9);
+  channel.page("{1}[step1]()", "词条，‘9’{1}[step2]()x\r\n");
+  ASSERT_TRUE(start());
+  window->总分类.set_current(10);
+  window->category_combo_item_selected();
+  EXPECT_EQ(window->category(), 9);
+  EXPECT_EQ(read_config_value("location", "cabin"), "10");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"词条"}));
+}
+
+TEST_F(WindowTest, CheckMarksAndTheChimeFollowTheSettings) {
+  write_config_value("settings", "loopplay", "1");
+  write_config_value("settings", "shuffleplay", "1");
+  write_config_value("settings", "ttstext", "1");
+  write_config_value("settings", "timeway", "5");
+  write_config_value("settings", "unkey", "1");
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(window->menu_item("循环播放").checked());
+  EXPECT_FALSE(window->menu_item("随机播放").checked());
+  EXPECT_TRUE(window->menu_item("默认使用音库输出正文(&B)").checked());
+  EXPECT_TRUE(window->voice_output_on());
+  EXPECT_FALSE(window->external_player_on());
+  // eschide absent counts as on.
+  EXPECT_TRUE(window->menu_item("使用ESC见隐藏主窗口(&E)").checked());
+  EXPECT_TRUE(window->menu_item("禁用所有快捷键(&U)").checked());
+  EXPECT_TRUE(window->menu_item("停止报时(&S)").checked());
+  EXPECT_FALSE(window->menu_item("整点报时(&W)").checked());
+  EXPECT_FALSE(window->timer(1).active());
+  EXPECT_EQ(window->列表右键菜单.find("返回\tBackspace").valid(), true);
+  EXPECT_EQ(window->列表右键菜单.find("回到首页\tShift+Backspace").valid(), true);
+}
+
+TEST_F(WindowTest, AnUnknownChimeWayGivesTheHourlyChime) {
+  write_config_value("settings", "timeway", "9");
+  write_config_value("settings", "eschide", "0");
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(window->menu_item("整点报时(&W)").checked());
+  EXPECT_EQ(window->timer(1).period(), 1000);
+  EXPECT_TRUE(window->timer(1).active());
+  EXPECT_FALSE(window->menu_item("使用ESC见隐藏主窗口(&E)").checked());
+  // Esc with the option off does nothing.
+  window->window().send_key(platform::ui::vk::escape, 0);
+  EXPECT_TRUE(window->window().visible());
+}
+
+TEST_F(WindowTest, TheCloseBoxAndEscOnlyHideTheWindow) {
+  ASSERT_TRUE(start());
+  window->window().request_close();
+  EXPECT_FALSE(window->window().visible());
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(wait([&] { return window->托盘菜单.item(0).caption() == "显示主窗口(&R)"; }));
+  window->main_window_tray_event(1);
+  EXPECT_TRUE(window->window().visible());
+  EXPECT_TRUE(wait([&] { return window->托盘菜单.item(0).caption() == "隐藏主窗口(&H)"; }));
+  window->window().send_key(platform::ui::vk::escape, 0);
+  EXPECT_FALSE(window->window().visible());
+  window->main_window_tray_event(2);
+  EXPECT_TRUE(window->window().visible());
+  window->main_window_tray_event(3);
+  EXPECT_TRUE(wait([&] { return window->托盘菜单.shown(); }, 2000));
+  window->托盘菜单.close();
+}
+
+TEST_F(WindowTest, StartHiddenLeavesOnlyTheTrayIcon) {
+  write_config_value("settings", "openhide", "1");
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(window->window().visible());
+  EXPECT_TRUE(window->menu_item("启动程序后隐藏主窗口(&S)").checked());
+  EXPECT_TRUE(window->tray().visible() || !platform::ui::TrayIcon::available());
+}
+
+class ListWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    write_config_value("location", "cabin", "4");  // music, first site "百度音乐" (1)
+    use_channel(5);
+    channel.page(first, "A，" + row_a + "\r\nB，" + row_b + "\r\nC，" + row_c + "\r\n");
+    channel.page(row_a, "A1，‘5’{1}[step3]()a1\r\n#翻页专用#特殊，" + special + "\r\n");
+    channel.page(special, "S1，‘5’{1}[step3]()s1\r\n");
+    channel.page(row_b, "B1，‘5’{1}[step3]()b1\r\n#翻页专用#，" + page_row + "\r\n");
+    channel.page(page_row + "#3", "B5，" + row_b5 + "\r\nB6，‘5’{1}[step3]()b6\r\n");
+    channel.page(row_b5, "X，‘5’{1}[step3]()x\r\n");
+    channel.page(row_c, "C1，‘5’{1}$111$[step3]()c1\r\n");
+    ASSERT_TRUE(start());
+  }
+
+  const std::string first = "{1}[step1]()";
+  const std::string row_a = "‘5’{1}[step2]()a", row_b = "‘5’{1}[step2]()b",
+                    row_c = "‘5’{1}$111$[step2]()c";
+  const std::string special = "‘5’{1}[step4]()all";
+  const std::string page_row = "‘5’{1}[step2]()bfanyezhuanyong";
+  const std::string row_b5 = "‘5’{1}[step3]()b5";
+};
+
+TEST_F(ListWindowTest, OpeningFetchesOnTheWorkerAndBackNeverFetches) {
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
+  open(1);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B1", "#翻页专用#"}));
+  // The page row asks the page number, and its page replaces the list in place.
+  answers.push_back({platform::ui::answer_ok, "3"});
+  open(1);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().title, "页数跳转");
+  EXPECT_EQ(boxes.back().text, "页数");
+  EXPECT_EQ(boxes.back().initial, "1");
+  EXPECT_EQ(window->commands().page_number(), "3");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B5", "B6"}));
+  EXPECT_EQ(globals.list.history.depth(), 2);
+  open(0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(globals.list.history.depth(), 3);
+
+  const int fetches = channel.fetches();
+  window->超级列表框1.send_key(platform::ui::vk::back, 0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B5", "B6"}));
+  EXPECT_EQ(window->超级列表框1.selected(), 0);
+  window->超级列表框1.send_key(platform::ui::vk::back, 0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(window->超级列表框1.selected(), 1);
+  EXPECT_EQ(globals.list.current_entry, row_b);
+  window->超级列表框1.send_key(platform::ui::vk::back, 0);
+  EXPECT_TRUE(window->检索框.has_focus() || !window->window().active());
+  EXPECT_EQ(channel.fetches(), fetches);
+}
+
+TEST_F(ListWindowTest, ASpecialRowPushesTheHistoryAndHomeFetchesTheFirstListAgain) {
+  open(0);
+  open(1);  // "#翻页专用#特殊"
+  EXPECT_EQ(rows(), (std::vector<std::string>{"S1"}));
+  EXPECT_EQ(globals.list.history.depth(), 3);
+  const int fetches = channel.fetches();
+  window->超级列表框1.send_key(platform::ui::vk::back, platform::ui::mod_shift);
+  EXPECT_EQ(channel.fetches(), fetches + 1);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(globals.list.history.depth(), 1);
+  EXPECT_EQ(window->超级列表框1.selected(), 0);
+}
+
+TEST_F(ListWindowTest, ANewStepEndsTheOneInFlight) {
+  channel.hold(row_a);
+  window->超级列表框1.set_selected(0);
+  window->commands().list_menu_open_selected();
+  ASSERT_TRUE(wait([&] { return channel.fetches() == 2; }));
+  window->超级列表框1.set_selected(1);
+  window->commands().list_menu_open_selected();
+  ASSERT_TRUE(wait([&] { return window->commands().worker().running() == 0; }));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B1", "#翻页专用#"}));
+  EXPECT_EQ(channel.abandoned(), 1);
+  EXPECT_EQ(globals.list.history.depth(), 2);
+  EXPECT_EQ(globals.list.history.at(2).entry, row_b);
+}
+
+TEST_F(ListWindowTest, AMarkedRowIsBuiltOnTheUserInterfaceThread) {
+  window->超级列表框1.set_selected(2);
+  window->commands().list_menu_open_selected();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(window->commands().worker().running(), 0);
+}
+
+TEST_F(ListWindowTest, ExitStoresTheVolumeReleasesSpeechAndEndsTheWorker) {
+  channel.hold(row_a);
+  window->超级列表框1.set_selected(0);
+  window->commands().list_menu_open_selected();
+  ASSERT_TRUE(wait([&] { return channel.fetches() == 2; }));
+  globals.media_player.volume(63, true);
+  window->window().hide();
+  window->menu_item("退出(&E)").trigger();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(read_config_value("location", "volume"), "63");
+  EXPECT_FALSE(window->tray().visible());
+  EXPECT_FALSE(window->commands().worker().busy());
+  ASSERT_TRUE(wait([&] { return window->commands().worker().running() == 0; }));
+  EXPECT_EQ(channel.abandoned(), 1);
+  EXPECT_EQ(globals.list.row_names(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(ListWindowTest, ExitAsksWhileATimedTaskIsArmed) {
+  write_config_value("settings", "timing", "12:00");
+  window->menu_item("开启定时任务(&H)").set_checked(true);
+  answers.push_back({platform::ui::answer_no, ""});
+  window->ops_menu_exit_selected();
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(boxes.back().text, "当前还有定时项目正在运行，你确实要退出程序吗？");
+  EXPECT_EQ(boxes.back().title, "询问：");
+  EXPECT_TRUE(window->window().visible());
+  answers.push_back({platform::ui::answer_yes, ""});
+  window->tray_menu_exit_selected();
+  EXPECT_TRUE(ended);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The program as its own processes: a second start raises the first, and a run ends
+// cleanly with exit code 0.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "output/speech_library.h"
+#include "speech/presence.h"
+#include "tests/mainwindow/window_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program folder of a test: the program itself (and the speech library) beside its
+// settings, since the program folder is the folder of the running executable.
+void install(const fs::path& folder, const char* file) {
+  const fs::path from = fs::path(TESSARIN_PROGRAM_DIR) / file;
+  std::error_code ec;
+  fs::create_hard_link(from, folder / file, ec);
+  if (ec) fs::copy_file(from, folder / file, fs::copy_options::overwrite_existing);
+}
+
+pid_t spawn_program(const fs::path& folder) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+      env.push_back(entry);
+  }
+  env.push_back("TMPDIR=" + folder.string());
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string program = (folder / "tessarin").string();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+    return -1;
+  return pid;
+}
+
+// The exit status once the process has ended, waiting while this thread's events run.
+std::optional<int> wait_exit(pid_t pid, int timeout_ms) {
+  int status = 0;
+  const bool done = platform::ui::wait_until(
+      [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms);
+  if (!done) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return std::nullopt;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(WindowTest, ASecondStartRaisesTheHiddenFirstAndEndsWithZero) {
+  install(folder.path(), "tessarin");
+  ASSERT_TRUE(start());
+  window->ops_menu_hide_selected();
+  ASSERT_FALSE(window->window().visible());
+  const std::string settings = file_text(folder.path() / "config.ini");
+
+  const pid_t second = spawn_program(folder.path());
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(wait_exit(second, 60000), 0);
+  EXPECT_TRUE(wait([&] { return window->window().visible(); }));
+  // The second instance stored nothing.
+  EXPECT_EQ(file_text(folder.path() / "config.ini"), settings);
+}
+
+TEST_F(WindowTest, TheProgramStartsAndEndsCleanlyWithoutADisplay) {
+  install(folder.path(), "tessarin");
+  write_config_value("location", "volume", "70");
+  const pid_t program = spawn_program(folder.path());
+  ASSERT_GT(program, 0);
+  // Started once the first list has been asked for, which is the last step.
+  ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(wait_exit(program, 60000), 0);
+  EXPECT_EQ(read_config_value("location", "volume"), "70");
+  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+}
+
+TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
+  install(folder.path(), "libquenvox.so");
+  if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
+  write_config_value("tts", "voice", "no such voice");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(quenvox::loaded());
+  // The stored voice was refused, so the default voice was chosen and stored.
+  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+  ASSERT_NE(quenvox::qvttsGetVoiceA(), nullptr);
+  EXPECT_STREQ(quenvox::qvttsGetVoiceA(), "IBM Female Voice SC");
+  window->ops_menu_exit_selected();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(quenvox::qvttsGetVoiceA(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// The main window in this process over a temporary program folder: its own settings, its
+// own single-instance name (the temporary folder stands for the system's), the message
+// and input boxes answered by a responder, and a test channel in a category's place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "channels/channel_table.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "mainwindow/main_window.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/ui.h"
+#include "tests/core/temp_folder.h"
+#include "tests/mainwindow/fakes.h"
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    set_program_folder(folder.path());
+    ::setenv("TMPDIR", folder.path().c_str(), 1);
+    platform::ui::ensure_application();
+    platform::ui::set_dialog_responder([this](const platform::ui::DialogRequest& request) {
+      boxes.push_back(request);
+      platform::ui::DialogAnswer answer;
+      if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+      } else if (request.buttons == platform::ui::Buttons::yes_no) {
+        answer.button = platform::ui::answer_no;
+      }
+      return answer;
+    });
+    write_config_value("settings", "AP", "0");
+  }
+
+  void TearDown() override {
+    if (window) {
+      window->commands().end_list_worker();
+      channel.release_all();
+      EXPECT_TRUE(wait([&] { return window->commands().worker().running() == 0; }));
+      if (!ended) window->window().destroy();
+      platform::ui::process_events();
+    }
+    window.reset();
+    platform::ui::process_events();
+    platform::ui::set_dialog_responder({});
+    for (auto& [category, routine] : previous) register_channel(category, routine);
+  }
+
+  // Puts the test channel in a category's place.
+  void use_channel(int category) { previous.emplace_back(category, register_channel(category, channel.routine())); }
+
+  // Makes and creates the main window as the program does; false for a second instance.
+  bool start() {
+    window = std::make_unique<MainWindow>(globals, MainWindow::Options{[this](int code) {
+      ended = true;
+      exit_code = code;
+    }});
+    if (!window->main_window_created()) return false;
+    window->window().show();
+    window->apply_start_hidden();
+    return true;
+  }
+
+  static bool wait(const std::function<bool()>& done, int ms = 10000) {
+    return platform::ui::wait_until(done, ms);
+  }
+
+  std::vector<std::string> rows() const {
+    std::vector<std::string> texts;
+    for (int r = 0; r < window->超级列表框1.row_count(); ++r)
+      texts.push_back(window->超级列表框1.cell(r, 0));
+    return texts;
+  }
+
+  // Selects a row and opens it as Enter does, then waits until its list is built.
+  void open(int row) {
+    window->超级列表框1.set_selected(row);
+    window->超级列表框1.send_key(platform::ui::vk::enter, 0);
+    ASSERT_TRUE(wait([&] { return !window->commands().worker().busy(); }));
+  }
+
+  TempFolder folder;
+  ProgramGlobals globals;
+  TestChannel channel;
+  std::unique_ptr<MainWindow> window;
+  std::vector<platform::ui::DialogRequest> boxes;
+  std::deque<platform::ui::DialogAnswer> answers;
+  std::vector<std::pair<int, ChannelRoutine>> previous;
+  bool ended = false;
+  int exit_code = -1;
+};
