@@ -7,12 +7,13 @@
 #include "core/escapes.h"
 #include "core/paths.h"
 #include "core/settings.h"
-#include "core/text.h"
 #include "mainwindow/categories.h"
 #include "mainwindow/later_parts.h"
-#include "mainwindow/single_instance.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
+#include "platform/shell/shell.h"
+#include "platform/system/instance.h"
+#include "platform/system/sound.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
@@ -138,6 +139,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
   for (int i = 0; i < 4; ++i) timers_.push_back(std::make_unique<ui::Timer>());
   // "时钟4" fires once and is armed again after each quote.
   timers_[3]->set_single_shot(true);
+  cues_ = std::make_unique<platform::system::SoundPlayer>();
   commands_ = std::make_unique<ListCommands>(g_.list, *this,
                                              UiThread{[](const std::function<void()>& work) {
                                                ui::call_on_ui(work);
@@ -301,24 +303,19 @@ bool MainWindow::main_window_created() {
   g_.display_version = display_version;
 
   // 2. Single instance: a second start raises the first one's window and ends.
-  const std::string caption = std::string(product) + " " + g_.numeric_version;
-  instance_ = std::make_unique<SingleInstance>(instance_name);
-  if (!instance_->claimed()) {
-    instance_->raise_first(caption);
-    return false;
-  }
+  instance_ = std::make_unique<platform::system::SingleInstance>(std::string(instance_name));
+  if (!instance_->first()) return false;
 
   create_controls();
   create_menus();
   connect_events();
-  instance_->on_raise([this](const std::string& part) {
-    if (!text_contains(window_.caption(), part)) return;
+  instance_->on_activate([this] {
     if (!window_.visible()) toggle_window_shown();
     window_.bring_to_front();
   });
 
   // 3. Caption and tray icon.
-  window_.set_caption(caption);
+  const std::string caption = std::string(product) + " " + g_.numeric_version;  window_.set_caption(caption);
   tray_.set_tip(caption);
   tray_.show();
 
@@ -438,6 +435,10 @@ void MainWindow::set_menu_captions() {
 void MainWindow::set_autorun() {
   const bool on = read_config_value("settings", "autorun") == "1";
   menu_item("开机自动运行(&A)").set_checked(on);
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  // Failures are silent; the check mark follows the setting either way.
+  platform::shell::set_autorun(product, path_to_gbk(program_folder() / exe.filename()), on);
 }
 
 void MainWindow::apply_start_hidden() {
@@ -448,8 +449,6 @@ void MainWindow::apply_start_hidden() {
 
 // ---------------------------------------------------------------- visibility and tray
 
-void MainWindow::register_sub_window(const ui::Window& window) { sub_windows_.push_back(window); }
-
 void MainWindow::ops_menu_hide_selected() {
   if (window_.visible()) {
     window_.hide();
@@ -457,8 +456,9 @@ void MainWindow::ops_menu_hide_selected() {
     return;
   }
   window_.show();
-  for (ui::Window& sub : sub_windows_) {
-    if (sub.valid() && sub.visible()) {
+  // An open modal sub-window keeps the main window disabled: it comes to the front instead.
+  for (std::string_view caption : {"文件保存", "批量操作", "音库设置", "快捷键设置"}) {
+    if (ui::Window sub = ui::Window::find(caption); sub.valid() && sub.visible()) {
       sub.bring_to_front();
       return;
     }
@@ -623,7 +623,9 @@ void MainWindow::focus(Focus target) {
   }
 }
 
-void MainWindow::play_cue(std::string_view windows_path) { (void)windows_path; }
+void MainWindow::play_cue(std::string_view windows_path) {
+  cues_->play(path_to_gbk(program_path(windows_path)));
+}
 
 void MainWindow::warning(std::string_view text, std::string_view title) {
   ui::message_box(text, title, ui::Icon::warning);

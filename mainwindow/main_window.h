@@ -15,7 +15,10 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/tray.h"
 
+namespace platform::system {
 class SingleInstance;
+class SoundPlayer;
+}  // namespace platform::system
 
 class MainWindow : public ListWindow {
  public:
@@ -55,11 +58,6 @@ class MainWindow : public ListWindow {
   // Category and site selection.
   void category_combo_item_selected();
   void subsite_combo_item_selected();
-
-  // A sub-window that showing the main window brings to the front while it is open, in
-  // the order of registration ("文件保存", "批量操作", "音库设置", "快捷键设置", the post
-  // editor).
-  void register_sub_window(const platform::ui::Window& window);
 
   // ListWindow
   int category() const override;
@@ -110,8 +108,8 @@ class MainWindow : public ListWindow {
   platform::ui::TrayIcon tray_;
   std::vector<std::unique_ptr<platform::ui::Timer>> timers_;
   std::vector<platform::ui::Menu> menus_;  // every menu, for menu_item
-  std::vector<platform::ui::Window> sub_windows_;
-  std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<platform::system::SingleInstance> instance_;
+  std::unique_ptr<platform::system::SoundPlayer> cues_;
   std::unique_ptr<ListCommands> commands_;
   bool destroyed_ = false;
 };

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "output/speech_library.h"
+#include "platform/shell/shell.h"
 #include "speech/presence.h"
 #include "tests/mainwindow/window_fixture.h"
 
@@ -35,7 +36,8 @@ pid_t spawn_program(const fs::path& folder) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+    if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+        entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
       env.push_back(entry);
   }
   env.push_back("TMPDIR=" + folder.string());
@@ -89,10 +91,12 @@ TEST_F(WindowTest, ASecondStartRaisesTheHiddenFirstAndEndsWithZero) {
 TEST_F(WindowTest, TheProgramStartsAndEndsCleanlyWithoutADisplay) {
   install(folder.path(), "tessarin");
   write_config_value("location", "volume", "70");
+  write_config_value("settings", "autorun", "1");
   const pid_t program = spawn_program(folder.path());
   ASSERT_GT(program, 0);
   // Started once the first list has been asked for, which is the last step.
   ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
+  EXPECT_TRUE(platform::shell::autorun_enabled("Tessarin"));
   ::kill(program, SIGTERM);
   EXPECT_EQ(wait_exit(program, 60000), 0);
   EXPECT_EQ(read_config_value("location", "volume"), "70");

@@ -26,7 +26,10 @@ class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     set_program_folder(folder.path());
+    // The single-instance name and the autostart entry live under these.
     ::setenv("TMPDIR", folder.path().c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     platform::ui::ensure_application();
     platform::ui::set_dialog_responder([this](const platform::ui::DialogRequest& request) {
       boxes.push_back(request);
