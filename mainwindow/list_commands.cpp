@@ -40,18 +40,21 @@ void ListCommands::run_channel_on_ui(int category, int mode) {
   ChannelRoutine routine = channel_for_category(category);
   if (!routine) return;
   DirectStep step(
-      snapshot(mode), model_,
+      snapshot(mode), ui_, model_,
       [this](int label, int value, ChannelStep& s) { window_.feedback(label, value, s); },
       [this](int follow_category, int follow_mode) {
         start_list_worker(follow_category, follow_mode);
         return true;
       });
-  routine(step);
+  if (ui_.run_without_input)
+    ui_.run_without_input([&] { routine(step); });
+  else
+    routine(step);
 }
 
 void ListCommands::send_feedback_event(int label, int value) {
   ui_.call([&] {
-    DirectStep step(snapshot(0), model_, {}, {});
+    DirectStep step(snapshot(0), ui_, model_, {}, {});
     window_.feedback(label, value, step);
   });
 }

@@ -14,10 +14,14 @@
 
 class ListModel;
 
-// How a worker reaches the user-interface thread: `call` runs work there and returns when
-// it has run (directly when already there).
+// How steps reach the user-interface thread: `call` runs work there and returns when it
+// has run (directly when already there). `run_without_input`, called there, runs a step
+// that belongs to the user-interface thread while it keeps painting and running timers but
+// takes no input, so that no second step can start over a half-built list; without it the
+// step simply runs.
 struct UiThread {
   std::function<void(const std::function<void()>&)> call;
+  std::function<void(const std::function<void()>&)> run_without_input;
 };
 
 class ListWorker {
@@ -48,30 +52,36 @@ class ListWorker {
   std::shared_ptr<Core> core_;
 };
 
-// A step run on the user-interface thread: changes go to the model directly.
+// A step that belongs to the user-interface thread (opened with "$111$", Back, site
+// selection). It is never ended; whatever it changes is done on the user-interface thread,
+// where its starter waits for it.
 class DirectStep : public ChannelStep {
  public:
-  DirectStep(Start start, ListModel& model, ListWorker::FeedbackHandler feedback,
+  DirectStep(Start start, UiThread ui, ListModel& model, ListWorker::FeedbackHandler feedback,
              std::function<bool(int category, int mode)> follow_up)
       : ChannelStep(std::move(start)),
+        ui_(std::move(ui)),
         model_(model),
         feedback_(std::move(feedback)),
         follow_up_(std::move(follow_up)) {}
 
   bool ended() const override { return false; }
   bool change_list(const std::function<void(ListModel&)>& change) override {
-    change(model_);
+    ui_.call([&] { change(model_); });
     return true;
   }
   bool send_feedback_event(int label, int value) override {
-    if (feedback_) feedback_(label, value, *this);
+    if (feedback_) ui_.call([&] { feedback_(label, value, *this); });
     return true;
   }
   bool start_follow_up(int category, int mode) override {
-    return follow_up_ && follow_up_(category, mode);
+    bool started = false;
+    if (follow_up_) ui_.call([&] { started = follow_up_(category, mode); });
+    return started;
   }
 
  private:
+  UiThread ui_;
   ListModel& model_;
   ListWorker::FeedbackHandler feedback_;
   std::function<bool(int, int)> follow_up_;

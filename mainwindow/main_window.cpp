@@ -140,10 +140,10 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
   // "时钟4" fires once and is armed again after each quote.
   timers_[3]->set_single_shot(true);
   cues_ = std::make_unique<platform::system::SoundPlayer>();
-  commands_ = std::make_unique<ListCommands>(g_.list, *this,
-                                             UiThread{[](const std::function<void()>& work) {
-                                               ui::call_on_ui(work);
-                                             }});
+  commands_ = std::make_unique<ListCommands>(
+      g_.list, *this,
+      UiThread{[](const std::function<void()>& work) { ui::call_on_ui(work); },
+               [](const std::function<void()>& work) { ui::run_without_input(work); }});
 }
 
 MainWindow::~MainWindow() {
@@ -534,9 +534,11 @@ void MainWindow::main_window_will_be_destroyed() {
   write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
   quenvox::qvttsUninit(0);
   g_.media_player.close();
-  // Workers are marked ended and not waited for; an ended step writes nothing any more.
+  // Workers are marked ended and not waited for; an ended step writes nothing any more. A
+  // download or save still writing is ended by its cancel flag, which deals with its file.
   commands_->end_list_worker();
   end_daily_worker();
+  g_.http_client.cancel_download();
   end_transfers_for_exit();
   // Files are opened and closed within each operation, so none is open here.
   unregister_all_hot_keys(*this);

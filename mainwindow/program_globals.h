@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/http_client.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "output/players.h"
@@ -46,6 +47,7 @@ struct ProgramGlobals {
 
   std::string numeric_version, display_version, browser_command;
 
+  HttpClient http_client;
   VlcPlayer vlc_player;
   MediaPlayerControl media_player;
   IniCipher cipher;

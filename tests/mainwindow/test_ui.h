@@ -2,6 +2,7 @@
 // A user-interface thread for the list tests that need no window: the test's own thread
 // runs what workers hand over while it waits in pump_until.
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,7 +16,21 @@ class TestUi {
   TestUi() : ui_thread_(std::this_thread::get_id()) {}
 
   UiThread thread() {
-    return {[this](const std::function<void()>& work) { call(work); }};
+    return {[this](const std::function<void()>& work) { call(work); },
+            [this](const std::function<void()>& work) { run_without_input(work); }};
+  }
+
+  // As the user-interface layer does it: the step on a helper thread while this thread
+  // runs what it hands over.
+  void run_without_input(const std::function<void()>& work) {
+    std::atomic<bool> finished{false};
+    std::thread helper([&] {
+      work();
+      finished = true;
+      changed_.notify_all();
+    });
+    pump_until([&] { return finished.load(); }, 60000);
+    helper.join();
   }
 
   void call(const std::function<void()>& work) {
