@@ -357,7 +357,8 @@ bool MainWindow::main_window_created() {
   menu_item("禁用所有快捷键(&U)").set_checked(keys_off);
   if (!keys_off) register_hot_keys(*this);
 
-  // 13. The text functions of "脚本组件1" are ascii_to_unicode and unicode_to_ascii.
+  // 13. The text functions of "脚本组件1" are script_ascii_to_unicode and
+  // script_unicode_to_ascii of the script layer.
 
   // 14 to 17.
   set_check_marks();

@@ -1,6 +1,6 @@
 #pragma once
-// A list view and a window that record what the list commands do, and a test channel
-// whose pages are made of "name，entry" lines.
+// A window that records what the list commands do, and a test channel whose pages are
+// made of "name，entry" lines.
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -14,41 +14,8 @@
 #include "core/list_model.h"
 #include "core/text.h"
 #include "mainwindow/list_commands.h"
+#include "tests/core_model/recording_view.h"
 #include "tests/support/fixture_server.h"
-
-class RecordingView : public ListView {
- public:
-  std::vector<std::string> rows;
-  int selection = -1;
-  int columns = 0;
-  bool focused = false;
-
-  int row_count() const override { return static_cast<int>(rows.size()); }
-  int selected_row() const override { return selection; }
-  void select_row(int row) override {
-    selection = row;
-    if (model) model->main_list_item_changed();
-  }
-  void delete_all_rows() override {
-    rows.clear();
-    selection = -1;
-  }
-  void delete_all_columns() override { columns = 0; }
-  void insert_column(std::string_view, int) override { ++columns; }
-  void set_header_visible(bool) override {}
-  void set_hot_tracking(bool) override {}
-  int append_row(std::string_view text) override {
-    rows.emplace_back(text);
-    return row_count() - 1;
-  }
-  void insert_row(int row, std::string_view text) override {
-    rows.insert(rows.begin() + row, std::string(text));
-  }
-  void delete_row(int row) override { rows.erase(rows.begin() + row); }
-  bool has_focus() const override { return focused; }
-
-  ListModel* model = nullptr;
-};
 
 class FakeWindow : public ListWindow {
  public:

@@ -24,7 +24,7 @@ class ListCommandsTest : public testing::Test {
  protected:
   void SetUp() override {
     set_program_folder(folder.path());
-    view.model = &model;
+    view.on_select = [this] { model.main_list_item_changed(); };
     channel.page(first, "A，" + row_a + "\r\nB，" + row_b + "\r\nC，" + row_c +
                            "\r\nD，" + marked + "\r\n");
     channel.page(row_a, "A1，‘5’{1}[step3]()a1\r\n");
@@ -85,7 +85,7 @@ TEST_F(ListCommandsTest, OpeningARowFetchesItsListOnTheWorker) {
   EXPECT_EQ(rows().size(), 4u);
   ASSERT_TRUE(ui.pump_until([&] { return !commands->worker().busy(); }));
   EXPECT_EQ(rows(), (std::vector<std::string>{"B1", "B2", "#翻页专用#"}));
-  EXPECT_EQ(view.selection, 0);
+  EXPECT_EQ(view.selected, 0);
   EXPECT_EQ(model.current_entry, "‘5’{1}[step3]()b1");
   EXPECT_EQ(model.history.depth(), 2);
   EXPECT_EQ(model.history.at(2).entry, row_b);
@@ -142,11 +142,11 @@ TEST_F(ListCommandsTest, BackRebuildsEarlierListsWithoutFetchingAndHomeFetchesAf
   commands->list_menu_back_selected();
   // The page that was shown when its row was opened, with that row selected.
   EXPECT_EQ(rows(), (std::vector<std::string>{"B3", "B4"}));
-  EXPECT_EQ(view.selection, 0);
+  EXPECT_EQ(view.selected, 0);
   EXPECT_EQ(model.history.depth(), 2);
   commands->list_menu_back_selected();
   EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C", "D"}));
-  EXPECT_EQ(view.selection, 1);
+  EXPECT_EQ(view.selected, 1);
   EXPECT_EQ(model.current_entry, row_b);
   EXPECT_EQ(model.history.depth(), 1);
   EXPECT_EQ(channel.fetches(), fetches);
@@ -166,7 +166,7 @@ TEST_F(ListCommandsTest, BackRebuildsEarlierListsWithoutFetchingAndHomeFetchesAf
   commands->list_menu_home_selected();
   EXPECT_EQ(channel.fetches(), fetches + 3);
   EXPECT_EQ(model.history.depth(), 1);
-  EXPECT_EQ(view.selection, 2);
+  EXPECT_EQ(view.selected, 2);
   EXPECT_EQ(model.current_entry, row_c);
 }
 
@@ -174,7 +174,7 @@ TEST_F(ListCommandsTest, HomeAtTheFirstListSelectsRowZeroOrFocusesTheSearchBox) 
   window.select_site();
   view.select_row(2);
   commands->list_menu_home_selected();
-  EXPECT_EQ(view.selection, 0);
+  EXPECT_EQ(view.selected, 0);
   window.list_enabled = false;
   commands->list_menu_home_selected();
   EXPECT_EQ(window.focuses.back(), ListWindow::Focus::user_name);
@@ -190,7 +190,7 @@ TEST_F(ListCommandsTest, BackBeforeTheListArrivedAbandonsIt) {
   // The page never comes: ending the step aborts its fetch.
   ASSERT_TRUE(ui.pump_until([&] { return commands->worker().running() == 0; }));
   EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C", "D"}));
-  EXPECT_EQ(view.selection, 1);
+  EXPECT_EQ(view.selected, 1);
   EXPECT_EQ(model.history.depth(), 1);
   EXPECT_EQ(channel.abandoned(), 1);
 }
