@@ -2,32 +2,54 @@
 
 #include "core/list_model.h"
 
+bool ChannelStep::change_list(const std::function<void(ListModel&)>& change) {
+  std::vector<std::function<void(ListModel&)>> kept;
+  kept.swap(kept_);
+  return hand_over([&](ListModel& model) {
+    for (const auto& k : kept) k(model);
+    change(model);
+  });
+}
+
+bool ChannelStep::flush() {
+  if (kept_.empty()) return !ended();
+  return change_list([](ListModel&) {});
+}
+
+bool ChannelStep::keep(std::function<void(ListModel&)> change) {
+  if (ended()) return false;
+  kept_.push_back(std::move(change));
+  return true;
+}
+
 bool ChannelStep::begin_list_page() {
-  return change_list([this](ListModel& model) {
+  return keep([start = start_](ListModel& model) {
     // The step pushes what it was started with, not what the list shows by now: the user
     // may have moved on in the list while the page was being fetched.
-    model.current_entry = start_.entry;
-    model.current_display_name = start_.display_name;
+    model.current_entry = start.entry;
+    model.current_display_name = start.display_name;
     const int depth = model.history.depth();
-    model.begin_list_page(start_.mode);
-    if (model.history.depth() > depth) model.history.top().selection = start_.selection;
+    model.begin_list_page(start.mode);
+    if (model.history.depth() > depth) model.history.top().selection = start.selection;
   });
 }
 
 bool ChannelStep::delete_list_columns() {
-  return change_list([](ListModel& model) { model.delete_list_columns(); });
+  return keep([](ListModel& model) { model.delete_list_columns(); });
 }
 
 bool ChannelStep::insert_column(std::string_view title, int width) {
-  return change_list([&](ListModel& model) { model.view().insert_column(title, width); });
+  return keep([title = std::string(title), width](ListModel& model) {
+    model.view().insert_column(title, width);
+  });
 }
 
 bool ChannelStep::set_hot_tracking(bool on) {
-  return change_list([&](ListModel& model) { model.view().set_hot_tracking(on); });
+  return keep([on](ListModel& model) { model.view().set_hot_tracking(on); });
 }
 
 bool ChannelStep::set_open_caption(std::string_view caption) {
-  return change_list([&](ListModel& model) { model.open_caption = caption; });
+  return keep([caption = std::string(caption)](ListModel& model) { model.open_caption = caption; });
 }
 
 bool ChannelStep::append_list_row(std::string_view display_name, std::string_view entry,

@@ -1,13 +1,19 @@
 #pragma once
 // One run of a channel routine. A channel routine is called with one ChannelStep: the
 // ChannelMode it runs with, the copies of the list state taken when it was started, and
-// the way to the shared list model. A step started on the list worker reaches the model on
-// the user-interface thread, and only while it still holds the worker's slot; a step run on
-// the user-interface thread reaches it directly. Once a step has been ended every change,
-// cue and feedback event of it is dropped, and it should give up at its next check.
+// the way to the shared list model. Every change reaches the model on the user-interface
+// thread, for a step of the list worker only while it still holds the worker's slot. Once a
+// step has been ended every change, cue and feedback event of it is dropped, and it should
+// give up at its next check.
+//
+// The set-up of a new page (begin_list_page, the columns, the tracking option and the open
+// caption) is kept back and handed over together with the step's next change, which as a
+// rule comes once the page has been fetched: the list shown stays as it is while a page
+// loads, and a step ended during its fetch leaves no trace in the list or its history.
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ListModel;
 
@@ -58,9 +64,12 @@ class ChannelStep {
 
   // True once the step has been ended (a new step started, Back, exit).
   virtual bool ended() const = 0;
-  // Runs change with the list model on the user-interface thread and returns when it has
-  // run; false (and nothing run) when the step has been ended.
-  virtual bool change_list(const std::function<void(ListModel&)>& change) = 0;
+  // Runs change with the list model on the user-interface thread, after the page set-up
+  // kept back, and returns when it has run; false (and nothing run) when the step has been
+  // ended.
+  bool change_list(const std::function<void(ListModel&)>& change);
+  // Hands over the page set-up kept back, if any (done when the step returns).
+  bool flush();
   // Sends the FeedbackEvent of a label and returns when its handler has returned; false
   // when it was dropped. Label 4 decodes work_text in place.
   virtual bool send_feedback_event(int label, int value) = 0;
@@ -72,8 +81,8 @@ class ChannelStep {
   // The text that the escape-decoding event ("标签4") decodes in place.
   std::string work_text;
 
-  // The page protocol, each call handed to the model as one change. begin_list_page pushes
-  // the history with the entry, display name and selection the step was started with.
+  // The page protocol. begin_list_page pushes the history with the entry, display name and
+  // selection the step was started with; it and the next four are kept back (see above).
   bool begin_list_page();
   bool delete_list_columns();
   bool insert_column(std::string_view title, int width);
@@ -87,8 +96,15 @@ class ChannelStep {
   // A sound cue such as "\sound\finish.wav".
   bool play_cue(std::string_view windows_path);
 
+ protected:
+  // Runs change on the user-interface thread unless the step has been ended.
+  virtual bool hand_over(const std::function<void(ListModel&)>& change) = 0;
+
  private:
+  bool keep(std::function<void(ListModel&)> change);
+
   Start start_;
+  std::vector<std::function<void(ListModel&)>> kept_;
 };
 
 using ChannelRoutine = std::function<void(ChannelStep&)>;

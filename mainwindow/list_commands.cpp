@@ -46,10 +46,14 @@ void ListCommands::run_channel_on_ui(int category, int mode) {
         start_list_worker(follow_category, follow_mode);
         return true;
       });
-  if (ui_.run_without_input)
-    ui_.run_without_input([&] { routine(step); });
-  else
+  auto run = [&] {
     routine(step);
+    step.flush();
+  };
+  if (ui_.run_without_input)
+    ui_.run_without_input(run);
+  else
+    run();
 }
 
 void ListCommands::send_feedback_event(int label, int value) {

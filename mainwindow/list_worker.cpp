@@ -36,18 +36,14 @@ class WorkerStep : public ChannelStep {
   void end() { ended_ = true; }
   bool ended() const override { return ended_.load(); }
 
-  bool change_list(const std::function<void(ListModel&)>& change) override {
-    return hand_over([&] { change(*core_->model); });
-  }
-
   bool send_feedback_event(int label, int value) override {
-    return hand_over([&] {
+    return flush() && in_slot([&] {
       if (core_->feedback) core_->feedback(label, value, *this);
     });
   }
 
   bool start_follow_up(int category, int mode) override {
-    return hand_over([&] {
+    return flush() && in_slot([&] {
       ChannelRoutine routine = channel_for_category(category);
       if (!routine || !core_->snapshot) return;
       // This step makes way for its follow-up without being ended: it is about to return,
@@ -56,10 +52,15 @@ class WorkerStep : public ChannelStep {
     });
   }
 
+ protected:
+  bool hand_over(const std::function<void(ListModel&)>& change) override {
+    return in_slot([&] { change(*core_->model); });
+  }
+
  private:
   // Runs work on the user-interface thread while this step holds the slot; the check is
   // made there, where steps are ended, so an ended step never gets through.
-  bool hand_over(const std::function<void()>& work) {
+  bool in_slot(const std::function<void()>& work) {
     if (ended()) return false;
     bool ran = false;
     core_->ui.call([&] {
@@ -87,6 +88,7 @@ void ListWorker::Core::launch(const std::shared_ptr<Core>& self, ChannelRoutine 
       // Every transfer of the step stops as soon as the step has been ended.
       platform::inet::ScopedCancelCheck cancel([&step] { return step->ended(); });
       routine(*step);
+      step->flush();
     }
     routine = nullptr;
     {

@@ -66,18 +66,22 @@ class DirectStep : public ChannelStep {
         follow_up_(std::move(follow_up)) {}
 
   bool ended() const override { return false; }
-  bool change_list(const std::function<void(ListModel&)>& change) override {
-    ui_.call([&] { change(model_); });
-    return true;
-  }
   bool send_feedback_event(int label, int value) override {
+    flush();
     if (feedback_) ui_.call([&] { feedback_(label, value, *this); });
     return true;
   }
   bool start_follow_up(int category, int mode) override {
+    flush();
     bool started = false;
     if (follow_up_) ui_.call([&] { started = follow_up_(category, mode); });
     return started;
+  }
+
+ protected:
+  bool hand_over(const std::function<void(ListModel&)>& change) override {
+    ui_.call([&] { change(model_); });
+    return true;
   }
 
  private:

@@ -112,6 +112,11 @@ class TestChannel {
       std::lock_guard guard(lock_);
       modes_.push_back(step.mode());
     }
+    // The page protocol's order: the new page is begun before its fetch.
+    step.begin_list_page();
+    step.delete_list_columns();
+    step.insert_column("", 100);
+    step.set_open_caption("打开\tEnter");
     std::string page;
     if (step.mode() == 1) {
       // A page row's list is rebuilt with the page number typed for it.
@@ -126,13 +131,10 @@ class TestChannel {
         // be dropped.
         step.send_feedback_event(5, 1);
       }
+      step.store_page(page);
     } else {
       page = step.page_text();
     }
-    step.begin_list_page();
-    step.delete_list_columns();
-    step.insert_column("", 100);
-    if (step.mode() == 1) step.store_page(page);
     for (const std::string& line : text_split(page, "\r\n")) {
       const int comma = text_find(line, "，");
       step.append_list_row(text_left(line, comma - 1), text_mid(line, comma + 2),
