@@ -16,6 +16,7 @@
 #include <vector>
 
 class ListModel;
+class MainWindow;
 
 // The integer every channel routine and item action runs with.
 namespace channel_mode {
@@ -49,6 +50,7 @@ class ChannelStep {
     std::string page_text;
     std::string page_number;
     int selection = -1;  // the selected row of the list being left
+    MainWindow* window = nullptr;  // null where a test runs the step without one
   };
 
   explicit ChannelStep(Start start) : start_(std::move(start)) {}
@@ -61,6 +63,9 @@ class ChannelStep {
   const std::string& display_name() const { return start_.display_name; }
   const std::string& page_text() const { return start_.page_text; }
   const std::string& page_number() const { return start_.page_number; }
+  // The main window: its controls may be used from any thread; the program-wide state it
+  // holds (the per-row arrays, the texts of the item actions) only inside change_list.
+  MainWindow* window() const { return start_.window; }
 
   // True once the step has been ended (a new step started, Back, exit).
   virtual bool ended() const = 0;

@@ -28,7 +28,8 @@ ChannelStep::Start ListCommands::snapshot(int mode) const {
           model_.current_display_name,
           model_.page_text,
           page_number_,
-          model_.view().selected_row()};
+          model_.view().selected_row(),
+          window_.main_window()};
 }
 
 void ListCommands::start_list_worker(int category, int mode) {

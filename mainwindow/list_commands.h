@@ -10,6 +10,7 @@
 #include "mainwindow/list_worker.h"
 
 class ListModel;
+class MainWindow;
 
 // What opening, Back and Home need of the main window. Called on the user-interface thread.
 class ListWindow {
@@ -42,6 +43,8 @@ class ListWindow {
   virtual void select_site() = 0;
   // Runs the handler of a label's FeedbackEvent.
   virtual void feedback(int label, int value, ChannelStep& step) = 0;
+  // The main window that channel steps are given; null without one.
+  virtual MainWindow* main_window() { return nullptr; }
 };
 
 class ListCommands {

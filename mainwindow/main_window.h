@@ -74,6 +74,7 @@ class MainWindow : public ListWindow {
   void choose_player_program() override;
   void select_site() override { subsite_combo_item_selected(); }
   void feedback(int label, int value, ChannelStep& step) override;
+  MainWindow* main_window() override { return this; }
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }

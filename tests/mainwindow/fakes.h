@@ -105,12 +105,18 @@ class TestChannel {
     std::lock_guard guard(lock_);
     return modes_;
   }
+  // The window the last step was given.
+  MainWindow* window() {
+    std::lock_guard guard(lock_);
+    return window_;
+  }
 
  private:
   void run(ChannelStep& step) {
     {
       std::lock_guard guard(lock_);
       modes_.push_back(step.mode());
+      window_ = step.window();
     }
     // The page protocol's order: the new page is begun before its fetch.
     step.begin_list_page();
@@ -152,6 +158,7 @@ class TestChannel {
   std::map<std::string, bool> held_;
   std::atomic<int> abandoned_{0};
   std::vector<int> modes_;
+  MainWindow* window_ = nullptr;
   // Last, so that it stops (its held answers let go) before the rest goes.
   tessarin::test::FixtureServer server_;
 };

@@ -159,6 +159,7 @@ TEST_F(ListWindowTest, OpeningFetchesOnTheWorkerAndBackNeverFetches) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
   open(1);
   EXPECT_EQ(rows(), (std::vector<std::string>{"B1", "#翻页专用#"}));
+  EXPECT_EQ(channel.window(), window.get());
   // The page row asks the page number, and its page replaces the list in place.
   answers.push_back({platform::ui::answer_ok, "3"});
   open(1);
