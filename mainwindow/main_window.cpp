@@ -348,6 +348,7 @@ bool MainWindow::main_window_created() {
   const int applied = volume > 26 ? volume : 56;
   g_.media_player.volume(applied, true);
   g_.vlc_player.set_volume(applied);
+  volume_applied_ = true;
 
   // 11. Speech.
   set_up_speech();
@@ -532,7 +533,10 @@ void MainWindow::ops_menu_exit_selected() {
 void MainWindow::main_window_will_be_destroyed() {
   if (destroyed_) return;
   destroyed_ = true;
-  write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
+  // A session that ends while start-up still asks its questions keeps the stored volume:
+  // the player does not hold it yet.
+  if (volume_applied_)
+    write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
   quenvox::qvttsUninit(0);
   g_.media_player.close();
   // Workers are marked ended and not waited for; an ended step writes nothing any more. A

@@ -113,4 +113,5 @@ class MainWindow : public ListWindow {
   std::unique_ptr<platform::system::SoundPlayer> cues_;
   std::unique_ptr<ListCommands> commands_;
   bool destroyed_ = false;
+  bool volume_applied_ = false;  // the players hold the stored volume
 };

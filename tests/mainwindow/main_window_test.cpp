@@ -42,6 +42,23 @@ TEST_F(WindowTest, AFirstStartAsksTheLineOnceAndOpensTheChatSite) {
   EXPECT_EQ(globals.media_player.volume(), 56);
 }
 
+TEST_F(WindowTest, ASessionEndingDuringTheFirstQuestionKeepsTheStoredVolume) {
+  write_config_value("settings", "AP");
+  write_config_value("location", "volume", "70");
+  use_channel(1);
+  std::string stored_at_exit;
+  platform::ui::set_dialog_responder([&](const DialogRequest&) {
+    // The desktop ends the session while the line question is still open.
+    window->main_window_will_be_destroyed();
+    stored_at_exit = read_config_value("location", "volume");
+    return platform::ui::DialogAnswer{platform::ui::answer_no, ""};
+  });
+  start();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(stored_at_exit, "70");
+}
+
 TEST_F(WindowTest, TheStoredCategoryAndSiteBuildTheFirstList) {
   // "歌曲音乐舱" at position 4, its eighth site "本地音乐" (site 0).
   write_config_value("location", "cabin", "4");
