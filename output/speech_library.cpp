@@ -22,19 +22,25 @@ void* library() {
   return handle;
 }
 
-// One export, bound by name on its first call; null without the library.
+// One export, bound by name on its first call. Without the library a call does nothing
+// and returns 0 (or null).
 template <class Fn>
-struct Export {
+struct Export;
+
+template <class R, class... Args>
+struct Export<R (*)(Args...)> {
+  using Fn = R (*)(Args...);
   explicit Export(const char* export_name) : name(export_name) {}
   const char* name;
   std::once_flag once;
   Fn fn = nullptr;
 
-  Fn get() {
+  R operator()(Args... args) {
     std::call_once(once, [this] {
       if (void* handle = library()) fn = reinterpret_cast<Fn>(::dlsym(handle, name));
     });
-    return fn;
+    if (!fn) return R();
+    return fn(args...);
   }
 };
 
@@ -42,66 +48,57 @@ struct Export {
 
 int qvttsInitA(const char* text, int load_settings) {
   static Export<int (*)(const char*, int)> e{"qvttsInitA"};
-  auto f = e.get();
-  return f ? f(text, load_settings) : 0;
+  return e(text, load_settings);
 }
 
 void qvttsUninit(int save_settings) {
   static Export<void (*)(int)> e{"qvttsUninit"};
-  if (auto f = e.get()) f(save_settings);
+  e(save_settings);
 }
 
 int qvttsSetVoiceA(const char* name) {
   static Export<int (*)(const char*)> e{"qvttsSetVoiceA"};
-  auto f = e.get();
-  return f ? f(name) : 0;
+  return e(name);
 }
 
 int qvttsSetSpeed(unsigned int speed) {
   static Export<int (*)(unsigned int)> e{"qvttsSetSpeed"};
-  auto f = e.get();
-  return f ? f(speed) : 0;
+  return e(speed);
 }
 
 int qvttsSetPitch(unsigned int pitch) {
   static Export<int (*)(unsigned int)> e{"qvttsSetPitch"};
-  auto f = e.get();
-  return f ? f(pitch) : 0;
+  return e(pitch);
 }
 
 int qvttsSetVolume(unsigned int volume) {
   static Export<int (*)(unsigned int)> e{"qvttsSetVolume"};
-  auto f = e.get();
-  return f ? f(volume) : 0;
+  return e(volume);
 }
 
 int qvttsSetDevice(int device) {
   static Export<int (*)(int)> e{"qvttsSetDevice"};
-  auto f = e.get();
-  return f ? f(device) : 0;
+  return e(device);
 }
 
 void qvttsSetNotify(NotifyCallback callback, intptr_t value1, intptr_t value2) {
   static Export<void (*)(NotifyCallback, intptr_t, intptr_t)> e{"qvttsSetNotify"};
-  if (auto f = e.get()) f(callback, value1, value2);
+  e(callback, value1, value2);
 }
 
 int qvttsStop() {
   static Export<int (*)()> e{"qvttsStop"};
-  auto f = e.get();
-  return f ? f() : 0;
+  return e();
 }
 
 int qvttsSpeakA(const char* text) {
   static Export<int (*)(const char*)> e{"qvttsSpeakA"};
-  auto f = e.get();
-  return f ? f(text) : 0;
+  return e(text);
 }
 
 const char* qvttsGetVoiceA() {
   static Export<const char* (*)()> e{"qvttsGetVoiceA"};
-  auto f = e.get();
-  return f ? f() : nullptr;
+  return e();
 }
 
 bool loaded() { return library() != nullptr; }
