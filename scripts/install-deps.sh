@@ -8,8 +8,11 @@ packages=(
   libboost-regex-dev
   zlib1g-dev libminizip-dev
   libvlc-dev vlc-plugin-base
-  libcurl4-openssl-dev
-  qt6-base-dev
+  libcurl4-openssl-dev libpsl-dev
+  nettle-dev
+  qt6-base-dev qt6-webengine-dev
+  fonts-wqy-microhei
+  sox lame
   libespeak-ng-dev espeak-ng-data
   portaudio19-dev
   libgumbo-dev
@@ -17,6 +20,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   xvfb xdotool
+  at-spi2-core python3-pyatspi
   xdg-utils
   curl
 )
