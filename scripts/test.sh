@@ -17,7 +17,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-jobs=$(nproc)
+jobs=${TESSARIN_JOBS:-$(nproc)}
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_SANITIZE=ON -DTESSARIN_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
