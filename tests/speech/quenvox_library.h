@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -59,23 +60,30 @@ struct QuenvoxLibrary {
   }
 };
 
-// Counts end-of-text reports and remembers their values.
+// Counts end-of-text reports and remembers their values. Each test owns one: the callback
+// reaches the log that is alive, so reports never carry over from one test to the next.
 struct NotifyLog {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::pair<intptr_t, intptr_t>> calls;
   std::vector<intptr_t> zeros;
 
-  static NotifyLog& instance() {
-    static NotifyLog log;
+  NotifyLog() { current() = this; }
+  ~NotifyLog() { current() = nullptr; }
+  NotifyLog(const NotifyLog&) = delete;
+  NotifyLog& operator=(const NotifyLog&) = delete;
+
+  static std::atomic<NotifyLog*>& current() {
+    static std::atomic<NotifyLog*> log{nullptr};
     return log;
   }
   static void callback(intptr_t zero, intptr_t value1, intptr_t value2) {
-    NotifyLog& log = instance();
-    std::lock_guard lock(log.mutex);
-    log.zeros.push_back(zero);
-    log.calls.emplace_back(value1, value2);
-    log.changed.notify_all();
+    NotifyLog* log = current();
+    if (!log) return;
+    std::lock_guard lock(log->mutex);
+    log->zeros.push_back(zero);
+    log->calls.emplace_back(value1, value2);
+    log->changed.notify_all();
   }
   size_t count() {
     std::lock_guard lock(mutex);
@@ -110,5 +118,7 @@ class SpeechFolder : public ::testing::Test {
   }
 
   std::filesystem::path dir_, wav_;
+  // Before the library, so that it outlives the library's last report.
+  NotifyLog log_;
   QuenvoxLibrary lib_;
 };

@@ -40,7 +40,6 @@ class SpeechQueue : public SpeechFolder, public ::testing::WithParamInterface<Vo
     ASSERT_EQ(lib_.qvttsSetVoiceA(GetParam().name), 1) << GetParam().name;
     lib_.qvttsSetNotify(&NotifyLog::callback, 1, 7);
   }
-  NotifyLog& log_ = NotifyLog::instance();
 
   // Speaks the text to its end; the number of samples it took.
   size_t speak_whole(const char* text) {
@@ -138,14 +137,13 @@ TEST_F(SpeechMarkup, Sapi5SpeaksMarkupInTheTextAsText) {
   ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
   ASSERT_EQ(lib_.qvttsSetVoiceA("English (America)"), 1);
   lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
-  NotifyLog& log = NotifyLog::instance();
   size_t start = samples();
   ASSERT_EQ(lib_.qvttsSpeakA("yes"), 1);
-  ASSERT_TRUE(log.wait_for(1));
+  ASSERT_TRUE(log_.wait_for(1));
   size_t plain = samples() - start;
   start = samples();
   ASSERT_EQ(lib_.qvttsSpeakA("<silence msec=\"9000\"/><emph>yes</emph>"), 1);
-  ASSERT_TRUE(log.wait_for(2));
+  ASSERT_TRUE(log_.wait_for(2));
   size_t marked = samples() - start;
   // The tags are read out, not obeyed: far longer than the word, far shorter than 9 s.
   EXPECT_GT(marked, plain * 3);
