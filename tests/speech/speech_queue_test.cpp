@@ -42,12 +42,14 @@ class SpeechQueue : public SpeechFolder, public ::testing::WithParamInterface<Vo
   }
 
   // Speaks the text to its end; the number of samples it took.
-  size_t speak_whole(const char* text) {
+  size_t speak_whole(const char* text) { return speak_and_record(text).size(); }
+  // Speaks the text to its end; its samples.
+  std::vector<int16_t> speak_and_record(const char* text) {
     size_t before = samples();
     size_t reports = log_.count();
     EXPECT_EQ(lib_.qvttsSpeakA(text), 1);
     EXPECT_TRUE(log_.wait_for(reports + 1));
-    return samples() - before;
+    return samples_from(before);
   }
 };
 
@@ -68,6 +70,24 @@ TEST_P(SpeechQueue, SpeaksMandarinAndEnglishIntoTheDevice) {
   lib_.qvttsSetSpeed(90);
   size_t fast = speak_whole(english);
   EXPECT_LT(fast * 3, slow * 2) << fast << " " << slow;
+}
+
+TEST_P(SpeechQueue, VolumeScalesTheSound) {
+  ASSERT_EQ(lib_.qvttsSetVolume(100), 1);
+  double loud = rms(speak_and_record(english));
+  ASSERT_EQ(lib_.qvttsSetVolume(25), 1);
+  double quiet = rms(speak_and_record(english));
+  ASSERT_GT(loud, 100);
+  EXPECT_NEAR(quiet / loud, 0.25, 0.05) << quiet << " " << loud;
+}
+
+TEST_P(SpeechQueue, PitchMovesTheVoice) {
+  ASSERT_EQ(lib_.qvttsSetPitch(10), 1);
+  double low = fundamental_hz(speak_and_record(english));
+  ASSERT_EQ(lib_.qvttsSetPitch(90), 1);
+  double high = fundamental_hz(speak_and_record(english));
+  ASSERT_GT(low, 0);
+  EXPECT_GT(high, low * 1.3) << low << " Hz, " << high << " Hz";
 }
 
 TEST_P(SpeechQueue, Speak2QueuesAndReportsEachTextInOrder) {
