@@ -67,10 +67,11 @@ class SpeechChannel {
   // Queues the job; returns its number (1, 2, ... within the channel).
   uint64_t speak(SpeechJob job);
   // Cancels every queued or speaking job of the channel; they are reported as cancelled.
-  // Never waits for the synthesis thread.
+  // It ends a pause too, so that the text spoken after a stop is heard. Never waits for the
+  // synthesis thread.
   void cancel();
   // A paused channel holds its sink: its speaking job stops producing samples and its
-  // queued jobs wait, until resume.
+  // queued jobs wait, until resume or cancel.
   void pause();
   void resume();
   bool paused() const;

@@ -298,6 +298,7 @@ uint64_t SpeechChannel::speak(SpeechJob job) {
 void SpeechChannel::cancel() {
   Synthesizer& s = Synthesizer::instance();
   std::lock_guard lock(s.mutex);
+  state_->paused = false;
   s.cancel_locked(state_.get());
 }
 

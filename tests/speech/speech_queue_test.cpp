@@ -143,6 +143,28 @@ TEST_P(SpeechQueue, PauseHoldsTheOutputUntilResume) {
   EXPECT_GT(samples(), held);
 }
 
+TEST_P(SpeechQueue, ANewTextAfterPauseIsHeard) {
+  // Speech control speaks a new text as not paused, while speaking and while idle alike.
+  for (const char* first : {long_text, ""}) {
+    if (*first) {
+      ASSERT_EQ(lib_.qvttsSpeakA(first), 1);
+    }
+    EXPECT_EQ(lib_.qvttsPause(), 1);
+    size_t before = samples();
+    size_t reports = log_.count();
+    ASSERT_EQ(lib_.qvttsSpeakA("Heard at once."), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1, 10s)) << (*first ? "speaking" : "idle");
+    EXPECT_GT(samples(), before + 1000);
+  }
+  // Stop ends a pause too.
+  ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
+  lib_.qvttsPause();
+  lib_.qvttsStop();
+  size_t reports = log_.count();
+  ASSERT_EQ(lib_.qvttsSpeak2A("Heard after stop."), 1);
+  EXPECT_TRUE(log_.wait_for(reports + 1, 10s));
+}
+
 TEST_P(SpeechQueue, UninitWhileSpeakingReportsNothing) {
   ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
   lib_.qvttsUninit(0);
