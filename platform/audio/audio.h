@@ -7,6 +7,8 @@
 // Output goes to the chosen PortAudio device, or to a null sink that keeps real time when
 // there is none. When the environment variable TESSARIN_AUDIO_WAV names a file, that WAV
 // file (16-bit mono at sample_rate) is the one and only output device: tests listen there.
+// When TESSARIN_PHONEME_TRACE names a file, espeak-ng's phoneme trace of every text is
+// appended to it: tests read there what was said.
 //
 // This is a shared library so that the speech library and the ECI library, which the
 // speech library opens at run time, share the one thread.
@@ -38,6 +40,9 @@ struct VoiceInfo {
 };
 // espeak-ng's voices, listed once by the synthesis thread; empty without espeak-ng data.
 std::vector<VoiceInfo> voices();
+// The identifier of the Mandarin voice that reads Chinese characters as Mandarin and
+// English words as English, chosen once by the phonemes espeak-ng gives for each.
+std::string mandarin_voice();
 
 struct SpeechJob {
   std::string text;        // UTF-8, spoken as plain text: markup in it is never obeyed

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -26,6 +28,30 @@ namespace {
 
 // Blocks handed to a sink at a time, so that pause and cancel take effect within ~50 ms.
 constexpr size_t block_samples = 1024;
+
+// espeak-ng's Mandarin voices, the one that keeps English words English first.
+constexpr const char* mandarin_candidates[] = {"sit/cmn", "sit/cmn-Latn-pinyin"};
+
+// espeak-ng's phoneme trace of one text, appended to the file that TESSARIN_PHONEME_TRACE
+// names, for tests that check what is said.
+class PhonemeTrace {
+ public:
+  PhonemeTrace() {
+    const char* file = std::getenv("TESSARIN_PHONEME_TRACE");
+    if (file && *file) file_ = std::fopen(file, "a");
+    if (file_) espeak_SetPhonemeTrace(espeakPHONEMES_SHOW, file_);
+  }
+  ~PhonemeTrace() {
+    if (!file_) return;
+    espeak_SetPhonemeTrace(0, nullptr);
+    std::fclose(file_);
+  }
+  PhonemeTrace(const PhonemeTrace&) = delete;
+  PhonemeTrace& operator=(const PhonemeTrace&) = delete;
+
+ private:
+  std::FILE* file_ = nullptr;
+};
 
 struct Job {
   std::shared_ptr<ChannelState> channel;
@@ -71,6 +97,13 @@ class Synthesizer {
     start_locked();
     changed.wait(lock, [&] { return voices_ready_; });
     return voices_;
+  }
+
+  std::string mandarin() {
+    std::unique_lock lock(mutex);
+    start_locked();
+    changed.wait(lock, [&] { return voices_ready_; });
+    return mandarin_;
   }
 
   void set_observer(std::function<void(size_t)> observer) {
@@ -166,6 +199,7 @@ class Synthesizer {
   void speak(Job& job) {
     if (!ready_) return;
     sink_for(job.job.device);
+    PhonemeTrace trace;
     if (job.job.voice != voice_) {
       if (espeak_SetVoiceByName(job.job.voice.c_str()) == EE_OK) voice_ = job.job.voice;
     }
@@ -177,6 +211,38 @@ class Synthesizer {
     espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                  this);
     if (cancelled(&job)) sink_->abort();
+  }
+
+  // The Mandarin voice that reads Chinese characters as Mandarin and keeps English words
+  // English, judged by the phonemes espeak-ng gives for a probe of each: a stretch read by
+  // another language's rules is marked by a switch such as "(en)". Some versions of
+  // espeak-ng read Chinese characters with the plain Mandarin voice as English-spoken
+  // pinyin, others read Latin letters with the pinyin voice as pinyin.
+  std::string choose_mandarin(const std::vector<VoiceInfo>& list) {
+    auto phonemes = [](const char8_t* text) {
+      std::string out;
+      const void* at = text;
+      while (at) {
+        const char* p = espeak_TextToPhonemes(&at, espeakCHARS_UTF8, 0);
+        if (p) out += p;
+      }
+      return out;
+    };
+    std::string chosen, fallback;
+    for (const char* candidate : mandarin_candidates) {
+      bool listed = std::any_of(list.begin(), list.end(),
+                                [&](const VoiceInfo& v) { return v.identifier == candidate; });
+      if (!listed || espeak_SetVoiceByName(candidate) != EE_OK) continue;
+      if (phonemes(u8"今天天气很好").find('(') != std::string::npos) continue;
+      if (fallback.empty()) fallback = candidate;
+      if (phonemes(u8"Hello computer").find("(en)") != std::string::npos) {
+        chosen = candidate;
+        break;
+      }
+    }
+    voice_.clear();  // the next job sets its own voice
+    if (chosen.empty()) chosen = fallback.empty() ? mandarin_candidates[0] : fallback;
+    return chosen;
   }
 
   void initialise() {
@@ -196,8 +262,10 @@ class Synthesizer {
         list.push_back(std::move(info));
       }
     }
+    std::string mandarin = ready_ ? choose_mandarin(list) : mandarin_candidates[0];
     std::lock_guard lock(mutex);
     voices_ = std::move(list);
+    mandarin_ = std::move(mandarin);
     voices_ready_ = true;
     changed.notify_all();
   }
@@ -258,6 +326,7 @@ class Synthesizer {
   std::thread thread_;
   std::thread::id thread_id_;
   std::vector<VoiceInfo> voices_;
+  std::string mandarin_;
   bool voices_ready_ = false;
   // Used on the synthesis thread only.
   bool ready_ = false;
@@ -330,6 +399,10 @@ size_t SpeechChannel::pending() const {
 
 std::vector<VoiceInfo> voices() {
   return Synthesizer::instance().voices();
+}
+
+std::string mandarin_voice() {
+  return Synthesizer::instance().mandarin();
 }
 
 void set_sample_observer(std::function<void(size_t)> observer) {

@@ -14,13 +14,13 @@ constexpr uint32_t volume_highest = 0xFFFF;
 
 struct ModeDefinition {
   const char16_t* name;
-  const char* voice;
+  const char* variant;  // added to espeak-ng's Mandarin voice
   uint16_t gender;
 };
 
 constexpr ModeDefinition modes[] = {
-    {u"IBM Female Voice SC", "cmn+f2", 1},
-    {u"IBM Male Voice SC", "cmn", 2},
+    {u"IBM Female Voice SC", "+f2", 1},
+    {u"IBM Male Voice SC", "", 2},
 };
 constexpr int mode_count = sizeof modes / sizeof modes[0];
 
@@ -144,7 +144,7 @@ HRESULT TtsCentral::TextData(uint32_t char_set, uint32_t, const char16_t* text, 
   while (length * 2 + 2 <= size_bytes && text[length]) ++length;
   platform::audio::SpeechJob job;
   job.text = platform::from_utf16(std::u16string_view(text, length), platform::cp_utf8);
-  job.voice = modes[mode_->mode].voice;
+  job.voice = platform::audio::mandarin_voice() + modes[mode_->mode].variant;
   job.device = mode_->device;
   {
     std::lock_guard lock(mode_->mutex);

@@ -3,8 +3,8 @@
 // shared synthesis thread: an enumerator that finds and selects modes, the central and
 // attributes interfaces of a selected mode, audio destinations and the buffer notify sink.
 // Two modes exist, "IBM Female Voice SC" and "IBM Male Voice SC", spoken by espeak-ng's
-// Mandarin voice with a female and a male variant. Results are 0 for success or an error
-// code; end-of-buffer notifications arrive on the synthesis thread.
+// Mandarin voice (platform::audio::mandarin_voice) with a female and a male variant. Results are 0
+// for success or an error code; end-of-buffer notifications arrive on the synthesis thread.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/codepage/codepage.h"
 #include "platform/eci/eci.h"
 #include "speech/eci/viavoice_tts.h"
 #include "speech/sapi4/ibm_chstts.h"
@@ -105,6 +106,24 @@ TEST_F(Engines, Sapi5ListsAndSelectsVoicesOnItsDevices) {
   int device = -1;
   EXPECT_EQ(engine.GetDevice(&device), 0);
   EXPECT_EQ(device, 0);
+}
+
+TEST_F(Engines, Sapi5SpeaksTheMandarinVoiceUnderAChineseLocale) {
+  const char* was = std::getenv("LC_ALL");
+  std::string saved = was ? was : "";
+  setenv("LC_ALL", "zh_CN.UTF-8", 1);
+  CSpVoice engine;
+  ASSERT_EQ(engine.Init(0), 0);
+  std::string mandarin = platform::audio::mandarin_voice();
+  std::u16string expected;
+  for (const auto& voice : platform::audio::voices())
+    if (voice.identifier == mandarin) expected = platform::to_utf16(voice.name, platform::cp_utf8);
+  EXPECT_EQ(name_of(engine), expected) << mandarin;
+  EXPECT_FALSE(expected.empty());
+  if (was)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 TEST_F(Engines, Sapi5PauseWhileIdleDoesNotHoldTheNextText) {

@@ -1,4 +1,7 @@
 // The library's exported interface, loaded as the main program loads it.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <set>
 
@@ -12,6 +15,36 @@ using Speech = SpeechFolder;
 
 std::u16string wide(const char16_t* text) {
   return text ? text : u"";
+}
+
+constexpr char mandarin[] = "今天天气很好，我们去公园散步吧。";
+
+// espeak-ng's own reading of a text, without the library.
+struct Reference {
+  long samples = -1;
+  std::string trace;  // the phoneme trace
+};
+
+std::string file_text(const std::filesystem::path& file, size_t from = 0) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return from < text.size() ? text.substr(from) : "";
+}
+
+Reference espeak_reference(const char* voice, const char* gbk, const std::filesystem::path& out) {
+  std::string utf8 = platform::gbk_to_utf8(gbk);
+  std::string program = TESSARIN_ESPEAK_REFERENCE;
+  char* argv[] = {program.data(), const_cast<char*>(voice), utf8.data(),
+                  const_cast<char*>(out.c_str()), nullptr};
+  pid_t child;
+  int status = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0 ||
+      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {};
+  std::string text = file_text(out);
+  size_t line = text.find('\n');
+  if (line == std::string::npos) return {};
+  return {std::stol(text.substr(0, line)), text.substr(line + 1)};
 }
 
 std::vector<std::u16string> voice_names(QuenvoxLibrary& lib) {
@@ -219,6 +252,53 @@ TEST_F(Speech, SettingsFileBesideTheLibrary) {
   EXPECT_NE(text.find("volume="), std::string::npos) << text;
   EXPECT_NE(text.find("pitch=50"), std::string::npos) << text;
   dlclose(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// The library's Mandarin voices, heard through espeak-ng's phoneme trace.
+class SpeechHeard : public Speech {
+ protected:
+  void SetUp() override {
+    trace_ = std::filesystem::temp_directory_path() /
+             ("tessarin-trace-" + std::to_string(::getpid()) + ".txt");
+    setenv("TESSARIN_PHONEME_TRACE", trace_.c_str(), 1);
+    Speech::SetUp();
+    ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+    lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
+  }
+  void TearDown() override {
+    unsetenv("TESSARIN_PHONEME_TRACE");
+    std::filesystem::remove(trace_);
+    Speech::TearDown();
+  }
+  // Speaks the text to its end; what espeak-ng's trace says of it.
+  std::string said(const char* text) {
+    size_t from = file_text(trace_).size();
+    size_t reports = log_.count();
+    EXPECT_EQ(lib_.qvttsSpeakA(text), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1));
+    return file_text(trace_, from);
+  }
+  std::filesystem::path trace_;
+};
+
+TEST_F(SpeechHeard, TheIbmVoicesReadChineseAsMandarinAndEnglishAsEnglish) {
+  // The pinyin voice reads Chinese characters as Mandarin in every version of espeak-ng.
+  Reference reference = espeak_reference("sit/cmn-Latn-pinyin", mandarin, dir_ / "reference");
+  ASSERT_GT(reference.samples, 0);
+  ASSERT_EQ(reference.trace.find("(en)"), std::string::npos) << reference.trace;
+  for (const char* voice : {"IBM Female Voice SC", "IBM Male Voice SC"}) {
+    ASSERT_EQ(lib_.qvttsSetVoiceA(voice), 1);
+    std::string heard = said(mandarin);
+    EXPECT_EQ(heard, reference.trace) << voice;
+    EXPECT_EQ(heard.find("(en)"), std::string::npos) << voice << ": " << heard;
+    // An English word in Chinese text switches to English.
+    std::string english = said("我的电脑是 computer。");
+    EXPECT_NE(english.find("(en)"), std::string::npos) << voice << ": " << english;
+  }
 }
 
 }  // namespace
