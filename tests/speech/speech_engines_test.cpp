@@ -170,8 +170,11 @@ TEST_F(Engines, Sapi4OffersTheTwoIbmVoices) {
 TEST_F(Engines, Sapi4MapsValuesOntoTheModeRanges) {
   CIbmChstts engine;
   ASSERT_EQ(engine.Init(0), 0);
-  // Volume 0 to 0xFFFF, speed 80 to 450 words a minute, pitch 50 to 350 Hz; the reading
-  // back truncates.
+  // Volume 0 to 0xFFFF, speed levels 0 to 200, pitch 50 to 350 Hz; the reading back
+  // truncates. The engine starts at the middle speed.
+  int speed = -1;
+  EXPECT_EQ(engine.GetSpeed(&speed), 0);
+  EXPECT_EQ(speed, 50);
   struct Case {
     long (CIbmChstts::*set)(int);
     long (CIbmChstts::*get)(int*);
@@ -179,7 +182,7 @@ TEST_F(Engines, Sapi4MapsValuesOntoTheModeRanges) {
   } cases[] = {
       {&CIbmChstts::SetVolume, &CIbmChstts::GetVolume, 50, 49},
       {&CIbmChstts::SetVolume, &CIbmChstts::GetVolume, 100, 100},
-      {&CIbmChstts::SetSpeed, &CIbmChstts::GetSpeed, 52, 51},
+      {&CIbmChstts::SetSpeed, &CIbmChstts::GetSpeed, 52, 52},
       {&CIbmChstts::SetSpeed, &CIbmChstts::GetSpeed, 0, 0},
       {&CIbmChstts::SetPitch, &CIbmChstts::GetPitch, 32, 32},
       {&CIbmChstts::SetPitch, &CIbmChstts::GetPitch, 100, 100},

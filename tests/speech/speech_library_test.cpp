@@ -301,4 +301,23 @@ TEST_F(SpeechHeard, TheIbmVoicesReadChineseAsMandarinAndEnglishAsEnglish) {
   }
 }
 
+TEST_F(SpeechHeard, TheIbmVoicesSpeakAtEspeakNgsNormalRateAtTheMiddleSpeed) {
+  Reference reference = espeak_reference("sit/cmn-Latn-pinyin", mandarin, dir_ / "reference");
+  ASSERT_GT(reference.samples, 0);
+  ASSERT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice SC"), 1);
+  EXPECT_EQ(lib_.qvttsGetSpeed(), 50);  // the engine's own speed
+  struct Case {
+    unsigned speed;
+    double low, high;  // the length against espeak-ng's normal rate
+  } cases[] = {{50, 0.98, 1.02}, {52, 0.9, 1.0}, {0, 1.5, 3}, {100, 0.25, 0.6}};
+  for (const Case& c : cases) {
+    lib_.qvttsSetSpeed(c.speed);
+    size_t before = samples();
+    said(mandarin);
+    double length = double(samples() - before) / reference.samples;
+    EXPECT_GT(length, c.low) << c.speed;
+    EXPECT_LT(length, c.high) << c.speed;
+  }
+}
+
 }  // namespace
