@@ -5,9 +5,9 @@
 // rate, pitch, volume and device; every job is reported once, as spoken or as cancelled.
 //
 // Output goes to the chosen PortAudio device, or to a null sink that keeps real time when
-// there is none. When the environment variable TESSARIN_AUDIO_WAV names a file, that WAV
-// file (16-bit mono at sample_rate) is the one and only output device: tests listen there.
-// When TESSARIN_PHONEME_TRACE names a file, espeak-ng's phoneme trace of every text is
+// there is none or it cannot be opened. When the environment variable TESSARIN_AUDIO_WAV names a
+// file, that WAV file (16-bit mono at sample_rate) is the one and only output device: tests listen
+// there. When TESSARIN_PHONEME_TRACE names a file, espeak-ng's phoneme trace of every text is
 // appended to it: tests read there what was said.
 //
 // This is a shared library so that the speech library and the ECI library, which the
@@ -26,7 +26,10 @@ inline constexpr int rate_minimum = 80;  // words per minute
 inline constexpr int rate_normal = 175;
 inline constexpr int rate_maximum = 450;
 
-// Output devices, in a fixed order for the life of the process.
+// Output devices, in a fixed order for the life of the process: the system's default output
+// first, then the others. Without one that can be opened, the null output is device 0, so
+// that there is always at least one.
+inline constexpr char null_output_name[] = "No sound device (silent)";
 int device_count();
 // The device's name (UTF-8); empty for a device that does not exist.
 std::string device_name(int device);

@@ -2,6 +2,9 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -12,18 +15,33 @@ namespace platform::audio {
 
 namespace {
 
+bool takes_our_format(int index) {
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+  if (!info) return false;
+  PaStreamParameters out{};
+  out.device = index;
+  out.channelCount = 1;
+  out.sampleFormat = paInt16;
+  out.suggestedLatency = info->defaultLowOutputLatency;
+  return Pa_IsFormatSupported(nullptr, &out, sample_rate) == paFormatIsSupported;
+}
+
 // PortAudio is initialised once, on first use, and left to the process's end: terminating
 // it while another thread enumerates would pull the devices from under it.
 std::vector<int> portaudio_outputs() {
   static std::once_flag once;
   static std::vector<int> outputs;
   std::call_once(once, [] {
-    if (Pa_Initialize() != paNoError) return;
-    int count = Pa_GetDeviceCount();
-    for (int i = 0; i < count; ++i) {
-      const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-      if (info && info->maxOutputChannels > 0) outputs.push_back(i);
+    if (Pa_Initialize() == paNoError) {
+      std::vector<int> all;
+      int count = Pa_GetDeviceCount();
+      for (int i = 0; i < count; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->maxOutputChannels > 0) all.push_back(i);
+      }
+      outputs = output_order(all, Pa_GetDefaultOutputDevice(), &takes_our_format);
     }
+    if (outputs.empty()) say_silent("no sound output device can be opened");
   });
   return outputs;
 }
@@ -33,6 +51,23 @@ void put_le(unsigned char* p, uint32_t v, int bytes) {
 }
 
 }  // namespace
+
+std::vector<int> output_order(const std::vector<int>& outputs, int default_output,
+                              const std::function<bool(int)>& usable) {
+  std::vector<int> order;
+  if (std::find(outputs.begin(), outputs.end(), default_output) != outputs.end() &&
+      usable(default_output))
+    order.push_back(default_output);
+  for (int index : outputs)
+    if (index != default_output && usable(index)) order.push_back(index);
+  return order;
+}
+
+void say_silent(const std::string& why) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true))
+    std::fprintf(stderr, "quenvox: %s; speech goes on without sound\n", why.c_str());
+}
 
 std::filesystem::path wav_output_file() {
   const char* file = std::getenv("TESSARIN_AUDIO_WAV");
@@ -47,13 +82,13 @@ int portaudio_index(int device) {
 
 int device_count() {
   if (!wav_output_file().empty()) return 1;
-  return static_cast<int>(portaudio_outputs().size());
+  return std::max<int>(1, static_cast<int>(portaudio_outputs().size()));
 }
 
 std::string device_name(int device) {
   if (!wav_output_file().empty()) return device == 0 ? "WAV file output" : "";
   int index = portaudio_index(device);
-  if (index < 0) return "";
+  if (index < 0) return device == 0 && portaudio_outputs().empty() ? null_output_name : "";
   const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
   return info && info->name ? info->name : "";
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +71,14 @@ class PortAudioSink : public Sink {
 
 // The environment's WAV file, or empty.
 std::filesystem::path wav_output_file();
-// PortAudio's index of our output device, or -1.
+// PortAudio's index of our output device, or -1 (also for the null output).
 int portaudio_index(int device);
+// Our output devices from PortAudio's outputs (its indexes, in its order): its default
+// output first, then the others in its order, each only when usable (it takes 22,050 Hz
+// 16-bit mono and is not held elsewhere).
+std::vector<int> output_order(const std::vector<int>& outputs, int default_output,
+                              const std::function<bool(int)>& usable);
+// Tells once per process, on stderr, that speech goes to the null output, and why.
+void say_silent(const std::string& why);
 
 }  // namespace platform::audio

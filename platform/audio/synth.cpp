@@ -189,6 +189,7 @@ class Synthesizer {
       sink_ = std::make_unique<WavSink>(wav);
     } else if (int index = portaudio_index(device); index >= 0) {
       sink_ = PortAudioSink::open(index);
+      if (!sink_) say_silent("the sound device \"" + device_name(device) + "\" cannot be opened");
     }
     if (!sink_) sink_ = std::make_unique<NullSink>();
     sink_device_ = device;

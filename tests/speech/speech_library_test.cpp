@@ -320,4 +320,34 @@ TEST_F(SpeechHeard, TheIbmVoicesSpeakAtEspeakNgsNormalRateAtTheMiddleSpeed) {
   }
 }
 
+// The machine as CI has it: no WAV device and, without a sound card, no PortAudio device.
+class SpeechWithoutDevice : public Speech {
+ protected:
+  void SetUp() override {
+    Speech::SetUp();
+    unsetenv("TESSARIN_AUDIO_WAV");
+  }
+};
+
+TEST_F(SpeechWithoutDevice, EveryVoiceCanBeChosenAndSpeaks) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
+  EXPECT_GE(lib_.qvttsGetDeviceCount(), 1);  // the null output stands in for a sound card
+  EXPECT_EQ(lib_.qvttsSetDevice(0), 0);
+  std::vector<std::u16string> names = voice_names(lib_);
+  ASSERT_GT(names.size(), 100u);
+  for (const std::u16string& name : names) {
+    EXPECT_EQ(lib_.qvttsSetVoiceW(name.c_str()), 1)
+        << platform::from_utf16(name, platform::cp_utf8);
+    EXPECT_EQ(wide(lib_.qvttsGetVoiceW()), name);
+  }
+  // One voice of each engine speaks, and its end is reported.
+  for (const char* voice : {"IBM Female Voice SC", "Adult Male 1", "English (America)"}) {
+    ASSERT_EQ(lib_.qvttsSetVoiceA(voice), 1);
+    size_t reports = log_.count();
+    ASSERT_EQ(lib_.qvttsSpeakA("Yes."), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1, std::chrono::seconds(10))) << voice;
+  }
+}
+
 }  // namespace
