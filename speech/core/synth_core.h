@@ -133,6 +133,9 @@ class CQVSynthTextCore : public IQVSynthText {
   int Pause() override;
   int Resume() override;
 
+  // The voice list, read without moving the enumeration.
+  const std::vector<VoiceEntry>& voices() const { return voices_; }
+
  private:
   friend class CQVNotify;
   void on_done(uint32_t generation);

@@ -151,6 +151,22 @@ TEST_F(Speech, SetVoiceTakesExactNamesOnly) {
   EXPECT_EQ(wide(lib_.qvttsGetVoiceW()), u"IBM Female Voice SC");
 }
 
+TEST_F(Speech, EveryAnsiNameOfTheListingSelectsItsVoice) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  std::vector<std::string> names;
+  for (const char* n = lib_.qvttsGetFirstVoiceA(); n; n = lib_.qvttsGetNextVoiceA())
+    names.push_back(n);
+  ASSERT_EQ(names.size(), voice_names(lib_).size());
+  // Names that GBK cannot hold are listed with "?" in place of what it lacks.
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                          [](const std::string& n) { return n.find('?') != std::string::npos; }));
+  for (const std::string& name : names) {
+    EXPECT_EQ(lib_.qvttsSetVoiceA(name.c_str()), 1) << name;
+    EXPECT_EQ(std::string(lib_.qvttsGetVoiceA()), name);
+  }
+  EXPECT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice S?"), 0);  // only what the listing gives
+}
+
 TEST_F(Speech, ParametersAreClampedAndCached) {
   ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
   struct Case {
