@@ -1,6 +1,8 @@
 #include "platform/audio/sinks.h"
 
+#include <fcntl.h>
 #include <portaudio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -105,15 +107,18 @@ bool NullSink::write(const int16_t*, size_t count) {
 }
 
 WavSink::WavSink(const std::filesystem::path& file) {
-  file_ = std::fopen(file.c_str(), "wb");
-  if (file_) write_header();
+  fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ >= 0 && !write_header()) {
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 WavSink::~WavSink() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
-void WavSink::write_header() {
+bool WavSink::write_header() {
   unsigned char h[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
                          'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0};
   uint32_t data_bytes = samples_ * 2;
@@ -127,20 +132,21 @@ void WavSink::write_header() {
   h[38] = 't';
   h[39] = 'a';
   put_le(h + 40, data_bytes, 4);
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, file_);
-  std::fseek(file_, 0, SEEK_END);
+  return ::pwrite(fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
 }
 
 bool WavSink::write(const int16_t* samples, size_t count) {
-  if (!file_) return false;
-  std::vector<unsigned char> bytes(count * 2);
-  for (size_t i = 0; i < count; ++i) put_le(&bytes[i * 2], static_cast<uint16_t>(samples[i]), 2);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return false;
+  if (fd_ < 0) return false;
+  bytes_.resize(count * 2);
+  for (size_t i = 0; i < count; ++i) put_le(&bytes_[i * 2], static_cast<uint16_t>(samples[i]), 2);
+  off_t at = 44 + static_cast<off_t>(samples_) * 2;
+  for (size_t done = 0; done < bytes_.size();) {
+    ssize_t n = ::pwrite(fd_, bytes_.data() + done, bytes_.size() - done, at + done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
   samples_ += static_cast<uint32_t>(count);
-  write_header();
-  std::fflush(file_);
-  return true;
+  return write_header();
 }
 
 std::unique_ptr<PortAudioSink> PortAudioSink::open(int pa_device) {

@@ -3,7 +3,6 @@
 // real time, or a WAV file. Sinks are used on the synthesis thread only.
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,9 +47,10 @@ class WavSink : public Sink {
   bool write(const int16_t* samples, size_t count) override;
 
  private:
-  void write_header();
-  std::FILE* file_ = nullptr;
+  bool write_header();
+  int fd_ = -1;
   uint32_t samples_ = 0;
+  std::vector<unsigned char> bytes_;
 };
 
 class PortAudioSink : public Sink {

@@ -26,8 +26,11 @@ struct ChannelState {
 
 namespace {
 
-// Blocks handed to a sink at a time, so that pause and cancel take effect within ~50 ms.
-constexpr size_t block_samples = 1024;
+// espeak-ng hands over its samples 50 ms at a time (the buffer length given to
+// espeak_Initialize), so that pause and cancel take effect within about that; each buffer
+// goes to the sink in one block of at most this many samples.
+constexpr int buffer_ms = 50;
+constexpr size_t block_samples = 2048;
 
 // espeak-ng's Mandarin voices, the one that keeps English words English first.
 constexpr const char* mandarin_candidates[] = {"sit/cmn", "sit/cmn-Latn-pinyin"};
@@ -145,25 +148,31 @@ class Synthesizer {
       first_block_ = false;
     }
     int volume = std::clamp(job->job.volume, 0, 100);
-    std::vector<int16_t> block;
     for (int done = 0; done < count;) {
-      if (!hold(job)) return false;
-      int n = std::min<int>(block_samples, count - done);
-      block.assign(samples + done, samples + done + n);
-      if (volume != 100)
-        for (auto& s : block) s = static_cast<int16_t>(s * volume / 100);
       std::function<void(size_t)> observer;
       {
-        std::lock_guard lock(mutex);
-        observer = observer_;
+        // A paused channel holds its job here.
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return job->cancelled || !job->channel->paused; });
+        if (job->cancelled) return false;
+        if (observer_) observer = observer_;
       }
-      if (observer) observer(block.size());
-      if (!sink_->write(block.data(), block.size())) return false;
+      int n = std::min<int>(block_samples, count - done);
+      const int16_t* block = samples + done;
+      if (volume != 100) {
+        scaled_.assign(block, block + n);
+        for (auto& s : scaled_) s = static_cast<int16_t>(s * volume / 100);
+        block = scaled_.data();
+      }
+      if (observer) observer(static_cast<size_t>(n));
+      if (!sink_->write(block, static_cast<size_t>(n))) return false;
       done += n;
       // The null sink keeps real time: wait until its clock has caught up.
-      std::unique_lock lock(mutex);
-      changed.wait_until(lock, sink_->busy_until(), [&] { return job->cancelled; });
-      if (job->cancelled) return false;
+      if (auto until = sink_->busy_until(); until > Clock::now()) {
+        std::unique_lock lock(mutex);
+        changed.wait_until(lock, until, [&] { return job->cancelled; });
+        if (job->cancelled) return false;
+      }
     }
     return true;
   }
@@ -171,13 +180,6 @@ class Synthesizer {
   bool cancelled(Job* job) {
     std::lock_guard lock(mutex);
     return job->cancelled;
-  }
-
-  // Waits while the job's channel is paused; false when the job is cancelled.
-  bool hold(Job* job) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return job->cancelled || !job->channel->paused; });
-    return !job->cancelled;
   }
 
   Sink* sink_for(int device) {
@@ -247,7 +249,7 @@ class Synthesizer {
   }
 
   void initialise() {
-    ready_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0) > 0;
+    ready_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, buffer_ms, nullptr, 0) > 0;
     std::vector<VoiceInfo> list;
     if (ready_) {
       espeak_SetSynthCallback(&Synthesizer::on_samples);
@@ -332,6 +334,7 @@ class Synthesizer {
   // Used on the synthesis thread only.
   bool ready_ = false;
   bool first_block_ = false;
+  std::vector<int16_t> scaled_;  // a block at a volume below full
   std::string voice_;
   std::unique_ptr<Sink> sink_;
   int sink_device_ = -1;
