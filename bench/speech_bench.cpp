@@ -103,10 +103,11 @@ Clock::duration synth(const std::string& utf8, bool to_first) {
   return (to_first ? first : Clock::now()) - start;
 }
 
-bool read_all(int fd, void* data, size_t size) {
-  auto* p = static_cast<char*>(data);
+// Reads or writes the whole buffer through the pipe.
+template <typename Io, typename Byte>
+bool transfer(Io io, int fd, Byte* p, size_t size) {
   while (size > 0) {
-    ssize_t n = read(fd, p, size);
+    ssize_t n = io(fd, p, size);
     if (n <= 0) return false;
     p += n;
     size -= static_cast<size_t>(n);
@@ -114,15 +115,12 @@ bool read_all(int fd, void* data, size_t size) {
   return true;
 }
 
+bool read_all(int fd, void* data, size_t size) {
+  return transfer(&::read, fd, static_cast<char*>(data), size);
+}
+
 bool write_all(int fd, const void* data, size_t size) {
-  auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return transfer(&::write, fd, static_cast<const char*>(data), size);
 }
 
 bool read_text(int fd, std::string* text) {

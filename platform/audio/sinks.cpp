@@ -17,15 +17,22 @@ namespace platform::audio {
 
 namespace {
 
-bool takes_our_format(int index) {
+// 16-bit mono on the PortAudio device; false for a device that does not exist.
+bool our_format(int index, PaStreamParameters* out) {
   const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
   if (!info) return false;
-  PaStreamParameters out{};
-  out.device = index;
-  out.channelCount = 1;
-  out.sampleFormat = paInt16;
-  out.suggestedLatency = info->defaultLowOutputLatency;
-  return Pa_IsFormatSupported(nullptr, &out, sample_rate) == paFormatIsSupported;
+  *out = PaStreamParameters{};
+  out->device = index;
+  out->channelCount = 1;
+  out->sampleFormat = paInt16;
+  out->suggestedLatency = info->defaultLowOutputLatency;
+  return true;
+}
+
+bool takes_our_format(int index) {
+  PaStreamParameters out;
+  return our_format(index, &out) &&
+         Pa_IsFormatSupported(nullptr, &out, sample_rate) == paFormatIsSupported;
 }
 
 // PortAudio is initialised once, on first use, and left to the process's end: terminating
@@ -150,13 +157,8 @@ bool WavSink::write(const int16_t* samples, size_t count) {
 }
 
 std::unique_ptr<PortAudioSink> PortAudioSink::open(int pa_device) {
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(pa_device);
-  if (!info) return nullptr;
-  PaStreamParameters out{};
-  out.device = pa_device;
-  out.channelCount = 1;
-  out.sampleFormat = paInt16;
-  out.suggestedLatency = info->defaultLowOutputLatency;
+  PaStreamParameters out;
+  if (!our_format(pa_device, &out)) return nullptr;
   PaStream* stream = nullptr;
   if (Pa_OpenStream(&stream, nullptr, &out, sample_rate, paFramesPerBufferUnspecified, paClipOff,
                     nullptr, nullptr) != paNoError)

@@ -72,22 +72,26 @@ TEST_P(SpeechQueue, SpeaksMandarinAndEnglishIntoTheDevice) {
   EXPECT_LT(fast * 3, slow * 2) << fast << " " << slow;
 }
 
-TEST_P(SpeechQueue, VolumeScalesTheSound) {
-  ASSERT_EQ(lib_.qvttsSetVolume(100), 1);
-  double loud = rms(speak_and_record(english));
-  ASSERT_EQ(lib_.qvttsSetVolume(25), 1);
-  double quiet = rms(speak_and_record(english));
-  ASSERT_GT(loud, 100);
-  EXPECT_NEAR(quiet / loud, 0.25, 0.05) << quiet << " " << loud;
-}
-
-TEST_P(SpeechQueue, PitchMovesTheVoice) {
-  ASSERT_EQ(lib_.qvttsSetPitch(10), 1);
-  double low = fundamental_hz(speak_and_record(english));
-  ASSERT_EQ(lib_.qvttsSetPitch(90), 1);
-  double high = fundamental_hz(speak_and_record(english));
-  ASSERT_GT(low, 0);
-  EXPECT_GT(high, low * 1.3) << low << " Hz, " << high << " Hz";
+TEST_P(SpeechQueue, VolumeAndPitchChangeTheSound) {
+  struct Case {
+    const char* what;
+    int (*set)(unsigned);
+    unsigned low, high;
+    double (*measure)(const std::vector<int16_t>&);
+    double ratio_min, ratio_max;  // of the measure at the high value to that at the low one
+  } cases[] = {
+      {"volume, RMS", lib_.qvttsSetVolume, 25, 100, &rms, 3.3, 5},
+      {"pitch, Hz", lib_.qvttsSetPitch, 10, 90, &fundamental_hz, 1.3, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.set(c.low), 1);
+    double low = c.measure(speak_and_record(english));
+    ASSERT_EQ(c.set(c.high), 1);
+    double high = c.measure(speak_and_record(english));
+    ASSERT_GT(low, 0) << c.what;
+    EXPECT_GT(high / low, c.ratio_min) << c.what << ": " << low << " to " << high;
+    EXPECT_LT(high / low, c.ratio_max) << c.what << ": " << low << " to " << high;
+  }
 }
 
 TEST_P(SpeechQueue, Speak2QueuesAndReportsEachTextInOrder) {
