@@ -28,18 +28,28 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The executable a process runs, as the kernel resolves it (empty where we may not read
+// it); a file replaced or deleted since the start still counts under its path.
+fs::path executable_in(const fs::path& dir) {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink(dir / "exe", error);
+  if (error) return {};
+  std::string text = exe.string();
+  const std::string deleted = " (deleted)";
+  if (text.size() > deleted.size() && text.ends_with(deleted))
+    text.resize(text.size() - deleted.size());
+  return text;
+}
+
+fs::path executable_of(int pid) {
+  return executable_in("/proc/" + std::to_string(pid));
+}
+
 // The executable's name: from the exe link where we may read it, else the first word of
 // the command line, else the kernel's (shortened) command name.
 std::string process_name(const fs::path& dir) {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink(dir / "exe", error);
-  if (!error) {
-    std::string name = exe.filename().string();
-    const std::string deleted = " (deleted)";
-    if (name.size() > deleted.size() && name.ends_with(deleted))
-      name.resize(name.size() - deleted.size());
-    return name;
-  }
+  const fs::path exe = executable_in(dir);
+  if (!exe.empty()) return exe.filename().string();
   std::ifstream cmdline(dir / "cmdline", std::ios::binary);
   std::string first;
   if (std::getline(cmdline, first, '\0') && !first.empty()) return file_name_of(first);
@@ -52,18 +62,6 @@ std::string process_name(const fs::path& dir) {
 bool all_digits(const std::string& text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The executable a process runs, as the kernel resolves it; a file replaced or deleted
-// since the start still counts under its path.
-fs::path executable_of(int pid) {
-  std::error_code error;
-  fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-  if (error) return {};
-  std::string text = exe.string();
-  const std::string deleted = " (deleted)";
-  if (text.ends_with(deleted)) text.resize(text.size() - deleted.size());
-  return text;
 }
 
 bool owned_by_this_user(int pid) {
