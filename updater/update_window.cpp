@@ -6,9 +6,10 @@
 #include <chrono>
 #include <system_error>
 
-#include "core/http_fetch.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/text.h"
+#include "platform/inet/inet.h"
 #include "platform/shell/shell.h"
 #include "platform/system/processes.h"
 #include "platform/ui/keys.h"
@@ -27,6 +28,7 @@ constexpr char kPackageName[] = "updatepackage.zip";
 constexpr char kReminderTitle[] = "Tessarin提醒您：";
 constexpr char kExitQuestion[] =
     "程序更新尚未完成，如果此时退出将终止升级进程。\r\n您确实要关闭当前程序吗？";
+constexpr int kDescriptionTimeoutMs = 18000;
 // A transfer ends within moments of its cancel; this only bounds a stuck one.
 constexpr int kTransferEndMs = 30000;
 
@@ -34,12 +36,23 @@ bool plain_enter(int vk, int modifiers) {
   return vk == platform::ui::vk::enter && modifiers == 0;
 }
 
-// The description as GBK text up to its first zero byte; empty when the fetch failed.
+// The description as GBK text up to its first zero byte; empty when the fetch failed. A
+// plain GET that no cache answers; an https server is reached over verified https, since
+// the description names the package that will run.
 std::string fetch_description(std::string server) {
   while (!server.empty() && server.back() == '/') server.pop_back();
   if (server.empty()) return {};
-  std::string headers = "Cache-Control: no-cache\r\nPragma: no-cache\r\n";
-  std::string text = http_fetch_wininet(server + "/vkr/update.txt", nullptr, nullptr, &headers);
+  platform::inet::Request request;
+  const bool has_scheme = ascii_lower(text_left(server, 7)) == "http://" ||
+                          ascii_lower(text_left(server, 8)) == "https://";
+  request.url = (has_scheme ? server : "http://" + server) + "/vkr/update.txt";
+  request.user_agent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+  request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
+  request.connect_timeout_ms = kDescriptionTimeoutMs;
+  request.idle_timeout_ms = kDescriptionTimeoutMs;
+  platform::inet::Response response = platform::inet::perform(request);
+  if (response.error != platform::inet::Error::none) return {};
+  std::string text = std::move(response.body);
   const size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
   return text;

@@ -2,7 +2,6 @@
 // The update window "在线升级 - Tessarin": the update log and the servers from the update
 // description, the package download with its progress, ending the running main program,
 // unpacking the package over the program folder and starting the program again.
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>

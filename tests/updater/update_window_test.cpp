@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/inet/inet.h"
 #include "platform/ui/keys.h"
 #include "tests/updater/updater_fixture.h"
 
@@ -180,6 +181,32 @@ TEST_F(UpdaterTest, TheSecondServersPackageUpdatesAndRestartsTheProgram) {
   // The package and its private folder went with the window.
   EXPECT_FALSE(fs::exists(package.parent_path()));
   EXPECT_TRUE(gone);
+}
+
+TEST_F(UpdaterTest, AnHttpsUpdateServerIsUsedOverVerifiedHttps) {
+  tessarin::test::FixtureServer tls(tessarin::test::fixture_cert_file(),
+                                    tessarin::test::fixture_key_file());
+  platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
+  tls.route("/vkr/update.txt",
+            FixtureAnswer::ok("log=\"x\" server1=\"主，" + tls.url("/p.zip") + "\"", "text/plain"));
+  tls.route("/p.zip", FixtureAnswer::ok(
+                          zip_bytes(temp.path() / "scratch.zip", {{"appdata/version.txt", "new"}}),
+                          "application/zip"));
+  write_config_value("hosts", "update", tls.url("/"));
+  ASSERT_TRUE(start());
+  answers = {answer_no};
+  window->按钮1.click();
+  ASSERT_TRUE(wait([&] { return window->destroyed(); }));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kUpdated);
+  EXPECT_EQ(read_bytes(program / "appdata" / "version.txt"), "new");
+  EXPECT_EQ(tls.request_count(), 2u);
+  // Without the trusted root nothing is taken from the server.
+  platform::inet::set_ca_file({});
+  boxes.clear();
+  EXPECT_FALSE(start());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "获取所需升级配置数据失败,请稍后再试。\r\n点击“确定”去官网瞧瞧。");
 }
 
 TEST_F(UpdaterTest, TheUnpackStartsASecondAfterTheTransferEndedNotOnAPercentage) {
