@@ -5,9 +5,6 @@
 
 class MainWindow;
 
-// The start-up notices (update check, announcements, daily notices), run to their end on
-// the user-interface thread.
-void run_start_notices(MainWindow& window);
 // The usage report: the start report on a thread of its own (argument 1), and the exit
 // report (2) posted on the calling thread, waiting for its answer.
 void usage_report_thread(int kind);
@@ -21,7 +18,5 @@ int patch_pack_month();
 void search_keyword_history(MainWindow& window, int mode, std::string_view kind);
 // The selection event of "用户名".
 void search_box_item_selected(MainWindow& window);
-// Ends the task of the daily worker (the horoscope and lottery notices).
-void end_daily_worker();
 // The captions, enabled states and list-menu items that choosing a category sets up.
 void apply_category_controls(MainWindow& window, int category);

@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/categories.h"
+#include "mainwindow/daily_services.h"
 #include "mainwindow/later_parts.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
@@ -144,9 +145,13 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
       g_.list, *this,
       UiThread{[](const std::function<void()>& work) { ui::call_on_ui(work); },
                [](const std::function<void()>& work) { ui::run_without_input(work); }});
+  recorded_ = std::make_unique<platform::system::SoundPlayer>();
+  daily_ = make_daily_services();
 }
 
 MainWindow::~MainWindow() {
+  // The daily tasks use the window, so they end first.
+  daily_.reset();
   commands_->end_list_worker();
 }
 
@@ -295,6 +300,7 @@ void MainWindow::connect_events() {
       {列表右键菜单.find("返回"), [this] { commands_->list_menu_back_selected(); }},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
+  connect_daily_services();
 }
 
 bool MainWindow::main_window_created() {
@@ -341,7 +347,7 @@ bool MainWindow::main_window_created() {
   std::thread(usage_report_thread, 1).detach();
 
   // 9. Start-up notices, to their end.
-  run_start_notices(*this);
+  daily_->run_start_notices();
 
   // 10. Volume of both players.
   const int volume = config_int("location", "volume");
@@ -542,7 +548,7 @@ void MainWindow::main_window_will_be_destroyed() {
   // Workers are marked ended and not waited for; an ended step writes nothing any more. A
   // download or save still writing is ended by its cancel flag, which deals with its file.
   commands_->end_list_worker();
-  end_daily_worker();
+  daily_->end_daily_worker();
   g_.http_client.cancel_download();
   end_transfers_for_exit();
   // Files are opened and closed within each operation, so none is open here.
@@ -574,7 +580,7 @@ void MainWindow::category_combo_item_selected() {
 
 void MainWindow::subsite_combo_item_selected() {
   commands_->end_list_worker();
-  end_daily_worker();
+  daily_->end_daily_worker();
   const int k = category();
   const int current = 检索框.current();
   const int site = current < 0 ? -1 : 检索框.item_value(current);

@@ -19,6 +19,7 @@ namespace platform::system {
 class SingleInstance;
 class SoundPlayer;
 }  // namespace platform::system
+class DailyServices;
 
 class MainWindow : public ListWindow {
  public:
@@ -54,6 +55,11 @@ class MainWindow : public ListWindow {
   void main_window_hidden();
   // toggle_window_shown on the main window: 0 when it hid it, 1 when it restored it.
   int toggle_window_shown();
+
+  // "刷新(&S)": playing and reading stopped, hot keys and the first list anew, then the
+  // start-up notices again on a thread of their own.
+  void ops_menu_refresh_selected();
+  DailyServices& daily() { return *daily_; }
 
   // Category and site selection.
   void category_combo_item_selected();
@@ -102,6 +108,8 @@ class MainWindow : public ListWindow {
   void set_autorun();
   void set_menu_captions();
   bool timed_task_armed() const;
+  std::unique_ptr<DailyServices> make_daily_services();
+  void connect_daily_services();
 
   ProgramGlobals& g_;
   Options options_;
@@ -112,6 +120,8 @@ class MainWindow : public ListWindow {
   std::unique_ptr<platform::system::SingleInstance> instance_;
   std::unique_ptr<platform::system::SoundPlayer> cues_;
   std::unique_ptr<ListCommands> commands_;
+  std::unique_ptr<platform::system::SoundPlayer> recorded_;  // the chime's MP3 files
+  std::unique_ptr<DailyServices> daily_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
 };

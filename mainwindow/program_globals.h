@@ -43,6 +43,8 @@ struct ProgramGlobals {
   std::vector<std::string> reader_links, reading_lines;
   // The file-title property of "通用对话框1", which is also the reader's title.
   std::string reader_title;
+  // The text that the speak FeedbackEvent ("标签2") speaks.
+  std::string speech_text;
   std::string search_history_kind;
 
   std::string numeric_version, display_version, browser_command;

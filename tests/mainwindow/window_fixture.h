@@ -43,6 +43,10 @@ class WindowTest : public testing::Test {
       return answer;
     });
     write_config_value("settings", "AP", "0");
+    // The daily weather and the caption note are on when absent; tests of them switch
+    // them on again.
+    write_config_value("settings", "openweather", "0");
+    write_config_value("set", "tsf", "0");
   }
 
   void TearDown() override {
