@@ -76,9 +76,7 @@ SoundPlayer::~SoundPlayer() {
   if (d_->list) libvlc_media_list_release(d_->list);
 }
 
-bool SoundPlayer::play(std::string_view path) {
-  return play_sequence({std::string(path)});
-}
+bool SoundPlayer::play(std::string_view path) { return play_sequence({std::string(path)}); }
 
 bool SoundPlayer::play_sequence(const std::vector<std::string>& paths) {
   std::lock_guard guard(d_->lock);
