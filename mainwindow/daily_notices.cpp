@@ -17,6 +17,8 @@ constexpr std::string_view notice_title = "Tessarin提醒您：";
 constexpr std::string_view daily_weather_item = "每天首次启动程序显示默认地区天气(&R)";
 constexpr std::string_view daily_horoscope_item = "每天首次启动程序显示星座运势(&N)";
 constexpr std::string_view voice_output_item = "默认使用音库输出正文(&B)";
+constexpr std::string_view no_area = "请先设置您需要查看天气的地区。";
+constexpr std::string_view no_sign = "请先设置您的星座。";
 
 void warn(std::string_view text, std::string_view title = notice_title) {
   ui::message_box(text, title, ui::Icon::warning);
@@ -56,25 +58,29 @@ void DailyServices::settings_menu_weather_area_selected() {
   }
 }
 
+void DailyServices::toggle_daily_notice(std::string_view item, std::string_view key, bool set_up,
+                                        std::string_view not_set_up,
+                                        void (DailyServices::*set_up_dialog)()) {
+  const bool on = !host_.checked(item);
+  host_.set_checked(item, on);
+  if (on && !set_up) {
+    warn(not_set_up);
+    host_.set_checked(item, false);
+    (this->*set_up_dialog)();
+    return;
+  }
+  write_config_value("settings", key, on ? "1" : "0");
+}
+
 void DailyServices::settings_menu_daily_weather_selected() {
-  const bool on = !host_.checked(daily_weather_item);
-  host_.set_checked(daily_weather_item, on);
-  if (!on) {
-    write_config_value("settings", "openweather", "0");
-    return;
-  }
-  if (config_cipher_value(1, "settings", "city").empty()) {
-    warn("请先设置您需要查看天气的地区。");
-    host_.set_checked(daily_weather_item, false);
-    settings_menu_weather_area_selected();
-    return;
-  }
-  write_config_value("settings", "openweather", "1");
+  toggle_daily_notice(daily_weather_item, "openweather",
+                      !config_cipher_value(1, "settings", "city").empty(), no_area,
+                      &DailyServices::settings_menu_weather_area_selected);
 }
 
 void DailyServices::tray_menu_default_weather_selected() {
   if (config_cipher_value(1, "settings", "city").empty()) {
-    warn("请先设置您需要查看天气的地区。");
+    warn(no_area);
     settings_menu_weather_area_selected();
     return;
   }
@@ -110,25 +116,16 @@ void DailyServices::settings_menu_horoscope_sign_selected() {
 }
 
 void DailyServices::settings_menu_daily_horoscope_selected() {
-  const bool on = !host_.checked(daily_horoscope_item);
-  host_.set_checked(daily_horoscope_item, on);
-  if (!on) {
-    write_config_value("settings", "openconstellation", "0");
-    return;
-  }
-  if (read_config_value("settings", "constellation").empty()) {
-    warn("请先设置您的星座。");
-    host_.set_checked(daily_horoscope_item, false);
-    settings_menu_horoscope_sign_selected();
-    return;
-  }
-  write_config_value("settings", "openconstellation", "1");
+  // Whether a sign is set is seen without deciphering it.
+  toggle_daily_notice(daily_horoscope_item, "openconstellation",
+                      !read_config_value("settings", "constellation").empty(), no_sign,
+                      &DailyServices::settings_menu_horoscope_sign_selected);
 }
 
 void DailyServices::tray_menu_daily_horoscope_selected() {
   host_.show_main_window();
   if (read_config_value("settings", "constellation").empty()) {
-    warn("请先设置您的星座。");
+    warn(no_sign);
     settings_menu_horoscope_sign_selected();
     return;
   }

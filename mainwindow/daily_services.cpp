@@ -96,6 +96,57 @@ void DailyServices::start_notices_thread() {
                DailyTasks::start_notices_worker);
 }
 
+namespace {
+
+// The daily notices of the start, in their order: each shows at most once a day (the
+// day it last did is the enciphered [others] key) and only while switched on.
+struct DailyNotice {
+  std::string_view item;        // the settings menu's check item
+  std::string_view switch_key;  // on when "1", or, with on_unless_zero, unless "0"
+  bool on_unless_zero;
+  std::string_view needs_key;  // what must be set up first (empty: nothing), and the
+  std::string_view prompt;     // prompt when it is not, with its two answers
+  void (DailyServices::*set_up)();
+  void (DailyServices::*toggle)();
+  std::string_view day_key;
+  void (DailyServices::*show)(const DailyRun& run);
+};
+using S = DailyServices;
+constexpr DailyNotice daily_notices[] = {
+    {"每天首次启动程序显示默认地区天气(&R)", "openweather", true, "city",
+     "当前您的“每天首次启动程序显示默认地区天气”的功能处于开启状态，但您还未设置需要查看天气的地"
+     "区。\r\n点击“确定”立即设置，点击“取消”关闭该功能。",
+     &S::settings_menu_weather_area_selected, &S::settings_menu_daily_weather_selected, "WID",
+     &S::show_start_weather},
+    {"每天首次启动程序显示星座运势(&N)", "openconstellation", false, "constellation",
+     "当前您的“每天首次启动程序显示星座运势”的功能处于开启状态，但您还未设置您的星座。\r\n点击"
+     "“确定”立即设置，点击“取消”关闭该功能。",
+     &S::settings_menu_horoscope_sign_selected, &S::settings_menu_daily_horoscope_selected, "CID",
+     &S::show_start_horoscope},
+    {"每天首次启动程序显示彩票开奖结果(&L)",
+     "openlottery",
+     false,
+     {},
+     {},
+     nullptr,
+     nullptr,
+     "LID",
+     &S::show_start_lottery},
+};
+
+}  // namespace
+
+void DailyServices::show_start_weather(const DailyRun& run) {
+  // The reference channel shows the weather and stores today's date.
+  host_.run_query_channel(config_cipher_value(1, "settings", "city"), 6, &run);
+}
+void DailyServices::show_start_horoscope(const DailyRun& run) {
+  show_daily_horoscope(6, run);
+}
+void DailyServices::show_start_lottery(const DailyRun& run) {
+  show_lottery_results(6, run);
+}
+
 void DailyServices::run_start_notices(const DailyRun& run) {
   // 1, 2. An update that has started has destroyed the window; nothing else runs then.
   if (host_.check_for_update && host_.check_for_update()) return;
@@ -107,56 +158,25 @@ void DailyServices::run_start_notices(const DailyRun& run) {
   const DateTime now = host_.now();
   const std::string today = date_only_text(now);
 
-  // 4. Daily weather.
-  constexpr std::string_view weather_item = "每天首次启动程序显示默认地区天气(&R)";
-  if (read_config_value("settings", "openweather") != "0") {
-    host_.set_checked(weather_item, true);
-    if (read_config_value("settings", "city").empty()) {
-      const int answer =
-          notice_box(run,
-                     "当前您的“每天首次启动程序显示默认地区天气”的功能处于开启状态，但您还未设置"
-                     "需要查看天气的地区。\r\n点击“确定”立即设置，点击“取消”关闭该功能。",
-                     notice_title, ui::Icon::warning, ui::Buttons::ok_cancel);
-      if (answer == ui::answer_ok) settings_menu_weather_area_selected();
-      if (answer == ui::answer_cancel) settings_menu_daily_weather_selected();
-    } else if (config_cipher_value(1, "others", "WID") != today) {
-      // The reference channel shows the weather and stores today's date.
-      host_.run_query_channel(config_cipher_value(1, "settings", "city"), 6, &run);
+  // 4 to 6. The daily weather, horoscope and lottery results.
+  for (const DailyNotice& notice : daily_notices) {
+    const std::string on = read_config_value("settings", notice.switch_key);
+    if (notice.on_unless_zero ? on == "0" : on != "1") {
+      host_.set_checked(notice.item, false);
+      continue;
     }
-  } else {
-    host_.set_checked(weather_item, false);
-  }
-  if (run.ended()) return;
-
-  // 5. Daily horoscope.
-  constexpr std::string_view horoscope_item = "每天首次启动程序显示星座运势(&N)";
-  if (read_config_value("settings", "openconstellation") == "1") {
-    host_.set_checked(horoscope_item, true);
-    if (read_config_value("settings", "constellation").empty()) {
-      const int answer =
-          notice_box(run,
-                     "当前您的“每天首次启动程序显示星座运势”的功能处于开启状态，但您还未设置您"
-                     "的星座。\r\n点击“确定”立即设置，点击“取消”关闭该功能。",
-                     notice_title, ui::Icon::warning, ui::Buttons::ok_cancel);
-      if (answer == ui::answer_ok) settings_menu_horoscope_sign_selected();
-      if (answer == ui::answer_cancel) settings_menu_daily_horoscope_selected();
-    } else if (config_cipher_value(1, "others", "CID") != today) {
-      show_daily_horoscope(6, run);
+    host_.set_checked(notice.item, true);
+    if (!notice.needs_key.empty() && read_config_value("settings", notice.needs_key).empty()) {
+      // OK sets it up now; Cancel switches the notice off, so that it asks no more.
+      const int answer = notice_box(run, std::string(notice.prompt), notice_title,
+                                    ui::Icon::warning, ui::Buttons::ok_cancel);
+      if (answer == ui::answer_ok) (this->*notice.set_up)();
+      if (answer == ui::answer_cancel) (this->*notice.toggle)();
+    } else if (config_cipher_value(1, "others", notice.day_key) != today) {
+      (this->*notice.show)(run);
     }
-  } else {
-    host_.set_checked(horoscope_item, false);
+    if (run.ended()) return;
   }
-  if (run.ended()) return;
-
-  // 6. Daily lottery results.
-  constexpr std::string_view lottery_item = "每天首次启动程序显示彩票开奖结果(&L)";
-  if (read_config_value("settings", "openlottery") == "1") {
-    host_.set_checked(lottery_item, true);
-    if (config_cipher_value(1, "others", "LID") != today) show_lottery_results(6, run);
-  } else {
-    host_.set_checked(lottery_item, false);
-  }
-  if (run.ended()) return;
 
   // 7. The audio of the announcement shown last, played again.
   if (host_.pending_announcement_audio) {

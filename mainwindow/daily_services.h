@@ -154,6 +154,11 @@ class DailyServices {
   void speak_stock_list2();
   void stock_timer_tick();
 
+  // The start-up notices' weather, horoscope and lottery results.
+  void show_start_weather(const DailyRun& run);
+  void show_start_horoscope(const DailyRun& run);
+  void show_start_lottery(const DailyRun& run);
+
   // Ends the task of the daily worker (site selection, shut-down).
   void end_daily_worker() { tasks_.end(DailyTasks::daily_worker); }
   DailyTasks& tasks() { return tasks_; }
@@ -161,6 +166,10 @@ class DailyServices {
  private:
   void select_chime(int index);
   void toggle_and_store(std::string_view caption, std::string_view section, std::string_view key);
+  // A daily notice's switch: it stays off, and the set-up runs, while what it shows is not
+  // set up yet.
+  void toggle_daily_notice(std::string_view item, std::string_view key, bool set_up,
+                           std::string_view not_set_up, void (DailyServices::*set_up_dialog)());
   void speak_stock_list(std::string_view codes_key, std::string_view setting_entry);
   // Runs work on the user-interface thread unless the run has been ended there.
   bool on_ui_unless_ended(const DailyRun& run, const std::function<void()>& work);

@@ -170,19 +170,37 @@ TEST_F(DailyTest, AMissingAreaFileIsReportedAndNeverCreated) {
   EXPECT_EQ(read_config_value("settings", "city"), "");
 }
 
-TEST_F(DailyTest, TheDailyWeatherSwitchNeedsAnArea) {
-  services->settings_menu_daily_weather_selected();
-  EXPECT_EQ(box_texts(), (Strings{"请先设置您需要查看天气的地区。", "input 天气地区设置"}));
-  EXPECT_FALSE(host.mark(daily_weather_item));
-  EXPECT_EQ(read_config_value("settings", "openweather"), "");
-
-  config_cipher_value(2, "settings", "city", "{19}[step8]()/weather/1.shtml");
-  services->settings_menu_daily_weather_selected();
-  EXPECT_TRUE(host.mark(daily_weather_item));
-  EXPECT_EQ(read_config_value("settings", "openweather"), "1");
-  services->settings_menu_daily_weather_selected();
-  EXPECT_FALSE(host.mark(daily_weather_item));
-  EXPECT_EQ(read_config_value("settings", "openweather"), "0");
+TEST_F(DailyTest, TheDailySwitchesStayOffUntilWhatTheyShowIsSetUp) {
+  struct Case {
+    void (DailyServices::*toggle)();
+    std::string_view item, key;
+    std::string warning, dialog;
+    std::function<void()> set_up;
+  };
+  const Case cases[] = {
+      {&DailyServices::settings_menu_daily_weather_selected, daily_weather_item, "openweather",
+       "请先设置您需要查看天气的地区。", "input 天气地区设置",
+       [] { config_cipher_value(2, "settings", "city", "{19}[step8]()/weather/1.shtml"); }},
+      {&DailyServices::settings_menu_daily_horoscope_selected, daily_horoscope_item,
+       "openconstellation", "请先设置您的星座。", "input 星座设置",
+       [] { config_cipher_value(2, "settings", "constellation", "Aries"); }},
+  };
+  for (const Case& c : cases) {
+    const size_t before = shown().size();
+    (services.get()->*c.toggle)();
+    const Strings texts = box_texts();
+    EXPECT_EQ(Strings(texts.begin() + static_cast<long>(before), texts.end()),
+              (Strings{c.warning, c.dialog}));
+    EXPECT_FALSE(host.mark(c.item));
+    EXPECT_EQ(read_config_value("settings", c.key), "") << c.key;
+    c.set_up();
+    (services.get()->*c.toggle)();
+    EXPECT_TRUE(host.mark(c.item));
+    EXPECT_EQ(read_config_value("settings", c.key), "1");
+    (services.get()->*c.toggle)();
+    EXPECT_FALSE(host.mark(c.item));
+    EXPECT_EQ(read_config_value("settings", c.key), "0");
+  }
 }
 
 TEST_F(DailyTest, TheDefaultWeatherRunsTheReferenceChannelOnItsArea) {
@@ -229,18 +247,6 @@ TEST_F(DailyTest, TheSignDialogTakesADateOrANameAndAsksAgainOtherwise) {
   answer(answer_ok, "1月1日");
   services->settings_menu_horoscope_sign_selected();
   EXPECT_EQ(config_cipher_value(1, "settings", "constellation"), "Capricorn");
-}
-
-TEST_F(DailyTest, TheDailyHoroscopeSwitchNeedsASign) {
-  services->settings_menu_daily_horoscope_selected();
-  EXPECT_EQ(box_texts(), (Strings{"请先设置您的星座。", "input 星座设置"}));
-  EXPECT_FALSE(host.mark(daily_horoscope_item));
-  EXPECT_EQ(read_config_value("settings", "openconstellation"), "");
-  config_cipher_value(2, "settings", "constellation", "Aries");
-  services->settings_menu_daily_horoscope_selected();
-  EXPECT_EQ(read_config_value("settings", "openconstellation"), "1");
-  services->settings_menu_daily_horoscope_selected();
-  EXPECT_EQ(read_config_value("settings", "openconstellation"), "0");
 }
 
 TEST_F(DailyTest, TodaysHoroscopeIsFetchedOnTheDailyWorkerAndShown) {
