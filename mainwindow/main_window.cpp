@@ -7,8 +7,11 @@
 #include "core/escapes.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "mainwindow/announcements.h"
 #include "mainwindow/categories.h"
 #include "mainwindow/later_parts.h"
+#include "mainwindow/usage_report.h"
+#include "mainwindow/version_check.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
 #include "platform/shell/shell.h"
@@ -295,6 +298,8 @@ void MainWindow::connect_events() {
       {列表右键菜单.find("返回"), [this] { commands_->list_menu_back_selected(); }},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
+  connect_update_menus(*this);
+  connect_announcement_menus(*this);
 }
 
 bool MainWindow::main_window_created() {

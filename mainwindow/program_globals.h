@@ -44,6 +44,8 @@ struct ProgramGlobals {
   // The file-title property of "通用对话框1", which is also the reader's title.
   std::string reader_title;
   std::string search_history_kind;
+  // The audio address of the announcement shown last at start-up.
+  std::string pending_announcement_audio;
 
   std::string numeric_version, display_version, browser_command;
 
