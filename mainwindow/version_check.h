@@ -18,9 +18,6 @@ struct UpdateInfo {
 
 UpdateInfo read_update_info(std::string_view text);
 
-// The leading decimal number of a text (blanks before it skipped); 0 when there is none.
-double leading_number(std::string_view text);
-
 enum class UpdateOffer {
   none,    // the running version is the newest one the description offers
   forced,  // the running version is no longer supported

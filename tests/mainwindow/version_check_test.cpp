@@ -80,7 +80,14 @@ TEST(UpdateInfo, OffersCompareWithTheTolerance) {
   EXPECT_DOUBLE_EQ(leading_number("x2"), 0);
 }
 
-using VersionCheck = ServerTest;
+class VersionCheck : public ServerTest {
+ protected:
+  // The help menu's check, run to its end in the list worker's slot.
+  bool check_on_request() {
+    window->menu_item("检测升级(&U)").trigger();
+    return worker_done();
+  }
+};
 
 TEST_F(VersionCheck, ANewerVersionAtStartGoesToTheUpdaterWithItsOneArgument) {
   serve("/vkr/update.txt", description("2.245"));
@@ -113,8 +120,7 @@ TEST_F(VersionCheck, CancelAtStartSilencesThatReleaseUntilAsked) {
   EXPECT_TRUE(boxes.empty());
 
   // On request the same release is offered, and No changes nothing.
-  window->menu_item("检测升级(&U)").trigger();
-  ASSERT_TRUE(worker_done());
+  ASSERT_TRUE(check_on_request());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Tessarin升级提示：");
   EXPECT_EQ(boxes[0].text, offer_text);
@@ -170,8 +176,7 @@ TEST_F(VersionCheck, EqualOlderAndTesterOnlyVersionsOfferNothing) {
     boxes.clear();
     EXPECT_FALSE(check_for_update(*window, 1));
     EXPECT_TRUE(boxes.empty());
-    window->menu_item("检测升级(&U)").trigger();
-    ASSERT_TRUE(worker_done());
+    ASSERT_TRUE(check_on_request());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, latest);
     EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
@@ -202,8 +207,7 @@ TEST_F(VersionCheck, NoDescriptionIsSilentAtStartAndReportedOnRequest) {
     boxes.clear();
     EXPECT_FALSE(check_for_update(*window, 1)) << c.name;
     EXPECT_TRUE(boxes.empty()) << c.name;
-    window->menu_item("检测升级(&U)").trigger();
-    ASSERT_TRUE(worker_done());
+    ASSERT_TRUE(check_on_request());
     ASSERT_EQ(boxes.size(), 1u) << c.name;
     EXPECT_EQ(boxes[0].text, "获取版本信息数据失败，请稍后再试。") << c.name;
     EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
@@ -219,15 +223,13 @@ TEST_F(VersionCheck, AnHttpsUpdateServerIsUsedOverVerifiedHttps) {
   tls.route("/vkr/update.txt", tessarin::test::FixtureAnswer::ok(description("2.244")));
   write_config_value("hosts", "update", tls.url("/"));
   platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
-  window->menu_item("检测升级(&U)").trigger();
-  ASSERT_TRUE(worker_done());
+  ASSERT_TRUE(check_on_request());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "当前已是最新版本，2.2.4.4。");
   // Without the trusted root nothing is taken from the server.
   platform::inet::set_ca_file({});
   boxes.clear();
-  window->menu_item("检测升级(&U)").trigger();
-  ASSERT_TRUE(worker_done());
+  ASSERT_TRUE(check_on_request());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "获取版本信息数据失败，请稍后再试。");
   EXPECT_EQ(tls.request_count(), 1u);
