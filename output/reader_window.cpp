@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "output/message_boxes.h"
 #include "output/text_files.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
@@ -198,12 +199,7 @@ void ReaderWindow::reader_menu_append_copy_selected() {
 
 bool ReaderWindow::save_to(const std::string& path_gbk) {
   if (write_text_file(gbk_to_path(path_gbk), state_.reader_text)) return true;
-  ui::MessageBox box;
-  box.text = "保存失败！";
-  box.title = "Tessarin提醒您：";
-  box.icon = ui::Icon::warning;
-  box.owner = ui::Owner::of(window3);
-  ui::message_box(box);
+  message_box_of(window3, "保存失败！", "Tessarin提醒您：", ui::Icon::warning);
   return false;
 }
 
@@ -234,15 +230,8 @@ void ReaderWindow::reader_menu_one_key_save_selected() {
     return;
   }
   const bool closed = folder.back() == '/' || folder.back() == '\\';
-  if (save_to(folder + (closed ? "" : "/") + state_.reader_title + ".txt")) {
-    ui::MessageBox box;
-    box.text = "保存成功！";
-    box.title = "恭喜您：";
-    box.icon = ui::Icon::information;
-    box.owner = ui::Owner::of(window3);
-    box.timeout_ms = 2000;
-    ui::message_box(box);
-  }
+  if (save_to(folder + (closed ? "" : "/") + state_.reader_title + ".txt"))
+    message_box_of(window3, "保存成功！", "恭喜您：", ui::Icon::information, 2000);
   正文框.set_focus();
 }
 

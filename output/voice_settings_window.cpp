@@ -5,9 +5,9 @@
 
 #include "core/settings.h"
 #include "core/text.h"
+#include "output/message_boxes.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
-#include "platform/ui/dialogs.h"
 
 namespace ui = platform::ui;
 
@@ -33,21 +33,28 @@ void announce(std::string_view name, int position) {
 VoiceSettingsWindow::VoiceSettingsWindow() : main_window_(ui::Window::main_window()) {
   // No owner: a window owned by the main window would be disabled with it.
   window = ui::Window("音库设置", "音库设置", {240, 160, 335, 366});
-  标签1 = ui::Label(window, "标签1", "语音", {32, 8, 80, 24});
   音库 = ui::ComboBox(window, "音库", {32, 32, 100, 20});
-  标签1.set_buddy(音库);
-  标签2 = ui::Label(window, "标签2", "语速", {32, 72, 80, 24});
   语速 = ui::Slider(window, "语速", {24, 93, 120, 40});
-  标签2.set_buddy(语速);
-  标签3 = ui::Label(window, "标签3", "语调", {32, 152, 80, 24});
   语调 = ui::Slider(window, "语调", {24, 176, 120, 40});
-  标签3.set_buddy(语调);
-  标签4 = ui::Label(window, "标签4", "音量", {40, 232, 80, 24});
   音量 = ui::Slider(window, "音量", {24, 256, 120, 40});
-  标签4.set_buddy(音量);
-  标签5 = ui::Label(window, "标签5", "声卡", {192, 184, 80, 24});
   声卡 = ui::ComboBox(window, "声卡", {184, 208, 100, 20});
-  标签5.set_buddy(声卡);
+  // Each label names the control it stands above.
+  const struct {
+    ui::Label& label;
+    std::string_view name, caption;
+    ui::Rect place;
+    const ui::Control& control;
+  } labels[] = {
+      {标签1, "标签1", "语音", {32, 8, 80, 24}, 音库},
+      {标签2, "标签2", "语速", {32, 72, 80, 24}, 语速},
+      {标签3, "标签3", "语调", {32, 152, 80, 24}, 语调},
+      {标签4, "标签4", "音量", {40, 232, 80, 24}, 音量},
+      {标签5, "标签5", "声卡", {192, 184, 80, 24}, 声卡},
+  };
+  for (const auto& l : labels) {
+    l.label = ui::Label(window, l.name, l.caption, l.place);
+    l.label.set_buddy(l.control);
+  }
   确定 = ui::Button(window, "确定", "确定(&O)", {176, 280, 56, 24});
   取消 = ui::Button(window, "取消", "取消(&C)", {248, 280, 64, 24});
 
@@ -81,12 +88,7 @@ void VoiceSettingsWindow::voice_window_created() {
   main_window_.set_enabled(false);
   const int count = quenvox::qvttsGetCount();
   if (count < 1) {
-    ui::MessageBox box;
-    box.text = "未检测到你系统中安装的音库。";
-    box.title = "Tessarin提醒您";
-    box.icon = ui::Icon::warning;
-    box.owner = ui::Owner::of(window);
-    ui::message_box(box);
+    message_box_of(window, "未检测到你系统中安装的音库。", "Tessarin提醒您", ui::Icon::warning);
     return;
   }
   for (int i = 0; i < count; ++i) {

@@ -29,6 +29,7 @@
 #include "platform/ui/ui.h"
 #include "speech/presence.h"
 #include "tests/core/temp_folder.h"
+#include "tests/support/dialog_responder.h"
 
 // The speech library is loaded once per process, on the first call, from the program folder
 // of that moment: load it from the build's program folder before a test can make that
@@ -39,6 +40,16 @@ inline void load_speech_library_once() {
     return quenvox::loaded();
   }();
   (void)loaded;
+}
+
+// Puts the speech library into a program folder; false without espeak-ng's data.
+inline bool install_speech_library(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const fs::path from = fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so";
+  std::error_code ec;
+  fs::create_hard_link(from, folder / "libquenvox.so", ec);
+  if (ec) fs::copy_file(from, folder / "libquenvox.so", fs::copy_options::overwrite_existing);
+  return speech_runtime_present(folder);
 }
 
 class OutputTest : public testing::Test {
@@ -60,15 +71,7 @@ class OutputTest : public testing::Test {
     ::setenv("PATH",
              ((folder.path() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     platform::ui::ensure_application();
-    platform::ui::set_dialog_responder([this](const platform::ui::DialogRequest& request) {
-      boxes.push_back(request);
-      platform::ui::DialogAnswer answer;
-      if (!answers.empty()) {
-        answer = answers.front();
-        answers.pop_front();
-      }
-      return answer;
-    });
+    platform::ui::set_dialog_responder(recording_responder(boxes, answers));
     main = platform::ui::Window("主窗口", "Tessarin 2.244", {50, 50, 400, 300});
     platform::ui::Window::set_main_window(main);
     main.show();
@@ -83,16 +86,7 @@ class OutputTest : public testing::Test {
     platform::ui::set_dialog_responder({});
   }
 
-  // Puts the speech library into the program folder; false without espeak-ng's data.
-  bool install_library() {
-    namespace fs = std::filesystem;
-    const fs::path from = fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so";
-    std::error_code ec;
-    fs::create_hard_link(from, folder.path() / "libquenvox.so", ec);
-    if (ec)
-      fs::copy_file(from, folder.path() / "libquenvox.so", fs::copy_options::overwrite_existing);
-    return speech_runtime_present(folder.path());
-  }
+  bool install_library() { return install_speech_library(folder.path()); }
 
   // Samples written to the WAV output so far, read from its header.
   size_t samples() const {

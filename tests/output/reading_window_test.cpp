@@ -34,14 +34,7 @@ class ReadingWindowTest : public WindowTest {
       ::unsetenv("TMPDIR");
   }
 
-  bool install_library() {
-    const fs::path from = fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so";
-    std::error_code ec;
-    fs::create_hard_link(from, folder.path() / "libquenvox.so", ec);
-    if (ec)
-      fs::copy_file(from, folder.path() / "libquenvox.so", fs::copy_options::overwrite_existing);
-    return speech_runtime_present(folder.path());
-  }
+  bool install_library() { return install_speech_library(folder.path()); }
 
   // A channel in category 4 that gives every item a text of its own, as the news channel
   // does: the item's title first, then the item action with the step's mode.
