@@ -50,6 +50,7 @@ std::atomic<bool> initialised{false};
 
 }  // namespace
 
+// One export a line: its result, its name, its parameters and the arguments passed on.
 #define QUENVOX_EXPORT(result, name, params, args) \
   result name params {                             \
     static Export<result(*) params> e{#name};      \

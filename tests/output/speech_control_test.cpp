@@ -72,15 +72,21 @@ TEST_F(SpeechControlTest, ATextIsSplitIntoLinesSpokenAndStopped) {
     EXPECT_EQ(state.line_index, 0);
   }
 
-  speak(long_text);
-  EXPECT_EQ(state.speech_text, long_text);
+  // Spoken whole once, then stopped soon after it started: the rest is never spoken.
+  const std::string text = std::string(long_text) + " " + long_text + " " + long_text;
+  speak(text);
+  EXPECT_EQ(state.speech_text, text);
   EXPECT_EQ(queue.return_point, "‘100’");
-  ASSERT_TRUE(wait([&] { return samples() > 0; }));
+  wait_for_silence();
+  const size_t whole = samples();
+  ASSERT_GT(whole, 0u);
+  speak(text);
+  ASSERT_TRUE(wait([&] { return samples() > whole; }));
   control->reading_menu_stop_selected();
   const size_t stopped = samples();
   ui::wait_ms(300);
-  // A block in flight may still land; the rest of the text is never spoken.
-  EXPECT_LT(samples(), stopped + 4096);
+  EXPECT_LT(samples(), stopped + 4096);  // at most a block that was on its way
+  EXPECT_LT(samples() - whole, whole / 2);
   EXPECT_EQ(state.not_paused, 1);
 }
 

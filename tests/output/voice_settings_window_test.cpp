@@ -44,7 +44,9 @@ TEST_F(VoiceWindowTest, OpeningFillsTheListsFromTheLibraryAndDisablesTheMainWind
   EXPECT_EQ(w.语调.value(), 40);
   EXPECT_EQ(w.音量.value(), 70);
   ASSERT_EQ(w.声卡.count(), quenvox::qvttsGetDeviceCount());
-  EXPECT_EQ(w.声卡.item_text(0), "WAV file output");
+  char name[256] = {};
+  quenvox::qvttsGetDeviceNameA(0, name, 255);
+  EXPECT_EQ(w.声卡.item_text(0), name);
   EXPECT_EQ(w.声卡.current(), 0);
   EXPECT_TRUE(boxes.empty());
 }
