@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "mainwindow/categories.h"
 #include "mainwindow/later_parts.h"
+#include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
 #include "platform/shell/shell.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
-#include "speech/presence.h"
 #include "userlists/user_lists.h"
 
 namespace ui = platform::ui;
@@ -62,7 +62,9 @@ constexpr std::string_view settings_menu[] = {
     "每天首次启动程序显示彩票开奖结果(&L)", "每周一首次启动程序自动网络对时(&J)",
     "标题栏显示历史上的今天/节日(&H)", "开机自动运行(&A)"};
 constexpr std::string_view play_menu[] = {"循环播放", "随机播放"};
-constexpr std::string_view reading_menu[] = {"追加拷贝全部"};
+constexpr std::string_view reading_menu[] = {
+    "朗读", "暂停/继续", "停止", "钱一行", "后一行", "第一行", "最后一行", "打开当前朗读行链接",
+    "上一个", "下一个", "当前朗读项目", "拷贝", "追加拷贝", "拷贝全部", "追加拷贝全部"};
 constexpr std::string_view help_menu[] = {"访问官网(&K)", "程序说明(&R)", "升级日志(&H)",
                                           "建议反馈(&S)", "关于(&A)", "检测升级(&U)"};
 constexpr std::string_view tray_menu[] = {
@@ -144,6 +146,17 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
       g_.list, *this,
       UiThread{[](const std::function<void()>& work) { ui::call_on_ui(work); },
                [](const std::function<void()>& work) { ui::run_without_input(work); }});
+  auto cue = [this](std::string_view path) { play_cue(path); };
+  speech_ = std::make_unique<SpeechControl>(
+      g_.speech, g_.reading_queue, g_.reader,
+      SpeechHooks{cue, [this](int category, const std::string& name, const std::string& entry) {
+                    g_.list.current_display_name = name;
+                    g_.list.current_entry = entry;
+                    commands_->end_list_worker();
+                    if (category > 0)
+                      commands_->start_list_worker(category, channel_mode::continuous_reading);
+                  }});
+  reader_ = std::make_unique<ReaderWindow>(g_.reader, ReaderHooks{cue, {}, {}});
 }
 
 MainWindow::~MainWindow() {
@@ -295,6 +308,7 @@ void MainWindow::connect_events() {
       {列表右键菜单.find("返回"), [this] { commands_->list_menu_back_selected(); }},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
+  speech_->connect_menus([this](std::string_view caption) { return menu_item(caption); });
 }
 
 bool MainWindow::main_window_created() {
@@ -351,7 +365,7 @@ bool MainWindow::main_window_created() {
   volume_applied_ = true;
 
   // 11. Speech.
-  set_up_speech();
+  speech_->speech_launch_setup();
 
   // 12. Hot keys.
   const bool keys_off = read_config_value("settings", "unkey") == "1";
@@ -374,29 +388,6 @@ bool MainWindow::main_window_created() {
   总分类.set_focus();
   category_combo_item_selected();
   return true;
-}
-
-void MainWindow::set_up_speech() {
-  using namespace quenvox;
-  if (speech_runtime_present(program_folder())) qvttsInitA("", 0);
-  const std::string voice = read_config_value("tts", "voice");
-  if (qvttsSetVoiceA(voice.c_str()) == 1) {
-    qvttsSetSpeed(static_cast<unsigned>(config_int("tts", "speed")));
-    qvttsSetPitch(static_cast<unsigned>(config_int("tts", "pitch")));
-    qvttsSetVolume(static_cast<unsigned>(config_int("tts", "volume")));
-    qvttsSetDevice(config_int("tts", "device"));
-  } else {
-    qvttsSetVoiceA("IBM Female Voice SC");
-    qvttsSetSpeed(52);
-    qvttsSetPitch(32);
-    qvttsSetVolume(50);
-    qvttsSetDevice(0);
-    const std::array<std::pair<std::string_view, std::string_view>, 5> defaults = {{
-        {"voice", "IBM Female Voice SC"}, {"speed", "52"}, {"pitch", "32"}, {"volume", "50"},
-        {"device", "0"}}};
-    for (const auto& [key, value] : defaults) write_config_value("tts", key, value);
-  }
-  qvttsSetNotify(tts_notify_callback, 1, 1);
 }
 
 void MainWindow::set_check_marks() {
@@ -658,8 +649,8 @@ void MainWindow::choose_player_program() { settings_menu_player_program_selected
 void MainWindow::feedback(int label, int value, ChannelStep& step) {
   // The handlers of the seven labels, each with the subsystem whose work it does.
   const std::array<std::function<void()>, 7> handlers = {
-      [&] { label1_feedback(value); },
-      [&] { label2_feedback(value); },
+      [&] { reader_->main_label1_feedback_event(); },
+      [&] { speech_->main_label2_feedback_event(); },
       [&] { label3_feedback(value); },
       [&] { label4_feedback(value, step.work_text); },
       [&] {

@@ -83,6 +83,8 @@ class MainWindow : public ListWindow {
   // A menu item by its caption as created (menu bar, tray, list and search menus).
   platform::ui::MenuItem menu_item(std::string_view caption) const;
   platform::ui::Timer& timer(int number) { return *timers_[number - 1]; }
+  SpeechControl& speech() { return *speech_; }
+  ReaderWindow& reader() { return *reader_; }
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
@@ -96,7 +98,6 @@ class MainWindow : public ListWindow {
   void create_controls();
   void create_menus();
   void connect_events();
-  void set_up_speech();
   void set_check_marks();
   void set_chime_timer();
   void set_autorun();
@@ -112,6 +113,8 @@ class MainWindow : public ListWindow {
   std::unique_ptr<platform::system::SingleInstance> instance_;
   std::unique_ptr<platform::system::SoundPlayer> cues_;
   std::unique_ptr<ListCommands> commands_;
+  std::unique_ptr<SpeechControl> speech_;
+  std::unique_ptr<ReaderWindow> reader_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide objects, made once at start before the main window: the main list's
-// model and row arrays, the per-row arrays of the channels, the players and the cipher.
+// model and row arrays, the per-row arrays of the channels, speech and its reading queue,
+// the reader's texts, the players and the cipher.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "output/players.h"
+#include "output/reader_window.h"
+#include "output/speech_control.h"
 #include "platform/ui/controls.h"
 
 // The model's view of the main list "超级列表框1": does nothing until the control is
@@ -40,9 +43,10 @@ struct ProgramGlobals {
   // Element r + 1 belongs to row r (in forum_floor_texts element r + 2); changed on the
   // user-interface thread only.
   std::vector<std::string> aux_row_texts, row_links, forum_floor_texts;
-  std::vector<std::string> reader_links, reading_lines;
-  // The file-title property of "通用对话框1", which is also the reader's title.
-  std::string reader_title;
+  // Changed on the user-interface thread only, as the row arrays.
+  SpeechState speech;
+  ReadingQueue reading_queue;
+  ReaderState reader;
   std::string search_history_kind;
 
   std::string numeric_version, display_version, browser_command;

@@ -32,12 +32,9 @@ TEST_F(WindowTest, AFirstStartAsksTheLineOnceAndOpensTheChatSite) {
   EXPECT_EQ(globals.list.history.at(1).entry, "{3}[step1]()");
   EXPECT_EQ(read_config_value("location", "cabin"), "0");
   EXPECT_EQ(read_config_value("location", "chat"), "0");
-  // The voice is refused without the library: the defaults are stored.
-  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
-  EXPECT_EQ(read_config_value("tts", "speed"), "52");
-  EXPECT_EQ(read_config_value("tts", "pitch"), "32");
-  EXPECT_EQ(read_config_value("tts", "volume"), "50");
-  EXPECT_EQ(read_config_value("tts", "device"), "0");
+  // Without the speech library nothing is chosen for speech, and nothing is stored.
+  for (const char* key : {"voice", "speed", "pitch", "volume", "device"})
+    EXPECT_EQ(read_config_value("tts", key), "") << key;
   // Absent volume: 56 for both players.
   EXPECT_EQ(globals.media_player.volume(), 56);
 }
