@@ -26,6 +26,7 @@ class MainListView : public ListView {
   void set_header_visible(bool visible) override;
   void set_hot_tracking(bool on) override;
   int append_row(std::string_view text) override;
+  void set_cell(int row, int column, std::string_view text) override;
   void insert_row(int row, std::string_view text) override;
   void delete_row(int row) override;
   bool has_focus() const override;
@@ -40,9 +41,14 @@ struct ProgramGlobals {
   // Element r + 1 belongs to row r (in forum_floor_texts element r + 2); changed on the
   // user-interface thread only.
   std::vector<std::string> aux_row_texts, row_links, forum_floor_texts;
+  std::vector<std::string> side_entries, singer_entries, album_entries;
   std::vector<std::string> reader_links, reading_lines;
   // The file-title property of "通用对话框1", which is also the reader's title.
   std::string reader_title;
+  // What channel steps leave for the item actions and the user lists.
+  std::string item_title, item_entry, item_index, item_text;
+  std::string opened_item_line, reading_item_line, playing_item_line, playing_item_title;
+  std::string bookmark_text, access_time, media_url, download_url;
   std::string search_history_kind;
 
   std::string numeric_version, display_version, browser_command;

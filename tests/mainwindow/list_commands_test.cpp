@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "tests/core/temp_folder.h"
