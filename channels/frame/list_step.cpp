@@ -135,3 +135,13 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
     apply_menu(host, def.menu_after);
   });
 }
+
+bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size) {
+  const std::string number = page_size > 0
+                                 ? number_text(page_offset(number_of(in.page_number), page_size))
+                                 : in.page_number;
+  const bool changed = step.change_list([&](ListModel& model) {
+    model.current_entry = link_for_page(model.last_list_link, rule, number);
+  });
+  return changed && step.start_follow_up(in.category, channel_mode::open);
+}

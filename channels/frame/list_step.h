@@ -20,6 +20,7 @@ class ChannelStep;
 // What a step's functions are given: the copies the step started with and its site.
 struct StepInput {
   int mode = 1;
+  int category = 0;
   int site = -1;
   std::string entry = {};         // current_entry: the list link of the page the step begins
   std::string display_name = {};  // current_display_name
@@ -124,3 +125,10 @@ CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in
 // Begins, sets up, fills and finishes the page in one hand-over; false when the step has
 // been ended. For steps that obtain their rows in a way of their own.
 bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page);
+
+// The page-jump step: current_entry := the list link of the list on show with its page
+// part, by the rule, replaced by the page number typed for the jump row (page_size 0), or
+// by that page's item offset (page x page_size - page_size); then the channel runs again
+// with mode 1. The display name is still "#翻页专用#", so the new page replaces the list in
+// place. False when the step has been ended.
+bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size = 0);

@@ -22,12 +22,14 @@ std::pair<int, int> number_span(std::string_view link, PageRule rule) {
   return {first, end};
 }
 
-// A leading decimal number; 0 when there is none.
-double leading_number(std::string_view text) {
-  double value = 0, scale = 0;
+}  // namespace
+
+double number_of(std::string_view text) {
   size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative || (!text.empty() && text[0] == '+')) ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  double sign = 1;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) sign = text[i++] == '-' ? -1 : 1;
+  double value = 0, scale = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '.' && scale == 0) {
@@ -43,15 +45,13 @@ double leading_number(std::string_view text) {
       break;
     }
   }
-  return negative ? -value : value;
+  return sign * value;
 }
-
-}  // namespace
 
 double page_number_in(std::string_view link, PageRule rule) {
   const auto [first, end] = number_span(link, rule);
   if (first == 0) return 0;
-  return leading_number(text_mid(link, first, end - first));
+  return number_of(text_mid(link, first, end - first));
 }
 
 std::string link_for_page(std::string_view link, PageRule rule, std::string_view number) {

@@ -21,6 +21,8 @@ inline constexpr PageRule slash{"/", ""};            // ".../list/3"
 inline constexpr PageRule equals{"=", ""};           // "...&page=3", also item offsets
 }  // namespace page_rule
 
+// The decimal number a text starts with, after blanks; 0 when it starts with none.
+double number_of(std::string_view text);
 // The number in the link; 0 when the link holds no marker or no number there.
 double page_number_in(std::string_view link, PageRule rule);
 // The link up to and including its last marker, then the number, then the suffix.

@@ -37,7 +37,8 @@ const StepDef* find_step(const SiteDef& site, const StepInput& in) {
 bool run_channel(const ChannelDef& channel, ChannelStep& step) {
   const SiteDef* site = find_site(channel, step.entry());
   if (site == nullptr) return false;
-  const StepInput in = step_input(step, site->value, site->host_key);
+  StepInput in = step_input(step, site->value, site->host_key);
+  in.category = channel.category;
   const StepDef* def = find_step(*site, in);
   if (def == nullptr) return false;
   if (def->list)

@@ -95,6 +95,21 @@ TEST_F(ListCommandsTest, OpeningARowFetchesItsListOnTheWorker) {
   EXPECT_EQ(window.feedbacks.back(), std::make_pair(5, 1));
 }
 
+TEST_F(ListCommandsTest, AThousandRowPageReachesTheListInOneHandOver) {
+  std::string page;
+  for (int i = 0; i < 1000; ++i)
+    page += "R" + std::to_string(i) + "，‘5’{1}[step3]()r" + std::to_string(i) + "\r\n";
+  channel.page(row_a, page);
+  window.select_site();
+  const int before = ui.hand_overs();
+  open_and_wait(0);
+  EXPECT_EQ(ui.hand_overs() - before, 1);
+  ASSERT_EQ(rows().size(), 1000u);
+  EXPECT_EQ(rows()[999], "R999");
+  EXPECT_EQ(view.selected, 0);
+  EXPECT_EQ(window.feedbacks.back(), std::make_pair(5, 1));
+}
+
 TEST_F(ListCommandsTest, AMarkedRowRunsOnTheUserInterfaceThread) {
   window.select_site();
   open_row(3);
