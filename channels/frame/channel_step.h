@@ -57,12 +57,6 @@ inline constexpr int forum = 11;
 inline constexpr int first = chat_room, last = forum;
 }  // namespace category
 
-// The two views that every category with user lists offers in "检索框".
-namespace site_view {
-inline constexpr int favourites = 100;  // "我的收藏"
-inline constexpr int recent = 101;      // "最近访问", "最近收听" ...
-}  // namespace site_view
-
 class ChannelStep {
  public:
   struct Start {

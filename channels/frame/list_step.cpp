@@ -128,10 +128,20 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
       send_focus(step, def.empty_focus);
     }
 
-    if (def.ending == Ending::ordinary)
-      model.finish_list_page(mode);
-    else if (mode == channel_mode::back)
-      model.finish_list_page(channel_mode::back);
+    switch (def.ending) {
+      case Ending::ordinary:
+        model.finish_list_page(mode);
+        break;
+      case Ending::mode2_only:
+        if (mode == channel_mode::back) model.finish_list_page(channel_mode::back);
+        break;
+      case Ending::bookmark:
+        if (mode != channel_mode::open)
+          model.finish_list_page(channel_mode::back);
+        else if (def.bookmark)
+          def.bookmark(model);
+        break;
+    }
     apply_menu(host, def.menu_after);
   });
 }

@@ -16,6 +16,7 @@
 #include "channels/frame/rows.h"
 
 class ChannelStep;
+class ListModel;
 
 // What a step's functions are given: the copies the step started with and its site.
 struct StepInput {
@@ -65,6 +66,7 @@ enum class Focus { none, main_list, search_box };
 enum class Ending {
   ordinary,    // finish_list_page with the mode
   mode2_only,  // finish_list_page with 2, and only in mode 2 (views, site menus)
+  bookmark,    // mode 1: the step's bookmark picks the row; other modes finish with 2
 };
 
 inline constexpr std::string_view notice_title = "Tessarin提醒您：";
@@ -103,15 +105,16 @@ struct ListStep {
   bool message_owned = true;
   Focus found_focus = Focus::none;
   Focus empty_focus = Focus::none;
-  // 9. Ending.
+  // 9. Ending, and for Ending::bookmark what selects the row last read or heard.
   Ending ending = Ending::ordinary;
+  void (*bookmark)(ListModel& model) = nullptr;
 };
 
 // The page as cut, ready to be shown.
 struct CutPage {
-  std::optional<std::string> fetched = {};  // mode 1: becomes page_text and the history's copy
-  Rows rows = {};                           // content rows, then paging rows
-  bool found = true;  // false: the page held nothing (message, no cue, no rows)
+  std::optional<std::string> fetched;  // mode 1: becomes page_text and the history's copy
+  Rows rows;                           // content rows, then paging rows
+  bool found = true;                   // false: the page held nothing (message, no cue, no rows)
 };
 
 // The fetch of most steps: entry_url of the entry, a GET read as GBK.

@@ -290,6 +290,26 @@ TEST_F(ListStepTest, APageJumpRewritesTheListLinkAndRunsTheChannelAgain) {
   }
 }
 
+void select_row_2(ListModel& model) {
+  model.view().select_row(2);
+}
+constexpr ListStep chapters{
+    .parse = one_row_per_line, .ending = Ending::bookmark, .bookmark = select_row_2};
+
+TEST_F(ListStepTest, AChapterListEndsAtItsBookmarkInModeOneOnly) {
+  server.route("/c", FixtureAnswer::ok("一\r\n二\r\n三"));
+  HeadlessStep open = step(1, entry("/c"));
+  run_list_step(open, chapters, input(open));
+  EXPECT_EQ(view.selected, 2);
+  EXPECT_EQ(model.history.depth(), 1);
+  // Any other mode restores the row the list was left from and pops, as Back does.
+  model.history.push({"x", "", 1, "x"});
+  HeadlessStep queue = step(4, entry("/c"));
+  run_list_step(queue, chapters, input(queue));
+  EXPECT_EQ(view.selected, 1);
+  EXPECT_EQ(model.history.depth(), 1);
+}
+
 TEST(PageText, GbkEndsAtTheFirstZeroByte) {
   EXPECT_EQ(page_text_of(std::string("啊\0b", 4), Charset::gbk), "啊");
   EXPECT_EQ(page_text_of("\xE5\x95\x8A", Charset::utf8), "啊");
