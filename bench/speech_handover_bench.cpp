@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "channels/channel.h"
+#include "channels/frame/channel_step.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "output/reader_window.h"

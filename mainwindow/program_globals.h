@@ -29,6 +29,7 @@ class MainListView : public ListView {
   void set_header_visible(bool visible) override;
   void set_hot_tracking(bool on) override;
   int append_row(std::string_view text) override;
+  void set_cell(int row, int column, std::string_view text) override;
   void insert_row(int row, std::string_view text) override;
   void delete_row(int row) override;
   bool has_focus() const override;
@@ -43,10 +44,15 @@ struct ProgramGlobals {
   // Element r + 1 belongs to row r (in forum_floor_texts element r + 2); changed on the
   // user-interface thread only.
   std::vector<std::string> aux_row_texts, row_links, forum_floor_texts;
+  std::vector<std::string> side_entries, singer_entries, album_entries;
   // Changed on the user-interface thread only, as the row arrays.
-  SpeechState speech;
+  SpeechState speech;  // holds the item title too
   ReadingQueue reading_queue;
-  ReaderState reader;
+  ReaderState reader;  // holds the reader's title, also the title of what is read and saved
+  // What channel steps leave for the item actions and the user lists.
+  std::string item_entry, item_index, item_text;
+  std::string opened_item_line, reading_item_line, playing_item_line, playing_item_title;
+  std::string bookmark_text, access_time, media_url, download_url;
   std::string search_history_kind;
 
   std::string numeric_version, display_version, browser_command;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "channels/channel.h"
+#include "channels/frame/channel_step.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -133,34 +133,34 @@ SpeechControl::~SpeechControl() {
   if (receiver == this) receiver = nullptr;
 }
 
-void SpeechControl::connect_menus(
-    const std::function<platform::ui::MenuItem(std::string_view)>& find) {
-  const struct {
-    std::string_view caption;
-    void (SpeechControl::*handler)();
-  } items[] = {
-      {"朗读", &SpeechControl::reading_menu_speak_selected},
-      {"暂停/继续", &SpeechControl::reading_menu_pause_continue_selected},
-      {"停止", &SpeechControl::reading_menu_stop_selected},
-      {"钱一行", &SpeechControl::reading_menu_previous_line_selected},
-      {"后一行", &SpeechControl::reading_menu_next_line_selected},
-      {"第一行", &SpeechControl::reading_menu_first_line_selected},
-      {"最后一行", &SpeechControl::reading_menu_last_line_selected},
-      {"打开当前朗读行链接", &SpeechControl::reading_menu_open_line_link_selected},
-      {"上一个", &SpeechControl::reading_menu_previous_selected},
-      {"下一个", &SpeechControl::reading_menu_next_selected},
-      {"当前朗读项目", &SpeechControl::reading_menu_current_item_selected},
-      {"拷贝", &SpeechControl::reading_menu_copy_selected},
-      {"追加拷贝", &SpeechControl::reading_menu_append_copy_selected},
-      {"拷贝全部", &SpeechControl::reading_menu_copy_all_selected},
-      {"音库设置(&V)", &SpeechControl::settings_menu_voice_library_selected},
-      {"默认使用音库输出正文(&B)", &SpeechControl::settings_menu_default_tts_text_selected},
+void SpeechControl::connect_menus(const std::function<ui::MenuItem(SpeechMenu)>& find) {
+  using Handler = void (SpeechControl::*)();
+  // In the order of SpeechMenu.
+  constexpr Handler handlers[] = {
+      &SpeechControl::reading_menu_speak_selected,
+      &SpeechControl::reading_menu_pause_continue_selected,
+      &SpeechControl::reading_menu_stop_selected,
+      &SpeechControl::reading_menu_previous_line_selected,
+      &SpeechControl::reading_menu_next_line_selected,
+      &SpeechControl::reading_menu_first_line_selected,
+      &SpeechControl::reading_menu_last_line_selected,
+      &SpeechControl::reading_menu_open_line_link_selected,
+      &SpeechControl::reading_menu_previous_selected,
+      &SpeechControl::reading_menu_next_selected,
+      &SpeechControl::reading_menu_current_item_selected,
+      &SpeechControl::reading_menu_copy_selected,
+      &SpeechControl::reading_menu_append_copy_selected,
+      &SpeechControl::reading_menu_copy_all_selected,
+      &SpeechControl::settings_menu_voice_library_selected,
+      &SpeechControl::settings_menu_default_tts_text_selected,
   };
-  for (const auto& item : items) {
-    ui::MenuItem menu_item = find(item.caption);
-    menu_item.on_selected([this, handler = item.handler] { (this->*handler)(); });
+  static_assert(std::size(handlers) == speech_menu_count);
+  for (int i = 0; i < speech_menu_count; ++i) {
+    find(static_cast<SpeechMenu>(i)).on_selected([this, handler = handlers[i]] {
+      (this->*handler)();
+    });
   }
-  tts_text_item_ = find("默认使用音库输出正文(&B)");
+  tts_text_item_ = find(SpeechMenu::default_tts_text);
 }
 
 void SpeechControl::speech_launch_setup() {

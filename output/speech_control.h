@@ -27,6 +27,27 @@ struct ReadingQueue {
   std::string return_point;
 };
 
+// The menu commands of speech: the reading menu and two settings items.
+enum class SpeechMenu {
+  speak,
+  pause_continue,
+  stop,
+  previous_line,
+  next_line,
+  first_line,
+  last_line,
+  open_line_link,
+  previous,
+  next,
+  current_item,
+  copy,
+  append_copy,
+  copy_all,
+  voice_settings,
+  default_tts_text,
+};
+inline constexpr int speech_menu_count = 16;
+
 // What is being spoken, program-wide.
 struct SpeechState {
   std::string speech_text;                 // the text last handed over to be spoken
@@ -77,7 +98,7 @@ class SpeechControl {
 
   // Attaches the items of "语音朗读控制(&V)" and the two speech items of the settings menu,
   // found by caption.
-  void connect_menus(const std::function<platform::ui::MenuItem(std::string_view)>& find);
+  void connect_menus(const std::function<platform::ui::MenuItem(SpeechMenu)>& find);
 
   // The speech step of the main window's creation.
   void speech_launch_setup();

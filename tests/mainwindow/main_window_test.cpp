@@ -91,29 +91,29 @@ TEST_F(WindowTest, CheckMarksAndTheChimeFollowTheSettings) {
   write_config_value("settings", "timeway", "5");
   write_config_value("settings", "unkey", "1");
   ASSERT_TRUE(start());
-  EXPECT_TRUE(window->menu_item("循环播放").checked());
-  EXPECT_FALSE(window->menu_item("随机播放").checked());
-  EXPECT_TRUE(window->menu_item("默认使用音库输出正文(&B)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::loop_play).checked());
+  EXPECT_FALSE(window->menu_item(MenuId::shuffle_play).checked());
+  EXPECT_TRUE(window->menu_item(MenuId::voice_output).checked());
   EXPECT_TRUE(window->voice_output_on());
   EXPECT_FALSE(window->external_player_on());
   // eschide absent counts as on.
-  EXPECT_TRUE(window->menu_item("使用ESC见隐藏主窗口(&E)").checked());
-  EXPECT_TRUE(window->menu_item("禁用所有快捷键(&U)").checked());
-  EXPECT_TRUE(window->menu_item("停止报时(&S)").checked());
-  EXPECT_FALSE(window->menu_item("整点报时(&W)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::esc_hides).checked());
+  EXPECT_TRUE(window->menu_item(MenuId::keys_off).checked());
+  EXPECT_TRUE(window->menu_item(MenuId::chime_off).checked());
+  EXPECT_FALSE(window->menu_item(MenuId::chime_hourly).checked());
   EXPECT_FALSE(window->timer(1).active());
-  EXPECT_EQ(window->列表右键菜单.find("返回\tBackspace").valid(), true);
-  EXPECT_EQ(window->列表右键菜单.find("回到首页\tShift+Backspace").valid(), true);
+  EXPECT_EQ(window->list_menu_item(ListMenuItem::back).caption(), "返回\tBackspace");
+  EXPECT_EQ(window->list_menu_item(ListMenuItem::home).caption(), "回到首页\tShift+Backspace");
 }
 
 TEST_F(WindowTest, AnUnknownChimeWayGivesTheHourlyChime) {
   write_config_value("settings", "timeway", "9");
   write_config_value("settings", "eschide", "0");
   ASSERT_TRUE(start());
-  EXPECT_TRUE(window->menu_item("整点报时(&W)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::chime_hourly).checked());
   EXPECT_EQ(window->timer(1).period(), 1000);
   EXPECT_TRUE(window->timer(1).active());
-  EXPECT_FALSE(window->menu_item("使用ESC见隐藏主窗口(&E)").checked());
+  EXPECT_FALSE(window->menu_item(MenuId::esc_hides).checked());
   // Esc with the option off does nothing.
   window->window().send_key(platform::ui::vk::escape, 0);
   EXPECT_TRUE(window->window().visible());
@@ -141,7 +141,7 @@ TEST_F(WindowTest, StartHiddenLeavesOnlyTheTrayIcon) {
   write_config_value("settings", "openhide", "1");
   ASSERT_TRUE(start());
   EXPECT_FALSE(window->window().visible());
-  EXPECT_TRUE(window->menu_item("启动程序后隐藏主窗口(&S)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::start_hidden).checked());
   EXPECT_TRUE(window->tray().visible() || !platform::ui::TrayIcon::available());
 }
 
@@ -173,7 +173,7 @@ TEST_F(ListWindowTest, OpeningFetchesOnTheWorkerAndBackNeverFetches) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
   open(1);
   EXPECT_EQ(rows(), (std::vector<std::string>{"B1", "#翻页专用#"}));
-  EXPECT_EQ(channel.window(), window.get());
+  EXPECT_EQ(channel.host(), static_cast<ChannelHost*>(window.get()));
   // The page row asks the page number, and its page replaces the list in place.
   answers.push_back({platform::ui::answer_ok, "3"});
   open(1);
@@ -242,7 +242,7 @@ TEST_F(ListWindowTest, ExitStoresTheVolumeReleasesSpeechAndEndsTheWorker) {
   ASSERT_TRUE(wait([&] { return channel.fetches() == 2; }));
   globals.media_player.volume(63, true);
   window->window().hide();
-  window->menu_item("退出(&E)").trigger();
+  window->menu_item(MenuId::ops_exit).trigger();
   EXPECT_TRUE(ended);
   EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(read_config_value("location", "volume"), "63");
@@ -255,7 +255,7 @@ TEST_F(ListWindowTest, ExitStoresTheVolumeReleasesSpeechAndEndsTheWorker) {
 
 TEST_F(ListWindowTest, ExitAsksWhileATimedTaskIsArmed) {
   write_config_value("settings", "timing", "12:00");
-  window->menu_item("开启定时任务(&H)").set_checked(true);
+  window->menu_item(MenuId::timed_task_on).set_checked(true);
   answers.push_back({platform::ui::answer_no, ""});
   window->ops_menu_exit_selected();
   EXPECT_FALSE(ended);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/main_window.h"

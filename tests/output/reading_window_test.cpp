@@ -46,7 +46,7 @@ class ReadingWindowTest : public WindowTest {
                             }
                             const std::string title = step.display_name();
                             step.change_list([&](ListModel&) {
-                              ProgramGlobals& g = step.window()->globals();
+                              ProgramGlobals& g = globals;
                               g.speech.item_title = title;
                               g.reader.reader_title = "新闻_" + title;
                               g.reader.reader_links = {"原文<link>http://example.org/" + title};
@@ -74,7 +74,7 @@ TEST_F(ReadingWindowTest, AListIsReadAloudItemAfterItemThroughTheListWorker) {
   queue.lines = {"一，‘4’{1}[step8]()http://n/1", "二，‘4’{1}[step8]()http://n/2",
                  "三，‘4’{1}[step8]()http://n/3"};
   queue.return_point = "滚动新闻，‘4’{1}[step1]()";
-  window->menu_item("下一个").trigger();
+  window->menu_item(MenuId::reading_next).trigger();
   ASSERT_TRUE(wait([&] { return run_count() == 3 && !window->commands().worker().busy(); }, 60000));
   // The third text's end reaches the queue, which then stops.
   ui::wait_ms(1500);
@@ -108,7 +108,7 @@ TEST_F(ReadingWindowTest, TheReaderWindowOpensOnAStepsHandOver) {
 TEST_F(ReadingWindowTest, TheSettingsMenuOpensTheVoiceWindowAndTogglesVoiceOutput) {
   if (!install_library()) GTEST_SKIP() << "no espeak-ng data";
   ASSERT_TRUE(start());
-  ui::MenuItem tts_text = window->menu_item("默认使用音库输出正文(&B)");
+  ui::MenuItem tts_text = window->menu_item(MenuId::voice_output);
   tts_text.trigger();
   EXPECT_TRUE(window->voice_output_on());
   EXPECT_EQ(read_config_value("settings", "ttstext"), "1");
@@ -116,7 +116,7 @@ TEST_F(ReadingWindowTest, TheSettingsMenuOpensTheVoiceWindowAndTogglesVoiceOutpu
   EXPECT_FALSE(window->voice_output_on());
   EXPECT_EQ(read_config_value("settings", "ttstext"), "0");
 
-  window->menu_item("音库设置(&V)").trigger();
+  window->menu_item(MenuId::voice_settings).trigger();
   VoiceSettingsWindow* voice = window->speech().voice_window();
   ASSERT_NE(voice, nullptr);
   EXPECT_FALSE(window->window().enabled());
