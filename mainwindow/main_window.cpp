@@ -18,6 +18,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
 #include "speech/presence.h"
+#include "userlists/favourites.h"
 #include "userlists/user_lists.h"
 
 namespace ui = platform::ui;
@@ -61,8 +62,8 @@ constexpr std::string_view settings_menu[] = {
     "+关闭报时前奏声音(&C)", "+使用音库报时(&V)", "更改组合键(&K)", "任务栏倒计时牌设置(&C)",
     "每天首次启动程序显示彩票开奖结果(&L)", "每周一首次启动程序自动网络对时(&J)",
     "标题栏显示历史上的今天/节日(&H)", "开机自动运行(&A)"};
-constexpr std::string_view play_menu[] = {"循环播放", "随机播放"};
-constexpr std::string_view reading_menu[] = {"追加拷贝全部"};
+constexpr std::string_view play_menu[] = {"循环播放", "随机播放", "添加当前播放项目至我的收藏"};
+constexpr std::string_view reading_menu[] = {"追加拷贝全部", "添加当前朗读项目至我的收藏"};
 constexpr std::string_view help_menu[] = {"访问官网(&K)", "程序说明(&R)", "升级日志(&H)",
                                           "建议反馈(&S)", "关于(&A)", "检测升级(&U)"};
 constexpr std::string_view tray_menu[] = {
@@ -127,6 +128,25 @@ constexpr ChimeWay chime_ways[] = {
     {"6", "十分钟报时(&R)", 1000}, {"7", "五分钟报时(&F)", 1000}, {"5", "停止报时(&S)", 0},
 };
 constexpr ChimeWay hourly_chime = {"1", "整点报时(&W)", 1000};
+
+// The favourites commands on the main window's combos.
+class WindowFavourites : public FavouritesWindow {
+ public:
+  explicit WindowFavourites(MainWindow& window) : w_(window) {}
+  int category() const override { return w_.category(); }
+  int site() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? -1 : w_.检索框.item_value(i);
+  }
+  std::string site_text() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? std::string() : w_.检索框.item_text(i);
+  }
+  void select_site() override { w_.subsite_combo_item_selected(); }
+
+ private:
+  MainWindow& w_;
+};
 
 }  // namespace
 
@@ -282,6 +302,13 @@ void MainWindow::connect_events() {
     return false;
   });
 
+  const auto favourites = [this](void (FavouritesCommands::*command)()) {
+    return [this, command] {
+      WindowFavourites host(*this);
+      FavouritesCommands run(g_.list, g_.items, host);
+      (run.*command)();
+    };
+  };
   struct {
     ui::MenuItem item;
     std::function<void()> handler;
@@ -293,6 +320,16 @@ void MainWindow::connect_events() {
       {列表右键菜单.item(0), [this] { commands_->list_menu_open_selected(); }},
       {列表右键菜单.find("回到首页"), [this] { commands_->list_menu_home_selected(); }},
       {列表右键菜单.find("返回"), [this] { commands_->list_menu_back_selected(); }},
+      {列表右键菜单.find("添加至我的收藏\tCtrl+S"),
+       favourites(&FavouritesCommands::list_menu_add_to_favourites_selected)},
+      {列表右键菜单.find("删除\tDelete"),
+       favourites(&FavouritesCommands::list_menu_delete_selected)},
+      {列表右键菜单.find("删除全部"),
+       favourites(&FavouritesCommands::list_menu_delete_all_selected)},
+      {menu_item("添加当前朗读项目至我的收藏"),
+       favourites(&FavouritesCommands::add_reading_item_to_favourites)},
+      {menu_item("添加当前播放项目至我的收藏"),
+       favourites(&FavouritesCommands::add_playing_item_to_favourites)},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
 }

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "output/players.h"
 #include "platform/ui/controls.h"
+#include "userlists/recent_lists.h"
 
 // The model's view of the main list "超级列表框1": does nothing until the control is
 // attached.
@@ -44,6 +45,8 @@ struct ProgramGlobals {
   // The file-title property of "通用对话框1", which is also the reader's title.
   std::string reader_title;
   std::string search_history_kind;
+  // The item lines and item texts of the item actions, read by the user-list writers.
+  ItemState items;
 
   std::string numeric_version, display_version, browser_command;
 
