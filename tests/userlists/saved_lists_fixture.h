@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
+#include "tests/support/dialog_answers.h"
 #include "userlists/encrypted_file.h"
 #include "userlists/recent_lists.h"
 
@@ -21,19 +22,7 @@ class SavedListsTest : public testing::Test {
   void SetUp() override {
     set_program_folder(folder.path());
     platform::ui::ensure_application();
-    platform::ui::set_dialog_responder([this](const platform::ui::DialogRequest& request) {
-      boxes.push_back(request);
-      platform::ui::DialogAnswer answer;
-      if (!answers.empty()) {
-        answer = answers.front();
-        answers.pop_front();
-      } else if (request.kind == platform::ui::DialogRequest::Kind::input) {
-        answer.text = request.initial;
-      } else if (request.buttons == platform::ui::Buttons::yes_no) {
-        answer.button = platform::ui::answer_yes;
-      }
-      return answer;
-    });
+    answer_dialogs(boxes, answers, platform::ui::answer_yes, true);
   }
   void TearDown() override { platform::ui::set_dialog_responder({}); }
 
