@@ -16,7 +16,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int favourites_view = 100;
+constexpr int favourites_view = 100, recent_view = 101;
 constexpr std::string_view notice_title = "Tessarin提醒您：";
 constexpr std::string_view nothing_to_keep = "当前没有可以收藏的项目。";
 
@@ -108,11 +108,14 @@ void add_to_favourites(const Addition& a, FavouritesWindow& window) {
   ui::message_box(done);
 }
 
-// The file that a favourites or recent view shows.
+// The file that a favourites or recent view shows. A list of a site shows no file, so
+// deleting its rows changes none.
 std::optional<ListFile> view_file(const FavouritesWindow& window) {
   const int category = window.category();
   if (category == 1) return favourites_file(1, window.site_text());
-  return window.site() == favourites_view ? favourites_file(category) : recent_file(category);
+  if (window.site() == favourites_view) return favourites_file(category);
+  if (window.site() == recent_view) return recent_file(category);
+  return std::nullopt;
 }
 
 // The line of a deleted row: the line as the row shows it, at the row's place or, when
@@ -169,6 +172,7 @@ void add_item_line(const std::string& item, std::initializer_list<int> marks, bo
 void FavouritesCommands::list_menu_add_to_favourites_selected() {
   const int category = window_.category();
   const std::string entry = list_.current_entry;
+  if (entry.empty()) return;
   const std::optional<ListFile> favourites = favourites_file(category, window_.site_text());
   if (!favourites) {
     ui::message_box(nothing_to_keep, notice_title, ui::Icon::warning);

@@ -286,7 +286,7 @@ TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
   window->menu_item("添加当前朗读项目至我的收藏").trigger();
   EXPECT_EQ(boxes.back().text, "当前没有可以收藏的项目。");
 
-  // The site shown is no favourites view: deleting goes to the recent list.
+  // The site shown is no favourites or recent view: deleting changes no file.
   answers.push_back({platform::ui::answer_yes, ""});
   window->列表右键菜单.find("删除\tDelete").trigger();
   EXPECT_EQ(boxes.back().text, "确实要删除“B”吗？");

@@ -225,6 +225,14 @@ TEST_F(FavouritesTest, DeletingARowSelectsItsNeighbourAndRewritesTheFile) {
   show({a, b}, 0);
   commands.delete_saved_entry();
   EXPECT_EQ(list_text("Song"), lines({b}));
+
+  // A site's own list shows no file: its rows leave the list only.
+  window.site_value = 1;
+  write_list("Recently-Song", lines({a, b}));
+  show({a, b}, 0);
+  commands.delete_saved_entry();
+  EXPECT_EQ(view.rows, (std::vector<std::string>{"B"}));
+  EXPECT_EQ(list_text("Recently-Song"), lines({a, b}));
 }
 
 TEST_F(FavouritesTest, DeletingRemovesTheRowsOwnLineAfterTheListWasReordered) {
