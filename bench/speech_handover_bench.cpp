@@ -102,7 +102,8 @@ int main() {
   SpeechState state;
   ReadingQueue queue;
   ReaderState reader;
-  SpeechControl control(state, queue, reader, {});
+  ItemState items;
+  SpeechControl control(state, queue, reader, items, {});
   for (const auto& [key, value] : {std::pair{"voice", "English (America)"},
                                    {"speed", "50"},
                                    {"pitch", "50"},

@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
+#include "userlists/favourites.h"
 #include "userlists/user_lists.h"
 
 namespace ui = platform::ui;
@@ -104,7 +105,8 @@ constexpr MenuLine settings_menu[] = {{"启动程序后隐藏主窗口(&S)", Men
                                       {"标题栏显示历史上的今天/节日(&H)"},
                                       {"开机自动运行(&A)", MenuId::autorun}};
 constexpr MenuLine play_menu[] = {{"循环播放", MenuId::loop_play},
-                                  {"随机播放", MenuId::shuffle_play}};
+                                  {"随机播放", MenuId::shuffle_play},
+                                  {"添加当前播放项目至我的收藏", MenuId::playing_to_favourites}};
 constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"暂停/继续", MenuId::reading_pause_continue},
                                      {"停止", MenuId::reading_stop},
@@ -119,7 +121,8 @@ constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"拷贝", MenuId::reading_copy},
                                      {"追加拷贝", MenuId::reading_append_copy},
                                      {"拷贝全部", MenuId::reading_copy_all},
-                                     {"追加拷贝全部"}};
+                                     {"追加拷贝全部"},
+                                     {"添加当前朗读项目至我的收藏", MenuId::reading_to_favourites}};
 constexpr MenuLine help_menu[] = {{"访问官网(&K)"}, {"程序说明(&R)"}, {"升级日志(&H)"},
                                   {"建议反馈(&S)"}, {"关于(&A)"},     {"检测升级(&U)"}};
 constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_show_hide},
@@ -211,6 +214,25 @@ constexpr ChimeWay chime_ways[] = {
 };
 constexpr ChimeWay hourly_chime = {"1", MenuId::chime_hourly, 1000};
 
+// The favourites commands on the main window's combos.
+class WindowFavourites : public FavouritesWindow {
+ public:
+  explicit WindowFavourites(MainWindow& window) : w_(window) {}
+  int category() const override { return w_.category(); }
+  int site() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? -1 : w_.检索框.item_value(i);
+  }
+  std::string site_text() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? std::string() : w_.检索框.item_text(i);
+  }
+  void select_site() override { w_.subsite_combo_item_selected(); }
+
+ private:
+  MainWindow& w_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(ProgramGlobals& globals, Options options)
@@ -229,7 +251,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
                [](const std::function<void()>& work) { ui::run_without_input(work); }});
   auto cue = [this](std::string_view path) { play_cue(path); };
   speech_ = std::make_unique<SpeechControl>(
-      g_.speech, g_.reading_queue, g_.reader,
+      g_.speech, g_.reading_queue, g_.reader, g_.items,
       SpeechHooks{cue, [this](int category, const std::string& name, const std::string& entry) {
                     g_.list.current_display_name = name;
                     g_.list.current_entry = entry;
@@ -394,6 +416,13 @@ void MainWindow::connect_events() {
     return false;
   });
 
+  const auto favourites = [this](void (FavouritesCommands::*command)()) {
+    return [this, command] {
+      WindowFavourites host(*this);
+      FavouritesCommands run(g_.list, g_.items, host);
+      (run.*command)();
+    };
+  };
   struct {
     ui::MenuItem item;
     std::function<void()> handler;
@@ -405,6 +434,16 @@ void MainWindow::connect_events() {
       {list_menu_item(ListMenuItem::open), [this] { commands_->list_menu_open_selected(); }},
       {list_menu_item(ListMenuItem::home), [this] { commands_->list_menu_home_selected(); }},
       {list_menu_item(ListMenuItem::back), [this] { commands_->list_menu_back_selected(); }},
+      {list_menu_item(ListMenuItem::add_to_favourites),
+       favourites(&FavouritesCommands::list_menu_add_to_favourites_selected)},
+      {list_menu_item(ListMenuItem::delete_row),
+       favourites(&FavouritesCommands::list_menu_delete_selected)},
+      {list_menu_item(ListMenuItem::delete_all),
+       favourites(&FavouritesCommands::list_menu_delete_all_selected)},
+      {menu_item(MenuId::reading_to_favourites),
+       favourites(&FavouritesCommands::add_reading_item_to_favourites)},
+      {menu_item(MenuId::playing_to_favourites),
+       favourites(&FavouritesCommands::add_playing_item_to_favourites)},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
   speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
@@ -774,16 +813,16 @@ namespace {
 // Where the texts and arrays of the host live, in the order of their enums.
 using TextOf = std::string& (*)(ProgramGlobals&);
 constexpr TextOf host_texts[] = {
-    [](ProgramGlobals& g) -> std::string& { return g.speech.item_title; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.item_title; },
     [](ProgramGlobals& g) -> std::string& { return g.item_entry; },
-    [](ProgramGlobals& g) -> std::string& { return g.item_index; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.item_row_text; },
     [](ProgramGlobals& g) -> std::string& { return g.item_text; },
-    [](ProgramGlobals& g) -> std::string& { return g.opened_item_line; },
-    [](ProgramGlobals& g) -> std::string& { return g.reading_item_line; },
-    [](ProgramGlobals& g) -> std::string& { return g.playing_item_line; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.opened_item_line; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.reading_item_line; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.playing_item_line; },
     [](ProgramGlobals& g) -> std::string& { return g.playing_item_title; },
     [](ProgramGlobals& g) -> std::string& { return g.bookmark_text; },
-    [](ProgramGlobals& g) -> std::string& { return g.access_time; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.access_time_text; },
     [](ProgramGlobals& g) -> std::string& { return g.reader.reader_title; },
     [](ProgramGlobals& g) -> std::string& { return g.media_url; },
     [](ProgramGlobals& g) -> std::string& { return g.download_url; },

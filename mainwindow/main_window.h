@@ -50,6 +50,7 @@ enum class MenuId {
   chime_voice,
   loop_play,
   shuffle_play,
+  playing_to_favourites,
   tray_show_hide,
   tray_downloads,
   tray_patch_pack,
@@ -70,6 +71,7 @@ enum class MenuId {
   reading_copy,
   reading_append_copy,
   reading_copy_all,
+  reading_to_favourites,
   list_first,
   count = list_first + list_menu_item_count
 };

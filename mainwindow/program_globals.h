@@ -12,6 +12,7 @@
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "platform/ui/controls.h"
+#include "userlists/recent_lists.h"
 
 // The model's view of the main list "超级列表框1": does nothing until the control is
 // attached.
@@ -46,14 +47,16 @@ struct ProgramGlobals {
   std::vector<std::string> aux_row_texts, row_links, forum_floor_texts;
   std::vector<std::string> side_entries, singer_entries, album_entries;
   // Changed on the user-interface thread only, as the row arrays.
-  SpeechState speech;  // holds the item title too
+  SpeechState speech;
   ReadingQueue reading_queue;
   ReaderState reader;  // holds the reader's title, also the title of what is read and saved
   // What channel steps leave for the item actions and the user lists.
-  std::string item_entry, item_index, item_text;
-  std::string opened_item_line, reading_item_line, playing_item_line, playing_item_title;
-  std::string bookmark_text, access_time, media_url, download_url;
+  std::string item_entry, item_text, playing_item_title;
+  std::string bookmark_text, media_url, download_url;
   std::string search_history_kind;
+  // The item lines and item texts of the item actions, read by speech and the user-list
+  // writers.
+  ItemState items;
 
   std::string numeric_version, display_version, browser_command;
 

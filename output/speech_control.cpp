@@ -105,7 +105,7 @@ void text_item_action(ChannelStep& step, int mode, std::string_view text) {
     case channel_mode::continuous_reading:
       if (!with_receiver(step, [&](SpeechControl& c) {
             if (c.hooks().play_cue) c.hooks().play_cue("\\sound\\pass.wav");
-            c.state().speech_text = "      " + c.state().item_title + "\r\n" + std::string(text);
+            c.state().speech_text = "      " + c.items().item_title + "\r\n" + std::string(text);
           }))
         return;
       step.send_feedback_event(feedback_label::speak, 0);
@@ -113,7 +113,7 @@ void text_item_action(ChannelStep& step, int mode, std::string_view text) {
         const std::string& back = c.queue().return_point;
         const int cut = text_find_last(back, "，");
         c.state().reading_title =
-            c.state().item_title + "_" + (cut > 0 ? text_left(back, cut - 1) : back);
+            c.items().item_title + "_" + (cut > 0 ? text_left(back, cut - 1) : back);
       });
       break;
     default:
@@ -123,8 +123,8 @@ void text_item_action(ChannelStep& step, int mode, std::string_view text) {
 }
 
 SpeechControl::SpeechControl(SpeechState& state, ReadingQueue& queue, ReaderState& reader,
-                             SpeechHooks hooks)
-    : state_(state), queue_(queue), reader_(reader), hooks_(std::move(hooks)) {
+                             ItemState& items, SpeechHooks hooks)
+    : state_(state), queue_(queue), reader_(reader), items_(items), hooks_(std::move(hooks)) {
   receiver = this;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/item_state.h"
 #include "platform/ui/menu.h"
 
 class ChannelStep;
@@ -56,8 +57,6 @@ struct SpeechState {
   int line_index = 0;                      // the 1-based line spoken last; 0 before any
   int not_paused = 1;                      // 0 after "暂停/继续" paused the speech
   std::string reading_title;               // what "当前朗读项目" names
-  // The title of the item at hand, set by its channel before it calls an item action.
-  std::string item_title;
 };
 
 // What speech asks of the main window.
@@ -91,7 +90,9 @@ class SpeechControl {
  public:
   // The control that receives the library's reports and the item actions: the one made
   // last, until it goes.
-  SpeechControl(SpeechState& state, ReadingQueue& queue, ReaderState& reader, SpeechHooks hooks);
+  // items: the item at hand, whose title its channel sets before it calls an item action.
+  SpeechControl(SpeechState& state, ReadingQueue& queue, ReaderState& reader, ItemState& items,
+                SpeechHooks hooks);
   ~SpeechControl();
   SpeechControl(const SpeechControl&) = delete;
   SpeechControl& operator=(const SpeechControl&) = delete;
@@ -129,6 +130,7 @@ class SpeechControl {
   SpeechState& state() { return state_; }
   ReadingQueue& queue() { return queue_; }
   ReaderState& reader() { return reader_; }
+  ItemState& items() { return items_; }
   const SpeechHooks& hooks() const { return hooks_; }
   // The voice settings window last opened (it may have been closed since), or null.
   VoiceSettingsWindow* voice_window() { return voice_window_.get(); }
@@ -141,6 +143,7 @@ class SpeechControl {
   SpeechState& state_;
   ReadingQueue& queue_;
   ReaderState& reader_;
+  ItemState& items_;
   SpeechHooks hooks_;
   platform::ui::MenuItem tts_text_item_;
   std::unique_ptr<VoiceSettingsWindow> voice_window_;

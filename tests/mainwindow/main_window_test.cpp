@@ -5,6 +5,7 @@
 #include "core/list_entry.h"
 #include "output/speech_library.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "userlists/encrypted_file.h"
 
 namespace {
 
@@ -265,6 +266,32 @@ TEST_F(ListWindowTest, ExitAsksWhileATimedTaskIsArmed) {
   answers.push_back({platform::ui::answer_yes, ""});
   window->tray_menu_exit_selected();
   EXPECT_TRUE(ended);
+}
+
+TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
+  const auto song_favourites = [] {
+    return read_encrypted_text(program_path("\\userdata\\Song.dat"), data_password("Song")).text;
+  };
+  window->超级列表框1.set_selected(1);
+  window->list_menu_item(ListMenuItem::add_to_favourites).trigger();
+  EXPECT_EQ(song_favourites(), "B，" + row_b + "\r\n");
+  EXPECT_EQ(boxes.back().text, "添加成功！");
+
+  globals.items.playing_item_line = "A，" + row_a;
+  window->menu_item(MenuId::playing_to_favourites).trigger();
+  EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
+  window->menu_item(MenuId::reading_to_favourites).trigger();
+  EXPECT_EQ(boxes.back().text, "当前没有可以收藏的项目。");
+
+  // The site shown is no favourites or recent view: deleting changes no file.
+  answers.push_back({platform::ui::answer_yes, ""});
+  window->list_menu_item(ListMenuItem::delete_row).trigger();
+  EXPECT_EQ(boxes.back().text, "确实要删除“B”吗？");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A", "C"}));
+  answers.push_back({platform::ui::answer_yes, ""});
+  window->列表右键菜单.find("删除全部\tCtrl+Shift+Delete").trigger();
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
 }
 
 }  // namespace

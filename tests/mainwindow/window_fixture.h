@@ -21,7 +21,7 @@
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
 #include "tests/mainwindow/fakes.h"
-#include "tests/support/dialog_responder.h"
+#include "tests/support/dialog_answers.h"
 
 class WindowTest : public testing::Test {
  protected:
@@ -32,7 +32,7 @@ class WindowTest : public testing::Test {
     ::unsetenv("XDG_RUNTIME_DIR");
     ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     platform::ui::ensure_application();
-    platform::ui::set_dialog_responder(recording_responder(boxes, answers));
+    answer_dialogs(boxes, answers, platform::ui::answer_no);
     write_config_value("settings", "AP", "0");
   }
 

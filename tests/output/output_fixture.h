@@ -29,7 +29,7 @@
 #include "platform/ui/ui.h"
 #include "speech/presence.h"
 #include "tests/core/temp_folder.h"
-#include "tests/support/dialog_responder.h"
+#include "tests/support/dialog_answers.h"
 
 // The speech library is loaded once per process, on the first call, from the program folder
 // of that moment: load it from the build's program folder before a test can make that
@@ -177,7 +177,7 @@ class SpeechControlTest : public OutputTest {
   void SetUp() override {
     OutputTest::SetUp();
     control = std::make_unique<SpeechControl>(
-        state, queue, reader,
+        state, queue, reader, item,
         SpeechHooks{[this](std::string_view cue) { cues.emplace_back(cue); },
                     [this](int category, const std::string& name, const std::string& entry) {
                       items.emplace_back(category, name, entry);
@@ -209,6 +209,7 @@ class SpeechControlTest : public OutputTest {
   SpeechState state;
   ReadingQueue queue;
   ReaderState reader;
+  ItemState item;
   std::vector<std::string> cues;
   std::vector<std::tuple<int, std::string, std::string>> items;
   std::function<void(const std::string& entry)> on_item;

@@ -47,7 +47,7 @@ class ReadingWindowTest : public WindowTest {
                             const std::string title = step.display_name();
                             step.change_list([&](ListModel&) {
                               ProgramGlobals& g = globals;
-                              g.speech.item_title = title;
+                              g.items.item_title = title;
                               g.reader.reader_title = "新闻_" + title;
                               g.reader.reader_links = {"原文<link>http://example.org/" + title};
                             });

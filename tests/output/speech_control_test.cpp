@@ -186,7 +186,7 @@ TEST_F(SpeechControlTest, AListIsReadItemAfterItemAndReadingStopsAfterTheLast) {
   start_speech();
   // Each item's channel fetches its text and hands it back in mode 4.
   on_item = [this](const std::string& entry) {
-    state.item_title = "Item " + entry.substr(entry.size() - 1);
+    item.item_title = "Item " + entry.substr(entry.size() - 1);
     HandOverStep step([this](int label) {
       if (label == feedback_label::speak) control->main_label2_feedback_event();
     });
