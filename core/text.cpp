@@ -178,27 +178,3 @@ std::string text_after(std::string_view text, std::string_view marker) {
   int p = text_find(text, marker);
   return p < 0 ? std::string() : text_mid(text, p + static_cast<int>(marker.size()));
 }
-
-double leading_number(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  double sign = 1;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) sign = text[i++] == '-' ? -1 : 1;
-  double value = 0, scale = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.' && scale == 0) {
-      scale = 1;
-    } else if (c >= '0' && c <= '9') {
-      if (scale == 0) {
-        value = value * 10 + (c - '0');
-      } else {
-        scale /= 10;
-        value += (c - '0') * scale;
-      }
-    } else {
-      break;
-    }
-  }
-  return sign * value;
-}

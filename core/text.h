@@ -58,7 +58,3 @@ std::string text_between(std::string_view text, std::string_view left, std::stri
 // The text before the first marker / after the first marker; the empty text when missing.
 std::string text_before(std::string_view text, std::string_view marker);
 std::string text_after(std::string_view text, std::string_view marker);
-
-// The value of the text's leading decimal number (blanks before it skipped, an optional
-// sign, digits with at most one "."); 0 when it starts with none.
-double leading_number(std::string_view text);

@@ -60,12 +60,15 @@ bool usable_record_number(std::string_view number) {
   return true;
 }
 
-// Audio goes to the player only when it is a web address.
+// The audio becomes the media URL, which the media player plays; only a web address is
+// handed to it.
 void play_announcement_audio(MainWindow& window, const std::string& audio) {
   if (!platform::shell::is_web_address(audio)) return;
   ui::call_on_ui([&] {
-    window.globals().vlc_player.stop();
-    window.globals().media_player.url(audio, true);
+    ProgramGlobals& g = window.globals();
+    g.vlc_player.stop();
+    g.media_url = audio;
+    g.media_player.url(g.media_url, true);
   });
 }
 
@@ -214,10 +217,10 @@ void tray_menu_announcements_selected(MainWindow& window) {
 }
 
 void connect_announcement_menus(MainWindow& window) {
-  window.menu_item("官方公告栏(&A)").on_selected([&window] {
+  window.menu_item(MenuId::ops_announcements).on_selected([&window] {
     ops_menu_announcements_selected(window);
   });
-  window.托盘菜单.find("官方公告栏(&A)").on_selected([&window] {
+  window.menu_item(MenuId::tray_announcements).on_selected([&window] {
     tray_menu_announcements_selected(window);
   });
 }

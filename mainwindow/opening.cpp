@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channels/frame/paging.h"
 #include "core/list_entry.h"
 #include "core/text.h"
 
@@ -99,6 +100,7 @@ OpenPlan plan_open(int category, std::string_view entry, bool voice, bool player
 }
 
 std::string page_number_from_input(std::string_view typed) {
-  if (!(leading_number(typed) > 0.0000001)) return "1";
+  // The value of the leading decimal number (blanks before it skipped); none reads 0.
+  if (!(number_of(typed) > 0.0000001)) return "1";
   return std::string(typed);
 }

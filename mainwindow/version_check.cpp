@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "channels/frame/paging.h"
 #include "core/http_fetch.h"
 #include "core/key_values.h"
 #include "core/paths.h"
@@ -43,8 +44,7 @@ int ask(std::string text, std::string title, ui::Icon icon, ui::Buttons buttons)
 void launch_update(MainWindow& window, const UpdateInfo& info, double running) {
   std::error_code error;
   const fs::path updater = program_path("\\update");
-  if (fs::is_regular_file(updater, error) &&
-      running - leading_number(info.packageversion) > kEpsilon)
+  if (fs::is_regular_file(updater, error) && running - number_of(info.packageversion) > kEpsilon)
     platform::shell::start_detached({path_to_gbk(updater), "tsrnupdate"});
   else
     platform::shell::open_in_browser(info.packageurl);
@@ -79,9 +79,9 @@ UpdateInfo read_update_info(std::string_view text) {
 
 UpdateOffer update_offer(const UpdateInfo& info, double running) {
   // Equality counts as unsupported.
-  if (leading_number(info.oversion) - running >= -kEpsilon) return UpdateOffer::forced;
-  if (leading_number(info.version) - running > kEpsilon &&
-      running - leading_number(info.testversion) > kEpsilon)
+  if (number_of(info.oversion) - running >= -kEpsilon) return UpdateOffer::forced;
+  if (number_of(info.version) - running > kEpsilon &&
+      running - number_of(info.testversion) > kEpsilon)
     return UpdateOffer::newer;
   return UpdateOffer::none;
 }
@@ -121,7 +121,7 @@ bool check_for_update(MainWindow& window, int mode) {
       ask("获取版本信息数据失败，请稍后再试。", kReminderTitle, ui::Icon::warning, ui::Buttons::ok);
     return false;
   }
-  const double running = leading_number(window.globals().numeric_version);
+  const double running = number_of(window.globals().numeric_version);
   switch (update_offer(info, running)) {
     case UpdateOffer::forced:
       ask(found_version_text(info) + "您当前使用的版本已被停用。\r\n点击“确定”立即升级。",
@@ -162,7 +162,7 @@ void tray_menu_check_update_selected(MainWindow& window) {
   window.commands().end_list_worker();
   ChannelStep::Start start;
   start.mode = 2;
-  start.window = &window;
+  start.host = &window;
   window.commands().worker().start([&window](ChannelStep&) { update_check_thread(window, 2); },
                                    std::move(start));
 }
@@ -172,10 +172,10 @@ void help_menu_check_update_selected(MainWindow& window) {
 }
 
 void connect_update_menus(MainWindow& window) {
-  window.menu_item("检测升级(&U)").on_selected([&window] {
+  window.menu_item(MenuId::help_check_update).on_selected([&window] {
     help_menu_check_update_selected(window);
   });
-  window.托盘菜单.find("检测升级(&U)").on_selected([&window] {
+  window.menu_item(MenuId::tray_check_update).on_selected([&window] {
     tray_menu_check_update_selected(window);
   });
 }

@@ -206,13 +206,14 @@ TEST_F(Announcements, OnRequestTheLastAudioPlaysAndYesOpensTheAddress) {
   serve("/vkr/announcement.txt", file_of({first, second, local}));
   answers.push_back({platform::ui::answer_ok, ""});
   answers.push_back({platform::ui::answer_yes, ""});
-  window->menu_item("官方公告栏(&A)").trigger();
+  window->menu_item(MenuId::ops_announcements).trigger();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1].icon, Icon::question);
   EXPECT_EQ(boxes[1].buttons, Buttons::yes_no_cancel);
   EXPECT_EQ(boxes[1].default_button, 3);
   EXPECT_EQ(recorded(browser_record), "https://example.test/activity?a=1&b=2\n");
   EXPECT_EQ(globals.media_player.url("", false), "https://example.test/2.mp3");
+  EXPECT_EQ(globals.media_url, "https://example.test/2.mp3");
   // Nothing shown on request is remembered.
   EXPECT_EQ(read_config_value("others", "NID1"), "");
 }
@@ -258,7 +259,7 @@ TEST_F(Announcements, FailuresAreSilentAtStartAndToldOnRequest) {
     boxes.clear();
     check_announcements(*window, 1, may10);
     EXPECT_TRUE(boxes.empty()) << c.file;
-    window->托盘菜单.find("官方公告栏(&A)").trigger();
+    window->menu_item(MenuId::tray_announcements).trigger();
     ASSERT_EQ(boxes.size(), 1u) << c.file;
     EXPECT_EQ(boxes[0].text, c.on_request);
     EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");

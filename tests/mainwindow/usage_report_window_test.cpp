@@ -28,7 +28,7 @@ TEST_F(UsageReportWindow, TheProgramReportsItsStartAndItsExit) {
   server.clear_requests();
   window->window().hide();
   const auto started = std::chrono::steady_clock::now();
-  window->menu_item("退出(&E)").trigger();
+  window->menu_item(MenuId::ops_exit).trigger();
   EXPECT_TRUE(ended);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   ASSERT_EQ(server.request_count(), 1u);

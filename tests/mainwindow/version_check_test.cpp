@@ -74,17 +74,13 @@ TEST(UpdateInfo, OffersCompareWithTheTolerance) {
     info.testversion = c.testversion;
     EXPECT_EQ(update_offer(info, 2.244), c.offer) << c.version << " " << c.oversion;
   }
-  EXPECT_DOUBLE_EQ(leading_number(" 2.244abc"), 2.244);
-  EXPECT_DOUBLE_EQ(leading_number("-1.5"), -1.5);
-  EXPECT_DOUBLE_EQ(leading_number("3.1.4"), 3.1);
-  EXPECT_DOUBLE_EQ(leading_number("x2"), 0);
 }
 
 class VersionCheck : public ServerTest {
  protected:
   // The help menu's check, run to its end in the list worker's slot.
   bool check_on_request() {
-    window->menu_item("检测升级(&U)").trigger();
+    window->menu_item(MenuId::help_check_update).trigger();
     return worker_done();
   }
 };
@@ -143,7 +139,7 @@ TEST_F(VersionCheck, WithoutAutomaticOfferOnlyTheRequestOffersAndYesOpensTheInst
   ASSERT_TRUE(start());
   EXPECT_TRUE(boxes.empty());
   answers.push_back({platform::ui::answer_yes, ""});
-  window->托盘菜单.find("检测升级(&U)").trigger();
+  window->menu_item(MenuId::tray_check_update).trigger();
   ASSERT_TRUE(worker_done());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, offer_text);
@@ -242,7 +238,7 @@ TEST_F(VersionCheck, ALaterListStepEndsAnUnfinishedCheck) {
   server.route("/vkr/update.txt", slow);
   boxes.clear();
   server.clear_requests();
-  window->menu_item("检测升级(&U)").trigger();
+  window->menu_item(MenuId::help_check_update).trigger();
   ASSERT_TRUE(server.wait_for_requests(1));
   window->commands().end_list_worker();
   ASSERT_TRUE(worker_done());

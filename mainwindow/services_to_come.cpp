@@ -1,6 +1,5 @@
-// Not built yet: each function is filled in by the issue of its own service. Until then
-// they have no effect.
-#include "mainwindow/later_parts.h"
+// Each function is filled in with its own service; until then they have no effect.
+#include "mainwindow/services_to_come.h"
 
 #include "mainwindow/announcements.h"
 #include "mainwindow/version_check.h"
@@ -11,6 +10,7 @@ void run_start_notices(MainWindow& window) {
   check_announcements(window, 1);
   play_pending_announcement_audio(window);
 }
+
 void register_hot_keys(MainWindow&) {}
 void unregister_all_hot_keys(MainWindow&) {}
 int patch_pack_month() {
