@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "platform/inet/inet_internal.h"
 
@@ -54,8 +55,8 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
 
 std::string_view trim_view(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
 }
@@ -63,8 +64,8 @@ std::string_view trim_view(std::string_view s) {
 bool has_header(const std::vector<std::string>& lines, std::string_view name) {
   for (const auto& line : lines) {
     size_t colon = line.find(':');
-    if (colon != std::string::npos && trim_view(std::string_view(line).substr(0, colon)).size() ==
-                                          name.size() &&
+    if (colon != std::string::npos &&
+        trim_view(std::string_view(line).substr(0, colon)).size() == name.size() &&
         starts_with_ci(trim_view(std::string_view(line).substr(0, colon)), name))
       return true;
   }
@@ -89,6 +90,45 @@ std::string wire_url(std::string_view url) {
   return out;
 }
 
+// Every Content-Length of the headers, which may repeat or list one value several times:
+// the length when they agree, -1 when there is none or it is no number, nullopt when
+// valid values differ.
+std::optional<int64_t> agreed_length(std::string_view raw_headers) {
+  std::optional<int64_t> length;
+  bool invalid = false;
+  size_t pos = 0;
+  while (pos < raw_headers.size()) {
+    size_t end = raw_headers.find('\n', pos);
+    if (end == std::string_view::npos) end = raw_headers.size();
+    std::string_view line = raw_headers.substr(pos, end - pos);
+    pos = end + 1;
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || trim_view(line.substr(0, colon)).size() != 14 ||
+        !starts_with_ci(trim_view(line.substr(0, colon)), "content-length"))
+      continue;
+    std::string_view values = line.substr(colon + 1);
+    while (!values.empty()) {
+      size_t comma = values.find(',');
+      std::string_view v = trim_view(values.substr(0, comma));
+      values = comma == std::string_view::npos ? std::string_view() : values.substr(comma + 1);
+      int64_t n = 0;
+      bool digits = !v.empty() && v.size() <= 18;
+      for (char c : v) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) n = n * 10 + (c - '0');
+      }
+      if (!digits) {
+        invalid = true;
+      } else if (length && *length != n) {
+        return std::nullopt;
+      } else {
+        length = n;
+      }
+    }
+  }
+  return invalid || !length ? -1 : *length;
+}
+
 }  // namespace
 
 void ensure_curl_initialised() {
@@ -101,7 +141,9 @@ ScopedCancelCheck::ScopedCancelCheck(CancelCheck check)
   tl_innermost = this;
 }
 
-ScopedCancelCheck::~ScopedCancelCheck() { tl_innermost = outer_; }
+ScopedCancelCheck::~ScopedCancelCheck() {
+  tl_innermost = outer_;
+}
 
 bool thread_cancelled() {
   for (const ScopedCancelCheck* s = tl_innermost; s; s = s->outer_)
@@ -114,7 +156,9 @@ ScopedWaitHook::ScopedWaitHook(std::function<void()> hook)
   tl_hook = this;
 }
 
-ScopedWaitHook::~ScopedWaitHook() { tl_hook = outer_; }
+ScopedWaitHook::~ScopedWaitHook() {
+  tl_hook = outer_;
+}
 
 void run_wait_hook() {
   if (tl_hook && tl_hook->hook_) tl_hook->hook_();
@@ -218,7 +262,7 @@ struct Transfer::Impl {
       bool interim = st >= 100 && st < 200;
       bool followed = self->req.follow_redirects && self->hop_has_location &&
                       (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
-      if (!interim && !followed) self->finish_headers();
+      if (!interim && !followed && !self->finish_headers()) return 0;
       return n;
     }
     self->resp.raw_headers.append(line);
@@ -227,26 +271,26 @@ struct Transfer::Impl {
     return n;
   }
 
-  void finish_headers() {
-    if (headers_done) return;
+  // False when the headers make the response unusable (the transfer has then failed).
+  bool finish_headers() {
+    if (headers_done) return !done || resp.error == Error::none;
     headers_done = true;
     // A HEAD that carries a body is sent as a custom verb; its answer has no body to wait for.
     if (req.method == "HEAD" && req.send_body) head_done = true;
-    std::string length = header_field(resp.raw_headers, "Content-Length");
-    if (!length.empty() && std::all_of(length.begin(), length.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; })) {
-      try {
-        resp.content_length = std::stoll(length);
-      } catch (...) {
-        resp.content_length = -1;
-      }
+    std::optional<int64_t> length = agreed_length(resp.raw_headers);
+    if (!length) {
+      // Which of the lengths frames the body cannot be known (RFC 9112).
+      fail(Error::failed, "differing Content-Length values");
+      return false;
     }
+    resp.content_length = *length;
+    return true;
   }
 
   static size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
-    self->finish_headers();
+    if (!self->finish_headers()) return 0;
     if (self->buffer_pos == self->buffer.size()) {
       self->buffer.clear();
       self->buffer_pos = 0;
@@ -457,7 +501,9 @@ bool Transfer::open() {
   return d.headers_done;
 }
 
-const Response& Transfer::response() const { return impl_->resp; }
+const Response& Transfer::response() const {
+  return impl_->resp;
+}
 
 size_t Transfer::read(char* buffer, size_t max) {
   Impl& d = *impl_;
@@ -482,7 +528,9 @@ void Transfer::read_all(std::string& out) {
   }
 }
 
-Error Transfer::error() const { return impl_->resp.error; }
+Error Transfer::error() const {
+  return impl_->resp.error;
+}
 
 void Transfer::abort() {
   impl_->aborted = true;

@@ -162,6 +162,18 @@ TEST_F(Download, RefusedWithoutLengthAfterEveryTry) {
   EXPECT_EQ(client_.start_download(watch.callback(), server_.url("/gone")), 0);
 }
 
+TEST_F(Download, DifferingLengthsAreRefused) {
+  server_.route_raw("/two.bin",
+                    tessarin::test::RawAnswer().then(
+                        "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\n"
+                        "0123456789"));
+  Watch watch;
+  EXPECT_EQ(client_.start_download(watch.callback(), server_.url("/two.bin"), {}, 1), 0);
+  EXPECT_EQ(client_.remote_file_size(server_.url("/two.bin"), 1), -1);
+  EXPECT_EQ(watch.count(), 0u);
+  EXPECT_EQ(fs::file_size(dir_ / "two.bin"), 0u);
+}
+
 TEST_F(Download, EmptyShortAndCancelledTransfersEndWithACall) {
   server_.route("/empty.bin", FixtureAnswer::ok(""));
   Watch empty;

@@ -128,6 +128,44 @@ TEST(InetPerform, BodyFramings) {
   EXPECT_EQ(empty.body, "");
 }
 
+// Answers that the server library cannot give: interim answers, repeated headers.
+TEST(InetPerform, RawAnswers) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Error error;
+    int status;
+    std::string body;
+    int64_t length;
+  };
+  const Case cases[] = {
+      {"interim answer first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Error::none,
+       200, "ok", 2},
+      {"equal lengths are one",
+       "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 4\r\n\r\nfour", Error::none, 200,
+       "four", 4},
+      {"a list of one length", "HTTP/1.1 200 OK\r\nContent-Length: 4, 4\r\n\r\nfour", Error::none,
+       200, "four", 4},
+      {"differing lengths fail",
+       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\n0123456789",
+       Error::failed, 200, "", -1},
+      {"differing lengths in a list fail",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10, 5\r\n\r\n0123456789", Error::failed, 200, "", -1},
+  };
+  FixtureServer server;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.route_raw("/raw", tessarin::test::RawAnswer().then(c.bytes));
+    Response resp = perform(get(server.url("/raw")));
+    EXPECT_EQ(resp.error, c.error);
+    EXPECT_EQ(resp.status, c.status);
+    EXPECT_EQ(resp.body, c.body);
+    EXPECT_EQ(resp.content_length, c.length);
+  }
+  EXPECT_EQ(server.last_request().path, "/raw");  // raw requests are recorded too
+}
+
 TEST(InetPerform, RedirectsFollowedOrNot) {
   FixtureServer server;
   server.route("/from", FixtureAnswer::redirect(302, "/to"));
@@ -180,9 +218,8 @@ TEST(InetPerform, CancelCheckOfTheThreadEndsASlowBody) {
   a.delay_per_block_ms = 100;
   server.route("/slow", a);
   auto start = std::chrono::steady_clock::now();
-  ScopedCancelCheck check([&] {
-    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
-  });
+  ScopedCancelCheck check(
+      [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); });
   Response resp = perform(get(server.url("/slow")));
   EXPECT_EQ(resp.error, Error::cancelled);
   EXPECT_LT(resp.body.size(), 100u);
@@ -273,7 +310,8 @@ TEST(InetTransfer, StreamsALargeBodyInBlocks) {
   bool same = true;
   while (size_t n = t.read(block, sizeof block)) {
     ASSERT_LE(n, sizeof block);
-    for (size_t i = 0; i < n; ++i) same = same && block[i] == static_cast<char>((total + static_cast<int64_t>(i)) % 251);
+    for (size_t i = 0; i < n; ++i)
+      same = same && block[i] == static_cast<char>((total + static_cast<int64_t>(i)) % 251);
     total += static_cast<int64_t>(n);
   }
   EXPECT_TRUE(same);
@@ -321,9 +359,11 @@ TEST(InetCookies, SetDeleteMatchAndPersist) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "keep", "1; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "keep",
+                               "1; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
     EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session", "2; path=/"));
-    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "wide", "3; path=/; domain=.example.test"));
+    EXPECT_TRUE(
+        jar.set_cookie("http://www.example.test", "wide", "3; path=/; domain=.example.test"));
     EXPECT_TRUE(jar.set_cookie("http://www.example.test/a/b.html", "deep", "4; path=/a"));
     EXPECT_TRUE(jar.set_cookie("https://www.example.test", "sec", "5; secure"));
     EXPECT_FALSE(jar.set_cookie("http://www.example.test", "evil", "6; domain=other.test"));
@@ -334,7 +374,8 @@ TEST(InetCookies, SetDeleteMatchAndPersist) {
     EXPECT_EQ(jar.cookies_for("http://www.example.test/ab"), "keep=1; session=2; wide=3");
     EXPECT_NE(jar.cookies_for("https://www.example.test/").find("sec=5"), std::string::npos);
 
-    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session", "delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/"));
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session",
+                               "delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/"));
     EXPECT_EQ(jar.cookies_for("http://www.example.test/"), "keep=1; wide=3");
   }
   CookieJar reloaded;
