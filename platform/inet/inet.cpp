@@ -228,8 +228,9 @@ struct Transfer::Impl {
   bool hop_has_location = false;
   bool head_done = false;
   std::atomic<bool> aborted{false};
-  Clock::time_point last_activity;
-  curl_off_t last_total = -1;
+  Clock::time_point last_activity;  // of the body
+  Clock::time_point headers_due;    // once connected: the final headers by then
+  curl_off_t last_total = -1, last_upload = -1;
 
   ~Impl() {
     if (multi && easy && added) curl_multi_remove_handle(multi, easy);
@@ -262,6 +263,11 @@ struct Transfer::Impl {
       bool interim = st >= 100 && st < 200;
       bool followed = self->req.follow_redirects && self->hop_has_location &&
                       (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
+      if (followed) {
+        // The next hop gets the whole time again, a new connection included.
+        self->headers_due = Clock::now() + std::chrono::milliseconds(self->req.connect_timeout_ms) +
+                            std::chrono::milliseconds(self->req.idle_timeout_ms);
+      }
       if (!interim && !followed && !self->finish_headers()) return 0;
       return n;
     }
@@ -275,6 +281,7 @@ struct Transfer::Impl {
   bool finish_headers() {
     if (headers_done) return !done || resp.error == Error::none;
     headers_done = true;
+    last_activity = Clock::now();
     // A HEAD that carries a body is sent as a custom verb; its answer has no body to wait for.
     if (req.method == "HEAD" && req.send_body) head_done = true;
     std::optional<int64_t> length = agreed_length(resp.raw_headers);
@@ -305,6 +312,12 @@ struct Transfer::Impl {
     if (dlnow + ulnow != self->last_total) {
       self->last_total = dlnow + ulnow;
       self->last_activity = Clock::now();
+    }
+    if (ulnow != self->last_upload) {
+      // A body still being sent is no silence of the server.
+      self->last_upload = ulnow;
+      if (!self->headers_done)
+        self->headers_due = Clock::now() + std::chrono::milliseconds(self->req.idle_timeout_ms);
     }
     return self->should_stop() ? 1 : 0;
   }
@@ -467,10 +480,17 @@ struct Transfer::Impl {
       curl_off_t t = 0;
       if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
         connected = true;
-        last_activity = now;
+        if (!headers_done) headers_due = now + std::chrono::milliseconds(req.idle_timeout_ms);
       }
     }
-    if (connected && now - last_activity > std::chrono::milliseconds(req.idle_timeout_ms)) {
+    // Interim answers and header lines do not count as progress: the final headers are due
+    // within the time-out. The body may take as long as it keeps coming.
+    if (!headers_done) {
+      if (connected && now > headers_due) {
+        fail(Error::timed_out, "no answer within the time-out");
+        return;
+      }
+    } else if (now - last_activity > std::chrono::milliseconds(req.idle_timeout_ms)) {
       fail(Error::timed_out, "no data within the time-out");
       return;
     }

@@ -84,15 +84,17 @@ TEST_F(WinHttp, CaseRespectedAndLaterLinesReplace) {
 
 TEST_F(WinHttp, VerbsBodiesStatusAndCookies) {
   FixtureServer server;
-  server.route("/login", FixtureAnswer::status_only(403, "no")
-                             .header("Set-Cookie", "a=1; path=/")
-                             .header("set-cookie", "b=2")
-                             .header("Set-Cookie", "x=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT"));
+  server.route("/login",
+               FixtureAnswer::status_only(403, "no")
+                   .header("Set-Cookie", "a=1; path=/")
+                   .header("set-cookie", "b=2")
+                   .header("Set-Cookie", "x=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT"));
   std::string url = server.url("/login");
   std::string cookies = "b=0; c=3; x=9";
   std::string fresh, response;
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(url, 1, "t=1", &cookies, &fresh, nullptr, &response, &status), "no");
+  EXPECT_EQ(http_request_winhttp(url, 1, "t=1", &cookies, &fresh, nullptr, &response, &status),
+            "no");
   EXPECT_EQ(status, 403);
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "POST");
@@ -121,8 +123,9 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
   server.route("/slow", slow);
 
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
-            "target");
+  EXPECT_EQ(
+      http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+      "target");
   EXPECT_EQ(status, 200);
   http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status, true);
   EXPECT_EQ(status, 301);
@@ -140,6 +143,17 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
   EXPECT_EQ(fresh, "");
   EXPECT_EQ(cookies, "k=v");
 
+  // Interim answers never stretch the time-out.
+  server.route_raw(
+      "/interim",
+      tessarin::test::RawAnswer().then("HTTP/1.1 102 Processing\r\n\r\n", 100).repeated());
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http_request_winhttp(server.url("/interim"), 0, {}, nullptr, nullptr, nullptr, nullptr,
+                                 &status, false, {}, {}, 1),
+            "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(status, 0);
+
   // The caller's object keeps its time-outs when asked with -1.
   WinHttpRequestObject object;
   http_request_winhttp(server.url("/t"), 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false,
@@ -156,7 +170,9 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
 TEST_F(WinHttp, LongHeadersAndCookiesArriveWhole) {
   FixtureServer server;
   std::string long_value(6000, 'v');
-  server.route("/h", FixtureAnswer::ok("h").header("X-Long", long_value).header("Set-Cookie", "big=" + std::string(400, 'c')));
+  server.route("/h", FixtureAnswer::ok("h")
+                         .header("X-Long", long_value)
+                         .header("Set-Cookie", "big=" + std::string(400, 'c')));
   std::string response, fresh;
   std::string cookies;
   http_request_winhttp(server.url("/h"), 0, {}, &cookies, &fresh, nullptr, &response);
@@ -186,7 +202,8 @@ TEST_F(WinHttp, ProxyWithCredentialsAndHttps) {
   FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
   tls.route("/s", FixtureAnswer::ok("secure"));
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status), "");
+  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+            "");
   EXPECT_EQ(status, 0);  // a certificate nobody vouches for fails the request
   platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
   EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
@@ -217,7 +234,8 @@ TEST_F(WinInet, DefaultsAgentAndBodies) {
   std::string url = server.url("/u");
   std::string headers = "X-First: 1\r\nuser-agent:  Reporter/2 \r\nX-Last: 3";
   std::string bytes;
-  EXPECT_EQ(http_request_wininet(url, 1, "a=\xC4\xE3", nullptr, nullptr, &headers, nullptr, false, &bytes),
+  EXPECT_EQ(http_request_wininet(url, 1, "a=\xC4\xE3", nullptr, nullptr, &headers, nullptr, false,
+                                 &bytes),
             "answer");
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "POST");
@@ -227,11 +245,14 @@ TEST_F(WinInet, DefaultsAgentAndBodies) {
   EXPECT_EQ(rec.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(rec.body, "a=\xC4\xE3");
   EXPECT_EQ(bytes, "a=\xC4\xE3");
-  EXPECT_EQ(headers, "X-First: 1\r\nuser-agent:  Reporter/2 \r\nX-Last: 3\r\nAccept: */*\r\nReferer: " + url +
-                         "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded");
+  EXPECT_EQ(
+      headers,
+      "X-First: 1\r\nuser-agent:  Reporter/2 \r\nX-Last: 3\r\nAccept: */*\r\nReferer: " + url +
+          "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded");
 
   http_request_wininet(url);
-  EXPECT_EQ(server.last_request().header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  EXPECT_EQ(server.last_request().header("User-Agent"),
+            "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
   EXPECT_EQ(server.last_request().method, "GET");
 
   http_request_wininet(url, 2, "probe");

@@ -321,10 +321,10 @@ struct FixtureServer::Impl {
       recorded.push_back(rec);
     }
     changed.notify_all();
-    do {
-      for (const auto& piece : raw.pieces)
-        if (!pause(piece.pause_ms) || !send_all(fd, piece.bytes)) return true;
-    } while (raw.repeat && !raw.pieces.empty());
+    for (const auto& piece : raw.pieces)
+      if (!pause(piece.pause_ms) || !send_all(fd, piece.bytes)) return true;
+    while (raw.repeat && !raw.pieces.empty())
+      if (!pause(raw.pieces.back().pause_ms) || !send_all(fd, raw.pieces.back().bytes)) break;
     return true;
   }
 

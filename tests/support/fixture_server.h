@@ -73,8 +73,8 @@ struct FixtureAnswer {
 };
 
 // Bytes for a raw route: each piece is written after its pause; after the last one the
-// connection is closed, or, when repeated, the pieces are written again until the client
-// or the server goes away. Pauses end at once when the server stops.
+// connection is closed, or, when repeated, the last piece is written again and again until
+// the client or the server goes away. Pauses end at once when the server stops.
 struct RawAnswer {
   struct Piece {
     std::string bytes;

@@ -199,6 +199,33 @@ TEST(InetPerform, StallingServerTimesOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST(InetPerform, TheFinalHeadersAreDueWithinTheTimeOut) {
+  using tessarin::test::RawAnswer;
+  struct Case {
+    const char* name;
+    RawAnswer raw;
+  };
+  const Case cases[] = {
+      {"interim answers for ever",
+       RawAnswer().then("HTTP/1.1 100 Continue\r\n\r\n", 100).repeated()},
+      {"headers that never end",
+       RawAnswer().then("HTTP/1.1 200 OK\r\n").then("X-More: 1\r\n", 100).repeated()},
+      {"silence", RawAnswer().then("", 30000)},
+  };
+  FixtureServer server;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.route_raw("/slow", c.raw);
+    Request r = get(server.url("/slow"));
+    r.idle_timeout_ms = 600;
+    auto start = std::chrono::steady_clock::now();
+    Response resp = perform(r);
+    EXPECT_EQ(resp.error, Error::timed_out);
+    EXPECT_EQ(resp.body, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
 TEST(InetPerform, RefusedConnectionFails) {
   int port;
   {
