@@ -26,7 +26,10 @@ std::string download_agent() {
   return "Agent" + std::to_string(static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
-platform::inet::Request download_request(std::string_view url) {
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+// stop, when given, ends the request at its next check, whatever phase it is in.
+platform::inet::Request download_request(std::string_view url, const StopFlag& stop) {
   platform::inet::Request r;
   r.url = std::string(url);
   r.user_agent = download_agent();
@@ -40,6 +43,7 @@ platform::inet::Request download_request(std::string_view url) {
   r.idle_timeout_ms = kIdleTimeoutMs;
   r.cookies = platform::inet::CookieMode::jar;
   r.jar = &program_cookie_jar();
+  if (stop) r.cancel = [stop] { return stop->load(); };
   return r;
 }
 
@@ -51,11 +55,11 @@ struct OpenResult {
 
 // Opens the URL anew on every try until an answer gives its length. An error status
 // counts as a URL that cannot be opened: its page is not the file.
-OpenResult open_with_tries(std::string_view url, int retries) {
+OpenResult open_with_tries(std::string_view url, int retries, const StopFlag& stop = nullptr) {
   OpenResult result;
   int tries = retries >= 1 ? retries : 5;
-  for (int i = 0; i < tries; ++i) {
-    auto t = std::make_shared<platform::inet::Transfer>(download_request(url));
+  for (int i = 0; i < tries && !(stop && *stop); ++i) {
+    auto t = std::make_shared<platform::inet::Transfer>(download_request(url, stop));
     if (!t->open() || t->response().status >= 400) {
       result.unopenable = true;
       return result;
@@ -77,8 +81,8 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
 
 struct HttpClient::Download {
   struct Job {
-    std::shared_ptr<platform::inet::Transfer> transfer;
-    std::atomic<bool> stop{false};
+    std::shared_ptr<platform::inet::Transfer> transfer;  // set once it is open
+    StopFlag stop = std::make_shared<std::atomic<bool>>(false);
   };
   std::mutex mutex;
   std::shared_ptr<Job> current;
@@ -86,7 +90,9 @@ struct HttpClient::Download {
 
 HttpClient::HttpClient() : download_(std::make_shared<Download>()) {}
 
-HttpClient::~HttpClient() { cancel_download(); }
+HttpClient::~HttpClient() {
+  cancel_download();
+}
 
 std::unique_ptr<HttpClient> HttpClient::copy() const {
   auto c = std::make_unique<HttpClient>();
@@ -119,19 +125,25 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
   else
     target = gbk_to_path(local);
 
-  std::FILE* file = std::fopen(target.c_str(), "wb");
-  if (!file) return 0;
-  OpenResult opened = open_with_tries(url, retries);
-  if (!opened.transfer) {
-    std::fclose(file);  // the empty file stays, as a refused download always left it
-    return 0;
-  }
-
+  // The job is known before the URL is opened, so that a cancel also ends the opening.
   auto job = std::make_shared<Download::Job>();
-  job->transfer = opened.transfer;
   {
     std::lock_guard lock(download_->mutex);
     download_->current = job;
+  }
+  auto refuse = [&](std::FILE* opened_file) {
+    if (opened_file) std::fclose(opened_file);  // the empty file stays, as a refusal leaves it
+    std::lock_guard lock(download_->mutex);
+    if (download_->current == job) download_->current.reset();
+    return 0;
+  };
+  std::FILE* file = std::fopen(target.c_str(), "wb");
+  if (!file) return refuse(nullptr);
+  OpenResult opened = open_with_tries(url, retries, job->stop);
+  if (!opened.transfer || *job->stop) return refuse(file);
+  {
+    std::lock_guard lock(download_->mutex);
+    job->transfer = opened.transfer;
   }
   int64_t length = opened.length;
   std::thread([download = download_, job, file, length, callback = std::move(callback)] {
@@ -145,7 +157,7 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return seconds > 0 ? static_cast<int>(std::lround(total / seconds / 1024.0)) : 0;
     };
-    while (total < length && !job->stop) {
+    while (total < length && !*job->stop) {
       size_t n = job->transfer->read(block.data(), block.size());
       if (n == 0) break;
       if (std::fwrite(block.data(), 1, n, file) != n) {
@@ -153,11 +165,12 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
         break;
       }
       total += static_cast<int64_t>(n);
-      if (total < length && callback) callback(length, total, percent(), speed(), TransferEnd::running);
+      if (total < length && callback)
+        callback(length, total, percent(), speed(), TransferEnd::running);
     }
     bool closed = std::fclose(file) == 0;
     TransferEnd end = TransferEnd::complete;
-    if (job->stop || job->transfer->error() == platform::inet::Error::cancelled)
+    if (*job->stop || job->transfer->error() == platform::inet::Error::cancelled)
       end = TransferEnd::cancelled;
     else if (total < length || write_failed || !closed)
       end = TransferEnd::failed;
@@ -175,7 +188,7 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
 void HttpClient::cancel_download() {
   std::lock_guard lock(download_->mutex);
   if (!download_->current) return;
-  download_->current->stop = true;
+  *download_->current->stop = true;
   if (download_->current->transfer) download_->current->transfer->abort();
 }
 
@@ -184,8 +197,12 @@ bool HttpClient::download_running() const {
   return download_->current != nullptr;
 }
 
-std::string HttpClient::url_host(std::string_view url) { return ::url_host(url); }
-int HttpClient::url_port(std::string_view url) { return ::url_port(url); }
+std::string HttpClient::url_host(std::string_view url) {
+  return ::url_host(url);
+}
+int HttpClient::url_port(std::string_view url) {
+  return ::url_port(url);
+}
 
 std::string HttpClient::url_path(std::string_view url) {
   int host = text_find(url, url_host(url), 1, true);
@@ -236,7 +253,8 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
       std::string rest = text_mid(line, 13);
       int eq = text_find(rest, "=");
       if (eq < 0) continue;
-      program_cookie_jar().set_cookie("http://" + host, text_left(rest, eq - 1), text_mid(rest, eq + 1));
+      program_cookie_jar().set_cookie("http://" + host, text_left(rest, eq - 1),
+                                      text_mid(rest, eq + 1));
     }
   }
   integer_member_1 = 0;
@@ -375,7 +393,9 @@ std::string HttpClient::format_cookie_date(DateTime t) {
 
 namespace {
 
-DateTime deletion_date() { return make_datetime({1999, 1, 1, 1, 1, 1}); }
+DateTime deletion_date() {
+  return make_datetime({1999, 1, 1, 1, 1, 1});
+}
 
 std::string cookie_domain(std::string_view host) {
   return starts_with_ci(host, "www.") ? text_mid(host, 4) : std::string(host);

@@ -41,15 +41,16 @@ class HttpClient {
 
   // The Content-Length of the URL's answer, or -1. retries below 1 means 5 tries.
   virtual int64_t remote_file_size(std::string_view url, int retries = 0);
-  // Opens the URL, creates the local file and starts the worker that copies the body into
-  // it; 1 when started, 0 when not. An empty local path means the program folder and the
-  // URL's last segment; a bare file name lands in the program folder; a path ending with a
-  // separator gets the URL's last segment appended.
+  // Creates the local file, opens the URL and starts the worker that copies the body into
+  // it; 1 when started, 0 when not (also when cancelled while opening). An empty local path
+  // means the program folder and the URL's last segment; a bare file name lands in the
+  // program folder; a path ending with a separator gets the URL's last segment appended.
   virtual int start_download(ProgressCallback callback, std::string_view url,
                              std::string_view local_path = {}, int retries = 0);
-  // Stops the transfer in flight without waiting for the worker.
+  // Stops the transfer in flight without waiting for it: one still opening (on the thread
+  // that called start_download) or its worker.
   virtual void cancel_download();
-  // True while a worker runs (until it has closed everything).
+  // True from the start of start_download until its transfer has closed everything.
   bool download_running() const;
 
   // The anchors of a page, with absolute links and images; replaces links, returns their number.

@@ -1,8 +1,10 @@
 // The download worker: these tests also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "core/http_client.h"
 #include "tests/core_http/http_test_support.h"
@@ -160,6 +162,38 @@ TEST_F(Download, RefusedWithoutLengthAfterEveryTry) {
   EXPECT_EQ(client_.remote_file_size(server_.url("/gone")), -1);
   EXPECT_EQ(server_.request_count(), 1u);  // an unopenable URL ends the tries at once
   EXPECT_EQ(client_.start_download(watch.callback(), server_.url("/gone")), 0);
+}
+
+TEST_F(Download, ACancelEndsTheOpeningInEveryPhase) {
+  using tessarin::test::RawAnswer;
+  tessarin::test::StalledPort stalled;
+  server_.route_raw("/silent.bin", RawAnswer().then("", 30000));
+  server_.route_raw("/interim.bin",
+                    RawAnswer().then("HTTP/1.1 100 Continue\r\n\r\n", 100).repeated());
+  struct Case {
+    const char* name;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"while connecting", stalled.url("/c.bin")},
+      {"while the server is silent", server_.url("/silent.bin")},
+      {"while interim answers come for ever", server_.url("/interim.bin")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watch watch;
+    std::atomic<int> started{-1};
+    std::thread opener([&] { started = client_.start_download(watch.callback(), c.url); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(client_.download_running());
+    auto cancelled_at = std::chrono::steady_clock::now();
+    client_.cancel_download();
+    opener.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, std::chrono::milliseconds(500));
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(watch.count(), 0u);
+    EXPECT_FALSE(client_.download_running());
+  }
 }
 
 TEST_F(Download, DifferingLengthsAreRefused) {
