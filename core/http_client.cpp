@@ -53,14 +53,15 @@ struct OpenResult {
   bool unopenable = false;
 };
 
-// Opens the URL anew on every try until an answer gives its length. An error status
-// counts as a URL that cannot be opened: its page is not the file.
+// Opens the URL anew on every try until an answer gives its length. An error status, or a
+// redirect that was not followed (from https to http), counts as a URL that cannot be
+// opened: its page is not the file.
 OpenResult open_with_tries(std::string_view url, int retries, const StopFlag& stop = nullptr) {
   OpenResult result;
   int tries = retries >= 1 ? retries : 5;
   for (int i = 0; i < tries && !(stop && *stop); ++i) {
     auto t = std::make_shared<platform::inet::Transfer>(download_request(url, stop));
-    if (!t->open() || t->response().status >= 400) {
+    if (!t->open() || t->response().status >= 300) {
       result.unopenable = true;
       return result;
     }

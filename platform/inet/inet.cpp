@@ -129,6 +129,23 @@ std::optional<int64_t> agreed_length(std::string_view raw_headers) {
   return invalid || !length ? -1 : *length;
 }
 
+// True when a redirect from the page at from to location would go from https to http.
+bool drops_to_http(const char* from, const std::string& location) {
+  if (!from || !starts_with_ci(from, "https:")) return false;
+  CURLU* u = curl_url();
+  if (!u) return true;
+  bool plain = false;
+  if (curl_url_set(u, CURLUPART_URL, from, 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    char* scheme = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
+      plain = std::string_view(scheme) == "http";
+    curl_free(scheme);
+  }
+  curl_url_cleanup(u);
+  return plain;
+}
+
 }  // namespace
 
 void ensure_curl_initialised() {
@@ -225,7 +242,7 @@ struct Transfer::Impl {
   size_t buffer_pos = 0;
   bool added = false, headers_done = false, done = false, connected = false;
   bool saw_set_cookie = false;
-  bool hop_has_location = false;
+  std::string hop_location;  // the Location of the response being read
   bool head_done = false;
   std::atomic<bool> aborted{false};
   Clock::time_point last_activity;  // of the body
@@ -248,7 +265,7 @@ struct Transfer::Impl {
       self->resp.raw_headers.assign(line);
       self->resp.received = true;
       self->resp.status = 0;
-      self->hop_has_location = false;
+      self->hop_location.clear();
       size_t sp = line.find(' ');
       if (sp != std::string_view::npos) {
         int status = 0;
@@ -261,9 +278,18 @@ struct Transfer::Impl {
     if (line == "\r\n" || line == "\n") {
       int st = self->resp.status;
       bool interim = st >= 100 && st < 200;
-      bool followed = self->req.follow_redirects && self->hop_has_location &&
+      bool followed = self->req.follow_redirects && !self->hop_location.empty() &&
                       (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
       if (followed) {
+        char* from = nullptr;
+        curl_easy_getinfo(self->easy, CURLINFO_EFFECTIVE_URL, &from);
+        if (drops_to_http(from, self->hop_location)) {
+          // The redirect stands as the answer, as the Windows stacks leave it; returning
+          // short stops curl before it follows.
+          self->finish_headers();
+          self->done = true;
+          return 0;
+        }
         // The next hop gets the whole time again, a new connection included.
         self->headers_due = Clock::now() + std::chrono::milliseconds(self->req.connect_timeout_ms) +
                             std::chrono::milliseconds(self->req.idle_timeout_ms);
@@ -273,7 +299,8 @@ struct Transfer::Impl {
     }
     self->resp.raw_headers.append(line);
     if (starts_with_ci(line, "set-cookie:")) self->saw_set_cookie = true;
-    if (starts_with_ci(line, "location:")) self->hop_has_location = true;
+    if (starts_with_ci(line, "location:"))
+      self->hop_location = std::string(trim_view(line.substr(9)));
     return n;
   }
 

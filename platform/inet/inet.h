@@ -122,6 +122,8 @@ struct Request {
   bool system_proxy = false;  // with an empty proxy: use the environment's proxy settings
   std::string proxy_user, proxy_password;
   std::string server_user, server_password;
+  // Redirects are followed to http and https only, at most 10 of them, and never from
+  // https to http: such a redirect is the final answer.
   bool follow_redirects = true;
   int connect_timeout_ms = 60000;  // name resolution and connection
   int idle_timeout_ms = 60000;     // longest wait for the next byte sent or received

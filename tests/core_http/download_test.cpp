@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/http_client.h"
+#include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
 #include "tests/support/fixture_server.h"
 
@@ -194,6 +195,19 @@ TEST_F(Download, ACancelEndsTheOpeningInEveryPhase) {
     EXPECT_EQ(watch.count(), 0u);
     EXPECT_FALSE(client_.download_running());
   }
+}
+
+TEST_F(Download, AnHttpsFileIsNeverFetchedOverHttp) {
+  FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
+  server_.route("/plain.bin", FixtureAnswer::ok("plain"));
+  tls.route("/s.bin", FixtureAnswer::redirect(302, server_.url("/plain.bin")));
+  platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
+  Watch watch;
+  EXPECT_EQ(client_.start_download(watch.callback(), tls.url("/s.bin"), {}, 1), 0);
+  EXPECT_EQ(client_.remote_file_size(tls.url("/s.bin"), 1), -1);
+  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_EQ(watch.count(), 0u);
+  platform::inet::set_ca_file({});
 }
 
 TEST_F(Download, DifferingLengthsAreRefused) {

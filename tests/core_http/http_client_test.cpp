@@ -115,14 +115,10 @@ TEST_F(Client, ExtractLinks) {
     std::string text, url, image;
   };
   const Expect expected[] = {
-      {"Top", root + "/top.html", ""},
-      {"Rel", root + "/dir/rel.html", ""},
-      {"Mail", "mailto:me@a.com", ""},
-      {"Secure", root + "/dir/https://s.com/x", ""},
-      {"Bold", root + "/dir/x.html", ""},
-      {"", root + "/dir/pic.html", root + "/i.png"},
-      {"", root + "/dir/noimg.html", ""},
-      {"Other", "http://other.com/", ""},
+      {"Top", root + "/top.html", ""},    {"Rel", root + "/dir/rel.html", ""},
+      {"Mail", "mailto:me@a.com", ""},    {"Secure", root + "/dir/https://s.com/x", ""},
+      {"Bold", root + "/dir/x.html", ""}, {"", root + "/dir/pic.html", root + "/i.png"},
+      {"", root + "/dir/noimg.html", ""}, {"Other", "http://other.com/", ""},
   };
   for (size_t i = 0; i < links.size(); ++i) {
     SCOPED_TRACE(i);
@@ -206,7 +202,8 @@ TEST_F(Client, PersistentCookiesSurviveARestart) {
   client_.set_cookie("http://www.example.test/", "s", s);
   platform::inet::CookieJar restarted;
   restarted.attach_file(dir_ / "cookies.txt");
-  EXPECT_EQ(restarted.cookies_for("http://www.example.test/"), "p=kept; p=kept");  // host and domain
+  EXPECT_EQ(restarted.cookies_for("http://www.example.test/"),
+            "p=kept; p=kept");  // host and domain
   EXPECT_EQ(restarted.cookies_for("http://img.example.test/"), "p=kept");
 }
 

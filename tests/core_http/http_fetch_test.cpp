@@ -4,8 +4,8 @@
 
 #include "core/paths.h"
 #include "platform/inet/inet.h"
-#include "tests/support/fixture_server.h"
 #include "tests/core_http/http_test_support.h"
+#include "tests/support/fixture_server.h"
 
 using tessarin::test::FixtureAnswer;
 using tessarin::test::FixtureServer;
@@ -139,8 +139,8 @@ TEST_F(PageFetch, ErrorPagesAndFailures) {
     port = gone.port();
   }
   std::string no_raw = "kept";
-  EXPECT_EQ(http_fetch_wininet("127.0.0.1:" + std::to_string(port) + "/", nullptr, nullptr,
-                               nullptr, nullptr, &no_raw),
+  EXPECT_EQ(http_fetch_wininet("127.0.0.1:" + std::to_string(port) + "/", nullptr, nullptr, nullptr,
+                               nullptr, &no_raw),
             "");
   EXPECT_EQ(no_raw, "");
 }
@@ -164,8 +164,8 @@ TEST_F(PageFetch, ProxyAndHostName) {
 
 TEST_F(PageFetch, CookiesOfTheProgramStoreAreKeptAndSent) {
   FixtureServer server;
-  server.route("/login",
-               FixtureAnswer::ok("in").header("Set-Cookie", "sid=42; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+  server.route("/login", FixtureAnswer::ok("in").header(
+                             "Set-Cookie", "sid=42; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
   server.route("/page", FixtureAnswer::ok("page"));
   http_fetch_wininet(server.url("/login"));
   http_fetch_wininet(server.url("/page"));
@@ -180,9 +180,8 @@ TEST_F(PageFetch, AStalledFetchEndsWhenTheStepIsEnded) {
   a.delay_before_ms = 30000;
   server.route("/stall", a);
   auto start = std::chrono::steady_clock::now();
-  platform::inet::ScopedCancelCheck check([&] {
-    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
-  });
+  platform::inet::ScopedCancelCheck check(
+      [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
   EXPECT_EQ(http_fetch_wininet(server.url("/stall")), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }

@@ -211,6 +211,23 @@ TEST_F(WinHttp, ProxyWithCredentialsAndHttps) {
   platform::inet::set_ca_file({});
 }
 
+TEST_F(WinHttp, BothRequestsRefuseARedirectFromHttpsToHttp) {
+  FixtureServer plain;
+  plain.route("/plain", FixtureAnswer::ok("plain"));
+  FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
+  tls.route("/s", FixtureAnswer::redirect(302, plain.url("/plain")));
+  platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
+  int status = 0;
+  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+            "");
+  EXPECT_EQ(status, 302);
+  std::string raw;
+  EXPECT_EQ(http_request_wininet(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, &raw), "");
+  EXPECT_EQ(raw.rfind("HTTP/1.1 302", 0), 0u);
+  EXPECT_EQ(plain.request_count(), 0u);  // so no Referer ever went out in clear
+  platform::inet::set_ca_file({});
+}
+
 TEST(UrlPartsEx, HostPortPath) {
   EXPECT_EQ(url_host_ex("Example.com/x"), "example.com");
   EXPECT_EQ(url_port_ex("Example.com/x"), 80);

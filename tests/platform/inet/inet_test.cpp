@@ -199,6 +199,47 @@ TEST(InetPerform, StallingServerTimesOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST(InetPerform, RedirectsGoToHttpAndHttpsOnlyAndNeverFromHttpsToHttp) {
+  FixtureServer plain;
+  FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
+  set_ca_file(tessarin::test::fixture_ca_file());
+  plain.route("/plain", FixtureAnswer::ok("plain"));
+  tls.route("/down", FixtureAnswer::redirect(302, plain.url("/plain")));
+  tls.route("/secure", FixtureAnswer::ok("secure"));
+  plain.route("/up", FixtureAnswer::redirect(301, tls.url("/secure")));
+  plain.route("/up-and-down", FixtureAnswer::redirect(302, tls.url("/down")));
+  plain.route("/loop", FixtureAnswer::redirect(302, "/loop"));
+  plain.route("/file", FixtureAnswer::redirect(302, "file:///etc/passwd"));
+  plain.route("/ftp", FixtureAnswer::redirect(302, "ftp://127.0.0.1:1/x"));
+  struct Case {
+    std::string url;
+    Error error;
+    int status;
+    std::string body;
+    size_t plain_requests;  // what reached the plain server, the first request included
+  };
+  const Case cases[] = {
+      {tls.url("/down"), Error::none, 302, "", 0},
+      {plain.url("/up"), Error::none, 200, "secure", 1},
+      {plain.url("/up-and-down"), Error::none, 302, "", 1},
+      {plain.url("/loop"), Error::failed, 0, "", 11},
+      {plain.url("/file"), Error::failed, 0, "", 1},
+      {plain.url("/ftp"), Error::failed, 0, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    plain.clear_requests();
+    Response resp = perform(get(c.url));
+    EXPECT_EQ(resp.error, c.error);
+    if (c.error == Error::none) {
+      EXPECT_EQ(resp.status, c.status);
+    }
+    EXPECT_EQ(resp.body, c.body);
+    EXPECT_EQ(plain.request_count(), c.plain_requests);
+  }
+  set_ca_file({});
+}
+
 TEST(InetPerform, TheFinalHeadersAreDueWithinTheTimeOut) {
   using tessarin::test::RawAnswer;
   struct Case {
