@@ -417,6 +417,8 @@ struct Transfer::Impl {
     if (!req.server_user.empty()) {
       curl_easy_setopt(easy, CURLOPT_USERNAME, req.server_user.c_str());
       curl_easy_setopt(easy, CURLOPT_PASSWORD, req.server_password.c_str());
+      // More than one method: curl asks without credentials first and answers a challenge.
+      curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     }
 
     switch (req.cookies) {

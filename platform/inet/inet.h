@@ -121,6 +121,7 @@ struct Request {
   std::string proxy;
   bool system_proxy = false;  // with an empty proxy: use the environment's proxy settings
   std::string proxy_user, proxy_password;
+  // Sent to the server only when it asks for them (a 401 challenge).
   std::string server_user, server_password;
   // Redirects are followed to http and https only, at most 10 of them, and never from
   // https to http: such a redirect is the final answer.

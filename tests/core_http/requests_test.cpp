@@ -211,6 +211,36 @@ TEST_F(WinHttp, ProxyWithCredentialsAndHttps) {
   platform::inet::set_ca_file({});
 }
 
+TEST_F(WinHttp, CredentialsGoOnlyWhereTheyAreSet) {
+  FixtureServer server;
+  server.route("/open", FixtureAnswer::ok("open"));
+  for (int target : {0, 1}) {
+    SCOPED_TRACE(target);  // without a proxy no credentials are set, for either target
+    EXPECT_EQ(http_request_winhttp(server.url("/open"), 0, {}, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, false, {}, {}, 0, "u", "p", target),
+              "open");
+    EXPECT_FALSE(server.last_request().has_header("Authorization"));
+    EXPECT_FALSE(server.last_request().has_header("Proxy-Authorization"));
+  }
+
+  // Through a proxy, the server's credentials answer its challenge and are never sent unasked.
+  FixtureServer proxy;
+  proxy.route("/guarded", [](const tessarin::test::RecordedRequest& rec) {
+    if (rec.header("Authorization") == "Basic dTpw") return FixtureAnswer::ok("inside");
+    return FixtureAnswer::status_only(401, "who?")
+        .header("WWW-Authenticate", "Basic realm=\"shop\"");
+  });
+  EXPECT_EQ(
+      http_request_winhttp("http://shop.example.test/guarded", 0, {}, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, false, {}, proxy.host_port(), 0, "u", "p", 0),
+      "inside");
+  auto requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_FALSE(requests[0].has_header("Authorization"));
+  EXPECT_EQ(requests[1].header("Authorization"), "Basic dTpw");
+  EXPECT_FALSE(requests[1].has_header("Proxy-Authorization"));
+}
+
 TEST_F(WinHttp, BothRequestsRefuseARedirectFromHttpsToHttp) {
   FixtureServer plain;
   plain.route("/plain", FixtureAnswer::ok("plain"));
