@@ -315,6 +315,17 @@ int value_end(std::string_view s, int start) {
   return gt;
 }
 
+// A link as an HTML parser takes it: without tabs and line breaks anywhere and without
+// white space at either end.
+std::string link_text(std::string_view value) {
+  std::string out;
+  for (char c : value)
+    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  size_t first = out.find_first_not_of(" \f");
+  return first == std::string::npos ? std::string()
+                                    : out.substr(first, out.find_last_not_of(" \f") + 1 - first);
+}
+
 }  // namespace
 
 int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& links, int utf16) {
@@ -338,7 +349,7 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
     if (ve < 0) continue;
     int first_gt = text_find(anchor, ">");
     if (first_gt > 0 && first_gt < ve) continue;
-    std::string value = text_mid(anchor, vs, ve - vs);
+    std::string value = link_text(text_mid(anchor, vs, ve - vs));
     LinkRecord rec;
     if (text_left(value, 1) == "/")
       rec.url = root + value;
@@ -362,7 +373,7 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
         int ie = value_end(anchor, is);
         int gt = text_find(anchor, ">", src);
         if (ie > 0 && !(gt > 0 && gt < ie)) {
-          std::string image = text_mid(anchor, is, ie - is);
+          std::string image = link_text(text_mid(anchor, is, ie - is));
           if (text_left(image, 1) == "/")
             rec.image = root + image;
           else if (text_left(image, 7) != "http://")

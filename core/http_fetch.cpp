@@ -77,7 +77,8 @@ void complete_browser_headers(std::string& headers, std::string_view url) {
         "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
         "application/x-shockwave-flash, application/vnd.ms-excel, "
         "application/vnd.ms-powerpoint, application/msword, */*\r\n";
-  if (!text_contains(headers, "Referer: ", true)) headers += "Referer: " + std::string(url) + "\r\n";
+  if (!text_contains(headers, "Referer: ", true))
+    headers += "Referer: " + platform::inet::url_for_header(url) + "\r\n";
   if (!text_contains(headers, "Accept-Language: ", true)) headers += "Accept-Language: zh-cn\r\n";
 }
 

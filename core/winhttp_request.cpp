@@ -72,7 +72,8 @@ void complete_request_headers(std::string& headers, std::string_view url, bool w
     headers = "Accept: */*";
   else if (!text_contains(headers, "Accept:"))
     headers += "\r\nAccept: */*";
-  if (!text_contains(headers, "Referer:")) headers += "\r\nReferer: " + std::string(url);
+  if (!text_contains(headers, "Referer:"))
+    headers += "\r\nReferer: " + platform::inet::url_for_header(url);
   if (!text_contains(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
   if (with_agent && !text_contains(headers, "User-Agent:"))
     headers += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";

@@ -72,14 +72,14 @@ bool has_header(const std::vector<std::string>& lines, std::string_view name) {
   return false;
 }
 
-// Bytes that a URL cannot carry literally (controls, blanks, GBK bytes) are %-encoded, as
-// a browser does before it sends them.
-std::string wire_url(std::string_view url) {
+// The URL with every byte for which encode says so %-encoded.
+template <class Pred>
+std::string percent_encoded(std::string_view url, Pred encode) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
   for (unsigned char c : url) {
-    if (c <= 0x20 || c >= 0x7F) {
+    if (encode(c)) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];
@@ -88,6 +88,18 @@ std::string wire_url(std::string_view url) {
     }
   }
   return out;
+}
+
+// Bytes that a URL cannot carry literally (controls, blanks, GBK bytes) are %-encoded, as
+// a browser does before it sends them.
+std::string wire_url(std::string_view url) {
+  return percent_encoded(url, [](unsigned char c) { return c <= 0x20 || c >= 0x7F; });
+}
+
+// A line break or NUL in header text would end the line early and start another.
+bool fits_header(std::string_view text) {
+  static constexpr std::string_view kBreaks("\r\n\0", 3);
+  return text.find_first_of(kBreaks) == std::string_view::npos;
 }
 
 // Every Content-Length of the headers, which may repeat or list one value several times:
@@ -147,6 +159,10 @@ bool drops_to_http(const char* from, const std::string& location) {
 }
 
 }  // namespace
+
+std::string url_for_header(std::string_view url) {
+  return percent_encoded(url, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
 
 void ensure_curl_initialised() {
   static std::once_flag once;
@@ -367,7 +383,16 @@ struct Transfer::Impl {
   }
 
   bool setup() {
-    if (!easy || !multi) return false;
+    if (!easy || !multi) {
+      fail(Error::failed, "no transfer handle");
+      return false;
+    }
+    bool safe = fits_header(req.user_agent);
+    for (const auto& line : req.headers) safe = safe && fits_header(line);
+    if (!safe) {
+      fail(Error::failed, "a header holds a line break or NUL");
+      return false;
+    }
     std::string url = wire_url(req.url);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -469,7 +494,10 @@ struct Transfer::Impl {
     if (!has_header(req.headers, "Content-Type")) slist_append(headers, "Content-Type:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return false;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+      fail(Error::failed, "no transfer handle");
+      return false;
+    }
     added = true;
     last_activity = Clock::now();
     return true;
@@ -542,10 +570,7 @@ Transfer::~Transfer() {
 
 bool Transfer::open() {
   Impl& d = *impl_;
-  if (!d.added && !d.done && !d.setup()) {
-    d.fail(Error::failed, "no transfer handle");
-    return false;
-  }
+  if (!d.added && !d.done && !d.setup()) return false;
   while (!d.headers_done && !d.done) d.step();
   return d.headers_done;
 }

@@ -108,6 +108,8 @@ enum class CookieMode {
 
 enum class Error { none, cancelled, timed_out, failed };
 
+// Text that goes into a header (the lines, the agent) never holds CR, LF or NUL: a request
+// whose header text does is refused (Error::failed) and nothing is sent.
 struct Request {
   std::string url;                   // full URL; bytes that a URL cannot hold are %-encoded
   std::string method = "GET";        // sent exactly as written; "HEAD" asks for no body
@@ -174,6 +176,10 @@ class Transfer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The URL with its control bytes (CR, LF, NUL ...) %-encoded, so that it can stand in a
+// header line.
+std::string url_for_header(std::string_view url);
 
 // The value of the first header line of that name (letter case ignored), trimmed; empty
 // when the headers hold none.

@@ -126,6 +126,16 @@ TEST_F(Client, ExtractLinks) {
     EXPECT_EQ(links[i].url, expected[i].url);
     EXPECT_EQ(links[i].image, expected[i].image);
   }
+  // White space in a link is dropped as an HTML parser drops it: a line break never
+  // reaches a URL, and one around the link does not make it relative.
+  server.route("/ws.html", FixtureAnswer::ok("<a href=\"\n/lead.html\r\n\">Lead</a>"
+                                             "<a href=\"/go\r\nX-Injected:\tyes\">Go</a>"
+                                             "<a href=\"p.html\"><img src=\"\t/i\n.png\"></a>"));
+  ASSERT_EQ(client_.extract_links(server.url("/ws.html"), links), 3);
+  EXPECT_EQ(links[0].url, root + "/lead.html");
+  EXPECT_EQ(links[1].url, root + "/goX-Injected:yes");
+  EXPECT_EQ(links[2].image, root + "/i.png");
+
   server.route("/none", FixtureAnswer::ok("no anchors"));
   EXPECT_EQ(client_.extract_links(server.url("/none"), links), 0);
   EXPECT_TRUE(links.empty());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/http_client.h"
 #include "core/http_fetch.h"
 #include "core/winhttp_request.h"
 #include "core/wininet_request.h"
@@ -327,6 +330,46 @@ TEST_F(WinInet, CookieTextSwitchesTheStoreOff) {
   http_request_wininet(url);
   EXPECT_EQ(server.last_request().header("Cookie"), "sid=1");
   EXPECT_EQ(program_cookie_jar().cookies_for(url), "sid=1");
+}
+
+TEST_F(WinInet, NoHeaderLineIsMadeFromALineBreak) {
+  FixtureServer server;
+  // A raw route records the header bytes as sent (the server library decodes %-escapes).
+  server.route_raw(
+      "/x%0D%0AX-Injected:%20yes",
+      tessarin::test::RawAnswer().then("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  HttpClient client;
+  // The four entry points, with the URL and a caller's header text.
+  const std::function<void(const std::string&, std::string)> entry_points[] = {
+      [](const std::string& url, std::string headers) {
+        http_fetch_wininet(url, nullptr, nullptr, &headers);
+      },
+      [&](const std::string& url, std::string headers) {
+        client.request(url, {}, nullptr, &headers);
+      },
+      [](const std::string& url, std::string headers) {
+        http_request_winhttp(url, 0, {}, nullptr, nullptr, &headers);
+      },
+      [](const std::string& url, std::string headers) {
+        http_request_wininet(url, 0, {}, nullptr, nullptr, &headers);
+      },
+  };
+  for (size_t i = 0; i < std::size(entry_points); ++i) {
+    SCOPED_TRACE(i);
+    // A URL is encoded, in the request line and in the default Referer alike.
+    server.clear_requests();
+    entry_points[i](server.url("/x\r\nX-Injected: yes"), "");
+    ASSERT_EQ(server.request_count(), 1u);
+    auto rec = server.last_request();
+    EXPECT_FALSE(rec.has_header("X-Injected"));
+    EXPECT_EQ(rec.path, "/x%0D%0AX-Injected:%20yes");
+    EXPECT_EQ(rec.header("Referer"), server.url("/x%0D%0AX-Injected: yes"));
+    // A caller's header value with a line break of its own is refused: nothing is sent.
+    server.clear_requests();
+    entry_points[i](server.url("/y"), "X-A: 1\nX-Injected: yes\r\n");
+    entry_points[i](server.url("/y"), std::string("X-A: 1\0X-Injected: yes", 23));
+    EXPECT_EQ(server.request_count(), 0u);
+  }
 }
 
 TEST_F(WinInet, ProxyPrefixAndRedirects) {

@@ -257,12 +257,14 @@ struct FixtureServer::Impl {
       answer(req, res);
       return httplib::Server::HandlerResponse::Handled;
     });
-    server->Get(".*", handler);  // HEAD too
-    server->Post(".*", handler);
-    server->Put(".*", handler);
-    server->Delete(".*", handler);
-    server->Options(".*", handler);
-    server->Patch(".*", handler);
+    // Every path, also one whose decoded form holds a line break ("." matches none).
+    const std::string any = "[\\s\\S]*";
+    server->Get(any, handler);  // HEAD too
+    server->Post(any, handler);
+    server->Put(any, handler);
+    server->Delete(any, handler);
+    server->Options(any, handler);
+    server->Patch(any, handler);
     port = server->bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server->listen_after_bind(); });
     for (int i = 0; i < 500 && !server->is_running(); ++i)
