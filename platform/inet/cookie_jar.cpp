@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <libpsl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ std::string lower(std::string_view s) {
 
 std::string trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return std::string(s);
 }
@@ -52,6 +54,32 @@ UrlParts split_url(std::string_view url) {
     parts.path = std::string(path.substr(0, path.find_first_of("?#")));
   }
   return parts;
+}
+
+// The public-suffix list that libcurl consults too; null when the system has none.
+const psl_ctx_t* suffix_list() {
+  static const psl_ctx_t* const list = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest ? latest : psl_builtin();
+  }();
+  return list;
+}
+
+bool is_public_suffix(const std::string& domain) {
+  const psl_ctx_t* list = suffix_list();
+  return list ? psl_is_public_suffix(list, domain.c_str()) != 0
+              : domain.find('.') == std::string::npos;
+}
+
+// Whether a host may set a cookie for the domain (both lower case, without leading dot):
+// the host itself, or a domain above it that is no public suffix.
+bool domain_allowed(const std::string& host, const std::string& domain) {
+  if (host == domain) return true;
+  if (const psl_ctx_t* list = suffix_list())
+    return psl_is_cookie_domain_acceptable(list, host.c_str(), domain.c_str()) != 0;
+  return domain.find('.') != std::string::npos && host.size() > domain.size() &&
+         host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+         host[host.size() - domain.size() - 1] == '.';
 }
 
 struct CookieLine {
@@ -105,7 +133,9 @@ std::string format_line(const CookieLine& c) {
   return line;
 }
 
-bool live(const CookieLine& c, long long now) { return c.expires == 0 || c.expires > now; }
+bool live(const CookieLine& c, long long now) {
+  return c.expires == 0 || c.expires > now;
+}
 
 bool domain_matches(const std::string& host, const CookieLine& c) {
   if (host == c.domain) return true;
@@ -151,7 +181,9 @@ struct CookieJar::Impl {
   void add(const std::string& line) { curl_easy_setopt(control, CURLOPT_COOKIELIST, line.c_str()); }
 };
 
-CURLSH* JarAccess::share(CookieJar& jar) { return jar.impl_->share; }
+CURLSH* JarAccess::share(CookieJar& jar) {
+  return jar.impl_->share;
+}
 
 CookieJar::CookieJar() : impl_(std::make_unique<Impl>()) {
   ensure_curl_initialised();
@@ -182,8 +214,10 @@ bool CookieJar::attach_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
+      // A cookie for a whole public suffix, which an older store may have kept, is dropped.
       CookieLine c;
-      if (parse_line(line, c)) impl_->add(format_line(c));
+      if (parse_line(line, c) && !(c.tail_match && is_public_suffix(c.domain)))
+        impl_->add(format_line(c));
     }
   }
   save();
@@ -208,7 +242,8 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
     semi = data.find(';');
     std::string attr = trim(data.substr(0, semi));
     std::string key = lower(trim(attr.substr(0, attr.find('='))));
-    std::string value = attr.find('=') == std::string::npos ? "" : trim(attr.substr(attr.find('=') + 1));
+    std::string value =
+        attr.find('=') == std::string::npos ? "" : trim(attr.substr(attr.find('=') + 1));
     if (key == "expires") {
       time_t t = curl_getdate(value.c_str(), nullptr);
       if (t != -1) {
@@ -226,12 +261,10 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
       c.path = value;
     } else if (key == "domain" && !value.empty()) {
       std::string d = lower(value[0] == '.' ? value.substr(1) : value);
-      CookieLine probe;
-      probe.domain = d;
-      probe.tail_match = true;
-      if (!domain_matches(u.host, probe)) return false;  // a host may not set others' cookies
+      if (!domain_allowed(u.host, d)) return false;  // another site's or a public suffix
       c.domain = d;
-      c.tail_match = true;
+      // A public suffix may name itself only for its own host.
+      c.tail_match = !is_public_suffix(d);
     } else if (key == "secure") {
       c.secure = true;
     } else if (key == "httponly") {

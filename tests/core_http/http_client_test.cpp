@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/http_fetch.h"
+#include "core/wininet_request.h"
 #include "platform/codepage/codepage.h"
 #include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
@@ -189,6 +190,27 @@ TEST_F(Client, SetGetAndClearCookies) {
   std::string all;
   EXPECT_TRUE(client_.set_cookie(site, "", all));  // an empty name deletes every one
   EXPECT_EQ(client_.get_cookie(site), "");
+  platform::inet::clear_host_map();
+}
+
+TEST_F(Client, ASiteCannotSetCookiesForAPublicSuffix) {
+  FixtureServer server;
+  server.route(
+      "/",
+      FixtureAnswer::ok("x")
+          .header("Set-Cookie", "fix=attacker; Domain=co.uk; Expires=Fri, 1-Jan-2100 1:1:1 GMT")
+          .header("Set-Cookie", "top=1; Domain=uk; Expires=Fri, 1-Jan-2100 1:1:1 GMT"));
+  platform::inet::map_host("x.example.co.uk", 80, "127.0.0.1", server.port());
+  platform::inet::map_host("other.co.uk", 80, "127.0.0.1", server.port());
+  client_.request("http://x.example.co.uk/");
+  // No entry point sends them to another site under the suffix, now or after a restart.
+  client_.request("http://other.co.uk/");
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+  http_fetch_wininet("http://other.co.uk/");
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+  http_request_wininet("http://other.co.uk/");
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+  EXPECT_EQ(read_file(dir_ / "cookies.txt").find("attacker"), std::string::npos);
   platform::inet::clear_host_map();
 }
 

@@ -417,6 +417,48 @@ TEST(InetCookies, ModesSendAndStoreAsAsked) {
   EXPECT_FALSE(server.last_request().has_header("Cookie"));
 }
 
+// What a Set-Cookie may do: which domains a host may name, and how long a cookie lives.
+TEST(InetCookies, DomainsAndLifetimes) {
+  struct Case {
+    const char* name;
+    std::string url, data;
+    bool stored;
+    std::string probe, sent;
+  };
+  const Case cases[] = {
+      {"a public suffix", "http://x.example.co.uk/", "attacker; Domain=co.uk", false,
+       "http://other.co.uk/", ""},
+      {"a bare top-level name", "http://www.shop.com/", "v; Domain=com", false, "http://any.com/",
+       ""},
+      {"an unlisted top-level name", "http://x.example.test/", "v; Domain=.test", false,
+       "http://y.test/", ""},
+      {"another site", "http://x.example.test/", "v; Domain=other.test", false,
+       "http://other.test/", ""},
+      {"the registrable domain", "http://x.example.co.uk/", "v; Domain=.Example.CO.uk", true,
+       "http://y.example.co.uk/", "c=v"},
+      {"a suffix naming itself stays with its host", "http://co.uk/", "v; Domain=co.uk", true,
+       "http://x.co.uk/", ""},
+      {"a suffix naming itself", "http://co.uk/", "v; Domain=co.uk", true, "http://co.uk/", "c=v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CookieJar jar;
+    EXPECT_EQ(jar.set_cookie(c.url, "c", c.data), c.stored);
+    EXPECT_EQ(jar.cookies_for(c.probe), c.sent);
+  }
+}
+
+TEST(InetCookies, AStoredCookieForAPublicSuffixIsDroppedOnLoading) {
+  fs::path dir = temp_dir("suffix");
+  std::ofstream(dir / "cookies.txt") << ".co.uk\tTRUE\t/\tFALSE\t4102444800\tfix\tattacker\n"
+                                     << ".example.co.uk\tTRUE\t/\tFALSE\t4102444800\tok\t1\n";
+  CookieJar jar;
+  jar.attach_file(dir / "cookies.txt");
+  EXPECT_EQ(jar.cookies_for("http://other.co.uk/"), "");
+  EXPECT_EQ(jar.cookies_for("http://www.example.co.uk/"), "ok=1");
+  fs::remove_all(dir);
+}
+
 TEST(InetCookies, SetDeleteMatchAndPersist) {
   fs::path dir = temp_dir("jar");
   fs::path file = dir / "cookies.txt";
