@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <fstream>
 
@@ -251,12 +252,22 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
         expired = t <= now;
       }
     } else if (key == "max-age") {
-      try {
-        long long age = std::stoll(value);
-        c.expires = now + age;
-        expired = age <= 0;
-      } catch (...) {
+      // Digits with an optional minus; an age too large for the clock saturates.
+      bool negative = !value.empty() && value[0] == '-';
+      std::string_view digits = std::string_view(value).substr(negative ? 1 : 0);
+      if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                         [](char ch) { return ch >= '0' && ch <= '9'; }))
+        continue;
+      long long age = 0;
+      for (char ch : digits) {
+        if (age > (LLONG_MAX - (ch - '0')) / 10) {
+          age = LLONG_MAX;
+          break;
+        }
+        age = age * 10 + (ch - '0');
       }
+      expired = negative || age == 0;
+      c.expires = expired ? 1 : age > LLONG_MAX - now ? LLONG_MAX : now + age;
     } else if (key == "path" && !value.empty() && value[0] == '/') {
       c.path = value;
     } else if (key == "domain" && !value.empty()) {

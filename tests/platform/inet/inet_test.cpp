@@ -439,6 +439,12 @@ TEST(InetCookies, DomainsAndLifetimes) {
       {"a suffix naming itself stays with its host", "http://co.uk/", "v; Domain=co.uk", true,
        "http://x.co.uk/", ""},
       {"a suffix naming itself", "http://co.uk/", "v; Domain=co.uk", true, "http://co.uk/", "c=v"},
+      {"the longest Max-Age", "http://a.example.test/", "v; Max-Age=9223372036854775807", true,
+       "http://a.example.test/", "c=v"},
+      {"a Max-Age beyond any number", "http://a.example.test/", "v; Max-Age=99999999999999999999",
+       true, "http://a.example.test/", "c=v"},
+      {"the most negative Max-Age", "http://a.example.test/", "v; Max-Age=-9223372036854775808",
+       true, "http://a.example.test/", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
