@@ -7,6 +7,7 @@
 #include <climits>
 #include <ctime>
 #include <fstream>
+#include <optional>
 
 #include "platform/inet/inet.h"
 #include "platform/inet/inet_internal.h"
@@ -235,7 +236,7 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
   size_t last_slash = u.path.rfind('/');
   c.path = last_slash == 0 || last_slash == std::string::npos ? "/" : u.path.substr(0, last_slash);
   long long now = std::time(nullptr);
-  bool expired = false;
+  std::optional<long long> expires, max_age_expiry;
   size_t semi = data.find(';');
   c.value = trim(data.substr(0, semi));
   while (semi != std::string_view::npos) {
@@ -247,10 +248,7 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
         attr.find('=') == std::string::npos ? "" : trim(attr.substr(attr.find('=') + 1));
     if (key == "expires") {
       time_t t = curl_getdate(value.c_str(), nullptr);
-      if (t != -1) {
-        c.expires = t;
-        expired = t <= now;
-      }
+      if (t != -1) expires = t;
     } else if (key == "max-age") {
       // Digits with an optional minus; an age too large for the clock saturates.
       bool negative = !value.empty() && value[0] == '-';
@@ -266,8 +264,7 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
         }
         age = age * 10 + (ch - '0');
       }
-      expired = negative || age == 0;
-      c.expires = expired ? 1 : age > LLONG_MAX - now ? LLONG_MAX : now + age;
+      max_age_expiry = negative || age == 0 ? 1 : age > LLONG_MAX - now ? LLONG_MAX : now + age;
     } else if (key == "path" && !value.empty() && value[0] == '/') {
       c.path = value;
     } else if (key == "domain" && !value.empty()) {
@@ -282,6 +279,12 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
       c.http_only = true;
     }
   }
+  // Max-Age wins over Expires, wherever either stands.
+  if (max_age_expiry)
+    c.expires = *max_age_expiry;
+  else if (expires)
+    c.expires = *expires;
+  bool expired = c.expires != 0 && c.expires <= now;
   {
     std::lock_guard lock(impl_->control_mutex);
     if (expired) {

@@ -83,7 +83,8 @@ class CookieJar {
 
   // Stores one cookie for a URL in the way InternetSetCookie does: data is the value
   // followed by optional attributes ("v; expires=...; path=/; domain=.example.com").
-  // An expiry in the past deletes the cookie. False when the URL has no host, or when the
+  // An expiry in the past deletes the cookie; Max-Age wins over Expires. False when the URL
+  // has no host, or when the
   // domain is not one that the host may set (another site's, a public suffix such as
   // "co.uk", or a bare top-level name).
   bool set_cookie(std::string_view url, std::string_view name, std::string_view data);

@@ -443,6 +443,12 @@ TEST(InetCookies, DomainsAndLifetimes) {
        "http://a.example.test/", "c=v"},
       {"a Max-Age beyond any number", "http://a.example.test/", "v; Max-Age=99999999999999999999",
        true, "http://a.example.test/", "c=v"},
+      {"Max-Age 0 before a later Expires", "http://a.example.test/",
+       "v; Max-Age=0; Expires=Fri, 1-Jan-2100 1:1:1 GMT", true, "http://a.example.test/", ""},
+      {"Max-Age 0 after a later Expires", "http://a.example.test/",
+       "v; Expires=Fri, 1-Jan-2100 1:1:1 GMT; Max-Age=0", true, "http://a.example.test/", ""},
+      {"Max-Age before a past Expires", "http://a.example.test/",
+       "v; Max-Age=3600; Expires=Fri, 1-Jan-1999 1:1:1 GMT", true, "http://a.example.test/", "c=v"},
       {"the most negative Max-Age", "http://a.example.test/", "v; Max-Age=-9223372036854775808",
        true, "http://a.example.test/", ""},
   };
