@@ -84,6 +84,12 @@ bool domain_allowed(const std::string& host, const std::string& domain) {
          host[host.size() - domain.size() - 1] == '.';
 }
 
+// A control byte would break the store's line or the Cookie header it goes into.
+bool has_control_bytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 struct CookieLine {
   bool http_only = false;
   std::string domain;  // without a leading dot
@@ -229,7 +235,8 @@ bool CookieJar::attach_file(const std::filesystem::path& file) {
 
 bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::string_view data) {
   UrlParts u = split_url(url);
-  if (u.host.empty() || trim(name).empty()) return false;
+  if (u.host.empty() || trim(name).empty() || has_control_bytes(name) || has_control_bytes(data))
+    return false;
   CookieLine c;
   c.name = trim(name);
   c.domain = u.host;

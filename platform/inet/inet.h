@@ -84,9 +84,9 @@ class CookieJar {
   // Stores one cookie for a URL in the way InternetSetCookie does: data is the value
   // followed by optional attributes ("v; expires=...; path=/; domain=.example.com").
   // An expiry in the past deletes the cookie; Max-Age wins over Expires. False when the URL
-  // has no host, or when the
-  // domain is not one that the host may set (another site's, a public suffix such as
-  // "co.uk", or a bare top-level name).
+  // has no host, when the name or data holds control bytes, or when the domain is not one
+  // that the host may set (another site's, a public suffix such as "co.uk", or a bare
+  // top-level name).
   bool set_cookie(std::string_view url, std::string_view name, std::string_view data);
   // The cookies that a request to the URL would carry, "a=1; b=2"; empty when none.
   std::string cookies_for(std::string_view url);

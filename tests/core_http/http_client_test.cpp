@@ -214,6 +214,16 @@ TEST_F(Client, ASiteCannotSetCookiesForAPublicSuffix) {
   platform::inet::clear_host_map();
 }
 
+TEST_F(Client, ACookieValueNeverBreaksTheCookieLine) {
+  FixtureServer server;
+  server.route("/", FixtureAnswer::ok("x"));
+  std::string value = "1\r\nX-Injected: yes";
+  EXPECT_FALSE(client_.set_cookie(server.url("/"), "c", value));
+  client_.request(server.url("/"));
+  EXPECT_FALSE(server.last_request().has_header("X-Injected"));
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+}
+
 TEST_F(Client, LongCookieTextsAreReadWhole) {
   const std::string site = "http://long.example.test/";
   for (char n = 'a'; n <= 'f'; ++n) {
