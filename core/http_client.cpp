@@ -227,6 +227,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   req.idle_timeout_ms = kIdleTimeoutMs;
   req.cookies = platform::inet::CookieMode::jar;
   req.jar = &program_cookie_jar();
+  req.save_jar = false;  // saved once below, with the cookies stored for the host
 
   std::string headers = request_headers ? *request_headers : std::string();
   complete_browser_headers(headers, url);
@@ -258,6 +259,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
                                       text_mid(rest, eq + 1));
     }
   }
+  if (text_contains(resp.raw_headers, "Set-Cookie:", true)) program_cookie_jar().save();
   integer_member_1 = 0;
   return body;
 }
@@ -415,30 +417,39 @@ std::string cookie_domain(std::string_view host) {
 
 }  // namespace
 
-bool HttpClient::set_cookie(std::string_view url, std::string_view name, std::string& value,
-                            DateTime expiry) {
+// Stores one named cookie for the host and again for its domain; the second store's result.
+bool HttpClient::store_cookie(std::string_view url, std::string_view name, std::string& value,
+                              DateTime expiry) {
   std::string host = url_host(url);
   std::string site = "http://" + host;
-  if (!name.empty()) {
-    if (value.empty()) {
-      value = "delete";
-      expiry = deletion_date();
-    }
-    if (expiry != 0) value += "; expires=" + format_cookie_date(expiry);
-    value += "; path=/";
-    program_cookie_jar().set_cookie(site, name, value);
-    value += "; domain=" + cookie_domain(host);
-    return program_cookie_jar().set_cookie(site, name, value);
+  if (value.empty()) {
+    value = "delete";
+    expiry = deletion_date();
   }
+  if (expiry != 0) value += "; expires=" + format_cookie_date(expiry);
+  value += "; path=/";
+  program_cookie_jar().set_cookie(site, name, value);
+  value += "; domain=" + cookie_domain(host);
+  return program_cookie_jar().set_cookie(site, name, value);
+}
+
+bool HttpClient::set_cookie(std::string_view url, std::string_view name, std::string& value,
+                            DateTime expiry) {
+  // One save for the whole operation; a store that cannot be written is a failure.
+  if (!name.empty()) {
+    bool stored = store_cookie(url, name, value, expiry);
+    return program_cookie_jar().save() && stored;
+  }
+  std::string site = "http://" + url_host(url);
   std::string cookies = get_cookie(site);
   while (!cookies.empty() && text_contains(cookies, "=")) {
     std::string empty;
-    set_cookie(url, text_before(cookies, "="), empty);
+    store_cookie(url, text_before(cookies, "="), empty, 0);
     std::string after = get_cookie(site);
     if (after == cookies) break;
     cookies = after;
   }
-  return true;
+  return program_cookie_jar().save();
 }
 
 std::string HttpClient::get_cookie(std::string_view url, std::string_view name) {
@@ -454,15 +465,18 @@ std::string HttpClient::get_cookie(std::string_view url, std::string_view name) 
 bool HttpClient::clear_cookies(std::string_view host) {
   std::string site = "http://" + std::string(host);
   std::string remembered = program_cookie_jar().cookies_for(site);
-  while (!remembered.empty()) {
-    if (!text_contains(remembered, "=")) return true;
+  bool removed_all = true;
+  while (!remembered.empty() && text_contains(remembered, "=")) {
     std::string name = text_before(remembered, "=");
     std::string data = "delete; expires=" + format_cookie_date(deletion_date()) + "; path=/";
     program_cookie_jar().set_cookie(site, name, data);
     program_cookie_jar().set_cookie(site, name, data + "; domain=" + cookie_domain(host));
     std::string now = program_cookie_jar().cookies_for(site);
-    if (now == remembered) return false;
+    if (now == remembered) {
+      removed_all = false;  // that pass removed nothing
+      break;
+    }
     remembered = now;
   }
-  return true;
+  return program_cookie_jar().save() && removed_all;
 }

@@ -72,11 +72,13 @@ class HttpClient {
 
   // One cookie for the URL's host (an empty value deletes it, an empty name deletes all
   // of the host's); value receives the full cookie data. expiry 0: for this run only.
+  // False when the store refused the cookie or its file could not be written.
   virtual bool set_cookie(std::string_view url, std::string_view name, std::string& value,
                           DateTime expiry = 0);
   // One cookie's value, or every cookie of the host ("a=1; b=2") without a name.
   virtual std::string get_cookie(std::string_view url, std::string_view name = {});
-  // Deletes every cookie of the host; false when a pass removed nothing.
+  // Deletes every cookie of the host; false when a pass removed nothing or the store's file
+  // could not be written.
   virtual bool clear_cookies(std::string_view host);
   // "Fri, 1-Jan-1999 1:1:1 GMT": the date-time as it is, without leading zeros.
   virtual std::string format_cookie_date(DateTime t);
@@ -88,6 +90,8 @@ class HttpClient {
   std::string text_member_2;
 
  private:
+  bool store_cookie(std::string_view url, std::string_view name, std::string& value,
+                    DateTime expiry);
   struct Download;
   std::shared_ptr<Download> download_;
 };

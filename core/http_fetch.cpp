@@ -63,11 +63,8 @@ platform::inet::CookieJar& program_cookie_jar() {
   auto& jar = platform::inet::CookieJar::shared();
   std::filesystem::path file = program_folder() / "cookies.txt";
   std::lock_guard lock(mutex);
-  if (jar.file() != file) {
-    // A new program folder brings its own cookies.
-    if (!jar.file().empty()) jar.clear();
-    jar.attach_file(file);
-  }
+  // A new program folder brings its own cookies (the old folder's are saved first).
+  if (jar.file() != file) jar.attach_file(file);
   return jar;
 }
 

@@ -562,7 +562,8 @@ Transfer::Transfer(Request request) : impl_(std::make_unique<Impl>()) {
 }
 
 Transfer::~Transfer() {
-  bool jar_changed = impl_->saw_set_cookie && impl_->req.cookies == CookieMode::jar;
+  bool jar_changed =
+      impl_->saw_set_cookie && impl_->req.cookies == CookieMode::jar && impl_->req.save_jar;
   CookieJar* jar = impl_->req.jar ? impl_->req.jar : &CookieJar::shared();
   impl_.reset();
   if (jar_changed) jar->save();

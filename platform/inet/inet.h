@@ -65,11 +65,14 @@ void map_host(std::string_view host, int port, std::string_view to_host, int to_
 void clear_host_map();
 
 // A cookie store shared by the transfers that use it, safe to use from several threads.
-// Persistent cookies (those with an expiry) can be kept in a file, which is created with
-// mode 0600 and rewritten whole through a temporary file after every change.
+// Persistent cookies (those with an expiry) can be kept in a file of mode 0600. The file is
+// read when attached and written only by save() (and by the destructor) when a persistent
+// cookie has changed since: the new file replaces the old one through a temporary file,
+// merged under a lock with what another process saved there in the meantime.
 class CookieJar {
  public:
   CookieJar();
+  // Saves what is still unsaved.
   ~CookieJar();
   CookieJar(const CookieJar&) = delete;
   CookieJar& operator=(const CookieJar&) = delete;
@@ -77,24 +80,28 @@ class CookieJar {
   // The process-wide store, in place of the platform's cookie store of the user.
   static CookieJar& shared();
 
-  // Loads the cookies of the file (when it exists) and keeps the file from now on.
+  // Saves the cookies of a file attached before, then holds the cookies of this file (when
+  // it exists) in their place. False when the file exists but cannot be read.
   bool attach_file(const std::filesystem::path& file);
   const std::filesystem::path& file() const { return file_; }
 
   // Stores one cookie for a URL in the way InternetSetCookie does: data is the value
   // followed by optional attributes ("v; expires=...; path=/; domain=.example.com").
   // An expiry in the past deletes the cookie; Max-Age wins over Expires. False when the URL
-  // has no host, when the name or data holds control bytes, or when the domain is not one
-  // that the host may set (another site's, a public suffix such as "co.uk", or a bare
+  // has no host, when the name or value holds control bytes, or when the domain is not
+  // one that the host may set (another site's, a public suffix such as "co.uk", or a bare
   // top-level name).
   bool set_cookie(std::string_view url, std::string_view name, std::string_view data);
   // The cookies that a request to the URL would carry, "a=1; b=2"; empty when none.
   std::string cookies_for(std::string_view url);
   // Every cookie of the store in Netscape file lines (for tests and saving).
   std::vector<std::string> lines();
+  // Deletes every cookie (from the file with the next save).
   void clear();
-  // Writes the persistent cookies to the attached file (nothing when none is attached).
-  void save();
+  // Writes the persistent cookies to the attached file when they changed since it was
+  // read or last written. False when that write failed; true when nothing had to be
+  // written (also when no file is attached).
+  bool save();
 
  private:
   friend struct JarAccess;
@@ -135,6 +142,7 @@ struct Request {
   int idle_timeout_ms = 60000;     // longest wait for the next byte sent or received
   CookieMode cookies = CookieMode::none;
   CookieJar* jar = nullptr;  // with CookieMode::jar; null: the shared jar
+  bool save_jar = true;      // the jar is saved when the answer set cookies
   CancelCheck cancel;        // polled while the transfer waits
 };
 

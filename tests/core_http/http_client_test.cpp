@@ -1,6 +1,10 @@
 #include "core/http_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "core/http_fetch.h"
 #include "core/wininet_request.h"
@@ -222,6 +226,44 @@ TEST_F(Client, ACookieValueNeverBreaksTheCookieLine) {
   client_.request(server.url("/"));
   EXPECT_FALSE(server.last_request().has_header("X-Injected"));
   EXPECT_FALSE(server.last_request().has_header("Cookie"));
+}
+
+TEST_F(Client, AStoreThatCannotBeWrittenIsReported) {
+  std::ofstream(dir_ / "file") << "x";
+  set_program_folder(dir_ / "file");  // no folder can be made there
+  std::string kept = "1";
+  EXPECT_FALSE(client_.set_cookie("http://www.example.test/", "p", kept,
+                                  make_datetime({2100, 1, 1, 0, 0, 0})));
+  EXPECT_EQ(client_.get_cookie("http://www.example.test/", "p"), "1");  // kept for this run
+  // Deleting it leaves nothing to write, so that succeeds.
+  EXPECT_TRUE(client_.clear_cookies("www.example.test"));
+  set_program_folder(dir_);
+}
+
+TEST_F(Client, ManyCookiesOfOneAnswerAreSavedOnce) {
+  FixtureServer server;
+  FixtureAnswer a = FixtureAnswer::ok("x");
+  for (int i = 0; i < 1000; ++i)
+    a.header("Set-Cookie",
+             "k" + std::to_string(i) + "=v; Expires=Fri, 1-Jan-2100 1:1:1 GMT; Path=/");
+  server.route("/", a);
+  program_cookie_jar();  // the store has its file before the watch starts
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  // Both ends of each rename, so that no two events in a row are alike and merged.
+  inotify_add_watch(watch, dir_.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+  client_.request(server.url("/"));
+  int replaced = 0;
+  alignas(inotify_event) char events[65536];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+    for (char* p = events; p < events + n;) {
+      auto* e = reinterpret_cast<inotify_event*>(p);
+      if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "cookies.txt") ++replaced;
+      p += sizeof(inotify_event) + e->len;
+    }
+  ::close(watch);
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(text_count(read_file(dir_ / "cookies.txt"), "\tv\n"), 1000);
 }
 
 TEST_F(Client, LongCookieTextsAreReadWhole) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/paths.h"
 #include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
@@ -172,6 +174,27 @@ TEST_F(PageFetch, CookiesOfTheProgramStoreAreKeptAndSent) {
   EXPECT_EQ(server.last_request().header("Cookie"), "sid=42");
   std::string saved = read_file(program_folder() / "cookies.txt");
   EXPECT_NE(saved.find("sid\t42"), std::string::npos);
+}
+
+TEST_F(PageFetch, TheCookieFileIsLeftAloneUntilACookieChanges) {
+  const std::string damaged =
+      "not a cookie line\n.example.test\tTRUE\t/\tFALSE\t4102444800\tk\tv\n\x01\x02 broken";
+  std::ofstream(program_folder() / "cookies.txt", std::ios::binary) << damaged;
+  FixtureServer server;
+  server.route("/plain", FixtureAnswer::ok("plain"));
+  server.route("/session", FixtureAnswer::ok("s").header("Set-Cookie", "s=1; path=/"));
+  server.route("/kept", FixtureAnswer::ok("k").header(
+                            "Set-Cookie", "p=2; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+  http_fetch_wininet(server.url("/plain"));
+  http_fetch_wininet(server.url("/session"));  // a cookie for this run only
+  EXPECT_EQ(program_cookie_jar().cookies_for("http://www.example.test/"), "k=v");
+  EXPECT_EQ(read_file(program_folder() / "cookies.txt"), damaged);
+
+  http_fetch_wininet(server.url("/kept"));
+  std::string saved = read_file(program_folder() / "cookies.txt");
+  EXPECT_NE(saved.find("\tk\tv\n"), std::string::npos);
+  EXPECT_NE(saved.find("\tp\t2\n"), std::string::npos);
+  EXPECT_EQ(saved.find("broken"), std::string::npos);
 }
 
 TEST_F(PageFetch, AStalledFetchEndsWhenTheStepIsEnded) {

@@ -1,7 +1,10 @@
 #include "platform/inet/inet.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -480,9 +483,6 @@ TEST(InetCookies, SetDeleteMatchAndPersist) {
   {
     CookieJar jar;
     ASSERT_TRUE(jar.attach_file(file));
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     EXPECT_TRUE(jar.set_cookie("http://www.example.test", "keep",
                                "1; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
@@ -503,13 +503,62 @@ TEST(InetCookies, SetDeleteMatchAndPersist) {
                                "delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/"));
     EXPECT_EQ(jar.cookies_for("http://www.example.test/"), "keep=1; wide=3");
   }
+  // The jar saved what was left when it ended, in a file of mode 0600.
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   CookieJar reloaded;
   reloaded.attach_file(file);
   EXPECT_EQ(reloaded.cookies_for("http://www.example.test/"), "keep=1");
   reloaded.clear();
+  EXPECT_TRUE(reloaded.save());
   CookieJar cleared;
   cleared.attach_file(file);
   EXPECT_EQ(cleared.cookies_for("http://www.example.test/"), "");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InetCookies, SavingFollowsNoLinkPlantedInTheFolder) {
+  fs::path dir = temp_dir("link");
+  std::ofstream(dir / "victim") << "victim";
+  for (const char* name : {"cookies.txt.tmp", "cookies.txt.new"})
+    fs::create_symlink(dir / "victim", dir / name);
+  {
+    CookieJar jar;
+    jar.attach_file(dir / "cookies.txt");
+    jar.set_cookie("http://www.example.test/", "k", "1; expires=Fri, 1-Jan-2100 1:1:1 GMT");
+    EXPECT_TRUE(jar.save());
+  }
+  std::ifstream victim(dir / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim");
+  CookieJar reloaded;
+  reloaded.attach_file(dir / "cookies.txt");
+  EXPECT_EQ(reloaded.cookies_for("http://www.example.test/"), "k=1");
+  fs::remove_all(dir);
+}
+
+TEST(InetCookies, TwoProcessesSavingAtOnceKeepEachOthersCookies) {
+  fs::path dir = temp_dir("two");
+  std::string file = (dir / "cookies.txt").string();
+  std::vector<pid_t> writers;
+  for (const char* prefix : {"a", "b"}) {
+    const char* argv[] = {TESSARIN_COOKIE_WRITER, file.c_str(), prefix, "100", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  CookieJar jar;
+  jar.attach_file(file);
+  EXPECT_EQ(jar.lines().size(), 200u);
   fs::remove_all(dir);
 }
 
