@@ -98,8 +98,8 @@ HttpClient::~HttpClient() {
 std::unique_ptr<HttpClient> HttpClient::copy() const {
   auto c = std::make_unique<HttpClient>();
   c->body = body;
-  c->text_member_1 = text_member_1;
-  c->integer_member_1 = integer_member_1;
+  c->reserved_text = reserved_text;
+  c->last_request_error = last_request_error;
   c->integer_member_2 = integer_member_2;
   c->text_member_2 = text_member_2;
   return c;
@@ -260,7 +260,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
     }
   }
   if (text_contains(resp.raw_headers, "Set-Cookie:", true)) program_cookie_jar().save();
-  integer_member_1 = 0;
+  last_request_error = 0;
   return body;
 }
 

@@ -83,9 +83,9 @@ class HttpClient {
   // "Fri, 1-Jan-1999 1:1:1 GMT": the date-time as it is, without leading zeros.
   virtual std::string format_cookie_date(DateTime t);
 
-  std::string body;  // the body of the last request
-  std::string text_member_1;
-  int32_t integer_member_1 = 0;  // 0 after every completed request
+  std::string body;                // the body of the last request
+  std::string reserved_text;       // held and copied; nothing reads or writes it
+  int32_t last_request_error = 0;  // 0 once a request has completed; nothing reads it
   int32_t integer_member_2 = 0;
   std::string text_member_2;
 

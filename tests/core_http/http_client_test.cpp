@@ -28,10 +28,10 @@ TEST_F(Client, RequestSendsPageDefaultsAndKeepsCookies) {
   server.route("/in", FixtureAnswer::ok("welcome").header("Set-Cookie", "uid=7; path=/"));
   server.route("/next", FixtureAnswer::ok("next"));
   std::string headers;
-  client_.integer_member_1 = 9;
+  client_.last_request_error = 9;
   EXPECT_EQ(client_.request(server.url("/in"), "", nullptr, &headers), "welcome");
   EXPECT_EQ(client_.body, "welcome");
-  EXPECT_EQ(client_.integer_member_1, 0);
+  EXPECT_EQ(client_.last_request_error, 0);
   auto rec = server.last_request();
   EXPECT_EQ(rec.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
   EXPECT_EQ(rec.header("Accept-Language"), "zh-cn");
