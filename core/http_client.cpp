@@ -149,7 +149,6 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
   int64_t length = opened.length;
   std::thread([download = download_, job, file, length, callback = std::move(callback)] {
     auto start = std::chrono::steady_clock::now();
-    std::vector<char> block(kBlock);
     int64_t total = 0;
     bool write_failed = false;
     auto percent = [&] { return length > 0 ? static_cast<int>(total * 100 / length) : 100; };
@@ -159,12 +158,14 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
       return seconds > 0 ? static_cast<int>(std::lround(total / seconds / 1024.0)) : 0;
     };
     while (total < length && !*job->stop) {
-      size_t n = job->transfer->read(block.data(), block.size());
-      if (n == 0) break;
-      if (std::fwrite(block.data(), 1, n, file) != n) {
-        write_failed = true;
-        break;
-      }
+      // Each block goes from the receive buffer to the file without a copy in between.
+      size_t n = job->transfer->read_into(
+          [&](const char* data, size_t size) {
+            write_failed = write_failed || std::fwrite(data, 1, size, file) != size;
+            return !write_failed;
+          },
+          kBlock);
+      if (n == 0 || write_failed) break;
       total += static_cast<int64_t>(n);
       if (total < length && callback)
         callback(length, total, percent(), speed(), TransferEnd::running);

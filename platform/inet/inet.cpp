@@ -15,6 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Body bytes that may wait in the transfer for the reader; beyond that curl holds the
+// connection until the reader has caught up.
+constexpr size_t kMaxBuffered = 256 * 1024;
+
 thread_local const ScopedCancelCheck* tl_innermost = nullptr;
 thread_local const ScopedWaitHook* tl_hook = nullptr;
 
@@ -260,6 +264,11 @@ struct Transfer::Impl {
   bool saw_set_cookie = false;
   std::string hop_location;  // the Location of the response being read
   bool head_done = false;
+  bool paused = false;  // curl holds the body until the buffer has been read
+  // While read_into waits: the reader's sink, which takes body bytes straight from curl.
+  const std::function<bool(const char*, size_t)>* sink = nullptr;
+  size_t sink_room = 0, sink_given = 0;
+  bool sink_failed = false;
   std::atomic<bool> aborted{false};
   Clock::time_point last_activity;  // of the body
   Clock::time_point headers_due;    // once connected: the final headers by then
@@ -341,12 +350,26 @@ struct Transfer::Impl {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
     if (!self->finish_headers()) return 0;
+    self->last_activity = Clock::now();
     if (self->buffer_pos == self->buffer.size()) {
       self->buffer.clear();
       self->buffer_pos = 0;
+      // A waiting reader takes what it has room for without a copy in between.
+      if (self->sink && self->sink_given < self->sink_room) {
+        size_t k = std::min(n, self->sink_room - self->sink_given);
+        if (!(*self->sink)(data, k)) {
+          self->sink_failed = true;
+          return 0;
+        }
+        self->sink_given += k;
+        self->buffer.append(data + k, n - k);
+        return n;
+      }
+    } else if (self->buffer.size() - self->buffer_pos >= kMaxBuffered) {
+      self->paused = true;
+      return CURL_WRITEFUNC_PAUSE;
     }
     self->buffer.append(data, n);
-    self->last_activity = Clock::now();
     return n;
   }
 
@@ -510,6 +533,10 @@ struct Transfer::Impl {
       fail(Error::cancelled, "cancelled");
       return;
     }
+    if (paused && buffer_pos == buffer.size()) {
+      paused = false;
+      curl_easy_pause(easy, CURLPAUSE_CONT);
+    }
     int running = 0;
     curl_multi_perform(multi, &running);
     if (head_done) {
@@ -547,12 +574,13 @@ struct Transfer::Impl {
         fail(Error::timed_out, "no answer within the time-out");
         return;
       }
-    } else if (now - last_activity > std::chrono::milliseconds(req.idle_timeout_ms)) {
+    } else if (!paused && now - last_activity > std::chrono::milliseconds(req.idle_timeout_ms)) {
       fail(Error::timed_out, "no data within the time-out");
       return;
     }
     // Wait for the sockets only when this round brought nothing to hand on.
-    if (buffer_pos == buffer.size()) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    if (buffer_pos == buffer.size() && !(sink && sink_given > 0))
+      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
     run_wait_hook();
   }
 };
@@ -580,15 +608,36 @@ const Response& Transfer::response() const {
   return impl_->resp;
 }
 
-size_t Transfer::read(char* buffer, size_t max) {
+size_t Transfer::read_into(const std::function<bool(const char*, size_t)>& sink, size_t max) {
   Impl& d = *impl_;
-  if (!d.headers_done && !open()) return 0;
-  while (d.buffer_pos == d.buffer.size() && !d.done) d.step();
-  if (d.resp.error == Error::cancelled) return 0;
+  if (max == 0 || (!d.headers_done && !open())) return 0;
+  if (d.buffer_pos == d.buffer.size()) {
+    d.sink = &sink;
+    d.sink_room = max;
+    d.sink_given = 0;
+    while (d.sink_given == 0 && d.buffer_pos == d.buffer.size() && !d.done) d.step();
+    d.sink = nullptr;
+    if (d.sink_given > 0) return d.sink_given;
+  }
+  if (d.resp.error == Error::cancelled || d.sink_failed) return 0;
   size_t n = std::min(max, d.buffer.size() - d.buffer_pos);
-  std::memcpy(buffer, d.buffer.data() + d.buffer_pos, n);
+  if (n > 0 && !sink(d.buffer.data() + d.buffer_pos, n)) {
+    d.sink_failed = true;
+    return 0;
+  }
   d.buffer_pos += n;
   return n;
+}
+
+size_t Transfer::read(char* buffer, size_t max) {
+  size_t at = 0;
+  return read_into(
+      [&](const char* data, size_t n) {
+        std::memcpy(buffer + at, data, n);
+        at += n;
+        return true;
+      },
+      max);
 }
 
 void Transfer::read_all(std::string& out) {

@@ -177,6 +177,10 @@ class Transfer {
   // transfer failed or was aborted (error() tells them apart). Never blocks past the
   // request's idle time-out.
   size_t read(char* buffer, size_t max);
+  // Hands up to max bytes of the body to sink, straight from the receive buffer where it
+  // can (sink may be called more than once); returns how many. 0 as read() gives it, and
+  // when sink returned false (the transfer then fails).
+  size_t read_into(const std::function<bool(const char* data, size_t size)>& sink, size_t max);
   // Moves every byte of the body that remains into out (appending).
   void read_all(std::string& out);
   Error error() const;
