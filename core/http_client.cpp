@@ -228,7 +228,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   req.idle_timeout_ms = kIdleTimeoutMs;
   req.cookies = platform::inet::CookieMode::jar;
   req.jar = &program_cookie_jar();
-  req.save_jar = false;  // saved once below, with the cookies stored for the host
+  req.save_jar = false;  // saved below, with the cookies stored for the host
 
   std::string headers = request_headers ? *request_headers : std::string();
   complete_browser_headers(headers, url);
@@ -260,7 +260,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
                                       text_mid(rest, eq + 1));
     }
   }
-  if (text_contains(resp.raw_headers, "Set-Cookie:", true)) program_cookie_jar().save();
+  program_cookie_jar().save();  // once for the request, with what changed before it
   last_request_error = 0;
   return body;
 }
@@ -434,23 +434,27 @@ bool HttpClient::store_cookie(std::string_view url, std::string_view name, std::
   return program_cookie_jar().set_cookie(site, name, value);
 }
 
+// The store's file is written with the next request and at exit, not on every change; a
+// change that it could not keep (its folder cannot be written) is reported at once.
 bool HttpClient::set_cookie(std::string_view url, std::string_view name, std::string& value,
                             DateTime expiry) {
-  // One save for the whole operation; a store that cannot be written is a failure.
   if (!name.empty()) {
+    bool lasting = value.empty() || expiry != 0;  // a deletion changes the file too
     bool stored = store_cookie(url, name, value, expiry);
-    return program_cookie_jar().save() && stored;
+    return stored && (!lasting || program_cookie_jar().can_save());
   }
   std::string site = "http://" + url_host(url);
   std::string cookies = get_cookie(site);
+  bool deleted = false;
   while (!cookies.empty() && text_contains(cookies, "=")) {
     std::string empty;
     store_cookie(url, text_before(cookies, "="), empty, 0);
+    deleted = true;
     std::string after = get_cookie(site);
     if (after == cookies) break;
     cookies = after;
   }
-  return program_cookie_jar().save();
+  return !deleted || program_cookie_jar().can_save();
 }
 
 std::string HttpClient::get_cookie(std::string_view url, std::string_view name) {
@@ -466,8 +470,9 @@ std::string HttpClient::get_cookie(std::string_view url, std::string_view name) 
 bool HttpClient::clear_cookies(std::string_view host) {
   std::string site = "http://" + std::string(host);
   std::string remembered = program_cookie_jar().cookies_for(site);
-  bool removed_all = true;
+  bool removed_all = true, deleted = false;
   while (!remembered.empty() && text_contains(remembered, "=")) {
+    deleted = true;
     std::string name = text_before(remembered, "=");
     std::string data = "delete; expires=" + format_cookie_date(deletion_date()) + "; path=/";
     program_cookie_jar().set_cookie(site, name, data);
@@ -479,5 +484,5 @@ bool HttpClient::clear_cookies(std::string_view host) {
     }
     remembered = now;
   }
-  return program_cookie_jar().save() && removed_all;
+  return removed_all && (!deleted || program_cookie_jar().can_save());
 }

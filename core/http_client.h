@@ -72,13 +72,13 @@ class HttpClient {
 
   // One cookie for the URL's host (an empty value deletes it, an empty name deletes all
   // of the host's); value receives the full cookie data. expiry 0: for this run only.
-  // False when the store refused the cookie or its file could not be written.
+  // False when the store refused the cookie, or could not keep it in its file.
   virtual bool set_cookie(std::string_view url, std::string_view name, std::string& value,
                           DateTime expiry = 0);
   // One cookie's value, or every cookie of the host ("a=1; b=2") without a name.
   virtual std::string get_cookie(std::string_view url, std::string_view name = {});
-  // Deletes every cookie of the host; false when a pass removed nothing or the store's file
-  // could not be written.
+  // Deletes every cookie of the host; false when a pass removed nothing or the store could
+  // not keep the change in its file.
   virtual bool clear_cookies(std::string_view host);
   // "Fri, 1-Jan-1999 1:1:1 GMT": the date-time as it is, without leading zeros.
   virtual std::string format_cookie_date(DateTime t);

@@ -266,8 +266,10 @@ struct CookieJar::Impl {
   CURL* control = nullptr;  // bound to the share; used under control_mutex only
   std::mutex locks[CURL_LOCK_DATA_LAST];
   std::mutex control_mutex;
-  // The persistent cookies as the file held them when it was last read or written.
+  // The persistent cookies as the file held them when it was last read or written, and
+  // whether the store may have changed since.
   Persistent synced;
+  bool dirty = false;
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Impl*>(user)->locks[data].lock();
@@ -304,6 +306,11 @@ CURLSH* JarAccess::share(CookieJar& jar) {
   return jar.impl_->share;
 }
 
+void JarAccess::changed(CookieJar& jar) {
+  std::lock_guard lock(jar.impl_->control_mutex);
+  jar.impl_->dirty = true;
+}
+
 CookieJar::CookieJar() : impl_(std::make_unique<Impl>()) {
   ensure_curl_initialised();
   impl_->share = curl_share_init();
@@ -332,6 +339,7 @@ bool CookieJar::attach_file(const std::filesystem::path& file) {
   std::lock_guard lock(impl_->control_mutex);
   impl_->wipe();
   impl_->synced.clear();
+  impl_->dirty = false;
   file_ = file;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
@@ -412,6 +420,7 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
     impl_->remove(c);
   else
     impl_->add(c);
+  impl_->dirty = true;
   return true;
 }
 
@@ -447,11 +456,23 @@ std::vector<std::string> CookieJar::lines() {
 void CookieJar::clear() {
   std::lock_guard lock(impl_->control_mutex);
   impl_->wipe();
+  impl_->dirty = true;
+}
+
+bool CookieJar::can_save() {
+  std::lock_guard lock(impl_->control_mutex);
+  if (file_.empty()) return true;
+  std::string probe = file_.string() + ".XXXXXX";
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 bool CookieJar::save() {
   std::lock_guard lock(impl_->control_mutex);
-  if (file_.empty()) return true;
+  if (file_.empty() || !impl_->dirty) return true;
   long long now = std::time(nullptr);
   Persistent ours = persistent_of(impl_->all(), now);
   Persistent base;
@@ -461,7 +482,10 @@ bool CookieJar::save() {
   for (const auto* set : {&ours, &base})
     for (const auto& [key, c] : *set)
       if (!same_cookie(find(ours, key), find(base, key))) changed.insert(key);
-  if (changed.empty()) return true;
+  if (changed.empty()) {
+    impl_->dirty = false;
+    return true;
+  }
 
   // Another process (the updater) may have saved since: its cookies stay, ours win.
   int fd = lock_file(file_);
@@ -486,6 +510,7 @@ bool CookieJar::save() {
   for (const auto& [key, c] : ours)
     if (!find(merged, key)) impl_->remove(c);
   impl_->synced = std::move(merged);
+  impl_->dirty = false;
   return true;
 }
 

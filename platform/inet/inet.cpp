@@ -590,11 +590,14 @@ Transfer::Transfer(Request request) : impl_(std::make_unique<Impl>()) {
 }
 
 Transfer::~Transfer() {
-  bool jar_changed =
-      impl_->saw_set_cookie && impl_->req.cookies == CookieMode::jar && impl_->req.save_jar;
+  bool with_jar = impl_->req.cookies == CookieMode::jar;
+  bool set_cookies = impl_->saw_set_cookie, save = impl_->req.save_jar;
   CookieJar* jar = impl_->req.jar ? impl_->req.jar : &CookieJar::shared();
   impl_.reset();
-  if (jar_changed) jar->save();
+  if (!with_jar) return;
+  if (set_cookies) JarAccess::changed(*jar);
+  // Also what changed since the last request is saved now, once for the request.
+  if (save) jar->save();
 }
 
 bool Transfer::open() {

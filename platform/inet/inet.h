@@ -66,9 +66,10 @@ void clear_host_map();
 
 // A cookie store shared by the transfers that use it, safe to use from several threads.
 // Persistent cookies (those with an expiry) can be kept in a file of mode 0600. The file is
-// read when attached and written only by save() (and by the destructor) when a persistent
-// cookie has changed since: the new file replaces the old one through a temporary file,
-// merged under a lock with what another process saved there in the meantime.
+// read when attached and written only by save() when a persistent cookie has changed since;
+// every transfer that uses the jar saves it when it ends, and so does the destructor. The
+// new file replaces the old one through a temporary file, merged under a lock with what
+// another process saved there in the meantime.
 class CookieJar {
  public:
   CookieJar();
@@ -102,6 +103,9 @@ class CookieJar {
   // read or last written. False when that write failed; true when nothing had to be
   // written (also when no file is attached).
   bool save();
+  // Whether the attached file could be written now (its folder takes a new file); true
+  // when no file is attached. Writes nothing that stays.
+  bool can_save();
 
  private:
   friend struct JarAccess;

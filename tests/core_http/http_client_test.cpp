@@ -170,9 +170,10 @@ TEST_F(Client, SetGetAndClearCookies) {
   EXPECT_EQ(client_.get_cookie(site, "zz"), "");
   EXPECT_EQ(client_.get_cookie("http://img.shop.example.test/"), "a=1; b=2");
 
-  // The store's cookies go out with the page requests.
+  // The store's cookies go out with the page requests, which also save the file.
   client_.request("http://www.shop.example.test/");
   EXPECT_NE(server.last_request().header("Cookie").find("a=1"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "cookies.txt").find("\ta\t1\n"), std::string::npos);
 
   std::string gone;
   client_.set_cookie(site, "a", gone);
@@ -181,7 +182,8 @@ TEST_F(Client, SetGetAndClearCookies) {
   // Each cookie is stored for the host and again for its domain, so the host sees both.
   EXPECT_EQ(client_.get_cookie(site), "b=2; b=2");
 
-  // The persistent cookie survived in the program folder's file until it was deleted.
+  // The deletion reaches the file with the next request.
+  client_.request("http://www.shop.example.test/");
   EXPECT_EQ(read_file(dir_ / "cookies.txt").find("\ta\t"), std::string::npos);
 
   std::string c = "3";
@@ -235,35 +237,59 @@ TEST_F(Client, AStoreThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(client_.set_cookie("http://www.example.test/", "p", kept,
                                   make_datetime({2100, 1, 1, 0, 0, 0})));
   EXPECT_EQ(client_.get_cookie("http://www.example.test/", "p"), "1");  // kept for this run
-  // Deleting it leaves nothing to write, so that succeeds.
-  EXPECT_TRUE(client_.clear_cookies("www.example.test"));
+  EXPECT_FALSE(client_.clear_cookies("www.example.test"));
   set_program_folder(dir_);
 }
 
-TEST_F(Client, ManyCookiesOfOneAnswerAreSavedOnce) {
+// How often the program folder's cookies.txt was replaced since the last call.
+class CookieFileWatch {
+ public:
+  explicit CookieFileWatch(const std::filesystem::path& folder)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // Both ends of each rename, so that no two events in a row are alike and merged.
+    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~CookieFileWatch() { ::close(fd_); }
+  int replaced() {
+    int count = 0;
+    alignas(inotify_event) char events[65536];
+    for (ssize_t n; (n = ::read(fd_, events, sizeof events)) > 0;)
+      for (char* p = events; p < events + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "cookies.txt") ++count;
+        p += sizeof(inotify_event) + e->len;
+      }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(Client, TheCookieFileIsWrittenOncePerRequest) {
   FixtureServer server;
   FixtureAnswer a = FixtureAnswer::ok("x");
   for (int i = 0; i < 1000; ++i)
     a.header("Set-Cookie",
              "k" + std::to_string(i) + "=v; Expires=Fri, 1-Jan-2100 1:1:1 GMT; Path=/");
-  server.route("/", a);
+  server.route("/many", a);
+  server.route("/none", FixtureAnswer::ok("none"));
   program_cookie_jar();  // the store has its file before the watch starts
-  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  // Both ends of each rename, so that no two events in a row are alike and merged.
-  inotify_add_watch(watch, dir_.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
-  client_.request(server.url("/"));
-  int replaced = 0;
-  alignas(inotify_event) char events[65536];
-  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
-    for (char* p = events; p < events + n;) {
-      auto* e = reinterpret_cast<inotify_event*>(p);
-      if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "cookies.txt") ++replaced;
-      p += sizeof(inotify_event) + e->len;
-    }
-  ::close(watch);
-  EXPECT_EQ(replaced, 1);
+  CookieFileWatch watch(dir_);
+  client_.request(server.url("/many"));
+  EXPECT_EQ(watch.replaced(), 1);
   EXPECT_EQ(text_count(read_file(dir_ / "cookies.txt"), "\tv\n"), 1000);
+
+  // Cookies set one by one are written with the next request.
+  for (int i = 0; i < 100; ++i) {
+    std::string value = "w";
+    EXPECT_TRUE(client_.set_cookie(server.url("/"), "s" + std::to_string(i), value,
+                                   make_datetime({2100, 1, 1, 0, 0, 0})));
+  }
+  EXPECT_EQ(watch.replaced(), 0);
+  client_.request(server.url("/none"));
+  EXPECT_EQ(watch.replaced(), 1);
+  EXPECT_EQ(text_count(read_file(dir_ / "cookies.txt"), "\tw\n"), 200);  // host and domain
 }
 
 TEST_F(Client, LongCookieTextsAreReadWhole) {
@@ -284,6 +310,7 @@ TEST_F(Client, PersistentCookiesSurviveARestart) {
   client_.set_cookie("http://www.example.test/", "p", v, make_datetime({2100, 1, 1, 0, 0, 0}));
   std::string s = "gone";
   client_.set_cookie("http://www.example.test/", "s", s);
+  program_cookie_jar().save();  // as at the end of the run
   platform::inet::CookieJar restarted;
   restarted.attach_file(dir_ / "cookies.txt");
   EXPECT_EQ(restarted.cookies_for("http://www.example.test/"),
