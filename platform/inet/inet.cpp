@@ -106,12 +106,10 @@ bool fits_header(std::string_view text) {
   return text.find_first_of(kBreaks) == std::string_view::npos;
 }
 
-// Every Content-Length of the headers, which may repeat or list one value several times:
-// the length when they agree, -1 when there is none or it is no number, nullopt when
-// valid values differ.
-std::optional<int64_t> agreed_length(std::string_view raw_headers) {
-  std::optional<int64_t> length;
-  bool invalid = false;
+// Calls visit with the trimmed value of each header line of that name (letter case
+// ignored), in order, until it returns false.
+template <class Visit>
+void visit_fields(std::string_view raw_headers, std::string_view name, Visit visit) {
   size_t pos = 0;
   while (pos < raw_headers.size()) {
     size_t end = raw_headers.find('\n', pos);
@@ -119,10 +117,20 @@ std::optional<int64_t> agreed_length(std::string_view raw_headers) {
     std::string_view line = raw_headers.substr(pos, end - pos);
     pos = end + 1;
     size_t colon = line.find(':');
-    if (colon == std::string_view::npos || trim_view(line.substr(0, colon)).size() != 14 ||
-        !starts_with_ci(trim_view(line.substr(0, colon)), "content-length"))
-      continue;
-    std::string_view values = line.substr(colon + 1);
+    if (colon != std::string_view::npos && trim_view(line.substr(0, colon)).size() == name.size() &&
+        starts_with_ci(trim_view(line.substr(0, colon)), name) &&
+        !visit(trim_view(line.substr(colon + 1))))
+      return;
+  }
+}
+
+// Every Content-Length of the headers, which may repeat or list one value several times:
+// the length when they agree, -1 when there is none or it is no number, nullopt when
+// valid values differ.
+std::optional<int64_t> agreed_length(std::string_view raw_headers) {
+  std::optional<int64_t> length;
+  bool invalid = false, differ = false;
+  visit_fields(raw_headers, "Content-Length", [&](std::string_view values) {
     while (!values.empty()) {
       size_t comma = values.find(',');
       std::string_view v = trim_view(values.substr(0, comma));
@@ -133,15 +141,16 @@ std::optional<int64_t> agreed_length(std::string_view raw_headers) {
         digits = digits && c >= '0' && c <= '9';
         if (digits) n = n * 10 + (c - '0');
       }
-      if (!digits) {
+      if (!digits)
         invalid = true;
-      } else if (length && *length != n) {
-        return std::nullopt;
-      } else {
+      else if (length && *length != n)
+        differ = true;
+      else
         length = n;
-      }
     }
-  }
+    return !differ;
+  });
+  if (differ) return std::nullopt;
   return invalid || !length ? -1 : *length;
 }
 
@@ -218,18 +227,12 @@ void clear_host_map() {
 }
 
 std::string header_field(std::string_view raw_headers, std::string_view name) {
-  size_t pos = 0;
-  while (pos < raw_headers.size()) {
-    size_t end = raw_headers.find('\n', pos);
-    if (end == std::string_view::npos) end = raw_headers.size();
-    std::string_view line = raw_headers.substr(pos, end - pos);
-    size_t colon = line.find(':');
-    if (colon != std::string_view::npos && trim_view(line.substr(0, colon)).size() == name.size() &&
-        starts_with_ci(trim_view(line.substr(0, colon)), name))
-      return std::string(trim_view(line.substr(colon + 1)));
-    pos = end + 1;
-  }
-  return {};
+  std::string value;
+  visit_fields(raw_headers, name, [&](std::string_view v) {
+    value = std::string(v);
+    return false;
+  });
+  return value;
 }
 
 std::string select_proxy(std::string_view list, std::string_view scheme) {
