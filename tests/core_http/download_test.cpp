@@ -253,7 +253,7 @@ TEST_F(Download, EmptyShortAndCancelledTransfersEndWithACall) {
   auto start = std::chrono::steady_clock::now();
   client_.cancel_download();
   calls = cancelled.wait_end();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_EQ(calls.back().state, TransferEnd::cancelled);
   EXPECT_LT(calls.back().bytes, 1000);
   wait_idle();
