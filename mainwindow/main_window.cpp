@@ -8,8 +8,11 @@
 #include "core/escapes.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "mainwindow/announcements.h"
 #include "mainwindow/categories.h"
 #include "mainwindow/services_to_come.h"
+#include "mainwindow/usage_report.h"
+#include "mainwindow/version_check.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
@@ -56,7 +59,7 @@ constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_do
                                  {"查看默认地区天气(&W)"},
                                  {"今日星座运势(&E)"},
                                  {"最新彩票开奖结果(&N)"},
-                                 {"官方公告栏(&A)"},
+                                 {"官方公告栏(&A)", MenuId::ops_announcements},
                                  {"QQ临时会话(&Q）"},
                                  {"网络对时(&T)"},
                                  {">下载Windows系统补丁包(&D)"},
@@ -124,13 +127,14 @@ constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"追加拷贝全部"},
                                      {"添加当前朗读项目至我的收藏", MenuId::reading_to_favourites}};
 constexpr MenuLine help_menu[] = {{"访问官网(&K)"}, {"程序说明(&R)"}, {"升级日志(&H)"},
-                                  {"建议反馈(&S)"}, {"关于(&A)"},     {"检测升级(&U)"}};
+                                  {"建议反馈(&S)"}, {"关于(&A)"},
+                                  {"检测升级(&U)", MenuId::help_check_update}};
 constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_show_hide},
                                   {"显示下载任务窗口(&Y)", MenuId::tray_downloads},
                                   {"查看默认地区天气(&W)"},
                                   {"今日星座运势(&E)"},
                                   {"最新彩票开奖结果(&N)"},
-                                  {"官方公告栏(&A)"},
+                                  {"官方公告栏(&A)", MenuId::tray_announcements},
                                   {"网络对时(&T)"},
                                   {">托盘下载Windows系统补丁包(&D)", MenuId::tray_patch_pack},
                                   {"+Windows XP(&X)"},
@@ -140,7 +144,7 @@ constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_sh
                                   {"打开默认下载/保存文件夹(&O)"},
                                   {"访问官网(&K)"},
                                   {"建议反馈(&S)"},
-                                  {"检测升级(&U)"},
+                                  {"检测升级(&U)", MenuId::tray_check_update},
                                   {"退出(&X)", MenuId::tray_exit}};
 
 // The menu item of each speech command, in the order of SpeechMenu.
@@ -447,6 +451,8 @@ void MainWindow::connect_events() {
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
   speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
+  connect_update_menus(*this);
+  connect_announcement_menus(*this);
 }
 
 bool MainWindow::main_window_created() {
