@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "platform/system/lunar.h"
+#include "userlists/saved_list_file.h"
 
 std::string date_only_text(DateTime time) {
   const DateParts p = datetime_parts(time);
@@ -300,17 +301,6 @@ std::string history_note(const HistoryEvent& event, int current_year) {
 }
 
 // ------------------------------------------------------------------------------ quotes
-
-long long leading_number(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000000LL; ++i)
-    value = value * 10 + (text[i] - '0');
-  return negative ? -value : value;
-}
 
 std::string price_text(std::string_view field) {
   const std::string text = text_trim(field);

@@ -92,6 +92,3 @@ std::string quote_text(std::string_view answer, bool with_names, bool with_chang
 std::string price_text(std::string_view field);
 // Monday to Friday 09:31 to 11:34 and 13:00 to 15:04, both ends included.
 bool market_open(int weekday, int hour, int minute);
-
-// The leading decimal number of a text (blanks and a sign allowed before it); 0 without.
-long long leading_number(std::string_view text);

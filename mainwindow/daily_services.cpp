@@ -179,10 +179,8 @@ void DailyServices::run_start_notices(const DailyRun& run) {
   }
 
   // 7. The audio of the announcement shown last, played again.
-  if (host_.pending_announcement_audio) {
-    const std::string audio = host_.pending_announcement_audio();
-    if (!audio.empty()) on_ui_unless_ended(run, [&] { host_.play_announcement_audio(audio); });
-  }
+  if (host_.play_pending_announcement_audio)
+    on_ui_unless_ended(run, host_.play_pending_announcement_audio);
 
   // 8. Countdown in the tray tip.
   if (host_.show_countdown_in_tray) on_ui_unless_ended(run, host_.show_countdown_in_tray);

@@ -67,10 +67,8 @@ struct DailyHost {
   // The version check: true when it has started an update (the window is gone).
   std::function<bool()> check_for_update;
   std::function<void()> check_announcements;
-  // The audio address of the announcement shown last; the stream player stopped and the
-  // address handed to the media player, which plays it.
-  std::function<std::string()> pending_announcement_audio;
-  std::function<void(std::string_view url)> play_announcement_audio;
+  // The audio of the announcement shown last, if any, played by the media player.
+  std::function<void()> play_pending_announcement_audio;
   std::function<void()> show_countdown_in_tray;
   // "开启定时任务(&H)" chosen: toggles and arms the timed task.
   std::function<void()> settings_menu_timed_task_on_selected;

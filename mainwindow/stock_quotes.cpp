@@ -6,6 +6,7 @@
 #include "mainwindow/daily_rules.h"
 #include "mainwindow/daily_services.h"
 #include "platform/ui/dialogs.h"
+#include "userlists/saved_list_file.h"
 
 namespace ui = platform::ui;
 
@@ -32,10 +33,9 @@ void DailyServices::speak_stock_quotes(int type, std::string_view codes) {
     if (changed) host_.speak(text);
   }
   if (type == 1)
-    host_.set_quote_period(static_cast<int>(
-        std::clamp<long long>(leading_number(read_config_value("settings", "stocktime")), 0,
-                              24 * 3600) *
-        1000));
+    host_.set_quote_period(
+        std::clamp(leading_number(read_config_value("settings", "stocktime")), 0, 24 * 3600) *
+        1000);
 }
 
 void DailyServices::speak_stock_list(std::string_view codes_key, std::string_view setting_entry) {

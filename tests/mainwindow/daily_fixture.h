@@ -151,11 +151,12 @@ class RecordingHost {
       return update_started;
     };
     h.check_announcements = [this] { call("announcements"); };
-    h.pending_announcement_audio = [this] {
-      std::lock_guard guard(lock);
-      return announcement_audio;
+    h.play_pending_announcement_audio = [this] {
+      std::unique_lock guard(lock);
+      const std::string audio = announcement_audio;
+      guard.unlock();
+      if (!audio.empty()) call("play " + audio);
     };
-    h.play_announcement_audio = [this](std::string_view url) { call("play " + std::string(url)); };
     h.show_countdown_in_tray = [this] { call("countdown"); };
     h.settings_menu_timed_task_on_selected = [this] { call("timed task on"); };
     h.plain_caption = [] { return std::string("Tessarin 2.244"); };

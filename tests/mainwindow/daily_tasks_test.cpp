@@ -18,7 +18,7 @@ void wait_until_ended(const DailyRun& run) {
 TEST(DailyTasks, TheNextTaskOfASlotEndsTheOneBeforeAndNoOther) {
   DailyTasks tasks;
   std::atomic<bool> daily_ended{false}, notices_ended{false}, free_ended{false};
-  std::atomic<bool> second_live{false};
+  std::atomic<bool> second_live{false}, second_ran{false};
   tasks.start(
       [&](const DailyRun& run) {
         wait_until_ended(run);
@@ -35,10 +35,18 @@ TEST(DailyTasks, TheNextTaskOfASlotEndsTheOneBeforeAndNoOther) {
     wait_until_ended(run);
     free_ended = true;
   });
-  tasks.start([&](const DailyRun& run) { second_live = !run.ended(); }, DailyTasks::daily_worker);
-  for (int i = 0; i < 5000 && !daily_ended; ++i)
+  tasks.start(
+      [&](const DailyRun& run) {
+        second_live = !run.ended();
+        second_ran = true;
+      },
+      DailyTasks::daily_worker);
+  for (int i = 0; i < 5000 && !(daily_ended && second_ran); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(daily_ended);
+  // Every thread is ended and waited for below, whatever these find.
+  EXPECT_TRUE(daily_ended);
+  EXPECT_TRUE(second_ran);
+  EXPECT_TRUE(second_live);
   EXPECT_FALSE(notices_ended);
   EXPECT_FALSE(free_ended);
   EXPECT_GE(tasks.running(), 2);
@@ -46,7 +54,6 @@ TEST(DailyTasks, TheNextTaskOfASlotEndsTheOneBeforeAndNoOther) {
   tasks.end(DailyTasks::start_notices_worker);
   tasks.end_all();
   EXPECT_TRUE(tasks.wait_idle(5000));
-  EXPECT_TRUE(second_live);
   EXPECT_TRUE(notices_ended);
   EXPECT_TRUE(free_ended);
   EXPECT_EQ(tasks.running(), 0);
@@ -66,10 +73,10 @@ TEST(DailyTasks, AnEndedTaskHasItsFetchAborted) {
         fetched = true;
       },
       DailyTasks::daily_worker);
-  ASSERT_TRUE(server.wait_for_requests(1));
+  EXPECT_TRUE(server.wait_for_requests(1));
   const auto ended_at = std::chrono::steady_clock::now();
   tasks.end(DailyTasks::daily_worker);
-  ASSERT_TRUE(tasks.wait_idle(10000));
+  EXPECT_TRUE(tasks.wait_idle(10000));
   EXPECT_LT(std::chrono::steady_clock::now() - ended_at, std::chrono::seconds(5));
   EXPECT_TRUE(fetched);
   EXPECT_EQ(page, "");

@@ -51,18 +51,18 @@ TEST_F(DailyWindowTest, TheDailyWeatherRunsTheReferenceChannelAtStartAndAfterARe
   EXPECT_EQ(got[0].entry, weather_entry);
   EXPECT_TRUE(got[0].on_ui_thread);
   EXPECT_TRUE(got[0].delivered);
-  EXPECT_TRUE(window->menu_item("每天首次启动程序显示默认地区天气(&R)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::daily_weather).checked());
   EXPECT_TRUE(boxes.empty());
 
   const int fetches = channel.fetches();
   globals.media_player.url("http://a.example/x.mp3", true);
-  window->menu_item("禁用所有快捷键(&U)").set_checked(true);
-  window->menu_item("刷新(&S)").trigger();
+  window->menu_item(MenuId::keys_off).set_checked(true);
+  window->menu_item(MenuId::ops_refresh).trigger();
   // The first list is built again at once; the notices follow on their own thread.
   EXPECT_EQ(channel.fetches(), fetches + 1);
   EXPECT_EQ(rows(), (std::vector<std::string>{"房间一"}));
   EXPECT_EQ(globals.media_player.url("", false), "");
-  EXPECT_FALSE(window->menu_item("禁用所有快捷键(&U)").checked());
+  EXPECT_FALSE(window->menu_item(MenuId::keys_off).checked());
   ASSERT_TRUE(wait([&] { return reference_runs().size() == 2; }));
   ASSERT_TRUE(window->daily().tasks().wait_idle(10000));
   got = reference_runs();
@@ -76,31 +76,31 @@ TEST_F(DailyWindowTest, TheMenuItemsReachTheirServices) {
   ASSERT_TRUE(start());
   EXPECT_TRUE(reference_runs().empty());
   // The 操作 menu and the tray menu carry the same caption; each is attached.
-  window->menu_item("查看默认地区天气(&W)").trigger();
-  window->menu_item("默认使用音库输出正文(&B)").set_checked(true);
-  window->托盘菜单.find("查看默认地区天气(&W)").trigger();
+  window->menu_item(MenuId::ops_weather).trigger();
+  window->menu_item(MenuId::voice_output).set_checked(true);
+  window->menu_item(MenuId::tray_weather).trigger();
   const auto got = reference_runs();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].mode, 1);
   EXPECT_EQ(got[1].mode, 2);
   EXPECT_EQ(got[1].entry, weather_entry);
 
-  window->menu_item("半点报时(&H)").trigger();
+  window->menu_item(MenuId::chime_half).trigger();
   EXPECT_EQ(read_config_value("settings", "timeway"), "2");
-  EXPECT_TRUE(window->menu_item("半点报时(&H)").checked());
-  EXPECT_FALSE(window->menu_item("整点报时(&W)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::chime_half).checked());
+  EXPECT_FALSE(window->menu_item(MenuId::chime_hourly).checked());
   EXPECT_TRUE(window->timer(1).active());
-  window->menu_item("停止报时(&S)").trigger();
+  window->menu_item(MenuId::chime_off).trigger();
   EXPECT_FALSE(window->timer(1).active());
-  window->menu_item("使用音库报时(&V)").trigger();
+  window->menu_item(MenuId::chime_voice).trigger();
   EXPECT_EQ(read_config_value("settings", "clocktts"), "1");
-  window->menu_item("每天首次启动程序显示彩票开奖结果(&L)").trigger();
+  window->menu_item(MenuId::daily_lottery).trigger();
   EXPECT_EQ(read_config_value("settings", "openlottery"), "1");
-  window->menu_item("每周一首次启动程序自动网络对时(&J)").trigger();
+  window->menu_item(MenuId::weekly_time_sync).trigger();
   EXPECT_EQ(read_config_value("settings", "opentime"), "1");
 
   // The time synchronisation without its host fails and says so.
-  window->托盘菜单.find("网络对时(&T)").trigger();
+  window->menu_item(MenuId::tray_time_sync).trigger();
   ASSERT_TRUE(window->daily().tasks().wait_idle(10000));
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, "时间同步失败。");

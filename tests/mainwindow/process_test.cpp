@@ -92,6 +92,7 @@ TEST_F(WindowTest, TheProgramStartsAndEndsCleanlyWithoutADisplay) {
   install(folder.path(), "tessarin");
   write_config_value("location", "volume", "70");
   write_config_value("settings", "autorun", "1");
+  write_config_value("tts", "voice", "IBM Male Voice SC");
   const pid_t program = spawn_program(folder.path());
   ASSERT_GT(program, 0);
   // Started once the first list has been asked for, which is the last step.
@@ -100,7 +101,8 @@ TEST_F(WindowTest, TheProgramStartsAndEndsCleanlyWithoutADisplay) {
   ::kill(program, SIGTERM);
   EXPECT_EQ(wait_exit(program, 60000), 0);
   EXPECT_EQ(read_config_value("location", "volume"), "70");
-  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+  // No speech library beside the program: the stored voice stays for when it returns.
+  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Male Voice SC");
 }
 
 TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {

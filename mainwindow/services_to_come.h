@@ -1,14 +1,10 @@
 #pragma once
-// What start-up, site selection and shut-down call of the main window's other services:
-// start-up notices, usage report, hot keys, menus, search history and the daily worker.
+// The main window's services still to come, which start-up, site selection and shut-down
+// already call: hot keys, menus and search history.
 #include <string_view>
 
 class MainWindow;
 
-// The usage report: the start report on a thread of its own (argument 1), and the exit
-// report (2) posted on the calling thread, waiting for its answer.
-void usage_report_thread(int kind);
-void report_usage_to_server(int kind);
 // Registers the global hot keys of the settings store; releases them all.
 void register_hot_keys(MainWindow& window);
 void unregister_all_hot_keys(MainWindow& window);
