@@ -95,7 +95,7 @@ class DailyServices {
   static std::span<const Command> menu_commands();
 
   // Start-up notices. At start on the calling thread; start_notices_thread ends the run in
-  // flight and runs them anew on the start-notices worker (the refresh command's part).
+  // flight and runs them anew on the start-notices worker, as the refresh command ends.
   void run_start_notices();
   void run_start_notices(const DailyRun& run);
   void start_notices_thread();
