@@ -1,6 +1,7 @@
 #include "platform/shell/shell.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 // The program file that args[0] names, searched in PATH when it holds no "/".
 std::string resolve_program(const std::string& program) {
   if (program.empty()) return {};
-  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : "";
+  if (program.find('/') != std::string::npos)
+    return access(program.c_str(), X_OK) == 0 ? program : "";
   const char* path = std::getenv("PATH");
   const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
   size_t start = 0;
@@ -77,6 +79,20 @@ std::string exec_argument(const std::string& arg) {
   return out;
 }
 
+// What a started program must not inherit from us: the signals this program blocks (its
+// session watcher waits for them) and ignores survive exec, and would leave the browser or
+// the player deaf to SIGTERM. Async-signal-safe, for the child between fork and exec.
+void reset_signals() {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  // SIGKILL, SIGSTOP and the C library's own signals refuse; that is harmless.
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &plain, nullptr);
+}
+
 }  // namespace
 
 bool start_detached(const std::vector<std::string>& args_gbk, std::string_view working_folder) {
@@ -104,6 +120,7 @@ bool start_detached(const std::vector<std::string>& args_gbk, std::string_view w
     setsid();
     const pid_t grandchild = fork();
     if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    reset_signals();
     int error = 0;
     if (!folder.empty() && chdir(folder.c_str()) != 0) error = errno;
     if (error == 0) {
