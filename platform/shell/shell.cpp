@@ -1,6 +1,7 @@
 #include "platform/shell/shell.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/codepage/codepage.h"
 
@@ -54,13 +56,6 @@ bool has_control_characters(std::string_view text) {
   return false;
 }
 
-fs::path autostart_folder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config) return fs::path(config) / "autostart";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/tmp") / ".config" / "autostart";
-}
-
 // One argument of an Exec line: quoted, with the characters that quoting keeps special
 // escaped, then the string-level escapes of a desktop entry.
 std::string exec_argument(const std::string& arg) {
@@ -93,7 +88,28 @@ void reset_signals() {
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &plain, nullptr);
 }
 
+// The user's home folder: HOME, or the password database's entry when HOME is unset.
+fs::path home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr || found->pw_dir[0] != '/')
+    return {};
+  return found->pw_dir;
+}
+
 }  // namespace
+
+fs::path autostart_folder() {
+  // Relative values are invalid and ignored, as the base-directory rules say.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    return fs::path(config) / "autostart";
+  const fs::path home = home_folder();
+  return home.empty() ? fs::path() : home / ".config" / "autostart";
+}
 
 bool start_detached(const std::vector<std::string>& args_gbk, std::string_view working_folder) {
   if (args_gbk.empty()) return false;
@@ -176,6 +192,7 @@ bool show_in_folder(std::string_view path) {
 
 bool set_autorun(std::string_view name, std::string_view program_gbk, bool on) {
   const fs::path folder = autostart_folder();
+  if (folder.empty()) return false;
   const fs::path entry = folder / (std::string(name) + ".desktop");
   std::error_code error;
   if (!on) {
@@ -197,8 +214,9 @@ bool set_autorun(std::string_view name, std::string_view program_gbk, bool on) {
 }
 
 bool autorun_enabled(std::string_view name) {
+  const fs::path folder = autostart_folder();
   std::error_code error;
-  return fs::is_regular_file(autostart_folder() / (std::string(name) + ".desktop"), error);
+  return !folder.empty() && fs::is_regular_file(folder / (std::string(name) + ".desktop"), error);
 }
 
 }  // namespace platform::shell

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -166,6 +168,42 @@ TEST_F(Shell, AutorunIsAnAutostartEntry) {
   ASSERT_TRUE(set_autorun("Tessarin", "", false));
   EXPECT_FALSE(autorun_enabled("Tessarin"));
   EXPECT_TRUE(set_autorun("Tessarin", "", false)) << "removing what is not there succeeds";
+}
+
+}  // namespace
+
+namespace {
+
+// The environment variable as it was, put back when the scope ends.
+class SavedEnv {
+ public:
+  explicit SavedEnv(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+  }
+  ~SavedEnv() {
+    if (value_)
+      setenv(name_, value_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+TEST(Autostart, WithoutHomeTheFolderComesFromThePasswordDatabase) {
+  SavedEnv home("HOME"), config("XDG_CONFIG_HOME");
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(autostart_folder(), fs::path(entry->pw_dir) / ".config" / "autostart");
+  // A relative folder is no folder: it would follow the working directory.
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(autostart_folder(), fs::path(entry->pw_dir) / ".config" / "autostart");
+  setenv("XDG_CONFIG_HOME", "/x/config", 1);
+  EXPECT_EQ(autostart_folder(), fs::path("/x/config/autostart"));
 }
 
 }  // namespace
