@@ -29,18 +29,10 @@ constexpr std::string_view numeric_version = "2.244";
 constexpr std::string_view display_version = "2.2.4.4";
 constexpr std::string_view instance_name = "TessarinMRVN";
 
-// A settings value read as an integer: its leading decimal number, 0 when it has none.
-int config_int(std::string_view section, std::string_view key) {
-  const std::string text = read_config_value(section, key);
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 1000000000; ++i)
-    value = value * 10 + (text[i] - '0');
-  return static_cast<int>(negative ? -value : value);
-}
+// The players' volume and the voice settings run from 0 to 100; the speech library takes a
+// larger value as 100.
+constexpr ConfigRange volume_range{0, 100};
+constexpr ConfigRange voice_range{0, 100, true};
 
 // The menus as the form has them. A caption starting with ">" opens a submenu whose items
 // follow with "+" (plain or check items) or "*" (the items of its radio group).
@@ -344,7 +336,7 @@ bool MainWindow::main_window_created() {
   run_start_notices(*this);
 
   // 10. Volume of both players.
-  const int volume = config_int("location", "volume");
+  const int volume = config_int("location", "volume", 0, volume_range);
   const int applied = volume > 26 ? volume : 56;
   g_.media_player.volume(applied, true);
   g_.vlc_player.set_volume(applied);
@@ -370,7 +362,7 @@ bool MainWindow::main_window_created() {
   // 18. The stored category and its stored site, whose channel builds the first list.
   总分类.clear();
   for (const Category& c : categories()) 总分类.add_item(c.text, c.value);
-  总分类.set_current(config_int("location", "cabin"));
+  总分类.set_current(config_int("location", "cabin", 0, {0, 总分类.count() - 1}));
   总分类.set_focus();
   category_combo_item_selected();
   return true;
@@ -381,9 +373,9 @@ void MainWindow::set_up_speech() {
   if (speech_runtime_present(program_folder())) qvttsInitA("", 0);
   const std::string voice = read_config_value("tts", "voice");
   if (qvttsSetVoiceA(voice.c_str()) == 1) {
-    qvttsSetSpeed(static_cast<unsigned>(config_int("tts", "speed")));
-    qvttsSetPitch(static_cast<unsigned>(config_int("tts", "pitch")));
-    qvttsSetVolume(static_cast<unsigned>(config_int("tts", "volume")));
+    qvttsSetSpeed(static_cast<unsigned>(config_int("tts", "speed", 0, voice_range)));
+    qvttsSetPitch(static_cast<unsigned>(config_int("tts", "pitch", 0, voice_range)));
+    qvttsSetVolume(static_cast<unsigned>(config_int("tts", "volume", 0, voice_range)));
     qvttsSetDevice(config_int("tts", "device"));
   } else {
     qvttsSetVoiceA("IBM Female Voice SC");
@@ -561,7 +553,8 @@ void MainWindow::category_combo_item_selected() {
   const int k = category();
   if (const Category* c = category_by_value(k)) {
     for (const SiteItem& site : c->sites) 检索框.add_item(site.text, site.value);
-    检索框.set_current(config_int("location", c->location_key));
+    检索框.set_current(
+        config_int("location", c->location_key, 0, {0, static_cast<int>(c->sites.size()) - 1}));
     if (!c->history_kind.empty()) {
       g_.search_history_kind = c->history_kind;
       search_keyword_history(*this, 1, c->history_kind);

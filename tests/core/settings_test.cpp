@@ -152,3 +152,47 @@ TEST_F(ConfigStore, KeyTableDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigStore, NumbersOutsideIntOrTheirRangeReadAsTheDefault) {
+  const ConfigRange volume{0, 100}, percent{0, 100, true}, any{};
+  const struct {
+    const char* stored;  // nullptr: no key
+    int fallback;
+    ConfigRange range;
+    int expected;
+  } cases[] = {
+      {nullptr, 0, any, 0},
+      {"", 7, any, 7},
+      {"abc", 7, any, 7},
+      {"-", 7, any, 7},
+      {"27", 0, volume, 27},
+      {"  27abc", 0, volume, 27},
+      {"+27", 0, volume, 27},
+      {"-3", 0, any, -3},
+      {"2147483647", 0, any, 2147483647},
+      {"-2147483648", 0, any, INT_MIN},
+      // Read as the integer it wraps to, this was written back as 1410065407.
+      {"99999999999", 0, volume, 0},
+      {"99999999999", 5, any, 5},
+      {"2147483648", 5, any, 5},
+      {"-2147483649", 5, any, 5},
+      {"101", 0, volume, 0},
+      {"-1", 0, volume, 0},
+      {"101", 0, percent, 100},
+      {"99999999999", 0, percent, 100},
+      {"-5", 0, percent, 0},
+      {"00000000000000000042", 0, percent, 42},
+  };
+  for (const auto& c : cases) {
+    if (c.stored)
+      write_config_value("location", "volume", c.stored);
+    else
+      write_config_value("location", "volume");
+    EXPECT_EQ(config_int("location", "volume", c.fallback, c.range), c.expected)
+        << (c.stored ? c.stored : "(absent)");
+  }
+}
+
+}  // namespace

@@ -76,6 +76,21 @@ TEST_F(WindowTest, TheStoredCategoryAndSiteBuildTheFirstList) {
   EXPECT_EQ(globals.media_player.volume(), 27);
 }
 
+TEST_F(WindowTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
+  write_config_value("location", "volume", "99999999999");
+  write_config_value("location", "cabin", "99");
+  write_config_value("location", "chat", "-4");
+  use_channel(1);
+  channel.page("{3}[step1]()", "房间一，‘1’$111${3}[step8]()1\r\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(globals.media_player.volume(), 56);
+  EXPECT_EQ(window->总分类.current(), 0);
+  EXPECT_EQ(window->检索框.current(), 0);
+  window->ops_menu_exit_selected();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(read_config_value("location", "volume"), "56");
+}
+
 TEST_F(WindowTest, ChoosingTheLastCategoryStoresItsPosition) {
   use_channel(9);
   channel.page("{1}[step1]()", "词条，‘9’{1}[step2]()x\r\n");
