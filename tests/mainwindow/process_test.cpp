@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -88,19 +89,25 @@ TEST_F(WindowTest, ASecondStartRaisesTheHiddenFirstAndEndsWithZero) {
   EXPECT_EQ(file_text(folder.path() / "config.ini"), settings);
 }
 
-TEST_F(WindowTest, TheProgramStartsAndEndsCleanlyWithoutADisplay) {
+TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
   install(folder.path(), "tessarin");
-  write_config_value("location", "volume", "70");
   write_config_value("settings", "autorun", "1");
-  const pid_t program = spawn_program(folder.path());
-  ASSERT_GT(program, 0);
-  // Started once the first list has been asked for, which is the last step.
-  ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
-  EXPECT_TRUE(platform::shell::autorun_enabled("Tessarin"));
-  ::kill(program, SIGTERM);
-  EXPECT_EQ(wait_exit(program, 60000), 0);
-  EXPECT_EQ(read_config_value("location", "volume"), "70");
-  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // 26 or below gives the players 56, and only the shut-down stores their volume: a stored
+    // 56 tells a shut-down from an end without one.
+    write_config_value("location", "volume", "26");
+    write_config_value("location", "cabin");
+    const pid_t program = spawn_program(folder.path());
+    ASSERT_GT(program, 0);
+    // Started once the first list has been asked for, which is the last step.
+    ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
+    EXPECT_TRUE(platform::shell::autorun_enabled("Tessarin"));
+    ::kill(program, signal);
+    EXPECT_EQ(wait_exit(program, 60000), 0);
+    EXPECT_EQ(read_config_value("location", "volume"), "56");
+    EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+  }
 }
 
 TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
