@@ -301,8 +301,13 @@ bool MainWindow::main_window_created() {
   create_controls();
   create_menus();
   connect_events();
+  // A later start brings this window back from the tray or the task bar, in front and with
+  // the focus.
   instance_->on_activate([this] {
-    if (!window_.visible()) toggle_window_shown();
+    if (!window_.visible())
+      toggle_window_shown();
+    else if (window_.minimized())
+      window_.restore();
     window_.bring_to_front();
   });
 

@@ -74,19 +74,32 @@ std::string file_text(const fs::path& file) {
   return text.str();
 }
 
-TEST_F(WindowTest, ASecondStartRaisesTheHiddenFirstAndEndsWithZero) {
+TEST_F(WindowTest, ASecondStartRestoresTheHiddenOrMinimisedFirstAndEndsWithZero) {
   install(folder.path(), "tessarin");
   ASSERT_TRUE(start());
-  window->ops_menu_hide_selected();
-  ASSERT_FALSE(window->window().visible());
-  const std::string settings = file_text(folder.path() / "config.ini");
+  const struct {
+    const char* state;
+    std::function<void()> leave;
+  } cases[] = {
+      {"hidden", [&] { window->ops_menu_hide_selected(); }},
+      {"minimised", [&] { window->window().minimize(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    c.leave();
+    ASSERT_TRUE(wait([&] { return !window->window().visible() || window->window().minimized(); }));
+    const std::string settings = file_text(folder.path() / "config.ini");
 
-  const pid_t second = spawn_program(folder.path());
-  ASSERT_GT(second, 0);
-  EXPECT_EQ(wait_exit(second, 60000), 0);
-  EXPECT_TRUE(wait([&] { return window->window().visible(); }));
-  // The second instance stored nothing.
-  EXPECT_EQ(file_text(folder.path() / "config.ini"), settings);
+    const pid_t second = spawn_program(folder.path());
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(wait_exit(second, 60000), 0);
+    EXPECT_TRUE(wait([&] {
+      return window->window().visible() && !window->window().minimized() &&
+             window->window().active();
+    }));
+    // The second instance stored nothing.
+    EXPECT_EQ(file_text(folder.path() / "config.ini"), settings);
+  }
 }
 
 TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
