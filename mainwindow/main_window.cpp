@@ -128,6 +128,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
     std::fflush(nullptr);
     std::_Exit(code);
   };
+  if (!options_.tray_available) options_.tray_available = [] { return ui::TrayIcon::available(); };
   for (int i = 0; i < 4; ++i) timers_.push_back(std::make_unique<ui::Timer>());
   // "时钟4" fires once and is armed again after each quote.
   timers_[3]->set_single_shot(true);
@@ -448,13 +449,24 @@ void MainWindow::apply_start_hidden() {
 
 // ---------------------------------------------------------------- visibility and tray
 
+bool MainWindow::window_shown() const {
+  return window_.visible() && !window_.minimized();
+}
+
 void MainWindow::ops_menu_hide_selected() {
-  if (window_.visible()) {
-    window_.hide();
+  if (window_shown()) {
+    // Without a tray a hidden window could not be reached again: it goes to the task bar.
+    if (options_.tray_available())
+      window_.hide();
+    else
+      window_.minimize();
     play_cue("\\sound\\hide.wav");
     return;
   }
-  window_.show();
+  if (window_.minimized())
+    window_.restore();
+  else
+    window_.show();
   // An open modal sub-window keeps the main window disabled: it comes to the front instead.
   for (std::string_view caption : {"文件保存", "批量操作", "音库设置", "快捷键设置"}) {
     if (ui::Window sub = ui::Window::find(caption); sub.valid() && sub.visible()) {
@@ -467,7 +479,7 @@ void MainWindow::ops_menu_hide_selected() {
 
 void MainWindow::tray_menu_show_hide_selected() {
   ops_menu_hide_selected();
-  if (window_.visible()) window_.set_focus();
+  if (window_shown()) window_.set_focus();
 }
 
 bool MainWindow::main_window_close_requested() {
@@ -518,7 +530,7 @@ void MainWindow::main_window_hidden() { 托盘菜单.item(0).set_caption("显示
 void MainWindow::ops_menu_exit_selected() {
   if (timed_task_armed()) {
     if (!main_window_can_be_closed()) return;
-  } else if (!window_.visible()) {
+  } else if (!window_shown()) {
     play_cue("\\sound\\esit.wav");
     ui::wait_ms(290);
   }
@@ -629,6 +641,7 @@ void MainWindow::focus(Focus target) {
 }
 
 void MainWindow::play_cue(std::string_view windows_path) {
+  if (options_.cue_played) options_.cue_played(windows_path);
   cues_->play(path_to_gbk(program_path(windows_path)));
 }
 

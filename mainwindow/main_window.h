@@ -25,6 +25,10 @@ class MainWindow : public ListWindow {
   struct Options {
     // Ends the process after the shut-down; by default at once, with nothing run after.
     std::function<void(int exit_code)> end_process;
+    // Told of each sound cue as it starts ("\\sound\\hide.wav").
+    std::function<void(std::string_view windows_path)> cue_played;
+    // Whether the desktop shows a system tray; by default the desktop is asked.
+    std::function<bool()> tray_available;
   };
 
   MainWindow(ProgramGlobals& globals, Options options);
@@ -102,6 +106,8 @@ class MainWindow : public ListWindow {
   void set_autorun();
   void set_menu_captions();
   bool timed_task_armed() const;
+  // Shown: visible and not minimised. Where there is no tray, hiding minimises.
+  bool window_shown() const;
 
   ProgramGlobals& g_;
   Options options_;
