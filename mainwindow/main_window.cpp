@@ -395,6 +395,13 @@ void MainWindow::set_up_speech() {
     for (const auto& [key, value] : defaults) write_config_value("tts", key, value);
   }
   qvttsSetNotify(tts_notify_callback, 1, 1);
+  // A library file that is there but cannot be loaded (cut short by an interrupted copy or
+  // update) leaves the program silent: the user is told which file it is.
+  std::error_code ec;
+  if (std::filesystem::exists(library_file(), ec) && !loaded())
+    ui::message_box("语音库文件 " + path_to_gbk(library_file()) +
+                        " 已损坏或不完整，无法载入，程序将不能朗读。请重新安装这个文件。",
+                    "Tessarin提醒您：", ui::Icon::warning);
 }
 
 void MainWindow::set_check_marks() {

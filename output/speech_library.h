@@ -5,6 +5,7 @@
 // returns 0 for every call before it has been initialised. Call everything from the
 // user-interface thread, as the library asks.
 #include <cstdint>
+#include <filesystem>
 
 namespace quenvox {
 
@@ -25,5 +26,7 @@ const char* qvttsGetVoiceA();
 
 // Whether the library file could be loaded (loads it when it has not been tried yet).
 bool loaded();
+// The library file: libquenvox.so in the program folder.
+std::filesystem::path library_file();
 
 }  // namespace quenvox

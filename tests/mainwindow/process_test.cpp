@@ -138,4 +138,22 @@ TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
   EXPECT_EQ(quenvox::qvttsGetVoiceA(), nullptr);
 }
 
+TEST_F(WindowTest, ACutSpeechLibraryCountsAsNoneAndIsNamed) {
+  // An interrupted copy: the first half of the library.
+  const std::string whole = file_text(fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so");
+  std::ofstream(folder.path() / "libquenvox.so", std::ios::binary)
+      << whole.substr(0, whole.size() / 2);
+  write_config_value("tts", "voice", "IBM Female Voice SC");
+  write_config_value("tts", "speed", "80");
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(quenvox::loaded());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(boxes[0].icon, platform::ui::Icon::warning);
+  EXPECT_NE(boxes[0].text.find(path_to_gbk(folder.path() / "libquenvox.so")), std::string::npos)
+      << boxes[0].text;
+  // As without a library: the stored voice is refused and the defaults are stored.
+  EXPECT_EQ(read_config_value("tts", "speed"), "52");
+}
+
 }  // namespace
