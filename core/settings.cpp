@@ -67,6 +67,10 @@ void write_config_value(std::string_view section, std::string_view key,
   platform::profile_write(config_file(), section, key, value);
 }
 
+bool config_writable() {
+  return platform::profile_writable(config_file());
+}
+
 int config_int(std::string_view section, std::string_view key, int fallback, ConfigRange range) {
   const std::string text = read_config_value(section, key);
   size_t i = 0;

@@ -13,6 +13,8 @@ std::string read_config_value(std::string_view section, std::string_view key);
 // Stores the value at once; with no value the key is deleted.
 void write_config_value(std::string_view section, std::string_view key,
                         std::optional<std::string_view> value = std::nullopt);
+// Whether settings can be stored at all (the program folder may be read-only).
+bool config_writable();
 // Mode 1: reads the key and deciphers it (the empty text for an absent key). Any other
 // mode enciphers value, stores it and returns "1".
 std::string config_cipher_value(int mode, std::string_view section, std::string_view key,

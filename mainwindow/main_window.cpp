@@ -350,6 +350,14 @@ bool MainWindow::main_window_created() {
 
   // 11. Speech.
   set_up_speech();
+  // Settings that cannot be stored would be asked for again at every start: said once,
+  // aloud and shown, now that speech is set up.
+  if (!config_writable()) {
+    const std::string text = "设置无法保存：程序文件夹 " + path_to_gbk(program_folder()) +
+                             " 不能写入，您的设置和列表都不会被保存。";
+    quenvox::qvttsSpeakA(text.c_str());
+    ui::message_box(text, "Tessarin提醒您：", ui::Icon::warning);
+  }
 
   // 12. Hot keys.
   const bool keys_off = read_config_value("settings", "unkey") == "1";

@@ -155,6 +155,23 @@ TEST_F(ConfigStore, KeyTableDefaults) {
 
 namespace {
 
+TEST_F(ConfigStore, WritableIsTriedWithoutChangingTheSettings) {
+  write_config_value("location", "cabin", "4");
+  const std::string before = config_text();
+  EXPECT_TRUE(config_writable());
+  EXPECT_EQ(config_text(), before);
+  // What even the super-user cannot replace: a folder in the file's place.
+  std::filesystem::remove(folder_.path() / "config.ini");
+  std::filesystem::create_directory(folder_.path() / "config.ini");
+  EXPECT_FALSE(config_writable());
+  EXPECT_EQ(read_config_value("location", "cabin"), "");
+  write_config_value("location", "cabin", "5");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file is left";
+}
+
 TEST_F(ConfigStore, NumbersOutsideIntOrTheirRangeReadAsTheDefault) {
   const ConfigRange volume{0, 100}, percent{0, 100, true}, any{};
   const struct {

@@ -23,6 +23,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using platform::ui::DialogRequest;
 
 // The program folder of a test: the program itself (and the speech library) beside its
 // settings, since the program folder is the folder of the running executable.
@@ -136,6 +137,26 @@ TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
   window->ops_menu_exit_selected();
   EXPECT_TRUE(ended);
   EXPECT_EQ(quenvox::qvttsGetVoiceA(), nullptr);
+}
+
+TEST_F(WindowTest, SettingsThatCannotBeSavedAreSaidAloudAndShownOnce) {
+  install(folder.path(), "libquenvox.so");
+  if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
+  const fs::path wav = folder.path() / "speech.wav";
+  ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
+  // What not even the super-user can replace: a folder where the settings file goes.
+  fs::remove(folder.path() / "config.ini");
+  fs::create_directory(folder.path() / "config.ini");
+  ASSERT_TRUE(start());
+  std::vector<std::string> reports;
+  for (const DialogRequest& box : boxes)
+    if (box.title == "Tessarin提醒您：") reports.push_back(box.text);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("设置无法保存"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find(path_to_gbk(folder.path())), std::string::npos) << reports[0];
+  // Spoken: the speech library's output device, a WAV file here, receives sound.
+  EXPECT_TRUE(wait([&] { return fs::exists(wav) && fs::file_size(wav) > 44; }));
+  ::unsetenv("TESSARIN_AUDIO_WAV");
 }
 
 TEST_F(WindowTest, ACutSpeechLibraryCountsAsNoneAndIsNamed) {
