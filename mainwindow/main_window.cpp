@@ -299,6 +299,13 @@ bool MainWindow::main_window_created() {
   instance_ = std::make_unique<platform::system::SingleInstance>(std::string(instance_name));
   if (!instance_->first()) return false;
 
+  // 11.1 ahead of its turn: setting up the speech library reads every voice it has, so it
+  // runs on a thread of its own while the window is built, and is waited for before the
+  // start-up notices, the first step that may reach the library.
+  std::thread speech_start;
+  if (speech_runtime_present(program_folder()))
+    speech_start = std::thread([] { quenvox::qvttsInitA("", 0); });
+
   create_controls();
   create_menus();
   connect_events();
@@ -337,6 +344,8 @@ bool MainWindow::main_window_created() {
 
   // 8. Usage report, not waited for.
   std::thread(usage_report_thread, 1).detach();
+
+  if (speech_start.joinable()) speech_start.join();
 
   // 9. Start-up notices, to their end.
   run_start_notices(*this);
@@ -384,7 +393,7 @@ bool MainWindow::main_window_created() {
 
 void MainWindow::set_up_speech() {
   using namespace quenvox;
-  if (speech_runtime_present(program_folder())) qvttsInitA("", 0);
+  // 11.1 ran beside the window's creation.
   const std::string voice = read_config_value("tts", "voice");
   if (qvttsSetVoiceA(voice.c_str()) == 1) {
     qvttsSetSpeed(static_cast<unsigned>(config_int("tts", "speed", 0, voice_range)));
@@ -454,6 +463,10 @@ void MainWindow::set_autorun() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   // Failures are silent; the check mark follows the setting either way.
   platform::shell::set_autorun(product, path_to_gbk(program_folder() / exe.filename()), on);
+}
+
+void MainWindow::prepare_sound() {
+  cues_->prepare();
 }
 
 void MainWindow::apply_start_hidden() {

@@ -41,6 +41,9 @@ class MainWindow : public ListWindow {
   bool main_window_created();
   // After creation: the start-hidden option.
   void apply_start_hidden();
+  // Once the window is shown: makes the sound player in the background, so that neither the
+  // start nor a second start waits for libVLC.
+  void prepare_sound();
 
   // Visibility, tray and exit.
   void ops_menu_hide_selected();

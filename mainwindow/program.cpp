@@ -35,6 +35,7 @@ void watch_session_end(MainWindow& window) {
 bool start_main_window(MainWindow& window) {
   if (!window.main_window_created()) return false;
   window.window().show();
+  window.prepare_sound();
   window.apply_start_hidden();
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "output/speech_library.h"
 #include "platform/shell/shell.h"
+#include "platform/vlc/vlc.h"
 #include "speech/presence.h"
 #include "tests/mainwindow/window_fixture.h"
 
@@ -101,6 +102,23 @@ TEST_F(WindowTest, ASecondStartRestoresTheHiddenOrMinimisedFirstAndEndsWithZero)
     // The second instance stored nothing.
     EXPECT_EQ(file_text(folder.path() / "config.ini"), settings);
   }
+}
+
+TEST_F(WindowTest, LibVlcIsMadeForTheFirstSoundAndNeverByASecondStart) {
+  install(folder.path(), "tessarin");
+  const pid_t first = spawn_program(folder.path());
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
+  EXPECT_FALSE(start());
+  EXPECT_FALSE(platform::vlc::instance_made()) << "a second start only raises the first";
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(wait_exit(first, 60000), 0);
+  window.reset();
+
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(platform::vlc::instance_made()) << "made on its first use, not at start";
+  window->play_cue("\\sound\\hide.wav");
+  EXPECT_TRUE(platform::vlc::instance_made());
 }
 
 TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
