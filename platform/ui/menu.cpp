@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 #include "platform/ui/widgets.h"
 
@@ -247,7 +247,7 @@ void Menu::popup_at_control(const Control& control) {
     auto* w = static_cast<QWidget*>(control.native());
     if (w == nullptr) return;
     QPoint at = w->mapToGlobal(QPoint(8, 8));
-    if (auto* t = dynamic_cast<QTreeWidget*>(w); t && t->currentItem())
+    if (auto* t = dynamic_cast<QTableWidget*>(w); t && t->currentItem())
       at = t->viewport()->mapToGlobal(t->visualItemRect(t->currentItem()).bottomLeft() +
                                       QPoint(8, 0));
     m->popup(at);
@@ -277,9 +277,7 @@ Menu MenuBar::add_menu(std::string_view caption) {
 }
 
 int MenuBar::menu_count() const {
-  return sync([&] {
-    return d_ && d_->bar ? static_cast<int>(d_->bar->actions().size()) : 0;
-  });
+  return sync([&] { return d_ && d_->bar ? static_cast<int>(d_->bar->actions().size()) : 0; });
 }
 
 Menu MenuBar::menu(int index) const {
