@@ -1,7 +1,7 @@
 // Start to main window shown: the program in a program folder of its own against a bare Qt
-// Widgets program, each started the same way on an X server of our own (Xvfb); "shown" is
-// the moment the server maps the program's first top-level window. Goal: a ratio of at
-// most 1.5.
+// Widgets program, each started the same way on an X server and session bus of our own;
+// "shown" is the moment the server maps the program's first top-level window. Goal: a
+// ratio of at most 1.5.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -49,25 +49,36 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Starts a helper that reports one line on the file descriptor put in place of "{fd}".
+std::string line_of(std::vector<std::string> args, pid_t& pid) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  for (std::string& a : args)
+    if (size_t at = a.find("{fd}"); at != std::string::npos)
+      a.replace(at, 4, std::to_string(fds[1]));
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  pid = spawn(args, env);
+  close(fds[1]);
+  std::string line;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  close(fds[0]);
+  return line;
+}
+
+// An X server and a session bus of our own, as a desktop has them (without a bus the
+// programs would start one of their own for the tray icon).
 struct XServer {
-  pid_t pid = -1;
-  std::string display;
+  pid_t pid = -1, bus_pid = -1;
+  std::string display, bus;
   xcb_connection_t* connection = nullptr;
 
   bool start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                 "1024x768x24"},
-                env);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
+    const std::string number = line_of(
+        {"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, pid);
+    bus = line_of({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"}, bus_pid);
+    if (number.empty() || bus.empty()) return false;
     display = ":" + number;
     connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection)) return false;
@@ -79,6 +90,7 @@ struct XServer {
   }
   ~XServer() {
     if (connection) xcb_disconnect(connection);
+    stop(bus_pid);
     stop(pid);
   }
 
@@ -143,12 +155,13 @@ int main() {
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     bool ours = false;
-    for (const char* name :
-         {"DISPLAY=", "QT_QPA_PLATFORM=", "TMPDIR=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME="})
+    for (const char* name : {"DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=", "QT_QPA_PLATFORM=", "TMPDIR=",
+                             "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME="})
       ours = ours || entry.rfind(name, 0) == 0;
     if (!ours) env.push_back(entry);
   }
   env.push_back("DISPLAY=" + x.display);
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=" + x.bus);
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("TMPDIR=" + folder.string());
   env.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());

@@ -89,6 +89,26 @@ void fill_menu(ui::Menu menu, std::span<const std::string_view> items,
   }
 }
 
+// The check items of the menus, which show their box from the start, ticked or not.
+constexpr std::string_view check_items[] = {"启动程序后隐藏主窗口(&S)",
+                                            "使用ESC见隐藏主窗口(&E)",
+                                            "禁用所有快捷键(&U)",
+                                            "开启定时任务(&H)",
+                                            "默认使用音库输出正文(&B)",
+                                            "默认调用外部播放器播放项目(&M)",
+                                            "每天首次启动程序显示默认地区天气(&R)",
+                                            "每天首次启动程序显示星座运势(&N)",
+                                            "不显示新建任务窗口直接下载(&R)",
+                                            "默认使用IE浏览器下载(&I)",
+                                            "关闭报时前奏声音(&C)",
+                                            "使用音库报时(&V)",
+                                            "每天首次启动程序显示彩票开奖结果(&L)",
+                                            "每周一首次启动程序自动网络对时(&J)",
+                                            "标题栏显示历史上的今天/节日(&H)",
+                                            "开机自动运行(&A)",
+                                            "循环播放",
+                                            "随机播放"};
+
 // Check marks set from [settings] at start: the item is checked when the key is "1", or,
 // for the keys marked, unless it is "0".
 struct CheckMark {
@@ -175,6 +195,12 @@ void MainWindow::create_controls() {
   标签7 = ui::Label(window_, "标签7", "", {664, 328, 100, 20});
   标签7.set_buddy(地区框);
   g_.main_list.attach(超级列表框1);
+  // Where no caption says what a control is for, a short word for its role does.
+  const std::pair<ui::Control*, std::string_view> roles[] = {
+      {&总分类, "分类"},     {&检索框, "站点"}, {&超级列表框1, "列表"},
+      {&用户名, "搜索内容"}, {&密码, "密码"},   {&搜索站点, "搜索站点"},
+      {&筛选框, "筛选"},     {&地区框, "地区"}, {&超级列表框2, "侧边列表"}};
+  for (const auto& [control, role] : roles) control->set_role_name(role);
 }
 
 void MainWindow::create_menus() {
@@ -204,6 +230,7 @@ void MainWindow::create_menus() {
     menus_.push_back(p.menu);
     fill_menu(p.menu, p.items, menus_);
   }
+  for (std::string_view item : check_items) menu_item(item).set_checkable(true);
   for (std::string_view hidden : {"显示下载任务窗口(&Y)"})
     for (ui::Menu& menu : menus_)
       if (ui::MenuItem item = menu.find(hidden); item.valid()) item.set_visible(false);

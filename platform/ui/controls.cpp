@@ -107,7 +107,6 @@ std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name)
   widget->setObjectName(q(name));
   impl->widget = widget;
   impl->hooks = new Hooks(widget);
-  if (widget->accessibleName().isEmpty()) widget->setAccessibleName(q(name));
   return impl;
 }
 
@@ -125,8 +124,35 @@ void place(QWidget* w, const Rect& r) {
   w->setGeometry(r.left, r.top, r.width, r.height);
 }
 
-void name_for_reader(QWidget* w, const QString& caption) {
-  w->setAccessibleName(detail::strip_mnemonic(caption));
+// The label whose buddy the control is, if any.
+QLabel* label_of(QWidget* w) {
+  if (QWidget* parent = w->parentWidget())
+    for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->buddy() == w) return label;
+  return nullptr;
+}
+
+// The caption the control shows itself: a window's title, the text of a button or label.
+QString own_caption(QWidget* w) {
+  if (auto* b = dynamic_cast<QAbstractButton*>(w); b && !w->isWindow()) return b->text();
+  if (auto* l = dynamic_cast<QLabel*>(w); l && !w->isWindow()) return l->text();
+  return w->windowTitle();
+}
+
+// What a screen reader says for a control, as a sighted user reads it: its own caption,
+// else the caption of the label in front of it, else the short description of its role
+// that the program gave; never the name it has in its form. A label without a caption
+// speaks for its control in the same words, since readers name a combo box by its label.
+constexpr char role_property[] = "tessarin_role";
+void name_for_reader(QWidget* w) {
+  QString name = detail::strip_mnemonic(own_caption(w));
+  QLabel* label = label_of(w);
+  if (name.isEmpty() && label) name = detail::strip_mnemonic(label->text());
+  if (name.isEmpty()) name = w->property(role_property).toString();
+  w->setAccessibleName(name);
+  if (auto* c = dynamic_cast<QComboBox*>(w); c && c->lineEdit())
+    c->lineEdit()->setAccessibleName(name);
+  if (label && label->text().isEmpty()) label->setAccessibleName(name);
 }
 
 QString widget_caption(QWidget* w) {
@@ -210,21 +236,22 @@ void Control::set_caption(std::string_view text) {
       b->setText(caption);
     } else if (auto* l = dynamic_cast<QLabel*>(w)) {
       l->setText(caption);
-      if (QWidget* buddy = l->buddy()) name_for_reader(buddy, caption);
     } else {
       w->setWindowTitle(caption);
     }
-    name_for_reader(w, caption);
+    name_for_reader(w);
+    // A label's caption names its control, also when it changes.
+    if (auto* l = dynamic_cast<QLabel*>(w); l && l->buddy()) name_for_reader(l->buddy());
   });
 }
 std::string Control::caption() const {
   return with<QWidget>(d_, [](QWidget* w) { return gbk(widget_caption(w)); });
 }
 
-void Control::set_accessible(std::string_view name, std::string_view description) {
+void Control::set_role_name(std::string_view role) {
   with<QWidget>(d_, [&](QWidget* w) {
-    w->setAccessibleName(q(name));
-    w->setAccessibleDescription(q(description));
+    w->setProperty(role_property, q(role));
+    name_for_reader(w);
   });
 }
 std::string Control::accessible_name() const {
@@ -277,7 +304,7 @@ Window::Window(std::string_view name, std::string_view caption, const Rect& rect
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setCentralWidget(new QWidget(w));
     w->setWindowTitle(q(caption));
-    name_for_reader(w, w->windowTitle());
+    name_for_reader(w);
     w->move(rect.left, rect.top);
     w->resize(rect.width, rect.height);
     return detail::make_impl(w, name);
@@ -371,7 +398,7 @@ Label::Label(const Control& parent, std::string_view name, std::string_view capt
   d_ = sync([&] {
     auto* w = new QLabel(q(caption), detail::container_of(parent));
     place(w, rect);
-    name_for_reader(w, w->text());
+    name_for_reader(w);
     w->show();
     return detail::make_impl(w, name);
   });
@@ -381,7 +408,8 @@ void Label::set_buddy(const Control& control) {
   with<QLabel>(d_, [&](QLabel* l) {
     auto* buddy = static_cast<QWidget*>(control.native());
     l->setBuddy(buddy);
-    if (buddy) name_for_reader(buddy, l->text());
+    name_for_reader(l);
+    if (buddy) name_for_reader(buddy);
   });
 }
 
@@ -392,7 +420,7 @@ std::shared_ptr<Control::Impl> make_clickable(const Control& parent, std::string
   return sync([&] {
     auto* w = new W(q(caption), detail::container_of(parent));
     place(w, rect);
-    name_for_reader(w, w->text());
+    name_for_reader(w);
     w->show();
     auto impl = detail::make_impl(w, name);
     Hooks* hooks = impl->hooks;

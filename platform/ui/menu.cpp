@@ -97,6 +97,12 @@ void MenuItem::set_caption(std::string_view text) {
 std::string MenuItem::caption() const {
   return with_action(d_, [](QAction* a) { return gbk(a->text()); });
 }
+void MenuItem::set_checkable(bool checkable) {
+  with_action(d_, [&](QAction* a) { a->setCheckable(checkable); });
+}
+bool MenuItem::checkable() const {
+  return with_action(d_, [](QAction* a) { return a->isCheckable(); });
+}
 void MenuItem::set_checked(bool checked) {
   with_action(d_, [&](QAction* a) {
     a->setCheckable(true);
