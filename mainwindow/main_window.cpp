@@ -160,6 +160,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
 }
 
 MainWindow::~MainWindow() {
+  if (speech_start_.joinable()) speech_start_.join();
   commands_->end_list_worker();
 }
 
@@ -329,9 +330,8 @@ bool MainWindow::main_window_created() {
   // 11.1 ahead of its turn: setting up the speech library reads every voice it has, so it
   // runs on a thread of its own while the window is built, and is waited for before the
   // start-up notices, the first step that may reach the library.
-  std::thread speech_start;
   if (speech_runtime_present(program_folder()))
-    speech_start = std::thread([] { quenvox::qvttsInitA("", 0); });
+    speech_start_ = std::thread([] { quenvox::qvttsInitA("", 0); });
 
   create_controls();
   create_menus();
@@ -372,7 +372,7 @@ bool MainWindow::main_window_created() {
   // 8. Usage report, not waited for.
   std::thread(usage_report_thread, 1).detach();
 
-  if (speech_start.joinable()) speech_start.join();
+  if (speech_start_.joinable()) speech_start_.join();
 
   // 9. Start-up notices, to their end.
   run_start_notices(*this);
@@ -601,6 +601,9 @@ void MainWindow::main_window_will_be_destroyed() {
   // the player does not hold it yet.
   if (volume_applied_)
     write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
+  // A session that ends while start-up still asks its questions: the library's set-up is
+  // let finish before it is released.
+  if (speech_start_.joinable()) speech_start_.join();
   quenvox::qvttsUninit(0);
   g_.media_player.close();
   // Workers are marked ended and not waited for; an ended step writes nothing any more. A

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "mainwindow/list_commands.h"
@@ -121,6 +122,8 @@ class MainWindow : public ListWindow {
   std::unique_ptr<platform::system::SingleInstance> instance_;
   std::unique_ptr<platform::system::SoundPlayer> cues_;
   std::unique_ptr<ListCommands> commands_;
+  // The speech library's set-up, run beside the window's creation.
+  std::thread speech_start_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
 };

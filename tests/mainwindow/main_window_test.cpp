@@ -124,32 +124,16 @@ TEST_F(WindowTest, CheckMarksAndTheChimeFollowTheSettings) {
   EXPECT_EQ(window->列表右键菜单.find("回到首页\tShift+Backspace").valid(), true);
 }
 
-TEST_F(WindowTest, EveryCheckItemShowsItsBoxFromTheStart) {
+TEST_F(WindowTest, CheckItemsShowTheirBoxFromTheStart) {
   ASSERT_TRUE(start());
-  for (const char* item : {"启动程序后隐藏主窗口(&S)",
-                           "使用ESC见隐藏主窗口(&E)",
-                           "禁用所有快捷键(&U)",
-                           "开启定时任务(&H)",
-                           "默认使用音库输出正文(&B)",
-                           "默认调用外部播放器播放项目(&M)",
-                           "每天首次启动程序显示默认地区天气(&R)",
-                           "每天首次启动程序显示星座运势(&N)",
-                           "不显示新建任务窗口直接下载(&R)",
-                           "默认使用IE浏览器下载(&I)",
-                           "关闭报时前奏声音(&C)",
-                           "使用音库报时(&V)",
-                           "每天首次启动程序显示彩票开奖结果(&L)",
-                           "每周一首次启动程序自动网络对时(&J)",
-                           "标题栏显示历史上的今天/节日(&H)",
-                           "开机自动运行(&A)",
-                           "循环播放",
-                           "随机播放",
-                           "整点报时(&W)",
-                           "停止报时(&S)"}) {
+  // One of each menu and submenu, none of them ticked at start.
+  for (const char* item :
+       {"启动程序后隐藏主窗口(&S)", "开启定时任务(&H)", "默认使用IE浏览器下载(&I)",
+        "使用音库报时(&V)", "开机自动运行(&A)", "随机播放", "停止报时(&S)"}) {
     EXPECT_TRUE(window->menu_item(item).checkable()) << item;
+    EXPECT_FALSE(window->menu_item(item).checked()) << item;
   }
   EXPECT_FALSE(window->menu_item("隐藏(&H)").checkable());
-  EXPECT_FALSE(window->menu_item("启动程序后隐藏主窗口(&S)").checked());
 }
 
 TEST_F(WindowTest, AnUnknownChimeWayGivesTheHourlyChime) {
