@@ -30,6 +30,8 @@ class ListView {
   virtual void set_hot_tracking(bool on) = 0;
   // Appends a row whose first column shows the text; returns its index.
   virtual int append_row(std::string_view text) = 0;
+  // The text of a further column (1, 2 ...) of a row; a column the list lacks is ignored.
+  virtual void set_cell(int row, int column, std::string_view text) = 0;
   virtual void insert_row(int row, std::string_view text) = 0;
   virtual void delete_row(int row) = 0;
   virtual bool has_focus() const = 0;
@@ -68,7 +70,8 @@ class ListModel {
 
   ListView& view() { return view_; }
 
-  // Row r of the list (0-based) is element r + 1 of the 1-based arrays of the Parts.
+  // Row r of the list (0-based) is element r + 1 of the row arrays, which the channels
+  // count from 1.
   const std::vector<std::string>& row_names() const { return row_names_; }
   const std::vector<std::string>& row_entries() const { return row_entries_; }
   int row_count() const { return static_cast<int>(row_entries_.size()); }

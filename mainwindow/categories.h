@@ -6,19 +6,18 @@
 #include <span>
 #include <string_view>
 
-struct SiteItem {
-  std::string_view text;
-  int value;
-};
+#include "channels/frame/site.h"
 
 struct Category {
   std::string_view text;
   int value;
   std::string_view location_key;  // [location] key of the remembered site position
   std::string_view history_kind;  // search history loaded when the category is chosen
-  std::span<const SiteItem> sites;
 };
 
 std::span<const Category> categories();
 // The category of that value; null for a value outside 1 to 11.
 const Category* category_by_value(int value);
+// The sites of the category's channel in the order of "检索框"; those without a combo text
+// are reached only through saved rows and are not offered.
+std::span<const SiteDef> category_sites(const Category& category);

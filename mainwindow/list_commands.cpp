@@ -1,15 +1,11 @@
 #include "mainwindow/list_commands.h"
 
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "mainwindow/opening.h"
-
-namespace {
-constexpr std::string_view notice_title = "Tessarin提醒您：";
-}
 
 ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui)
     : model_(model),
@@ -23,13 +19,8 @@ ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui)
           [this](int mode) { return snapshot(mode); }) {}
 
 ChannelStep::Start ListCommands::snapshot(int mode) const {
-  return {mode,
-          model_.current_entry,
-          model_.current_display_name,
-          model_.page_text,
-          page_number_,
-          model_.view().selected_row(),
-          window_.main_window()};
+  return {mode,         model_.current_entry,         model_.current_display_name, model_.page_text,
+          page_number_, model_.view().selected_row(), window_.channel_host()};
 }
 
 void ListCommands::start_list_worker(int category, int mode) {
@@ -73,11 +64,12 @@ bool ListCommands::ask_page_number() {
 
 void ListCommands::player_check(int category) {
   if (text_contains(read_config_value("settings", "playerfile"), ".exe")) {
-    start_list_worker(category, 2);
+    start_list_worker(category, channel_mode::back);
     return;
   }
-  window_.warning(category == 7 ? "您设置了默认使用外部播放器播放项目，请先设置要使用的播放器。"
-                                : "请先设置要使用的播放器。",
+  window_.warning(category == category::audio_book
+                      ? "您设置了默认使用外部播放器播放项目，请先设置要使用的播放器。"
+                      : "请先设置要使用的播放器。",
                   notice_title);
   window_.choose_player_program();
 }
@@ -119,7 +111,7 @@ void ListCommands::list_menu_back_selected() {
   model_.current_entry = element.entry;
   model_.page_text = element.page_text;
   model_.current_display_name = element.display_name;
-  run_channel_on_ui(window_.category(), 2);
+  run_channel_on_ui(window_.category(), channel_mode::back);
   ListView& view = model_.view();
   if (view.selected_row() < 0 && view.row_count() > 0) view.select_row(0);
 }

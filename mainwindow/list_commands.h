@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "channels/channel.h"
+#include "channels/frame/channel_step.h"
 #include "mainwindow/list_worker.h"
 
+class ChannelHost;
 class ListModel;
-class MainWindow;
 
 // What opening, Back and Home need of the main window. Called on the user-interface thread.
 class ListWindow {
@@ -43,8 +43,8 @@ class ListWindow {
   virtual void select_site() = 0;
   // Runs the handler of a label's FeedbackEvent.
   virtual void feedback(int label, int value, ChannelStep& step) = 0;
-  // The main window that channel steps are given; null without one.
-  virtual MainWindow* main_window() { return nullptr; }
+  // The main window as channel steps are given it; null without one.
+  virtual ChannelHost* channel_host() { return nullptr; }
 };
 
 class ListCommands {

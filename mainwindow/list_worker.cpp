@@ -3,7 +3,7 @@
 #include <mutex>
 #include <thread>
 
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 #include "platform/inet/inet.h"
 
 class WorkerStep;

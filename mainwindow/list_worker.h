@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "channels/channel.h"
+#include "channels/frame/channel_step.h"
 
 class ListModel;
 

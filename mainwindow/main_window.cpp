@@ -4,11 +4,13 @@
 #include <thread>
 
 #include "channels/forum/forum_channel.h"
+#include "channels/reference/query_channel.h"
 #include "core/escapes.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/categories.h"
-#include "mainwindow/later_parts.h"
+#include "mainwindow/services_to_come.h"
+#include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
 #include "platform/shell/shell.h"
@@ -17,7 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
-#include "speech/presence.h"
+#include "userlists/favourites.h"
 #include "userlists/user_lists.h"
 
 namespace ui = platform::ui;
@@ -29,116 +31,198 @@ constexpr std::string_view numeric_version = "2.244";
 constexpr std::string_view display_version = "2.2.4.4";
 constexpr std::string_view instance_name = "TessarinMRVN";
 
-// The players' volume and the voice settings run from 0 to 100; the speech library takes a
-// larger value as 100.
+// The players' volume runs from 0 to 100.
 constexpr ConfigRange volume_range{0, 100};
-constexpr ConfigRange voice_range{0, 100, true};
 
 // The menus as the form has them. A caption starting with ">" opens a submenu whose items
-// follow with "+" (plain or check items) or "*" (the items of its radio group).
-constexpr std::string_view ops_menu[] = {
-    "显示下载任务窗口(&Y)", "查看默认地区天气(&W)", "今日星座运势(&E)", "最新彩票开奖结果(&N)",
-    "官方公告栏(&A)", "QQ临时会话(&Q）", "网络对时(&T)", ">下载Windows系统补丁包(&D)",
-    "+Windows XP(&X)", "+Windows7[32位](&W)", "+Windows7[64位](&S)", "刷新(&S)", "隐藏(&H)",
-    "退出(&E)"};
-constexpr std::string_view settings_menu[] = {
-    "启动程序后隐藏主窗口(&S)", "使用ESC见隐藏主窗口(&E)", "禁用所有快捷键(&U)",
-    "清除一件登录项目(&Q)", ">定时任务设置(&T)", "+开启定时任务(&H)", "+查看定时任务(&C)",
-    "+清除定时任务(&Q)", "音库设置(&V)", "默认使用音库输出正文(&B)", "默认播放器设置(&P)",
-    "默认调用外部播放器播放项目(&M)", "天气地区设置(&W)", "每天首次启动程序显示默认地区天气(&R)",
-    "星座设置(&X)", "每天首次启动程序显示星座运势(&N)", "接入点设置(&G)", ">下载设置(&D)",
-    "+不显示新建任务窗口直接下载(&R)", "+默认保存路径设置(&F)", "+默认使用IE浏览器下载(&I)",
-    "+打开默认下载/保存文件夹(&O)", ">报时设置(&Y)", "*整点报时(&W)", "*半点报时(&H)",
-    "*二十分钟报时(&T)", "*刻钟报时(&Q)", "*十分钟报时(&R)", "*五分钟报时(&F)", "*停止报时(&S)",
-    "+关闭报时前奏声音(&C)", "+使用音库报时(&V)", "更改组合键(&K)", "任务栏倒计时牌设置(&C)",
-    "每天首次启动程序显示彩票开奖结果(&L)", "每周一首次启动程序自动网络对时(&J)",
-    "标题栏显示历史上的今天/节日(&H)", "开机自动运行(&A)"};
-constexpr std::string_view play_menu[] = {"循环播放", "随机播放"};
-constexpr std::string_view reading_menu[] = {"追加拷贝全部"};
-constexpr std::string_view help_menu[] = {"访问官网(&K)", "程序说明(&R)", "升级日志(&H)",
-                                          "建议反馈(&S)", "关于(&A)", "检测升级(&U)"};
-constexpr std::string_view tray_menu[] = {
-    "显示/隐藏主窗口(&H)", "显示下载任务窗口(&Y)", "查看默认地区天气(&W)", "今日星座运势(&E)",
-    "最新彩票开奖结果(&N)", "官方公告栏(&A)", "网络对时(&T)", ">托盘下载Windows系统补丁包(&D)",
-    "+Windows XP(&X)", "+Windows7[32位](&W)", "+Windows7[64位](&S)", "查看定时任务(&C)",
-    "打开默认下载/保存文件夹(&O)", "访问官网(&K)", "建议反馈(&S)", "检测升级(&U)", "退出(&X)"};
+// follow with "+" or "*" (the items of its radio group); after these marks "?" makes a check
+// item, which shows its box from the start. The items that the program acts on carry their
+// MenuId.
+struct MenuLine {
+  constexpr MenuLine(std::string_view c, MenuId i = MenuId::none) : caption(c), id(i) {}
+  std::string_view caption;
+  MenuId id;
+};
+constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_downloads},
+                                 {"查看默认地区天气(&W)"},
+                                 {"今日星座运势(&E)"},
+                                 {"最新彩票开奖结果(&N)"},
+                                 {"官方公告栏(&A)"},
+                                 {"QQ临时会话(&Q）"},
+                                 {"网络对时(&T)"},
+                                 {">下载Windows系统补丁包(&D)"},
+                                 {"+Windows XP(&X)"},
+                                 {"+Windows7[32位](&W)"},
+                                 {"+Windows7[64位](&S)"},
+                                 {"刷新(&S)"},
+                                 {"隐藏(&H)", MenuId::ops_hide},
+                                 {"退出(&E)", MenuId::ops_exit}};
+constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
+                                      {"?使用ESC见隐藏主窗口(&E)", MenuId::esc_hides},
+                                      {"?禁用所有快捷键(&U)", MenuId::keys_off},
+                                      {"清除一件登录项目(&Q)"},
+                                      {">定时任务设置(&T)"},
+                                      {"+?开启定时任务(&H)", MenuId::timed_task_on},
+                                      {"+查看定时任务(&C)"},
+                                      {"+清除定时任务(&Q)"},
+                                      {"音库设置(&V)", MenuId::voice_settings},
+                                      {"?默认使用音库输出正文(&B)", MenuId::voice_output},
+                                      {"默认播放器设置(&P)"},
+                                      {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
+                                      {"天气地区设置(&W)"},
+                                      {"?每天首次启动程序显示默认地区天气(&R)"},
+                                      {"星座设置(&X)"},
+                                      {"?每天首次启动程序显示星座运势(&N)"},
+                                      {"接入点设置(&G)"},
+                                      {">下载设置(&D)"},
+                                      {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
+                                      {"+默认保存路径设置(&F)"},
+                                      {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
+                                      {"+打开默认下载/保存文件夹(&O)"},
+                                      {">报时设置(&Y)"},
+                                      {"*整点报时(&W)", MenuId::chime_hourly},
+                                      {"*半点报时(&H)", MenuId::chime_half},
+                                      {"*二十分钟报时(&T)", MenuId::chime_twenty},
+                                      {"*刻钟报时(&Q)", MenuId::chime_quarter},
+                                      {"*十分钟报时(&R)", MenuId::chime_ten},
+                                      {"*五分钟报时(&F)", MenuId::chime_five},
+                                      {"*停止报时(&S)", MenuId::chime_off},
+                                      {"+?关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
+                                      {"+?使用音库报时(&V)", MenuId::chime_voice},
+                                      {"更改组合键(&K)"},
+                                      {"任务栏倒计时牌设置(&C)"},
+                                      {"?每天首次启动程序显示彩票开奖结果(&L)"},
+                                      {"?每周一首次启动程序自动网络对时(&J)"},
+                                      {"?标题栏显示历史上的今天/节日(&H)"},
+                                      {"?开机自动运行(&A)", MenuId::autorun}};
+constexpr MenuLine play_menu[] = {{"?循环播放", MenuId::loop_play},
+                                  {"?随机播放", MenuId::shuffle_play},
+                                  {"添加当前播放项目至我的收藏", MenuId::playing_to_favourites}};
+constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
+                                     {"暂停/继续", MenuId::reading_pause_continue},
+                                     {"停止", MenuId::reading_stop},
+                                     {"钱一行", MenuId::reading_previous_line},
+                                     {"后一行", MenuId::reading_next_line},
+                                     {"第一行", MenuId::reading_first_line},
+                                     {"最后一行", MenuId::reading_last_line},
+                                     {"打开当前朗读行链接", MenuId::reading_open_line_link},
+                                     {"上一个", MenuId::reading_previous},
+                                     {"下一个", MenuId::reading_next},
+                                     {"当前朗读项目", MenuId::reading_current_item},
+                                     {"拷贝", MenuId::reading_copy},
+                                     {"追加拷贝", MenuId::reading_append_copy},
+                                     {"拷贝全部", MenuId::reading_copy_all},
+                                     {"追加拷贝全部"},
+                                     {"添加当前朗读项目至我的收藏", MenuId::reading_to_favourites}};
+constexpr MenuLine help_menu[] = {{"访问官网(&K)"}, {"程序说明(&R)"}, {"升级日志(&H)"},
+                                  {"建议反馈(&S)"}, {"关于(&A)"},     {"检测升级(&U)"}};
+constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_show_hide},
+                                  {"显示下载任务窗口(&Y)", MenuId::tray_downloads},
+                                  {"查看默认地区天气(&W)"},
+                                  {"今日星座运势(&E)"},
+                                  {"最新彩票开奖结果(&N)"},
+                                  {"官方公告栏(&A)"},
+                                  {"网络对时(&T)"},
+                                  {">托盘下载Windows系统补丁包(&D)", MenuId::tray_patch_pack},
+                                  {"+Windows XP(&X)"},
+                                  {"+Windows7[32位](&W)"},
+                                  {"+Windows7[64位](&S)"},
+                                  {"查看定时任务(&C)"},
+                                  {"打开默认下载/保存文件夹(&O)"},
+                                  {"访问官网(&K)"},
+                                  {"建议反馈(&S)"},
+                                  {"检测升级(&U)"},
+                                  {"退出(&X)", MenuId::tray_exit}};
+
+// The menu item of each speech command, in the order of SpeechMenu.
+constexpr MenuId speech_menu_ids[] = {
+    MenuId::reading_speak,          MenuId::reading_pause_continue, MenuId::reading_stop,
+    MenuId::reading_previous_line,  MenuId::reading_next_line,      MenuId::reading_first_line,
+    MenuId::reading_last_line,      MenuId::reading_open_line_link, MenuId::reading_previous,
+    MenuId::reading_next,           MenuId::reading_current_item,   MenuId::reading_copy,
+    MenuId::reading_append_copy,    MenuId::reading_copy_all,       MenuId::voice_settings,
+    MenuId::voice_output};
+static_assert(std::size(speech_menu_ids) == speech_menu_count);
+
+constexpr MenuId list_id(ListMenuItem item) {
+  return static_cast<MenuId>(static_cast<int>(MenuId::list_first) + static_cast<int>(item));
+}
 // The list menu's items by role, in order; the channels and the category set-up give them
 // their captions.
-constexpr std::string_view list_menu[] = {
-    "打开\tEnter", ">打开方式(&H)", "+Tessarin\tCtrl+1", "+语音库\tCtrl+2",
-    "+Internet Explorer\tCtrl+3", "详细信息\tShift+Enter", "从当前列表位置播放全部项目(&A)",
-    "\tCtrl+Enter", "\tCtrl+Shift+Enter", "批量操作(&B)", "当前歌手作品(&S)", "当前专辑歌曲(&W)",
-    "复制名称", "复制地址", "添加至我的收藏\tCtrl+S", "删除\tDelete", "删除全部",
-    "回到首页", "返回"};
-constexpr std::string_view search_menu[] = {"删除当前记录(&D)", "删除全部记录(&A)"};
-
-void fill_menu(ui::Menu menu, std::span<const std::string_view> items,
-               std::vector<ui::Menu>& all) {
-  ui::Menu sub;
-  for (std::string_view item : items) {
-    if (item.front() == '>') {
-      sub = menu.add_submenu(item.substr(1));
-      all.push_back(sub);
-    } else if (item.front() == '+') {
-      sub.add_item(item.substr(1));
-    } else if (item.front() == '*') {
-      sub.add_radio_item(item.substr(1), 1);
-    } else {
-      menu.add_item(item);
-    }
-  }
-}
-
-// The check items of the menus, which show their box from the start, ticked or not.
-constexpr std::string_view check_items[] = {"启动程序后隐藏主窗口(&S)",
-                                            "使用ESC见隐藏主窗口(&E)",
-                                            "禁用所有快捷键(&U)",
-                                            "开启定时任务(&H)",
-                                            "默认使用音库输出正文(&B)",
-                                            "默认调用外部播放器播放项目(&M)",
-                                            "每天首次启动程序显示默认地区天气(&R)",
-                                            "每天首次启动程序显示星座运势(&N)",
-                                            "不显示新建任务窗口直接下载(&R)",
-                                            "默认使用IE浏览器下载(&I)",
-                                            "关闭报时前奏声音(&C)",
-                                            "使用音库报时(&V)",
-                                            "每天首次启动程序显示彩票开奖结果(&L)",
-                                            "每周一首次启动程序自动网络对时(&J)",
-                                            "标题栏显示历史上的今天/节日(&H)",
-                                            "开机自动运行(&A)",
-                                            "循环播放",
-                                            "随机播放"};
+constexpr MenuLine list_menu[] = {
+    {"打开\tEnter", list_id(ListMenuItem::open)},
+    {">打开方式(&H)", list_id(ListMenuItem::open_with)},
+    {"+Tessarin\tCtrl+1", list_id(ListMenuItem::open_in_program)},
+    {"+语音库\tCtrl+2", list_id(ListMenuItem::open_alternate)},
+    {"+Internet Explorer\tCtrl+3", list_id(ListMenuItem::open_in_browser)},
+    {"详细信息\tShift+Enter", list_id(ListMenuItem::details)},
+    {"从当前列表位置播放全部项目(&A)", list_id(ListMenuItem::play_all)},
+    {"\tCtrl+Enter", list_id(ListMenuItem::ctrl_enter)},
+    {"\tCtrl+Shift+Enter", list_id(ListMenuItem::ctrl_shift_enter)},
+    {"批量操作(&B)", list_id(ListMenuItem::batch)},
+    {"当前歌手作品(&S)", list_id(ListMenuItem::singer)},
+    {"当前专辑歌曲(&W)", list_id(ListMenuItem::album)},
+    {"复制名称", list_id(ListMenuItem::copy_title)},
+    {"复制地址", list_id(ListMenuItem::copy_url)},
+    {"添加至我的收藏\tCtrl+S", list_id(ListMenuItem::add_to_favourites)},
+    {"删除\tDelete", list_id(ListMenuItem::delete_row)},
+    {"删除全部", list_id(ListMenuItem::delete_all)},
+    {"回到首页", list_id(ListMenuItem::home)},
+    {"返回", list_id(ListMenuItem::back)}};
+static_assert(std::size(list_menu) == list_menu_item_count);
+constexpr MenuLine search_menu[] = {{"删除当前记录(&D)", MenuId::search_delete_one},
+                                    {"删除全部记录(&A)", MenuId::search_delete_all}};
 
 // Check marks set from [settings] at start: the item is checked when the key is "1", or,
 // for the keys marked, unless it is "0".
 struct CheckMark {
   std::string_view key;
-  std::string_view item;
+  MenuId item;
   bool unless_zero;
 };
 constexpr CheckMark check_marks[] = {
-    {"clocksound", "关闭报时前奏声音(&C)", false},
-    {"clocktts", "使用音库报时(&V)", false},
-    {"eschide", "使用ESC见隐藏主窗口(&E)", true},
-    {"quickdownload", "不显示新建任务窗口直接下载(&R)", false},
-    {"iedownload", "默认使用IE浏览器下载(&I)", false},
-    {"playermusic", "默认调用外部播放器播放项目(&M)", false},
-    {"ttstext", "默认使用音库输出正文(&B)", false},
-    {"loopplay", "循环播放", false},
-    {"shuffleplay", "随机播放", false},  // read only when loopplay is not "1"
+    {"clocksound", MenuId::chime_no_prelude, false},
+    {"clocktts", MenuId::chime_voice, false},
+    {"eschide", MenuId::esc_hides, true},
+    {"quickdownload", MenuId::quick_download, false},
+    {"iedownload", MenuId::ie_download, false},
+    {"playermusic", MenuId::external_player, false},
+    {"ttstext", MenuId::voice_output, false},
+    {"loopplay", MenuId::loop_play, false},
+    {"shuffleplay", MenuId::shuffle_play, false},  // read only when loopplay is not "1"
 };
 
 // [settings] timeway: the chime submenu's checked item and the period of "时钟1".
 struct ChimeWay {
   std::string_view value;
-  std::string_view item;
+  MenuId item;
   int period_ms;
 };
 constexpr ChimeWay chime_ways[] = {
-    {"2", "半点报时(&H)", 1000}, {"3", "二十分钟报时(&T)", 1000}, {"4", "刻钟报时(&Q)", 1000},
-    {"6", "十分钟报时(&R)", 1000}, {"7", "五分钟报时(&F)", 1000}, {"5", "停止报时(&S)", 0},
+    {"2", MenuId::chime_half, 1000},    {"3", MenuId::chime_twenty, 1000},
+    {"4", MenuId::chime_quarter, 1000}, {"6", MenuId::chime_ten, 1000},
+    {"7", MenuId::chime_five, 1000},    {"5", MenuId::chime_off, 0},
 };
-constexpr ChimeWay hourly_chime = {"1", "整点报时(&W)", 1000};
+constexpr ChimeWay hourly_chime = {"1", MenuId::chime_hourly, 1000};
+
+// The favourites commands on the main window's combos.
+class WindowFavourites : public FavouritesWindow {
+ public:
+  explicit WindowFavourites(MainWindow& window) : w_(window) {}
+  int category() const override { return w_.category(); }
+  int site() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? -1 : w_.检索框.item_value(i);
+  }
+  std::string site_text() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? std::string() : w_.检索框.item_text(i);
+  }
+  void select_site() override { w_.subsite_combo_item_selected(); }
+
+ private:
+  MainWindow& w_;
+};
 
 }  // namespace
 
@@ -157,6 +241,17 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
       g_.list, *this,
       UiThread{[](const std::function<void()>& work) { ui::call_on_ui(work); },
                [](const std::function<void()>& work) { ui::run_without_input(work); }});
+  auto cue = [this](std::string_view path) { play_cue(path); };
+  speech_ = std::make_unique<SpeechControl>(
+      g_.speech, g_.reading_queue, g_.reader, g_.items,
+      SpeechHooks{cue, [this](int category, const std::string& name, const std::string& entry) {
+                    g_.list.current_display_name = name;
+                    g_.list.current_entry = entry;
+                    commands_->end_list_worker();
+                    if (category > 0)
+                      commands_->start_list_worker(category, channel_mode::continuous_reading);
+                  }});
+  reader_ = std::make_unique<ReaderWindow>(g_.reader, ReaderHooks{cue, {}, {}});
 }
 
 MainWindow::~MainWindow() {
@@ -205,43 +300,66 @@ void MainWindow::create_controls() {
 }
 
 void MainWindow::create_menus() {
+  // Every item is made from the tables; those with an id are kept with the menu that
+  // holds them.
+  auto fill = [this](ui::Menu menu, std::span<const MenuLine> lines) {
+    ui::Menu sub;
+    for (const MenuLine& line : lines) {
+      ui::Menu holder = menu;
+      ui::MenuItem item;
+      const char level = line.caption.front();
+      std::string_view caption = line.caption;
+      if (level == '>' || level == '+' || level == '*') caption.remove_prefix(1);
+      const bool check = caption.front() == '?';
+      if (check) caption.remove_prefix(1);
+      switch (level) {
+        case '>':
+          sub = menu.add_submenu(caption);
+          item = sub.as_item();
+          break;
+        case '+':
+          holder = sub;
+          item = sub.add_item(caption);
+          break;
+        case '*':
+          holder = sub;
+          item = sub.add_radio_item(caption, 1);
+          break;
+        default:
+          item = menu.add_item(caption);
+      }
+      if (check) item.set_checkable(true);
+      if (line.id != MenuId::none) items_[static_cast<size_t>(line.id)] = {holder, item};
+    }
+  };
   ui::MenuBar bar = window_.menu_bar();
   const struct {
     std::string_view caption;
-    std::span<const std::string_view> items;
+    std::span<const MenuLine> lines;
   } bar_menus[] = {{"操作(&C)", ops_menu},
                    {"设置(&S)", settings_menu},
                    {"播放控制(&B)", play_menu},
                    {"语音朗读控制(&V)", reading_menu},
                    {"帮助(&H)", help_menu}};
-  for (const auto& m : bar_menus) {
-    ui::Menu menu = bar.add_menu(m.caption);
-    menus_.push_back(menu);
-    fill_menu(menu, m.items, menus_);
-  }
+  for (const auto& m : bar_menus) fill(bar.add_menu(m.caption), m.lines);
   列表右键菜单 = ui::Menu(window_, "列表右键菜单");
   托盘菜单 = ui::Menu(window_, "托盘菜单");
   舱菜单 = ui::Menu(window_, "舱菜单");
   搜索菜单 = ui::Menu(window_, "搜索菜单");
-  const struct {
-    ui::Menu& menu;
-    std::span<const std::string_view> items;
-  } popups[] = {{列表右键菜单, list_menu}, {托盘菜单, tray_menu}, {舱菜单, {}}, {搜索菜单, search_menu}};
-  for (const auto& p : popups) {
-    menus_.push_back(p.menu);
-    fill_menu(p.menu, p.items, menus_);
-  }
-  for (std::string_view item : check_items) menu_item(item).set_checkable(true);
-  for (std::string_view hidden : {"显示下载任务窗口(&Y)"})
-    for (ui::Menu& menu : menus_)
-      if (ui::MenuItem item = menu.find(hidden); item.valid()) item.set_visible(false);
+  fill(列表右键菜单, list_menu);
+  fill(托盘菜单, tray_menu);
+  fill(搜索菜单, search_menu);
+  for (MenuId hidden : {MenuId::ops_downloads, MenuId::tray_downloads})
+    menu_item(hidden).set_visible(false);
   tray_.set_tip("");
 }
 
-ui::MenuItem MainWindow::menu_item(std::string_view caption) const {
-  for (const ui::Menu& menu : menus_)
-    if (ui::MenuItem item = menu.find(caption); item.valid()) return item;
-  return {};
+ui::MenuItem MainWindow::menu_item(MenuId id) const {
+  return items_[static_cast<size_t>(id)].item;
+}
+
+ui::MenuItem MainWindow::list_menu_item(ListMenuItem item) const {
+  return menu_item(list_id(item));
 }
 
 void MainWindow::connect_events() {
@@ -251,7 +369,7 @@ void MainWindow::connect_events() {
   window_.on_destroy([this] { main_window_will_be_destroyed(); });
   window_.on_key([this](int vk, int modifiers) {
     if (vk != ui::vk::escape || modifiers != 0) return false;
-    if (menu_item("使用ESC见隐藏主窗口(&E)").checked()) window_.request_close();
+    if (menu_item(MenuId::esc_hides).checked()) window_.request_close();
     return true;
   });
   tray_.on_event([this](int kind) { main_window_tray_event(kind); });
@@ -303,19 +421,37 @@ void MainWindow::connect_events() {
     return false;
   });
 
+  const auto favourites = [this](void (FavouritesCommands::*command)()) {
+    return [this, command] {
+      WindowFavourites host(*this);
+      FavouritesCommands run(g_.list, g_.items, host);
+      (run.*command)();
+    };
+  };
   struct {
     ui::MenuItem item;
     std::function<void()> handler;
   } handlers[] = {
-      {menu_item("隐藏(&H)"), [this] { ops_menu_hide_selected(); }},
-      {menu_item("退出(&E)"), [this] { ops_menu_exit_selected(); }},
-      {托盘菜单.item(0), [this] { tray_menu_show_hide_selected(); }},
-      {托盘菜单.find("退出(&X)"), [this] { tray_menu_exit_selected(); }},
-      {列表右键菜单.item(0), [this] { commands_->list_menu_open_selected(); }},
-      {列表右键菜单.find("回到首页"), [this] { commands_->list_menu_home_selected(); }},
-      {列表右键菜单.find("返回"), [this] { commands_->list_menu_back_selected(); }},
+      {menu_item(MenuId::ops_hide), [this] { ops_menu_hide_selected(); }},
+      {menu_item(MenuId::ops_exit), [this] { ops_menu_exit_selected(); }},
+      {menu_item(MenuId::tray_show_hide), [this] { tray_menu_show_hide_selected(); }},
+      {menu_item(MenuId::tray_exit), [this] { tray_menu_exit_selected(); }},
+      {list_menu_item(ListMenuItem::open), [this] { commands_->list_menu_open_selected(); }},
+      {list_menu_item(ListMenuItem::home), [this] { commands_->list_menu_home_selected(); }},
+      {list_menu_item(ListMenuItem::back), [this] { commands_->list_menu_back_selected(); }},
+      {list_menu_item(ListMenuItem::add_to_favourites),
+       favourites(&FavouritesCommands::list_menu_add_to_favourites_selected)},
+      {list_menu_item(ListMenuItem::delete_row),
+       favourites(&FavouritesCommands::list_menu_delete_selected)},
+      {list_menu_item(ListMenuItem::delete_all),
+       favourites(&FavouritesCommands::list_menu_delete_all_selected)},
+      {menu_item(MenuId::reading_to_favourites),
+       favourites(&FavouritesCommands::add_reading_item_to_favourites)},
+      {menu_item(MenuId::playing_to_favourites),
+       favourites(&FavouritesCommands::add_playing_item_to_favourites)},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
+  speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
 }
 
 bool MainWindow::main_window_created() {
@@ -330,8 +466,7 @@ bool MainWindow::main_window_created() {
   // 11.1 ahead of its turn: setting up the speech library reads every voice it has, so it
   // runs on a thread of its own while the window is built, and is waited for before the
   // start-up notices, the first step that may reach the library.
-  if (speech_runtime_present(program_folder()))
-    speech_start_ = std::thread([] { quenvox::qvttsInitA("", 0); });
+  speech_start_ = std::thread(start_speech_library);
 
   create_controls();
   create_menus();
@@ -385,7 +520,14 @@ bool MainWindow::main_window_created() {
   volume_applied_ = true;
 
   // 11. Speech.
-  set_up_speech();
+  speech_->speech_launch_setup();
+  // A library file that is there but cannot be loaded (cut short by an interrupted copy or
+  // update) leaves the program silent: the user is told which file it is.
+  std::error_code ec;
+  if (std::filesystem::exists(quenvox::library_file(), ec) && !quenvox::loaded())
+    ui::message_box("语音库文件 " + path_to_gbk(quenvox::library_file()) +
+                        " 已损坏或不完整，无法载入，程序将不能朗读。请重新安装这个文件。",
+                    "Tessarin提醒您：", ui::Icon::warning);
   // Settings that cannot be stored would be asked for again at every start: said once,
   // aloud and shown, now that speech is set up.
   if (!config_writable()) {
@@ -397,7 +539,7 @@ bool MainWindow::main_window_created() {
 
   // 12. Hot keys.
   const bool keys_off = read_config_value("settings", "unkey") == "1";
-  menu_item("禁用所有快捷键(&U)").set_checked(keys_off);
+  menu_item(MenuId::keys_off).set_checked(keys_off);
   if (!keys_off) register_hot_keys(*this);
 
   // 13. The text functions of "脚本组件1" are script_ascii_to_unicode and
@@ -418,36 +560,6 @@ bool MainWindow::main_window_created() {
   return true;
 }
 
-void MainWindow::set_up_speech() {
-  using namespace quenvox;
-  // 11.1 ran beside the window's creation.
-  const std::string voice = read_config_value("tts", "voice");
-  if (qvttsSetVoiceA(voice.c_str()) == 1) {
-    qvttsSetSpeed(static_cast<unsigned>(config_int("tts", "speed", 0, voice_range)));
-    qvttsSetPitch(static_cast<unsigned>(config_int("tts", "pitch", 0, voice_range)));
-    qvttsSetVolume(static_cast<unsigned>(config_int("tts", "volume", 0, voice_range)));
-    qvttsSetDevice(config_int("tts", "device"));
-  } else {
-    qvttsSetVoiceA("IBM Female Voice SC");
-    qvttsSetSpeed(52);
-    qvttsSetPitch(32);
-    qvttsSetVolume(50);
-    qvttsSetDevice(0);
-    const std::array<std::pair<std::string_view, std::string_view>, 5> defaults = {{
-        {"voice", "IBM Female Voice SC"}, {"speed", "52"}, {"pitch", "32"}, {"volume", "50"},
-        {"device", "0"}}};
-    for (const auto& [key, value] : defaults) write_config_value("tts", key, value);
-  }
-  qvttsSetNotify(tts_notify_callback, 1, 1);
-  // A library file that is there but cannot be loaded (cut short by an interrupted copy or
-  // update) leaves the program silent: the user is told which file it is.
-  std::error_code ec;
-  if (std::filesystem::exists(library_file(), ec) && !loaded())
-    ui::message_box("语音库文件 " + path_to_gbk(library_file()) +
-                        " 已损坏或不完整，无法载入，程序将不能朗读。请重新安装这个文件。",
-                    "Tessarin提醒您：", ui::Icon::warning);
-}
-
 void MainWindow::set_check_marks() {
   const bool loop = read_config_value("settings", "loopplay") == "1";
   for (const CheckMark& mark : check_marks) {
@@ -462,8 +574,8 @@ void MainWindow::set_chime_timer() {
   const ChimeWay* chosen = &hourly_chime;
   for (const ChimeWay& w : chime_ways)
     if (w.value == way) chosen = &w;
-  for (ui::Menu& menu : menus_)
-    if (ui::MenuItem item = menu.find(chosen->item); item.valid()) menu.check_radio(item);
+  PlacedItem& chime = items_[static_cast<size_t>(chosen->item)];
+  chime.menu.check_radio(chime.item);
   timer(1).set_period(chosen->period_ms);
 }
 
@@ -472,20 +584,20 @@ void MainWindow::set_menu_captions() {
     ui::MenuItem item;
     std::string caption;
   } captions[] = {
-      {托盘菜单.find("托盘下载Windows系统补丁包(&D)"),
+      {menu_item(MenuId::tray_patch_pack),
        "下载 " + std::to_string(patch_pack_month()) + " 月Windows系统补丁包(&D)"},
-      {搜索菜单.find("删除当前记录(&D)"), "清除当前记录\tCtrl+Delete"},
-      {搜索菜单.find("删除全部记录(&A)"), "清除全部记录\tCtrl+Shift+Delete"},
-      {列表右键菜单.find("删除全部"), "删除全部\tCtrl+Shift+Delete"},
-      {列表右键菜单.find("返回"), "返回\tBackspace"},
-      {列表右键菜单.find("回到首页"), "回到首页\tShift+Backspace"},
+      {menu_item(MenuId::search_delete_one), "清除当前记录\tCtrl+Delete"},
+      {menu_item(MenuId::search_delete_all), "清除全部记录\tCtrl+Shift+Delete"},
+      {list_menu_item(ListMenuItem::delete_all), "删除全部\tCtrl+Shift+Delete"},
+      {list_menu_item(ListMenuItem::back), "返回\tBackspace"},
+      {list_menu_item(ListMenuItem::home), "回到首页\tShift+Backspace"},
   };
   for (auto& c : captions) c.item.set_caption(c.caption);
 }
 
 void MainWindow::set_autorun() {
   const bool on = read_config_value("settings", "autorun") == "1";
-  menu_item("开机自动运行(&A)").set_checked(on);
+  menu_item(MenuId::autorun).set_checked(on);
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   // Failures are silent; the check mark follows the setting either way.
@@ -498,7 +610,7 @@ void MainWindow::prepare_sound() {
 
 void MainWindow::apply_start_hidden() {
   if (read_config_value("settings", "openhide") != "1") return;
-  menu_item("启动程序后隐藏主窗口(&S)").set_checked(true);
+  menu_item(MenuId::start_hidden).set_checked(true);
   ops_menu_hide_selected();
 }
 
@@ -544,7 +656,7 @@ bool MainWindow::main_window_close_requested() {
 
 bool MainWindow::timed_task_armed() const {
   return !read_config_value("settings", "timing").empty() &&
-         menu_item("开启定时任务(&H)").checked();
+         menu_item(MenuId::timed_task_on).checked();
 }
 
 bool MainWindow::main_window_can_be_closed() {
@@ -576,9 +688,13 @@ int MainWindow::toggle_window_shown() {
 }
 
 // The tray menu's first item, "显示/隐藏主窗口(&H)", offers the opposite of the present state.
-void MainWindow::main_window_shown() { 托盘菜单.item(0).set_caption("隐藏主窗口(&H)"); }
+void MainWindow::main_window_shown() {
+  menu_item(MenuId::tray_show_hide).set_caption("隐藏主窗口(&H)");
+}
 
-void MainWindow::main_window_hidden() { 托盘菜单.item(0).set_caption("显示主窗口(&R)"); }
+void MainWindow::main_window_hidden() {
+  menu_item(MenuId::tray_show_hide).set_caption("显示主窗口(&R)");
+}
 
 // ---------------------------------------------------------------- exit
 
@@ -627,9 +743,9 @@ void MainWindow::category_combo_item_selected() {
   密码.set_text("");
   const int k = category();
   if (const Category* c = category_by_value(k)) {
-    for (const SiteItem& site : c->sites) 检索框.add_item(site.text, site.value);
-    检索框.set_current(
-        config_int("location", c->location_key, 0, {0, static_cast<int>(c->sites.size()) - 1}));
+    for (const SiteDef& site : category_sites(*c))
+      if (!site.combo_text.empty()) 检索框.add_item(site.combo_text, site.value);
+    检索框.set_current(config_int("location", c->location_key, 0, {0, 检索框.count() - 1}));
     if (!c->history_kind.empty()) {
       g_.search_history_kind = c->history_kind;
       search_keyword_history(*this, 1, c->history_kind);
@@ -649,10 +765,10 @@ void MainWindow::subsite_combo_item_selected() {
   g_.list.clear_history(site);
   const Category* c = category_by_value(k);
   if (c == nullptr) return;
-  if (k == 1 || k == 9) 用户名.clear();
-  commands_->run_channel_on_ui(k, 1);
-  if (k == 1) search_box_item_selected(*this);
-  if (k == 11) {
+  if (k == category::chat_room || k == category::query) 用户名.clear();
+  commands_->run_channel_on_ui(k, channel_mode::open);
+  if (k == category::chat_room) search_box_item_selected(*this);
+  if (k == category::forum) {
     用户名.clear();
     g_.search_history_kind = "bbs";
     search_keyword_history(*this, 1, "bbs");
@@ -663,8 +779,8 @@ void MainWindow::subsite_combo_item_selected() {
     超级列表框1.set_enabled(true);
   }
   write_config_value("location", c->location_key, std::to_string(current));
-  if (k == 9) {
-    const bool translation = site == 16;
+  if (k == category::query) {
+    const bool translation = site == translation_site;
     if (translation) 标签3.set_caption("翻译内容");
     密码.set_enabled(translation);
     标签3.set_enabled(translation);
@@ -679,11 +795,11 @@ int MainWindow::category() const {
 }
 
 bool MainWindow::voice_output_on() const {
-  return menu_item("默认使用音库输出正文(&B)").checked();
+  return menu_item(MenuId::voice_output).checked();
 }
 
 bool MainWindow::external_player_on() const {
-  return menu_item("默认调用外部播放器播放项目(&M)").checked();
+  return menu_item(MenuId::external_player).checked();
 }
 
 std::string MainWindow::user_name_text() const { return 用户名.text(); }
@@ -727,8 +843,8 @@ void MainWindow::choose_player_program() { settings_menu_player_program_selected
 void MainWindow::feedback(int label, int value, ChannelStep& step) {
   // The handlers of the seven labels, each with the subsystem whose work it does.
   const std::array<std::function<void()>, 7> handlers = {
-      [&] { label1_feedback(value); },
-      [&] { label2_feedback(value); },
+      [&] { reader_->main_label1_feedback_event(); },
+      [&] { speech_->main_label2_feedback_event(); },
       [&] { label3_feedback(value); },
       [&] { label4_feedback(value, step.work_text); },
       [&] {
@@ -739,4 +855,175 @@ void MainWindow::feedback(int label, int value, ChannelStep& step) {
       [&] { label7_feedback(value); },
   };
   if (label >= 1 && label <= 7) handlers[static_cast<size_t>(label - 1)]();
+}
+
+// ---------------------------------------------------------------- ChannelHost
+
+namespace {
+
+// Where the texts and arrays of the host live, in the order of their enums.
+using TextOf = std::string& (*)(ProgramGlobals&);
+constexpr TextOf host_texts[] = {
+    [](ProgramGlobals& g) -> std::string& { return g.items.item_title; },
+    [](ProgramGlobals& g) -> std::string& { return g.item_entry; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.item_row_text; },
+    [](ProgramGlobals& g) -> std::string& { return g.item_text; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.opened_item_line; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.reading_item_line; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.playing_item_line; },
+    [](ProgramGlobals& g) -> std::string& { return g.playing_item_title; },
+    [](ProgramGlobals& g) -> std::string& { return g.bookmark_text; },
+    [](ProgramGlobals& g) -> std::string& { return g.items.access_time_text; },
+    [](ProgramGlobals& g) -> std::string& { return g.reader.reader_title; },
+    [](ProgramGlobals& g) -> std::string& { return g.media_url; },
+    [](ProgramGlobals& g) -> std::string& { return g.download_url; },
+};
+static_assert(std::size(host_texts) == host_text_count);
+constexpr std::vector<std::string> ProgramGlobals::*row_arrays[] = {
+    &ProgramGlobals::side_entries,  &ProgramGlobals::singer_entries,
+    &ProgramGlobals::album_entries, &ProgramGlobals::aux_row_texts,
+    &ProgramGlobals::row_links,     &ProgramGlobals::forum_floor_texts,
+};
+static_assert(std::size(row_arrays) == row_array_count);
+
+}  // namespace
+
+ui::Control MainWindow::host_control(HostControl control) const {
+  switch (control) {
+    case HostControl::总分类:
+      return 总分类;
+    case HostControl::检索框:
+      return 检索框;
+    case HostControl::用户名:
+      return 用户名;
+    case HostControl::密码:
+      return 密码;
+    case HostControl::搜索站点:
+      return 搜索站点;
+    case HostControl::筛选框:
+      return 筛选框;
+    case HostControl::地区框:
+      return 地区框;
+    case HostControl::超级列表框1:
+      return 超级列表框1;
+    case HostControl::超级列表框2:
+      return 超级列表框2;
+    case HostControl::搜索:
+      return 搜索;
+    case HostControl::标签1:
+      return 标签1;
+    case HostControl::标签2:
+      return 标签2;
+    case HostControl::标签3:
+      return 标签3;
+    case HostControl::标签4:
+      return 标签4;
+    case HostControl::标签5:
+      return 标签5;
+    case HostControl::标签6:
+      return 标签6;
+    case HostControl::标签7:
+      return 标签7;
+  }
+  return {};
+}
+
+ui::ComboBox MainWindow::host_combo(HostControl control) const {
+  switch (control) {
+    case HostControl::总分类:
+      return 总分类;
+    case HostControl::检索框:
+      return 检索框;
+    case HostControl::用户名:
+      return 用户名;
+    case HostControl::搜索站点:
+      return 搜索站点;
+    case HostControl::筛选框:
+      return 筛选框;
+    case HostControl::地区框:
+      return 地区框;
+    default:
+      return {};
+  }
+}
+
+bool MainWindow::enabled(HostControl control) const {
+  return host_control(control).enabled();
+}
+
+void MainWindow::set_enabled(HostControl control, bool on) {
+  host_control(control).set_enabled(on);
+}
+
+std::string MainWindow::text(HostControl control) const {
+  if (ui::ComboBox combo = host_combo(control); combo.valid()) return combo.text();
+  if (control == HostControl::密码) return 密码.text();
+  return host_control(control).caption();
+}
+
+void MainWindow::set_text(HostControl control, std::string_view text) {
+  if (ui::ComboBox combo = host_combo(control); combo.valid())
+    combo.set_text(text);
+  else if (control == HostControl::密码)
+    密码.set_text(text);
+  else
+    host_control(control).set_caption(text);
+}
+
+int MainWindow::value(HostControl control) const {
+  ui::ComboBox combo = host_combo(control);
+  const int current = combo.valid() ? combo.current() : -1;
+  return current < 0 ? -1 : combo.item_value(current);
+}
+
+void MainWindow::clear_items(HostControl control) {
+  if (ui::ComboBox combo = host_combo(control); combo.valid()) combo.clear();
+  if (control == HostControl::超级列表框2) 超级列表框2.clear();
+}
+
+void MainWindow::add_item(HostControl control, std::string_view text, int value) {
+  if (ui::ComboBox combo = host_combo(control); combo.valid()) combo.add_item(text, value);
+  if (control == HostControl::超级列表框2) 超级列表框2.append_row(text);
+}
+
+void MainWindow::set_current(HostControl control, int index) {
+  if (ui::ComboBox combo = host_combo(control); combo.valid()) combo.set_current(index);
+  if (control == HostControl::超级列表框2) 超级列表框2.set_selected(index);
+}
+
+void MainWindow::set_focus(HostControl control) {
+  host_control(control).set_focus();
+}
+
+void MainWindow::show_menu_item(ListMenuItem item, bool shown) {
+  list_menu_item(item).set_visible(shown);
+}
+
+void MainWindow::set_menu_caption(ListMenuItem item, std::string_view caption) {
+  list_menu_item(item).set_caption(caption);
+}
+
+std::string MainWindow::menu_caption(ListMenuItem item) const {
+  return list_menu_item(item).caption();
+}
+
+int MainWindow::message_box(const HostBox& box) {
+  ui::MessageBox m;
+  m.text = box.text;
+  m.title = box.title;
+  constexpr ui::Icon icons[] = {ui::Icon::none, ui::Icon::information, ui::Icon::warning,
+                                ui::Icon::question, ui::Icon::error};
+  m.icon = icons[static_cast<size_t>(box.icon)];
+  m.buttons = box.buttons == HostBox::Buttons::yes_no ? ui::Buttons::yes_no : ui::Buttons::ok;
+  m.default_button = box.default_button;
+  m.owner = box.owned ? ui::Owner::main() : ui::Owner::nobody();
+  return ui::message_box(m);
+}
+
+std::string& MainWindow::host_text(HostText which) {
+  return host_texts[static_cast<size_t>(which)](g_);
+}
+
+std::vector<std::string>& MainWindow::row_array(RowArray which) {
+  return g_.*row_arrays[static_cast<size_t>(which)];
 }

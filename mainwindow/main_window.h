@@ -1,6 +1,7 @@
 #pragma once
 // The main window: its controls and menus as the form has them, the creation steps at
 // start, window visibility and the tray, site selection, and the shut-down.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "channels/frame/channel_host.h"
 #include "mainwindow/list_commands.h"
 #include "mainwindow/program_globals.h"
 #include "platform/ui/controls.h"
@@ -21,7 +23,61 @@ class SingleInstance;
 class SoundPlayer;
 }  // namespace platform::system
 
-class MainWindow : public ListWindow {
+// The menu items that the program acts on, each made from the menu tables; the list
+// menu's items follow in the order of ListMenuItem.
+enum class MenuId {
+  none,
+  ops_downloads,
+  ops_hide,
+  ops_exit,
+  start_hidden,
+  esc_hides,
+  keys_off,
+  timed_task_on,
+  voice_settings,
+  voice_output,
+  external_player,
+  quick_download,
+  ie_download,
+  autorun,
+  chime_hourly,
+  chime_half,
+  chime_twenty,
+  chime_quarter,
+  chime_ten,
+  chime_five,
+  chime_off,
+  chime_no_prelude,
+  chime_voice,
+  loop_play,
+  shuffle_play,
+  playing_to_favourites,
+  tray_show_hide,
+  tray_downloads,
+  tray_patch_pack,
+  tray_exit,
+  search_delete_one,
+  search_delete_all,
+  reading_speak,
+  reading_pause_continue,
+  reading_stop,
+  reading_previous_line,
+  reading_next_line,
+  reading_first_line,
+  reading_last_line,
+  reading_open_line_link,
+  reading_previous,
+  reading_next,
+  reading_current_item,
+  reading_copy,
+  reading_append_copy,
+  reading_copy_all,
+  reading_to_favourites,
+  list_first,
+  count = list_first + list_menu_item_count
+};
+
+class MainWindow : public ListWindow, public ChannelHost {
  public:
   struct Options {
     // Ends the process after the shut-down; by default at once, with nothing run after.
@@ -82,15 +138,35 @@ class MainWindow : public ListWindow {
   void choose_player_program() override;
   void select_site() override { subsite_combo_item_selected(); }
   void feedback(int label, int value, ChannelStep& step) override;
-  MainWindow* main_window() override { return this; }
+  ChannelHost* channel_host() override { return this; }
+
+  // ChannelHost
+  bool enabled(HostControl control) const override;
+  void set_enabled(HostControl control, bool on) override;
+  std::string text(HostControl control) const override;
+  void set_text(HostControl control, std::string_view text) override;
+  int value(HostControl control) const override;
+  void clear_items(HostControl control) override;
+  void add_item(HostControl control, std::string_view text, int value) override;
+  void set_current(HostControl control, int index) override;
+  void set_focus(HostControl control) override;
+  void show_menu_item(ListMenuItem item, bool shown) override;
+  void set_menu_caption(ListMenuItem item, std::string_view caption) override;
+  std::string menu_caption(ListMenuItem item) const override;
+  int message_box(const HostBox& box) override;
+  std::string& host_text(HostText which) override;
+  std::vector<std::string>& row_array(RowArray which) override;
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }
   platform::ui::Window& window() { return window_; }
   platform::ui::TrayIcon& tray() { return tray_; }
-  // A menu item by its caption as created (menu bar, tray, list and search menus).
-  platform::ui::MenuItem menu_item(std::string_view caption) const;
+  // A menu item made from the menu tables (menu bar, tray, list and search menus).
+  platform::ui::MenuItem menu_item(MenuId id) const;
+  platform::ui::MenuItem list_menu_item(ListMenuItem item) const;
   platform::ui::Timer& timer(int number) { return *timers_[number - 1]; }
+  SpeechControl& speech() { return *speech_; }
+  ReaderWindow& reader() { return *reader_; }
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
@@ -104,7 +180,6 @@ class MainWindow : public ListWindow {
   void create_controls();
   void create_menus();
   void connect_events();
-  void set_up_speech();
   void set_check_marks();
   void set_chime_timer();
   void set_autorun();
@@ -112,16 +187,26 @@ class MainWindow : public ListWindow {
   bool timed_task_armed() const;
   // Shown: visible and not minimised. Where there is no tray, hiding minimises.
   bool window_shown() const;
+  // The control as its base, and as a combo (an invalid one for other controls).
+  platform::ui::Control host_control(HostControl control) const;
+  platform::ui::ComboBox host_combo(HostControl control) const;
 
   ProgramGlobals& g_;
   Options options_;
   platform::ui::Window window_;
   platform::ui::TrayIcon tray_;
   std::vector<std::unique_ptr<platform::ui::Timer>> timers_;
-  std::vector<platform::ui::Menu> menus_;  // every menu, for menu_item
+  // Each item made from the tables, with the menu that holds it.
+  struct PlacedItem {
+    platform::ui::Menu menu;
+    platform::ui::MenuItem item;
+  };
+  std::array<PlacedItem, static_cast<size_t>(MenuId::count)> items_;
   std::unique_ptr<platform::system::SingleInstance> instance_;
   std::unique_ptr<platform::system::SoundPlayer> cues_;
   std::unique_ptr<ListCommands> commands_;
+  std::unique_ptr<SpeechControl> speech_;
+  std::unique_ptr<ReaderWindow> reader_;
   // The speech library's set-up, run beside the window's creation.
   std::thread speech_start_;
   bool destroyed_ = false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channels/frame/paging.h"
 #include "core/list_entry.h"
 #include "core/text.h"
 
@@ -100,26 +101,6 @@ OpenPlan plan_open(int category, std::string_view entry, bool voice, bool player
 
 std::string page_number_from_input(std::string_view typed) {
   // The value of the leading decimal number (blanks before it skipped); none reads 0.
-  size_t i = 0;
-  while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t')) ++i;
-  double sign = 1;
-  if (i < typed.size() && (typed[i] == '-' || typed[i] == '+')) sign = typed[i++] == '-' ? -1 : 1;
-  double value = 0, scale = 0;
-  for (; i < typed.size(); ++i) {
-    const char c = typed[i];
-    if (c == '.' && scale == 0) {
-      scale = 1;
-    } else if (c >= '0' && c <= '9') {
-      if (scale == 0) {
-        value = value * 10 + (c - '0');
-      } else {
-        scale /= 10;
-        value += (c - '0') * scale;
-      }
-    } else {
-      break;
-    }
-  }
-  if (!(sign * value > 0.0000001)) return "1";
+  if (!(number_of(typed) > 0.0000001)) return "1";
   return std::string(typed);
 }

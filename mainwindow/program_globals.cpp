@@ -14,6 +14,9 @@ void MainListView::insert_column(std::string_view title, int width) {
 void MainListView::set_header_visible(bool) {}
 void MainListView::set_hot_tracking(bool on) { control_.set_one_click_activation(on); }
 int MainListView::append_row(std::string_view text) { return control_.append_row(text); }
+void MainListView::set_cell(int row, int column, std::string_view text) {
+  control_.set_cell(row, column, text);
+}
 void MainListView::insert_row(int row, std::string_view text) { control_.insert_row(row, text); }
 void MainListView::delete_row(int row) { control_.delete_row(row); }
 bool MainListView::has_focus() const { return control_.has_focus(); }

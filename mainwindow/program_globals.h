@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide objects, made once at start before the main window: the main list's
-// model and row arrays, the per-row arrays of the channels, the players and the cipher.
+// model and row arrays, the per-row arrays of the channels, speech and its reading queue,
+// the reader's texts, the players and the cipher.
 #include <string>
 #include <vector>
 
@@ -8,7 +9,10 @@
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "output/players.h"
+#include "output/reader_window.h"
+#include "output/speech_control.h"
 #include "platform/ui/controls.h"
+#include "userlists/recent_lists.h"
 
 // The model's view of the main list "超级列表框1": does nothing until the control is
 // attached.
@@ -26,6 +30,7 @@ class MainListView : public ListView {
   void set_header_visible(bool visible) override;
   void set_hot_tracking(bool on) override;
   int append_row(std::string_view text) override;
+  void set_cell(int row, int column, std::string_view text) override;
   void insert_row(int row, std::string_view text) override;
   void delete_row(int row) override;
   bool has_focus() const override;
@@ -40,10 +45,18 @@ struct ProgramGlobals {
   // Element r + 1 belongs to row r (in forum_floor_texts element r + 2); changed on the
   // user-interface thread only.
   std::vector<std::string> aux_row_texts, row_links, forum_floor_texts;
-  std::vector<std::string> reader_links, reading_lines;
-  // The file-title property of "通用对话框1", which is also the reader's title.
-  std::string reader_title;
+  std::vector<std::string> side_entries, singer_entries, album_entries;
+  // Changed on the user-interface thread only, as the row arrays.
+  SpeechState speech;
+  ReadingQueue reading_queue;
+  ReaderState reader;  // holds the reader's title, also the title of what is read and saved
+  // What channel steps leave for the item actions and the user lists.
+  std::string item_entry, item_text, playing_item_title;
+  std::string bookmark_text, media_url, download_url;
   std::string search_history_kind;
+  // The item lines and item texts of the item actions, read by speech and the user-list
+  // writers.
+  ItemState items;
 
   std::string numeric_version, display_version, browser_command;
 

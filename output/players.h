@@ -1,6 +1,7 @@
 #pragma once
 // The two program-wide players: the stream player (live radio and television) and the
-// media player control (files and addresses), one instance each.
+// media player control (files and addresses), one instance each; the hand-over "标签3" that
+// plays media_url, the player-program choice and the video window.
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,12 @@ class MediaPlayerControl {
   int volume_ = 0;
   std::string url_;
 };
+
+// "标签3": plays media_url.
+void label3_feedback(int value);
+
+// The settings menu's "默认播放器设置(&P)": lets the user pick the external player.
+void settings_menu_player_program_selected();
+
+// The live and video window, loaded without being modal, navigating to url.
+void open_video_window(std::string_view caption, std::string_view url);

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "core/paths.h"
@@ -43,64 +44,62 @@ struct Export<R (*)(Args...)> {
   }
 };
 
+// Whether qvttsInitA succeeded and qvttsUninit has not been called since.
+std::atomic<bool> initialised{false};
+
 }  // namespace
+
+// One export a line: its result, its name, its parameters and the arguments passed on.
+#define QUENVOX_EXPORT(result, name, params, args) \
+  result name params {                             \
+    static Export<result(*) params> e{#name};      \
+    return e args;                                 \
+  }
 
 int qvttsInitA(const char* text, int load_settings) {
   static Export<int (*)(const char*, int)> e{"qvttsInitA"};
-  return e(text, load_settings);
+  const int result = e(text, load_settings);
+  initialised = result == 1;
+  return result;
 }
 
 void qvttsUninit(int save_settings) {
   static Export<void (*)(int)> e{"qvttsUninit"};
+  initialised = false;
   e(save_settings);
 }
 
-int qvttsSetVoiceA(const char* name) {
-  static Export<int (*)(const char*)> e{"qvttsSetVoiceA"};
-  return e(name);
+QUENVOX_EXPORT(void, qvttsSetNotify, (NotifyCallback callback, intptr_t value1, intptr_t value2),
+               (callback, value1, value2))
+QUENVOX_EXPORT(int, qvttsSpeakA, (const char* text), (text))
+QUENVOX_EXPORT(int, qvttsSetVoiceA, (const char* name), (name))
+QUENVOX_EXPORT(const char*, qvttsGetVoiceA, (), ())
+QUENVOX_EXPORT(int, qvttsGetCount, (), ())
+QUENVOX_EXPORT(const char*, qvttsGetFirstVoiceA, (), ())
+QUENVOX_EXPORT(const char*, qvttsGetNextVoiceA, (), ())
+QUENVOX_EXPORT(int, qvttsSetSpeed, (unsigned int speed), (speed))
+QUENVOX_EXPORT(int, qvttsGetSpeed, (), ())
+QUENVOX_EXPORT(int, qvttsSetPitch, (unsigned int pitch), (pitch))
+QUENVOX_EXPORT(int, qvttsGetPitch, (), ())
+QUENVOX_EXPORT(int, qvttsSetVolume, (unsigned int volume), (volume))
+QUENVOX_EXPORT(int, qvttsGetVolume, (), ())
+QUENVOX_EXPORT(int, qvttsSetDevice, (int device), (device))
+QUENVOX_EXPORT(int, qvttsGetDeviceCount, (), ())
+QUENVOX_EXPORT(int, qvttsGetDeviceNameA, (int device, char* buffer, int size),
+               (device, buffer, size))
+QUENVOX_EXPORT(int, qvttsStop, (), ())
+QUENVOX_EXPORT(int, qvttsPause, (), ())
+QUENVOX_EXPORT(int, qvttsResume, (), ())
+
+#undef QUENVOX_EXPORT
+
+bool loaded() {
+  return library() != nullptr;
 }
 
-int qvttsSetSpeed(unsigned int speed) {
-  static Export<int (*)(unsigned int)> e{"qvttsSetSpeed"};
-  return e(speed);
+bool ready() {
+  return initialised;
 }
-
-int qvttsSetPitch(unsigned int pitch) {
-  static Export<int (*)(unsigned int)> e{"qvttsSetPitch"};
-  return e(pitch);
-}
-
-int qvttsSetVolume(unsigned int volume) {
-  static Export<int (*)(unsigned int)> e{"qvttsSetVolume"};
-  return e(volume);
-}
-
-int qvttsSetDevice(int device) {
-  static Export<int (*)(int)> e{"qvttsSetDevice"};
-  return e(device);
-}
-
-void qvttsSetNotify(NotifyCallback callback, intptr_t value1, intptr_t value2) {
-  static Export<void (*)(NotifyCallback, intptr_t, intptr_t)> e{"qvttsSetNotify"};
-  e(callback, value1, value2);
-}
-
-int qvttsStop() {
-  static Export<int (*)()> e{"qvttsStop"};
-  return e();
-}
-
-int qvttsSpeakA(const char* text) {
-  static Export<int (*)(const char*)> e{"qvttsSpeakA"};
-  return e(text);
-}
-
-const char* qvttsGetVoiceA() {
-  static Export<const char* (*)()> e{"qvttsGetVoiceA"};
-  return e();
-}
-
-bool loaded() { return library() != nullptr; }
 
 std::filesystem::path library_file() {
   return program_folder() / "libquenvox.so";

@@ -1,9 +1,9 @@
 #pragma once
 // The speech library libquenvox.so as the main program calls it. It is loaded from the
 // program folder on the first call and each export is bound by name when it is first
-// called. Without the library every call does nothing and returns 0; the library itself
-// returns 0 for every call before it has been initialised. Call everything from the
-// user-interface thread, as the library asks.
+// called. Without the library, or without an export, a call does nothing and returns 0;
+// the library itself returns 0 for every call before it has been initialised. Call
+// everything from the user-interface thread, as the library asks.
 #include <cstdint>
 #include <filesystem>
 
@@ -14,18 +14,32 @@ using NotifyCallback = void (*)(intptr_t zero, intptr_t value1, intptr_t value2)
 
 int qvttsInitA(const char* text, int load_settings);
 void qvttsUninit(int save_settings);
-int qvttsSetVoiceA(const char* name);
-int qvttsSetSpeed(unsigned int speed);
-int qvttsSetPitch(unsigned int pitch);
-int qvttsSetVolume(unsigned int volume);
-int qvttsSetDevice(int device);
 void qvttsSetNotify(NotifyCallback callback, intptr_t value1, intptr_t value2);
-int qvttsStop();
 int qvttsSpeakA(const char* text);
+int qvttsSetVoiceA(const char* name);
 const char* qvttsGetVoiceA();
+int qvttsGetCount();
+const char* qvttsGetFirstVoiceA();
+const char* qvttsGetNextVoiceA();
+int qvttsSetSpeed(unsigned int speed);
+int qvttsGetSpeed();
+int qvttsSetPitch(unsigned int pitch);
+int qvttsGetPitch();
+int qvttsSetVolume(unsigned int volume);
+int qvttsGetVolume();
+// 0 when every engine took the device.
+int qvttsSetDevice(int device);
+int qvttsGetDeviceCount();
+int qvttsGetDeviceNameA(int device, char* buffer, int size);
+int qvttsStop();
+int qvttsPause();
+int qvttsResume();
 
 // Whether the library file could be loaded (loads it when it has not been tried yet).
 bool loaded();
+// Whether the library has been initialised and not released since: only then does a
+// refused voice mean that the stored one is unusable.
+bool ready();
 // The library file: libquenvox.so in the program folder.
 std::filesystem::path library_file();
 

@@ -1,4 +1,37 @@
 #include "channels/reference/query_channel.h"
 
-// Not built yet: the channel's own issue fills it in. Until then its steps show nothing.
-void query_channel(ChannelStep& /*step*/) {}
+namespace {
+
+// Not built yet: the channel's own issue gives each site its host key and its steps.
+// Until then every entry finds its site and no step, and runs nothing.
+constexpr SiteDef sites[] = {
+    {"百度百科", 1, "{1}[", "", {}},
+    {"百度知道", 2, "{2}[", "", {}},
+    {"百度文库", 3, "{3}", "", {}},
+    {"百度经验", 4, "{4}", "", {}},
+    {"天气预报", 19, "{19}", "", {}},
+    {"股票查询", 25, "{25}", "", {}},
+    {"快递查询", 5, "{5}[", "", {}},
+    {"剧情查询", 26, "{26}", "", {}},
+    {"网盘搜索", 21, "{21}", "", {}},
+    {"软件搜索", 17, "{17}", "", {}},
+    {"词典查询", 15, "{15}[", "", {}},
+    {"在线翻译", 16, "{16}[", "", {}},
+    {"短网址解析", 14, "{14}[", "", {}},
+    {"IP/域名地址查询", 9, "{9}[", "", {}},
+    {"手机归属地查询", 10, "{10}[", "", {}},
+    {"地区查询邮编/区号", 11, "{11}[", "", {}},
+    {"邮编/区号查询地区", 12, "{12}[", "", {}},
+    {"身份证查询", 13, "{13}[", "", {}},
+};
+
+// The order in which the site marks are tested.
+constexpr int dispatch[] = {1, 9, 10, 13, 11, 12, 5, 14, 21, 2, 15, 16, 3, 4, 26, 25, 17, 19};
+
+}  // namespace
+
+constinit const ChannelDef query_channel_def{category::query, sites, dispatch};
+
+void query_channel(ChannelStep& step) {
+  run_channel(query_channel_def, step);
+}

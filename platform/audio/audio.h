@@ -5,8 +5,10 @@
 // rate, pitch, volume and device; every job is reported once, as spoken or as cancelled.
 //
 // Output goes to the chosen PortAudio device, or to a null sink that keeps real time when
-// there is none. When the environment variable TESSARIN_AUDIO_WAV names a file, that WAV
-// file (16-bit mono at sample_rate) is the one and only output device: tests listen there.
+// there is none or it cannot be opened. When the environment variable TESSARIN_AUDIO_WAV names a
+// file, that WAV file (16-bit mono at sample_rate) is the one and only output device: tests listen
+// there. When TESSARIN_PHONEME_TRACE names a file, espeak-ng's phoneme trace of every text is
+// appended to it: tests read there what was said.
 //
 // This is a shared library so that the speech library and the ECI library, which the
 // speech library opens at run time, share the one thread.
@@ -24,7 +26,10 @@ inline constexpr int rate_minimum = 80;  // words per minute
 inline constexpr int rate_normal = 175;
 inline constexpr int rate_maximum = 450;
 
-// Output devices, in a fixed order for the life of the process.
+// Output devices, in a fixed order for the life of the process: the system's default output
+// first, then the others. Without one that can be opened, the null output is device 0, so
+// that there is always at least one.
+inline constexpr char null_output_name[] = "No sound device (silent)";
 int device_count();
 // The device's name (UTF-8); empty for a device that does not exist.
 std::string device_name(int device);
@@ -38,6 +43,9 @@ struct VoiceInfo {
 };
 // espeak-ng's voices, listed once by the synthesis thread; empty without espeak-ng data.
 std::vector<VoiceInfo> voices();
+// The identifier of the Mandarin voice that reads Chinese characters as Mandarin and
+// English words as English, chosen once by the phonemes espeak-ng gives for each.
+std::string mandarin_voice();
 
 struct SpeechJob {
   std::string text;        // UTF-8, spoken as plain text: markup in it is never obeyed
@@ -67,10 +75,11 @@ class SpeechChannel {
   // Queues the job; returns its number (1, 2, ... within the channel).
   uint64_t speak(SpeechJob job);
   // Cancels every queued or speaking job of the channel; they are reported as cancelled.
-  // Never waits for the synthesis thread.
+  // It ends a pause too, so that the text spoken after a stop is heard. Never waits for the
+  // synthesis thread.
   void cancel();
   // A paused channel holds its sink: its speaking job stops producing samples and its
-  // queued jobs wait, until resume.
+  // queued jobs wait, until resume or cancel.
   void pause();
   void resume();
   bool paused() const;

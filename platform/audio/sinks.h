@@ -3,8 +3,8 @@
 // real time, or a WAV file. Sinks are used on the synthesis thread only.
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,9 +47,10 @@ class WavSink : public Sink {
   bool write(const int16_t* samples, size_t count) override;
 
  private:
-  void write_header();
-  std::FILE* file_ = nullptr;
+  bool write_header();
+  int fd_ = -1;
   uint32_t samples_ = 0;
+  std::vector<unsigned char> bytes_;
 };
 
 class PortAudioSink : public Sink {
@@ -70,7 +71,14 @@ class PortAudioSink : public Sink {
 
 // The environment's WAV file, or empty.
 std::filesystem::path wav_output_file();
-// PortAudio's index of our output device, or -1.
+// PortAudio's index of our output device, or -1 (also for the null output).
 int portaudio_index(int device);
+// Our output devices from PortAudio's outputs (its indexes, in its order): its default
+// output first, then the others in its order, each only when usable (it takes 22,050 Hz
+// 16-bit mono and is not held elsewhere).
+std::vector<int> output_order(const std::vector<int>& outputs, int default_output,
+                              const std::function<bool(int)>& usable);
+// Tells once per process, on stderr, that speech goes to the null output, and why.
+void say_silent(const std::string& why);
 
 }  // namespace platform::audio

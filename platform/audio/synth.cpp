@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -24,8 +26,35 @@ struct ChannelState {
 
 namespace {
 
-// Blocks handed to a sink at a time, so that pause and cancel take effect within ~50 ms.
-constexpr size_t block_samples = 1024;
+// espeak-ng hands over its samples 50 ms at a time (the buffer length given to
+// espeak_Initialize), so that pause and cancel take effect within about that; each buffer
+// goes to the sink in one block of at most this many samples.
+constexpr int buffer_ms = 50;
+constexpr size_t block_samples = 2048;
+
+// espeak-ng's Mandarin voices, the one that keeps English words English first.
+constexpr const char* mandarin_candidates[] = {"sit/cmn", "sit/cmn-Latn-pinyin"};
+
+// espeak-ng's phoneme trace of one text, appended to the file that TESSARIN_PHONEME_TRACE
+// names, for tests that check what is said.
+class PhonemeTrace {
+ public:
+  PhonemeTrace() {
+    const char* file = std::getenv("TESSARIN_PHONEME_TRACE");
+    if (file && *file) file_ = std::fopen(file, "a");
+    if (file_) espeak_SetPhonemeTrace(espeakPHONEMES_SHOW, file_);
+  }
+  ~PhonemeTrace() {
+    if (!file_) return;
+    espeak_SetPhonemeTrace(0, nullptr);
+    std::fclose(file_);
+  }
+  PhonemeTrace(const PhonemeTrace&) = delete;
+  PhonemeTrace& operator=(const PhonemeTrace&) = delete;
+
+ private:
+  std::FILE* file_ = nullptr;
+};
 
 struct Job {
   std::shared_ptr<ChannelState> channel;
@@ -73,6 +102,13 @@ class Synthesizer {
     return voices_;
   }
 
+  std::string mandarin() {
+    std::unique_lock lock(mutex);
+    start_locked();
+    changed.wait(lock, [&] { return voices_ready_; });
+    return mandarin_;
+  }
+
   void set_observer(std::function<void(size_t)> observer) {
     std::lock_guard lock(mutex);
     observer_ = std::move(observer);
@@ -112,25 +148,31 @@ class Synthesizer {
       first_block_ = false;
     }
     int volume = std::clamp(job->job.volume, 0, 100);
-    std::vector<int16_t> block;
     for (int done = 0; done < count;) {
-      if (!hold(job)) return false;
-      int n = std::min<int>(block_samples, count - done);
-      block.assign(samples + done, samples + done + n);
-      if (volume != 100)
-        for (auto& s : block) s = static_cast<int16_t>(s * volume / 100);
       std::function<void(size_t)> observer;
       {
-        std::lock_guard lock(mutex);
-        observer = observer_;
+        // A paused channel holds its job here.
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return job->cancelled || !job->channel->paused; });
+        if (job->cancelled) return false;
+        if (observer_) observer = observer_;
       }
-      if (observer) observer(block.size());
-      if (!sink_->write(block.data(), block.size())) return false;
+      int n = std::min<int>(block_samples, count - done);
+      const int16_t* block = samples + done;
+      if (volume != 100) {
+        scaled_.assign(block, block + n);
+        for (auto& s : scaled_) s = static_cast<int16_t>(s * volume / 100);
+        block = scaled_.data();
+      }
+      if (observer) observer(static_cast<size_t>(n));
+      if (!sink_->write(block, static_cast<size_t>(n))) return false;
       done += n;
       // The null sink keeps real time: wait until its clock has caught up.
-      std::unique_lock lock(mutex);
-      changed.wait_until(lock, sink_->busy_until(), [&] { return job->cancelled; });
-      if (job->cancelled) return false;
+      if (auto until = sink_->busy_until(); until > Clock::now()) {
+        std::unique_lock lock(mutex);
+        changed.wait_until(lock, until, [&] { return job->cancelled; });
+        if (job->cancelled) return false;
+      }
     }
     return true;
   }
@@ -138,13 +180,6 @@ class Synthesizer {
   bool cancelled(Job* job) {
     std::lock_guard lock(mutex);
     return job->cancelled;
-  }
-
-  // Waits while the job's channel is paused; false when the job is cancelled.
-  bool hold(Job* job) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return job->cancelled || !job->channel->paused; });
-    return !job->cancelled;
   }
 
   Sink* sink_for(int device) {
@@ -156,6 +191,7 @@ class Synthesizer {
       sink_ = std::make_unique<WavSink>(wav);
     } else if (int index = portaudio_index(device); index >= 0) {
       sink_ = PortAudioSink::open(index);
+      if (!sink_) say_silent("the sound device \"" + device_name(device) + "\" cannot be opened");
     }
     if (!sink_) sink_ = std::make_unique<NullSink>();
     sink_device_ = device;
@@ -166,6 +202,7 @@ class Synthesizer {
   void speak(Job& job) {
     if (!ready_) return;
     sink_for(job.job.device);
+    PhonemeTrace trace;
     if (job.job.voice != voice_) {
       if (espeak_SetVoiceByName(job.job.voice.c_str()) == EE_OK) voice_ = job.job.voice;
     }
@@ -179,8 +216,40 @@ class Synthesizer {
     if (cancelled(&job)) sink_->abort();
   }
 
+  // The Mandarin voice that reads Chinese characters as Mandarin and keeps English words
+  // English, judged by the phonemes espeak-ng gives for a probe of each: a stretch read by
+  // another language's rules is marked by a switch such as "(en)". Some versions of
+  // espeak-ng read Chinese characters with the plain Mandarin voice as English-spoken
+  // pinyin, others read Latin letters with the pinyin voice as pinyin.
+  std::string choose_mandarin(const std::vector<VoiceInfo>& list) {
+    auto phonemes = [](const char8_t* text) {
+      std::string out;
+      const void* at = text;
+      while (at) {
+        const char* p = espeak_TextToPhonemes(&at, espeakCHARS_UTF8, 0);
+        if (p) out += p;
+      }
+      return out;
+    };
+    std::string chosen, fallback;
+    for (const char* candidate : mandarin_candidates) {
+      bool listed = std::any_of(list.begin(), list.end(),
+                                [&](const VoiceInfo& v) { return v.identifier == candidate; });
+      if (!listed || espeak_SetVoiceByName(candidate) != EE_OK) continue;
+      if (phonemes(u8"今天天气很好").find('(') != std::string::npos) continue;
+      if (fallback.empty()) fallback = candidate;
+      if (phonemes(u8"Hello computer").find("(en)") != std::string::npos) {
+        chosen = candidate;
+        break;
+      }
+    }
+    voice_.clear();  // the next job sets its own voice
+    if (chosen.empty()) chosen = fallback.empty() ? mandarin_candidates[0] : fallback;
+    return chosen;
+  }
+
   void initialise() {
-    ready_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0) > 0;
+    ready_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, buffer_ms, nullptr, 0) > 0;
     std::vector<VoiceInfo> list;
     if (ready_) {
       espeak_SetSynthCallback(&Synthesizer::on_samples);
@@ -196,8 +265,10 @@ class Synthesizer {
         list.push_back(std::move(info));
       }
     }
+    std::string mandarin = ready_ ? choose_mandarin(list) : mandarin_candidates[0];
     std::lock_guard lock(mutex);
     voices_ = std::move(list);
+    mandarin_ = std::move(mandarin);
     voices_ready_ = true;
     changed.notify_all();
   }
@@ -258,10 +329,12 @@ class Synthesizer {
   std::thread thread_;
   std::thread::id thread_id_;
   std::vector<VoiceInfo> voices_;
+  std::string mandarin_;
   bool voices_ready_ = false;
   // Used on the synthesis thread only.
   bool ready_ = false;
   bool first_block_ = false;
+  std::vector<int16_t> scaled_;  // a block at a volume below full
   std::string voice_;
   std::unique_ptr<Sink> sink_;
   int sink_device_ = -1;
@@ -298,6 +371,7 @@ uint64_t SpeechChannel::speak(SpeechJob job) {
 void SpeechChannel::cancel() {
   Synthesizer& s = Synthesizer::instance();
   std::lock_guard lock(s.mutex);
+  state_->paused = false;
   s.cancel_locked(state_.get());
 }
 
@@ -329,6 +403,10 @@ size_t SpeechChannel::pending() const {
 
 std::vector<VoiceInfo> voices() {
   return Synthesizer::instance().voices();
+}
+
+std::string mandarin_voice() {
+  return Synthesizer::instance().mandarin();
 }
 
 void set_sample_observer(std::function<void(size_t)> observer) {

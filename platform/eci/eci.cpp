@@ -47,13 +47,19 @@ constexpr Dialect dialects[] = {
     {eciCanadianFrench, "roa/fr-CA"},
     {eciStandardGerman, "gmw/de"},
     {eciStandardItalian, "roa/it"},
-    {eciMandarinChinese, "sit/cmn"},
+    {eciMandarinChinese, nullptr},  // espeak-ng's Mandarin voice
 };
 
-const char* dialect_voice(int id) {
+bool known_dialect(int id) {
   for (const Dialect& d : dialects)
-    if (d.id == id) return d.voice;
-  return nullptr;
+    if (d.id == id) return true;
+  return false;
+}
+
+std::string dialect_voice(int id) {
+  for (const Dialect& d : dialects)
+    if (d.id == id) return d.voice ? d.voice : platform::audio::mandarin_voice();
+  return "gmw/en-US";
 }
 
 struct Item {
@@ -88,11 +94,12 @@ void load_preset(VoiceParams& to, const Preset& p) {
 void queue_job(Engine* e, ECIHand h, std::string text, std::vector<int> indices) {
   platform::audio::SpeechJob job;
   job.text = platform::gbk_to_utf8(text);
+  int dialect;
+  const char* variant;
   {
     std::lock_guard lock(e->mutex);
-    const char* voice = dialect_voice(e->params[eciLanguageDialect]);
-    job.voice =
-        std::string(voice ? voice : "gmw/en-US") + "+" + presets[e->active_preset - 1].variant;
+    dialect = e->params[eciLanguageDialect];
+    variant = presets[e->active_preset - 1].variant;
     const VoiceParams& v = e->voices[0];
     job.pitch = v[eciPitchBaseline];
     job.rate = platform::audio::rate_minimum +
@@ -100,6 +107,7 @@ void queue_job(Engine* e, ECIHand h, std::string text, std::vector<int> indices)
     job.volume = v[eciVolume];
     job.device = e->device;
   }
+  job.voice = dialect_voice(dialect) + "+" + variant;
   job.done = [e, h, indices = std::move(indices)](bool spoken) {
     if (!spoken) return;
     ECICallback callback;
@@ -140,7 +148,7 @@ int eciSetParam(ECIHand h, int parameter, int value) {
   Engine* e = engine_of(h);
   if (!e || parameter < 0 || parameter >= eciNumParams) return -1;
   if (parameter == eciSampleRate && (value < 0 || value > 2)) return -1;
-  if (parameter == eciLanguageDialect && !dialect_voice(value)) return -1;
+  if (parameter == eciLanguageDialect && !known_dialect(value)) return -1;
   std::lock_guard lock(e->mutex);
   int previous = e->params[parameter];
   e->params[parameter] = value;

@@ -11,16 +11,26 @@ namespace {
 
 constexpr uint16_t pitch_lowest = 50, pitch_highest = 350, pitch_default = 200;
 constexpr uint32_t volume_highest = 0xFFFF;
+constexpr uint32_t speed_normal = 100, speed_highest = 200;
+
+// The speed level in words a minute: 0 to 100 spans espeak-ng's slowest rate to its normal
+// one, 100 to 200 its normal rate to its fastest, so that the middle value is normal speech.
+int words_per_minute(uint32_t speed) {
+  using namespace platform::audio;
+  int level = static_cast<int>(speed), normal = speed_normal, highest = speed_highest;
+  if (level <= normal) return rate_minimum + level * (rate_normal - rate_minimum) / normal;
+  return rate_normal + (level - normal) * (rate_maximum - rate_normal) / (highest - normal);
+}
 
 struct ModeDefinition {
   const char16_t* name;
-  const char* voice;
+  const char* variant;  // added to espeak-ng's Mandarin voice
   uint16_t gender;
 };
 
 constexpr ModeDefinition modes[] = {
-    {u"IBM Female Voice SC", "cmn+f2", 1},
-    {u"IBM Male Voice SC", "cmn", 2},
+    {u"IBM Female Voice SC", "+f2", 1},
+    {u"IBM Male Voice SC", "", 2},
 };
 constexpr int mode_count = sizeof modes / sizeof modes[0];
 
@@ -76,7 +86,7 @@ struct ModeState {
   const int device;
   std::mutex mutex;
   uint16_t pitch = pitch_default;
-  uint32_t speed = platform::audio::rate_normal;
+  uint32_t speed = speed_normal;
   uint32_t volume = volume_highest;
   platform::audio::SpeechChannel channel;
 };
@@ -119,8 +129,7 @@ HRESULT TtsAttributes::SpeedGet(uint32_t* speed) {
 
 HRESULT TtsAttributes::SpeedSet(uint32_t speed) {
   std::lock_guard lock(mode_->mutex);
-  mode_->speed =
-      std::clamp<uint32_t>(speed, platform::audio::rate_minimum, platform::audio::rate_maximum);
+  mode_->speed = std::min(speed, speed_highest);
   return s_ok;
 }
 
@@ -144,12 +153,12 @@ HRESULT TtsCentral::TextData(uint32_t char_set, uint32_t, const char16_t* text, 
   while (length * 2 + 2 <= size_bytes && text[length]) ++length;
   platform::audio::SpeechJob job;
   job.text = platform::from_utf16(std::u16string_view(text, length), platform::cp_utf8);
-  job.voice = modes[mode_->mode].voice;
+  job.voice = platform::audio::mandarin_voice() + modes[mode_->mode].variant;
   job.device = mode_->device;
   {
     std::lock_guard lock(mode_->mutex);
     job.pitch = (mode_->pitch - pitch_lowest) * 100 / (pitch_highest - pitch_lowest);
-    job.rate = static_cast<int>(mode_->speed);
+    job.rate = words_per_minute(mode_->speed);
     job.volume = static_cast<int>(mode_->volume * 100 / volume_highest);
   }
   job.done = [ref = SinkRef(sink)](bool spoken) {

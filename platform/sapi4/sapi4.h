@@ -3,8 +3,8 @@
 // shared synthesis thread: an enumerator that finds and selects modes, the central and
 // attributes interfaces of a selected mode, audio destinations and the buffer notify sink.
 // Two modes exist, "IBM Female Voice SC" and "IBM Male Voice SC", spoken by espeak-ng's
-// Mandarin voice with a female and a male variant. Results are 0 for success or an error
-// code; end-of-buffer notifications arrive on the synthesis thread.
+// Mandarin voice (platform::audio::mandarin_voice) with a female and a male variant. Results are 0
+// for success or an error code; end-of-buffer notifications arrive on the synthesis thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,8 +73,9 @@ class MMAudioDest : public AudioDestination {
 
 struct ModeState;
 
-// Pitch in hertz, speed in words per minute, volume as two 16-bit channel levels (low word
-// left, high word right; speech is mono, so the left level applies). Setters clamp to
+// Pitch in hertz; speed as a level from 0 (espeak-ng's slowest rate) through 100 (its normal
+// rate, the mode's default) to 200 (its fastest); volume as two 16-bit channel levels (low
+// word left, high word right; speech is mono, so the left level applies). Setters clamp to
 // the mode's range, so setting the lowest and the highest value and reading back gives it.
 class TtsAttributes {
  public:

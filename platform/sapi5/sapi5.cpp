@@ -45,9 +45,10 @@ std::vector<Token> output_tokens() {
 Token default_voice() {
   std::vector<Token> tokens = voice_tokens();
   if (tokens.empty()) return nullptr;
-  std::string prefix = user_default_ui_language() == 0x804 ? "sit/cmn" : "gmw/en-US";
+  std::string wanted =
+      user_default_ui_language() == 0x804 ? platform::audio::mandarin_voice() : "gmw/en-US";
   for (const Token& t : tokens)
-    if (t->voice_ == prefix) return t;
+    if (t->voice_ == wanted) return t;
   return tokens.front();
 }
 

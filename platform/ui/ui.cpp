@@ -196,14 +196,13 @@ void run_without_input(const std::function<void()>& work) {
     return;
   }
   QEventLoop loop;
-  std::atomic<bool> finished{false};
+  // The quit goes through the call queue, whose hand-over the thread sanitizer sees; it can
+  // only run inside the loop, so it never comes before exec.
   std::thread helper([&] {
     work();
-    finished = true;
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    detail::run_blocking([&loop] { loop.quit(); });
   });
-  // The quit may have been posted before exec: then the loop sees it at once.
-  while (!finished.load()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
   helper.join();
 }
 

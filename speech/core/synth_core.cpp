@@ -217,6 +217,9 @@ std::unique_ptr<IQVSpeechVoice> CQVSynthTextCore::make_engine(int kind, const ch
   if (!engine) return nullptr;
   *result = engine->Init(parameter_);
   if (*result == 0) *result = engine->SetVoice(name);
+  // An engine that stays in place speaks, so its ends must be reported even when it
+  // refused the voice: without them continuous reading would wait for ever.
+  engine->SetNotify(notify_.get(), 0, this);
   return engine;
 }
 
@@ -231,7 +234,6 @@ int CQVSynthTextCore::SetVoice(const char16_t* name) {
   long result;
   primary_ = make_engine(voices_[entry].kind, voices_[entry].name, &result);
   if (!primary_ || result != 0) return 0;
-  primary_->SetNotify(notify_.get(), 0, this);
   primary_position_ = entry;
   return 1;
 }
@@ -265,7 +267,6 @@ int CQVSynthTextCore::SetVoice2(const char16_t* name) {
   long result;
   secondary_ = make_engine(voices_[entry].kind, voices_[entry].name, &result);
   if (!secondary_ || result != 0) return 0;
-  secondary_->SetNotify(notify_.get(), 0, this);
   secondary_position_ = entry;
   return 1;
 }

@@ -133,10 +133,15 @@ class CQVSynthTextCore : public IQVSynthText {
   int Pause() override;
   int Resume() override;
 
+  // The voice list, read without moving the enumeration.
+  const std::vector<VoiceEntry>& voices() const { return voices_; }
+
  private:
   friend class CQVNotify;
   void on_done(uint32_t generation);
   int find_voice(const char16_t* name) const;
+  // A new engine of the kind with the voice selected and the notify object set; result is
+  // the first failure of Init and SetVoice, or 0.
   std::unique_ptr<IQVSpeechVoice> make_engine(int kind, const char16_t* name, long* result);
   void remove_secondary();
 

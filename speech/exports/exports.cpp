@@ -83,6 +83,20 @@ const char16_t* next_visible_voice() {
   return name;
 }
 
+// The voice that an ANSI name stands for: the voice of that name, else the one whose name
+// the ANSI listing gives as it, since a name that GBK cannot hold is listed with "?" in
+// place of what GBK lacks, and a long one cut.
+const char16_t* listed_voice(const char* ansi, const char16_t* wide) {
+  const std::vector<VoiceEntry>& list = core->voices();
+  for (const VoiceEntry& v : list)
+    if (std::u16string_view(v.name) == wide) return wide;
+  char listed[64];
+  for (const VoiceEntry& v : list)
+    if (!is_hidden_voice(v.name) && std::strcmp(to_buffer(v.name, listed), ansi) == 0)
+      return v.name;
+  return wide;
+}
+
 void release_core() {
   if (core) core->Release();
   core = nullptr;
@@ -205,7 +219,7 @@ int qvttsSetVoiceA(const char* name) {
   if (!core) return 0;
   std::unique_ptr<char16_t[]> wide = to_wide(name);
   if (!wide) return 0;
-  return qvttsSetVoiceW(wide.get());
+  return qvttsSetVoiceW(listed_voice(name, wide.get()));
 }
 
 int qvttsGetVolume(void) {

@@ -56,8 +56,9 @@ class SimulatedSite {
     model.finish_list_page(mode);
   }
 
-  // The Part's invariants: arrays as long as the list; every element below the top keeps an
-  // entry and a page text that belong together; the list shown is the top's page.
+  // What the list keeps at every step: arrays as long as the list; every element below the
+  // top keeps an entry and a page text that belong together; the list shown is the top's
+  // page.
   void check_invariants() const {
     ASSERT_EQ(model.row_names().size(), view.rows.size());
     ASSERT_EQ(model.row_entries().size(), view.rows.size());

@@ -1,7 +1,10 @@
 #pragma once
 // A list view that keeps rows and columns and records every call, for driving the list
 // model without a window.
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/list_model.h"
@@ -23,6 +26,7 @@ class RecordingView : public ListView {
   void delete_all_rows() override {
     log.push_back("delete rows");
     rows.clear();
+    cells.clear();
     selected = -1;
   }
   void delete_all_columns() override {
@@ -45,6 +49,9 @@ class RecordingView : public ListView {
     rows.emplace_back(text);
     return row_count() - 1;
   }
+  void set_cell(int row, int column, std::string_view text) override {
+    if (column < static_cast<int>(columns.size())) cells[{row, column}] = std::string(text);
+  }
   void insert_row(int row, std::string_view text) override {
     rows.insert(rows.begin() + row, std::string(text));
   }
@@ -53,6 +60,7 @@ class RecordingView : public ListView {
 
   std::vector<std::string> rows;
   std::vector<Column> columns;
+  std::map<std::pair<int, int>, std::string> cells;  // (row, column) of further columns
   std::vector<std::string> log;
   int selected = -1;
   bool header_visible = true;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 #include "platform/codepage/codepage.h"
 #include "tests/mainwindow/window_fixture.h"
 

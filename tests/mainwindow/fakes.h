@@ -1,6 +1,6 @@
 #pragma once
-// A window that records what the list commands do, and a test channel whose pages are
-// made of "name，entry" lines.
+// A window that records what the list commands do, and a test channel on the frame whose
+// pages are made of "name，entry" lines.
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/http_fetch.h"
+#include "channels/frame/site.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "mainwindow/list_commands.h"
 #include "tests/core_model/recording_view.h"
@@ -55,20 +56,21 @@ class FakeWindow : public ListWindow {
   }
 };
 
-// A channel whose pages come from the fixture server: each entry's page is served at a
-// path of its own as lines of "display name，entry". A page can be held back until it is
-// let go, to stand for a slow site.
+// A channel on the channel frame whose pages come from the fixture server: every entry
+// runs one list step, whose page (served at a path of its own, under the host that its
+// [hosts] key names) holds lines of "display name，entry". A page can be held back until it
+// is let go, to stand for a slow site.
 class TestChannel {
  public:
+  static constexpr std::string_view host_key = "testchannel";
+
   TestChannel() = default;
   ~TestChannel() { release_all(); }
 
   // The page of an entry; a page-jump entry's pages are keyed by entry + "#" + page.
   void page(const std::string& key, const std::string& text) {
-    const std::string path = "/page/" + std::to_string(paths_.size());
-    paths_[key] = path;
     texts_[key] = text;
-    server_.route(path, [this, key, text](const tessarin::test::RecordedRequest&) {
+    server_.route(path_of(key), [this, key, text](const tessarin::test::RecordedRequest&) {
       std::unique_lock lock(lock_);
       changed_.wait(lock, [&] {
         auto it = held_.find(key);
@@ -79,7 +81,10 @@ class TestChannel {
   }
   const std::string& text(const std::string& key) { return texts_[key]; }
 
+  // The routine, with the site's host set to the fixture server in the program folder's
+  // settings.
   ChannelRoutine routine() {
+    write_config_value("hosts", host_key, server_.url(""));
     return [this](ChannelStep& step) { run(step); };
   }
 
@@ -99,66 +104,78 @@ class TestChannel {
   }
   // Requests that reached the server.
   int fetches() const { return static_cast<int>(server_.request_count()); }
-  // Steps that found themselves ended after their fetch.
+  // Steps that found themselves ended.
   int abandoned() const { return abandoned_.load(); }
   std::vector<int> modes() {
     std::lock_guard guard(lock_);
     return modes_;
   }
-  // The window the last step was given.
-  MainWindow* window() {
+  // The host the last step was given.
+  ChannelHost* host() {
     std::lock_guard guard(lock_);
-    return window_;
+    return host_;
   }
 
  private:
+  static std::string path_of(std::string_view key) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string path = "/page/";
+    for (unsigned char c : key) {
+      path += digits[c >> 4];
+      path += digits[c & 15];
+    }
+    return path;
+  }
+  // A page row's list is fetched with the page number typed for it.
+  static Fetch address(const StepInput& in) {
+    Fetch fetch;
+    fetch.url = in.host +
+                path_of(entry_is_page_jump(in.entry) ? in.entry + "#" + in.page_number : in.entry);
+    return fetch;
+  }
+  static Rows parse(std::string_view page, const StepInput&) {
+    Rows rows;
+    for (const std::string& line : text_split(page, "\r\n")) {
+      const int comma = text_find(line, "，");
+      rows.push_back({text_left(line, comma - 1), text_mid(line, comma + 2), {}, {}});
+    }
+    return rows;
+  }
+
   void run(ChannelStep& step) {
     {
       std::lock_guard guard(lock_);
       modes_.push_back(step.mode());
-      window_ = step.window();
+      host_ = step.host();
     }
-    // The page protocol's order: the new page is begun before its fetch.
-    step.begin_list_page();
-    step.delete_list_columns();
-    step.insert_column("", 100);
-    step.set_open_caption("打开\tEnter");
-    std::string page;
-    if (step.mode() == 1) {
-      // A page row's list is rebuilt with the page number typed for it.
-      const std::string key = entry_is_page_jump(step.entry())
-                                  ? step.entry() + "#" + step.page_number()
-                                  : step.entry();
-      auto it = paths_.find(key);
-      page = http_fetch_wininet(server_.url(it == paths_.end() ? "/none" : it->second));
-      if (step.ended()) {
-        ++abandoned_;
-        // An ended step that goes on anyway, as a careless channel might: all of it must
-        // be dropped.
-        step.send_feedback_event(5, 1);
-      }
-      step.store_page(page);
-    } else {
-      page = step.page_text();
+    run_channel(channel_, step);
+    if (step.ended()) {
+      ++abandoned_;
+      // An ended step that goes on anyway, as a careless channel might: it must be dropped.
+      step.send_feedback_event(feedback_label::focus, 1);
     }
-    for (const std::string& line : text_split(page, "\r\n")) {
-      const int comma = text_find(line, "，");
-      step.append_list_row(text_left(line, comma - 1), text_mid(line, comma + 2),
-                           text_left(line, comma - 1));
-    }
-    step.play_cue("\\sound\\finish.wav");
-    step.finish_list_page();
-    step.send_feedback_event(5, 1);
   }
 
+  static constexpr Column columns_[] = {{"", 100}};
+  static constexpr ListStep list_{.columns = columns_,
+                                  .verb = "打开",
+                                  .address = address,
+                                  .parse = parse,
+                                  .no_rows_is_empty = false,
+                                  .found_focus = Focus::main_list};
+  static constexpr StepDef steps_[] = {{.label = "](", .list = &list_}};
+  // One site for every entry of the tests.
+  static constexpr SiteDef sites_[] = {{"测试", 1, "{", host_key, steps_}};
+  static constexpr ChannelDef channel_{category::music, sites_, {}};
+
   // Written before any step runs.
-  std::map<std::string, std::string> paths_, texts_;
+  std::map<std::string, std::string> texts_;
   std::mutex lock_;
   std::condition_variable changed_;
   std::map<std::string, bool> held_;
   std::atomic<int> abandoned_{0};
   std::vector<int> modes_;
-  MainWindow* window_ = nullptr;
+  ChannelHost* host_ = nullptr;
   // Last, so that it stops (its held answers let go) before the rest goes.
   tessarin::test::FixtureServer server_;
 };

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "tests/core/temp_folder.h"
@@ -92,6 +92,21 @@ TEST_F(ListCommandsTest, OpeningARowFetchesItsListOnTheWorker) {
   EXPECT_EQ(model.history.at(2).selection, 1);
   EXPECT_EQ(model.history.at(2).page_text, channel.text(row_b));
   EXPECT_EQ(channel.fetches(), 2);
+  EXPECT_EQ(window.feedbacks.back(), std::make_pair(5, 1));
+}
+
+TEST_F(ListCommandsTest, AThousandRowPageReachesTheListInOneHandOver) {
+  std::string page;
+  for (int i = 0; i < 1000; ++i)
+    page += "R" + std::to_string(i) + "，‘5’{1}[step3]()r" + std::to_string(i) + "\r\n";
+  channel.page(row_a, page);
+  window.select_site();
+  const int before = ui.hand_overs();
+  open_and_wait(0);
+  EXPECT_EQ(ui.hand_overs() - before, 1);
+  ASSERT_EQ(rows().size(), 1000u);
+  EXPECT_EQ(rows()[999], "R999");
+  EXPECT_EQ(view.selected, 0);
   EXPECT_EQ(window.feedbacks.back(), std::make_pair(5, 1));
 }
 

@@ -5,6 +5,7 @@
 #include "core/list_entry.h"
 #include "output/speech_library.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "userlists/encrypted_file.h"
 
 namespace {
 
@@ -32,12 +33,9 @@ TEST_F(WindowTest, AFirstStartAsksTheLineOnceAndOpensTheChatSite) {
   EXPECT_EQ(globals.list.history.at(1).entry, "{3}[step1]()");
   EXPECT_EQ(read_config_value("location", "cabin"), "0");
   EXPECT_EQ(read_config_value("location", "chat"), "0");
-  // The voice is refused without the library: the defaults are stored.
-  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
-  EXPECT_EQ(read_config_value("tts", "speed"), "52");
-  EXPECT_EQ(read_config_value("tts", "pitch"), "32");
-  EXPECT_EQ(read_config_value("tts", "volume"), "50");
-  EXPECT_EQ(read_config_value("tts", "device"), "0");
+  // Without the speech library nothing is chosen for speech, and nothing is stored.
+  for (const char* key : {"voice", "speed", "pitch", "volume", "device"})
+    EXPECT_EQ(read_config_value("tts", key), "") << key;
   // Absent volume: 56 for both players.
   EXPECT_EQ(globals.media_player.volume(), 56);
 }
@@ -109,41 +107,41 @@ TEST_F(WindowTest, CheckMarksAndTheChimeFollowTheSettings) {
   write_config_value("settings", "timeway", "5");
   write_config_value("settings", "unkey", "1");
   ASSERT_TRUE(start());
-  EXPECT_TRUE(window->menu_item("循环播放").checked());
-  EXPECT_FALSE(window->menu_item("随机播放").checked());
-  EXPECT_TRUE(window->menu_item("默认使用音库输出正文(&B)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::loop_play).checked());
+  EXPECT_FALSE(window->menu_item(MenuId::shuffle_play).checked());
+  EXPECT_TRUE(window->menu_item(MenuId::voice_output).checked());
   EXPECT_TRUE(window->voice_output_on());
   EXPECT_FALSE(window->external_player_on());
   // eschide absent counts as on.
-  EXPECT_TRUE(window->menu_item("使用ESC见隐藏主窗口(&E)").checked());
-  EXPECT_TRUE(window->menu_item("禁用所有快捷键(&U)").checked());
-  EXPECT_TRUE(window->menu_item("停止报时(&S)").checked());
-  EXPECT_FALSE(window->menu_item("整点报时(&W)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::esc_hides).checked());
+  EXPECT_TRUE(window->menu_item(MenuId::keys_off).checked());
+  EXPECT_TRUE(window->menu_item(MenuId::chime_off).checked());
+  EXPECT_FALSE(window->menu_item(MenuId::chime_hourly).checked());
   EXPECT_FALSE(window->timer(1).active());
-  EXPECT_EQ(window->列表右键菜单.find("返回\tBackspace").valid(), true);
-  EXPECT_EQ(window->列表右键菜单.find("回到首页\tShift+Backspace").valid(), true);
+  EXPECT_EQ(window->list_menu_item(ListMenuItem::back).caption(), "返回\tBackspace");
+  EXPECT_EQ(window->list_menu_item(ListMenuItem::home).caption(), "回到首页\tShift+Backspace");
 }
 
 TEST_F(WindowTest, CheckItemsShowTheirBoxFromTheStart) {
   ASSERT_TRUE(start());
   // One of each menu and submenu, none of them ticked at start.
-  for (const char* item :
-       {"启动程序后隐藏主窗口(&S)", "开启定时任务(&H)", "默认使用IE浏览器下载(&I)",
-        "使用音库报时(&V)", "开机自动运行(&A)", "随机播放", "停止报时(&S)"}) {
-    EXPECT_TRUE(window->menu_item(item).checkable()) << item;
-    EXPECT_FALSE(window->menu_item(item).checked()) << item;
+  for (MenuId item :
+       {MenuId::start_hidden, MenuId::timed_task_on, MenuId::ie_download, MenuId::chime_voice,
+        MenuId::autorun, MenuId::shuffle_play, MenuId::chime_off}) {
+    EXPECT_TRUE(window->menu_item(item).checkable()) << static_cast<int>(item);
+    EXPECT_FALSE(window->menu_item(item).checked()) << static_cast<int>(item);
   }
-  EXPECT_FALSE(window->menu_item("隐藏(&H)").checkable());
+  EXPECT_FALSE(window->menu_item(MenuId::ops_hide).checkable());
 }
 
 TEST_F(WindowTest, AnUnknownChimeWayGivesTheHourlyChime) {
   write_config_value("settings", "timeway", "9");
   write_config_value("settings", "eschide", "0");
   ASSERT_TRUE(start());
-  EXPECT_TRUE(window->menu_item("整点报时(&W)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::chime_hourly).checked());
   EXPECT_EQ(window->timer(1).period(), 1000);
   EXPECT_TRUE(window->timer(1).active());
-  EXPECT_FALSE(window->menu_item("使用ESC见隐藏主窗口(&E)").checked());
+  EXPECT_FALSE(window->menu_item(MenuId::esc_hides).checked());
   // Esc with the option off does nothing.
   window->window().send_key(platform::ui::vk::escape, 0);
   EXPECT_TRUE(window->window().visible());
@@ -242,7 +240,7 @@ TEST_F(WindowTest, StartHiddenLeavesOnlyTheTrayIcon) {
   write_config_value("settings", "openhide", "1");
   ASSERT_TRUE(start());
   EXPECT_FALSE(window->window().visible());
-  EXPECT_TRUE(window->menu_item("启动程序后隐藏主窗口(&S)").checked());
+  EXPECT_TRUE(window->menu_item(MenuId::start_hidden).checked());
   EXPECT_TRUE(window->tray().visible() || !platform::ui::TrayIcon::available());
 }
 
@@ -274,7 +272,7 @@ TEST_F(ListWindowTest, OpeningFetchesOnTheWorkerAndBackNeverFetches) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
   open(1);
   EXPECT_EQ(rows(), (std::vector<std::string>{"B1", "#翻页专用#"}));
-  EXPECT_EQ(channel.window(), window.get());
+  EXPECT_EQ(channel.host(), static_cast<ChannelHost*>(window.get()));
   // The page row asks the page number, and its page replaces the list in place.
   answers.push_back({platform::ui::answer_ok, "3"});
   open(1);
@@ -344,7 +342,7 @@ TEST_F(ListWindowTest, ExitStoresTheVolumeReleasesSpeechAndEndsTheWorker) {
   globals.media_player.volume(63, true);
   window->window().hide();
   cues.clear();
-  window->menu_item("退出(&E)").trigger();
+  window->menu_item(MenuId::ops_exit).trigger();
   EXPECT_TRUE(ended);
   EXPECT_EQ(exit_code, 0);
   // From the hidden window the exit is heard.
@@ -375,7 +373,7 @@ TEST_F(ListWindowTest, FocusOnTheListWithoutASelectionSelectsItsFirstRow) {
 
 TEST_F(ListWindowTest, ExitAsksWhileATimedTaskIsArmed) {
   write_config_value("settings", "timing", "12:00");
-  window->menu_item("开启定时任务(&H)").set_checked(true);
+  window->menu_item(MenuId::timed_task_on).set_checked(true);
   answers.push_back({platform::ui::answer_no, ""});
   window->ops_menu_exit_selected();
   EXPECT_FALSE(ended);
@@ -385,6 +383,32 @@ TEST_F(ListWindowTest, ExitAsksWhileATimedTaskIsArmed) {
   answers.push_back({platform::ui::answer_yes, ""});
   window->tray_menu_exit_selected();
   EXPECT_TRUE(ended);
+}
+
+TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
+  const auto song_favourites = [] {
+    return read_encrypted_text(program_path("\\userdata\\Song.dat"), data_password("Song")).text;
+  };
+  window->超级列表框1.set_selected(1);
+  window->list_menu_item(ListMenuItem::add_to_favourites).trigger();
+  EXPECT_EQ(song_favourites(), "B，" + row_b + "\r\n");
+  EXPECT_EQ(boxes.back().text, "添加成功！");
+
+  globals.items.playing_item_line = "A，" + row_a;
+  window->menu_item(MenuId::playing_to_favourites).trigger();
+  EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
+  window->menu_item(MenuId::reading_to_favourites).trigger();
+  EXPECT_EQ(boxes.back().text, "当前没有可以收藏的项目。");
+
+  // The site shown is no favourites or recent view: deleting changes no file.
+  answers.push_back({platform::ui::answer_yes, ""});
+  window->list_menu_item(ListMenuItem::delete_row).trigger();
+  EXPECT_EQ(boxes.back().text, "确实要删除“B”吗？");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"A", "C"}));
+  answers.push_back({platform::ui::answer_yes, ""});
+  window->列表右键菜单.find("删除全部\tCtrl+Shift+Delete").trigger();
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
 }
 
 }  // namespace

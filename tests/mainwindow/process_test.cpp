@@ -124,6 +124,7 @@ TEST_F(WindowTest, LibVlcIsMadeForTheFirstSoundAndNeverByASecondStart) {
 TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
   install(folder.path(), "tessarin");
   write_config_value("settings", "autorun", "1");
+  write_config_value("tts", "voice", "IBM Male Voice SC");
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     // 26 or below gives the players 56, and only the shut-down stores their volume: a stored
@@ -138,7 +139,8 @@ TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
     ::kill(program, signal);
     EXPECT_EQ(wait_exit(program, 60000), 0);
     EXPECT_EQ(read_config_value("location", "volume"), "56");
-    EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+    // No speech library beside the program: the stored voice stays for when it returns.
+    EXPECT_EQ(read_config_value("tts", "voice"), "IBM Male Voice SC");
   }
 }
 
@@ -191,8 +193,8 @@ TEST_F(WindowTest, ACutSpeechLibraryCountsAsNoneAndIsNamed) {
   EXPECT_EQ(boxes[0].icon, platform::ui::Icon::warning);
   EXPECT_NE(boxes[0].text.find(path_to_gbk(folder.path() / "libquenvox.so")), std::string::npos)
       << boxes[0].text;
-  // As without a library: the stored voice is refused and the defaults are stored.
-  EXPECT_EQ(read_config_value("tts", "speed"), "52");
+  // As without a library: the stored voice stays for when it returns.
+  EXPECT_EQ(read_config_value("tts", "speed"), "80");
 }
 
 }  // namespace

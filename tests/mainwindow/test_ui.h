@@ -38,6 +38,7 @@ class TestUi {
       work();
       return;
     }
+    ++hand_overs_;
     struct Job {
       const std::function<void()>* work;
       bool done = false;
@@ -51,6 +52,9 @@ class TestUi {
     changed_.notify_all();
     done_.wait(lock, [&] { return job.done; });
   }
+
+  // Calls that came from other threads and waited for this one.
+  int hand_overs() const { return hand_overs_.load(); }
 
   // Runs handed-over work until done() holds or the time is up; returns done().
   bool pump_until(const std::function<bool()>& done, int timeout_ms = 10000) {
@@ -84,6 +88,7 @@ class TestUi {
   }
 
   std::thread::id ui_thread_;
+  std::atomic<int> hand_overs_{0};
   std::mutex mutex_;
   std::condition_variable changed_, done_;
   std::deque<std::function<void()>> queue_;

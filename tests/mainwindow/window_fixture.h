@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/main_window.h"
@@ -21,6 +21,7 @@
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
 #include "tests/mainwindow/fakes.h"
+#include "tests/support/dialog_answers.h"
 
 class WindowTest : public testing::Test {
  protected:
@@ -31,17 +32,7 @@ class WindowTest : public testing::Test {
     ::unsetenv("XDG_RUNTIME_DIR");
     ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     platform::ui::ensure_application();
-    platform::ui::set_dialog_responder([this](const platform::ui::DialogRequest& request) {
-      boxes.push_back(request);
-      platform::ui::DialogAnswer answer;
-      if (!answers.empty()) {
-        answer = answers.front();
-        answers.pop_front();
-      } else if (request.buttons == platform::ui::Buttons::yes_no) {
-        answer.button = platform::ui::answer_no;
-      }
-      return answer;
-    });
+    answer_dialogs(boxes, answers, platform::ui::answer_no);
     write_config_value("settings", "AP", "0");
   }
 

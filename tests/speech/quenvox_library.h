@@ -4,7 +4,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -59,23 +62,30 @@ struct QuenvoxLibrary {
   }
 };
 
-// Counts end-of-text reports and remembers their values.
+// Counts end-of-text reports and remembers their values. Each test owns one: the callback
+// reaches the log that is alive, so reports never carry over from one test to the next.
 struct NotifyLog {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::pair<intptr_t, intptr_t>> calls;
   std::vector<intptr_t> zeros;
 
-  static NotifyLog& instance() {
-    static NotifyLog log;
+  NotifyLog() { current() = this; }
+  ~NotifyLog() { current() = nullptr; }
+  NotifyLog(const NotifyLog&) = delete;
+  NotifyLog& operator=(const NotifyLog&) = delete;
+
+  static std::atomic<NotifyLog*>& current() {
+    static std::atomic<NotifyLog*> log{nullptr};
     return log;
   }
   static void callback(intptr_t zero, intptr_t value1, intptr_t value2) {
-    NotifyLog& log = instance();
-    std::lock_guard lock(log.mutex);
-    log.zeros.push_back(zero);
-    log.calls.emplace_back(value1, value2);
-    log.changed.notify_all();
+    NotifyLog* log = current();
+    if (!log) return;
+    std::lock_guard lock(log->mutex);
+    log->zeros.push_back(zero);
+    log->calls.emplace_back(value1, value2);
+    log->changed.notify_all();
   }
   size_t count() {
     std::lock_guard lock(mutex);
@@ -86,6 +96,43 @@ struct NotifyLog {
     return changed.wait_for(lock, limit, [&] { return calls.size() >= n; });
   }
 };
+
+// Root mean square of the samples.
+inline double rms(const std::vector<int16_t>& samples) {
+  double sum = 0;
+  for (int16_t s : samples) sum += double(s) * s;
+  return samples.empty() ? 0 : std::sqrt(sum / samples.size());
+}
+
+// The median fundamental frequency in Hz of the voiced stretches of 22,050 Hz speech: the
+// autocorrelation peak between 60 and 400 Hz of each loud enough frame.
+inline double fundamental_hz(const std::vector<int16_t>& samples) {
+  constexpr size_t frame = 512, hop = 1024, lag_min = 22050 / 400, lag_max = 22050 / 60;
+  double loudest = 0;
+  for (size_t at = 0; at + frame + lag_max < samples.size(); at += hop)
+    loudest = std::max(loudest, rms({samples.begin() + at, samples.begin() + at + frame}));
+  std::vector<double> found;
+  for (size_t at = 0; at + frame + lag_max < samples.size(); at += hop) {
+    const int16_t* x = samples.data() + at;
+    if (rms({x, x + frame}) < loudest / 3) continue;
+    double best = 0;
+    size_t best_lag = 0;
+    for (size_t lag = lag_min; lag <= lag_max; ++lag) {
+      double xy = 0, xx = 0, yy = 0;
+      for (size_t i = 0; i < frame; ++i) {
+        xy += double(x[i]) * x[i + lag];
+        xx += double(x[i]) * x[i];
+        yy += double(x[i + lag]) * x[i + lag];
+      }
+      double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+      if (r > best) best = r, best_lag = lag;
+    }
+    if (best > 0.6) found.push_back(22050.0 / best_lag);
+  }
+  if (found.empty()) return 0;
+  std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
+  return found[found.size() / 2];
+}
 
 // A test program folder with its own WAV output device.
 class SpeechFolder : public ::testing::Test {
@@ -108,7 +155,22 @@ class SpeechFolder : public ::testing::Test {
     if (!in.read(reinterpret_cast<char*>(h), 44)) return 0;
     return (h[40] | h[41] << 8 | h[42] << 16 | static_cast<size_t>(h[43]) << 24) / 2;
   }
+  // The samples written from sample number `from` on.
+  std::vector<int16_t> samples_from(size_t from) const {
+    size_t end = samples();
+    std::vector<int16_t> out(end > from ? end - from : 0);
+    std::ifstream in(wav_, std::ios::binary);
+    in.seekg(44 + 2 * static_cast<std::streamoff>(from));
+    for (int16_t& s : out) {
+      unsigned char b[2] = {};
+      in.read(reinterpret_cast<char*>(b), 2);
+      s = static_cast<int16_t>(b[0] | b[1] << 8);
+    }
+    return out;
+  }
 
   std::filesystem::path dir_, wav_;
+  // Before the library, so that it outlives the library's last report.
+  NotifyLog log_;
   QuenvoxLibrary lib_;
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/codepage/codepage.h"
 #include "platform/eci/eci.h"
 #include "speech/eci/viavoice_tts.h"
 #include "speech/sapi4/ibm_chstts.h"
@@ -107,6 +108,24 @@ TEST_F(Engines, Sapi5ListsAndSelectsVoicesOnItsDevices) {
   EXPECT_EQ(device, 0);
 }
 
+TEST_F(Engines, Sapi5SpeaksTheMandarinVoiceUnderAChineseLocale) {
+  const char* was = std::getenv("LC_ALL");
+  std::string saved = was ? was : "";
+  setenv("LC_ALL", "zh_CN.UTF-8", 1);
+  CSpVoice engine;
+  ASSERT_EQ(engine.Init(0), 0);
+  std::string mandarin = platform::audio::mandarin_voice();
+  std::u16string expected;
+  for (const auto& voice : platform::audio::voices())
+    if (voice.identifier == mandarin) expected = platform::to_utf16(voice.name, platform::cp_utf8);
+  EXPECT_EQ(name_of(engine), expected) << mandarin;
+  EXPECT_FALSE(expected.empty());
+  if (was)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+}
+
 TEST_F(Engines, Sapi5PauseWhileIdleDoesNotHoldTheNextText) {
   CSpVoice engine;
   ASSERT_EQ(engine.Init(0), 0);
@@ -151,8 +170,11 @@ TEST_F(Engines, Sapi4OffersTheTwoIbmVoices) {
 TEST_F(Engines, Sapi4MapsValuesOntoTheModeRanges) {
   CIbmChstts engine;
   ASSERT_EQ(engine.Init(0), 0);
-  // Volume 0 to 0xFFFF, speed 80 to 450 words a minute, pitch 50 to 350 Hz; the reading
-  // back truncates.
+  // Volume 0 to 0xFFFF, speed levels 0 to 200, pitch 50 to 350 Hz; the reading back
+  // truncates. The engine starts at the middle speed.
+  int speed = -1;
+  EXPECT_EQ(engine.GetSpeed(&speed), 0);
+  EXPECT_EQ(speed, 50);
   struct Case {
     long (CIbmChstts::*set)(int);
     long (CIbmChstts::*get)(int*);
@@ -160,7 +182,7 @@ TEST_F(Engines, Sapi4MapsValuesOntoTheModeRanges) {
   } cases[] = {
       {&CIbmChstts::SetVolume, &CIbmChstts::GetVolume, 50, 49},
       {&CIbmChstts::SetVolume, &CIbmChstts::GetVolume, 100, 100},
-      {&CIbmChstts::SetSpeed, &CIbmChstts::GetSpeed, 52, 51},
+      {&CIbmChstts::SetSpeed, &CIbmChstts::GetSpeed, 52, 52},
       {&CIbmChstts::SetSpeed, &CIbmChstts::GetSpeed, 0, 0},
       {&CIbmChstts::SetPitch, &CIbmChstts::GetPitch, 32, 32},
       {&CIbmChstts::SetPitch, &CIbmChstts::GetPitch, 100, 100},

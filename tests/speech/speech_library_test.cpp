@@ -1,4 +1,7 @@
 // The library's exported interface, loaded as the main program loads it.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <set>
 
@@ -12,6 +15,36 @@ using Speech = SpeechFolder;
 
 std::u16string wide(const char16_t* text) {
   return text ? text : u"";
+}
+
+constexpr char mandarin[] = "今天天气很好，我们去公园散步吧。";
+
+// espeak-ng's own reading of a text, without the library.
+struct Reference {
+  long samples = -1;
+  std::string trace;  // the phoneme trace
+};
+
+std::string file_text(const std::filesystem::path& file, size_t from = 0) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return from < text.size() ? text.substr(from) : "";
+}
+
+Reference espeak_reference(const char* voice, const char* gbk, const std::filesystem::path& out) {
+  std::string utf8 = platform::gbk_to_utf8(gbk);
+  std::string program = TESSARIN_ESPEAK_REFERENCE;
+  char* argv[] = {program.data(), const_cast<char*>(voice), utf8.data(),
+                  const_cast<char*>(out.c_str()), nullptr};
+  pid_t child;
+  int status = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0 ||
+      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {};
+  std::string text = file_text(out);
+  size_t line = text.find('\n');
+  if (line == std::string::npos) return {};
+  return {std::stol(text.substr(0, line)), text.substr(line + 1)};
 }
 
 std::vector<std::u16string> voice_names(QuenvoxLibrary& lib) {
@@ -118,6 +151,22 @@ TEST_F(Speech, SetVoiceTakesExactNamesOnly) {
   EXPECT_EQ(wide(lib_.qvttsGetVoiceW()), u"IBM Female Voice SC");
 }
 
+TEST_F(Speech, EveryAnsiNameOfTheListingSelectsItsVoice) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  std::vector<std::string> names;
+  for (const char* n = lib_.qvttsGetFirstVoiceA(); n; n = lib_.qvttsGetNextVoiceA())
+    names.push_back(n);
+  ASSERT_EQ(names.size(), voice_names(lib_).size());
+  // Names that GBK cannot hold are listed with "?" in place of what it lacks.
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                          [](const std::string& n) { return n.find('?') != std::string::npos; }));
+  for (const std::string& name : names) {
+    EXPECT_EQ(lib_.qvttsSetVoiceA(name.c_str()), 1) << name;
+    EXPECT_EQ(std::string(lib_.qvttsGetVoiceA()), name);
+  }
+  EXPECT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice S?"), 0);  // only what the listing gives
+}
+
 TEST_F(Speech, ParametersAreClampedAndCached) {
   ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
   struct Case {
@@ -219,6 +268,102 @@ TEST_F(Speech, SettingsFileBesideTheLibrary) {
   EXPECT_NE(text.find("volume="), std::string::npos) << text;
   EXPECT_NE(text.find("pitch=50"), std::string::npos) << text;
   dlclose(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// The library's Mandarin voices, heard through espeak-ng's phoneme trace.
+class SpeechHeard : public Speech {
+ protected:
+  void SetUp() override {
+    trace_ = std::filesystem::temp_directory_path() /
+             ("tessarin-trace-" + std::to_string(::getpid()) + ".txt");
+    setenv("TESSARIN_PHONEME_TRACE", trace_.c_str(), 1);
+    Speech::SetUp();
+    ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+    lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
+  }
+  void TearDown() override {
+    unsetenv("TESSARIN_PHONEME_TRACE");
+    std::filesystem::remove(trace_);
+    Speech::TearDown();
+  }
+  // Speaks the text to its end; what espeak-ng's trace says of it.
+  std::string said(const char* text) {
+    size_t from = file_text(trace_).size();
+    size_t reports = log_.count();
+    EXPECT_EQ(lib_.qvttsSpeakA(text), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1));
+    return file_text(trace_, from);
+  }
+  std::filesystem::path trace_;
+};
+
+TEST_F(SpeechHeard, TheIbmVoicesReadChineseAsMandarinAndEnglishAsEnglish) {
+  // The pinyin voice reads Chinese characters as Mandarin in every version of espeak-ng.
+  Reference reference = espeak_reference("sit/cmn-Latn-pinyin", mandarin, dir_ / "reference");
+  ASSERT_GT(reference.samples, 0);
+  ASSERT_EQ(reference.trace.find("(en)"), std::string::npos) << reference.trace;
+  for (const char* voice : {"IBM Female Voice SC", "IBM Male Voice SC"}) {
+    ASSERT_EQ(lib_.qvttsSetVoiceA(voice), 1);
+    std::string heard = said(mandarin);
+    EXPECT_EQ(heard, reference.trace) << voice;
+    EXPECT_EQ(heard.find("(en)"), std::string::npos) << voice << ": " << heard;
+    // An English word in Chinese text switches to English.
+    std::string english = said("我的电脑是 computer。");
+    EXPECT_NE(english.find("(en)"), std::string::npos) << voice << ": " << english;
+  }
+}
+
+TEST_F(SpeechHeard, TheIbmVoicesSpeakAtEspeakNgsNormalRateAtTheMiddleSpeed) {
+  Reference reference = espeak_reference("sit/cmn-Latn-pinyin", mandarin, dir_ / "reference");
+  ASSERT_GT(reference.samples, 0);
+  ASSERT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice SC"), 1);
+  EXPECT_EQ(lib_.qvttsGetSpeed(), 50);  // the engine's own speed
+  struct Case {
+    unsigned speed;
+    double low, high;  // the length against espeak-ng's normal rate
+  } cases[] = {{50, 0.98, 1.02}, {52, 0.9, 1.0}, {0, 1.5, 3}, {100, 0.25, 0.6}};
+  for (const Case& c : cases) {
+    lib_.qvttsSetSpeed(c.speed);
+    size_t before = samples();
+    said(mandarin);
+    double length = double(samples() - before) / reference.samples;
+    EXPECT_GT(length, c.low) << c.speed;
+    EXPECT_LT(length, c.high) << c.speed;
+  }
+}
+
+// The machine as CI has it: no WAV device and, without a sound card, no PortAudio device.
+class SpeechWithoutDevice : public Speech {
+ protected:
+  void SetUp() override {
+    Speech::SetUp();
+    unsetenv("TESSARIN_AUDIO_WAV");
+  }
+};
+
+TEST_F(SpeechWithoutDevice, EveryVoiceCanBeChosenAndSpeaks) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
+  EXPECT_GE(lib_.qvttsGetDeviceCount(), 1);  // the null output stands in for a sound card
+  EXPECT_EQ(lib_.qvttsSetDevice(0), 0);
+  std::vector<std::u16string> names = voice_names(lib_);
+  ASSERT_GT(names.size(), 100u);
+  for (const std::u16string& name : names) {
+    EXPECT_EQ(lib_.qvttsSetVoiceW(name.c_str()), 1)
+        << platform::from_utf16(name, platform::cp_utf8);
+    EXPECT_EQ(wide(lib_.qvttsGetVoiceW()), name);
+  }
+  // One voice of each engine speaks, and its end is reported.
+  for (const char* voice : {"IBM Female Voice SC", "Adult Male 1", "English (America)"}) {
+    ASSERT_EQ(lib_.qvttsSetVoiceA(voice), 1);
+    size_t reports = log_.count();
+    ASSERT_EQ(lib_.qvttsSpeakA("Yes."), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1, std::chrono::seconds(10))) << voice;
+  }
 }
 
 }  // namespace

@@ -40,15 +40,16 @@ class SpeechQueue : public SpeechFolder, public ::testing::WithParamInterface<Vo
     ASSERT_EQ(lib_.qvttsSetVoiceA(GetParam().name), 1) << GetParam().name;
     lib_.qvttsSetNotify(&NotifyLog::callback, 1, 7);
   }
-  NotifyLog& log_ = NotifyLog::instance();
 
   // Speaks the text to its end; the number of samples it took.
-  size_t speak_whole(const char* text) {
+  size_t speak_whole(const char* text) { return speak_and_record(text).size(); }
+  // Speaks the text to its end; its samples.
+  std::vector<int16_t> speak_and_record(const char* text) {
     size_t before = samples();
     size_t reports = log_.count();
     EXPECT_EQ(lib_.qvttsSpeakA(text), 1);
     EXPECT_TRUE(log_.wait_for(reports + 1));
-    return samples() - before;
+    return samples_from(before);
   }
 };
 
@@ -69,6 +70,28 @@ TEST_P(SpeechQueue, SpeaksMandarinAndEnglishIntoTheDevice) {
   lib_.qvttsSetSpeed(90);
   size_t fast = speak_whole(english);
   EXPECT_LT(fast * 3, slow * 2) << fast << " " << slow;
+}
+
+TEST_P(SpeechQueue, VolumeAndPitchChangeTheSound) {
+  struct Case {
+    const char* what;
+    int (*set)(unsigned);
+    unsigned low, high;
+    double (*measure)(const std::vector<int16_t>&);
+    double ratio_min, ratio_max;  // of the measure at the high value to that at the low one
+  } cases[] = {
+      {"volume, RMS", lib_.qvttsSetVolume, 25, 100, &rms, 3.3, 5},
+      {"pitch, Hz", lib_.qvttsSetPitch, 10, 90, &fundamental_hz, 1.3, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.set(c.low), 1);
+    double low = c.measure(speak_and_record(english));
+    ASSERT_EQ(c.set(c.high), 1);
+    double high = c.measure(speak_and_record(english));
+    ASSERT_GT(low, 0) << c.what;
+    EXPECT_GT(high / low, c.ratio_min) << c.what << ": " << low << " to " << high;
+    EXPECT_LT(high / low, c.ratio_max) << c.what << ": " << low << " to " << high;
+  }
 }
 
 TEST_P(SpeechQueue, Speak2QueuesAndReportsEachTextInOrder) {
@@ -124,6 +147,28 @@ TEST_P(SpeechQueue, PauseHoldsTheOutputUntilResume) {
   EXPECT_GT(samples(), held);
 }
 
+TEST_P(SpeechQueue, ANewTextAfterPauseIsHeard) {
+  // Speech control speaks a new text as not paused, while speaking and while idle alike.
+  for (const char* first : {long_text, ""}) {
+    if (*first) {
+      ASSERT_EQ(lib_.qvttsSpeakA(first), 1);
+    }
+    EXPECT_EQ(lib_.qvttsPause(), 1);
+    size_t before = samples();
+    size_t reports = log_.count();
+    ASSERT_EQ(lib_.qvttsSpeakA("Heard at once."), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1, 10s)) << (*first ? "speaking" : "idle");
+    EXPECT_GT(samples(), before + 1000);
+  }
+  // Stop ends a pause too.
+  ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
+  lib_.qvttsPause();
+  lib_.qvttsStop();
+  size_t reports = log_.count();
+  ASSERT_EQ(lib_.qvttsSpeak2A("Heard after stop."), 1);
+  EXPECT_TRUE(log_.wait_for(reports + 1, 10s));
+}
+
 TEST_P(SpeechQueue, UninitWhileSpeakingReportsNothing) {
   ASSERT_EQ(lib_.qvttsSpeakA(long_text), 1);
   lib_.qvttsUninit(0);
@@ -138,14 +183,13 @@ TEST_F(SpeechMarkup, Sapi5SpeaksMarkupInTheTextAsText) {
   ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
   ASSERT_EQ(lib_.qvttsSetVoiceA("English (America)"), 1);
   lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
-  NotifyLog& log = NotifyLog::instance();
   size_t start = samples();
   ASSERT_EQ(lib_.qvttsSpeakA("yes"), 1);
-  ASSERT_TRUE(log.wait_for(1));
+  ASSERT_TRUE(log_.wait_for(1));
   size_t plain = samples() - start;
   start = samples();
   ASSERT_EQ(lib_.qvttsSpeakA("<silence msec=\"9000\"/><emph>yes</emph>"), 1);
-  ASSERT_TRUE(log.wait_for(2));
+  ASSERT_TRUE(log_.wait_for(2));
   size_t marked = samples() - start;
   // The tags are read out, not obeyed: far longer than the word, far shorter than 9 s.
   EXPECT_GT(marked, plain * 3);

@@ -43,7 +43,7 @@ class ScriptedEngine : public IQVSpeechVoice {
   void finish() {
     auto [text, generation] = spoken_.front();
     spoken_.erase(spoken_.begin());
-    notify_->OnDone(parameter_, core_, generation);
+    if (notify_) notify_->OnDone(parameter_, core_, generation);
   }
 
   Engines& world_;
@@ -100,7 +100,7 @@ long ScriptedEngine::SpeakPurge(const char16_t* text) {
 }
 
 long ScriptedEngine::Speak(const char16_t* text) {
-  spoken_.emplace_back(text, notify_->Generation(core_));
+  spoken_.emplace_back(text, notify_ ? notify_->Generation(core_) : 0);
   world_.log.push_back(std::u16string(1, char16_t(u'0' + kind_)) + u":" + text);
   return 0;
 }
@@ -164,6 +164,13 @@ TEST_F(SynthCore, SetVoiceFindsExactNamesAndKeepsAFailedEngine) {
   world_.refuse_voice = true;
   EXPECT_EQ(core_->SetVoice(u"Other"), 0);
   EXPECT_EQ(std::u16string(core_->GetVoice()), u"English");  // the position stays
+  // The engine that refused the voice speaks from now on, and its ends are reported.
+  ASSERT_EQ(core_->Speak(u"text"), 1);
+  world_.latest(kind_sapi5)->finish();
+  EXPECT_EQ(Reports::calls.size(), 1u);
+  // The same for the secondary engine.
+  EXPECT_EQ(core_->SetVoice2(u"Other"), 0);
+  ASSERT_NE(world_.latest(kind_sapi5)->notify_, nullptr);
 }
 
 TEST_F(SynthCore, EachTextIsReportedOnceAndStoppedTextsNever) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include "platform/audio/sinks.h"
 
 namespace {
 
@@ -41,19 +44,49 @@ SpeechJob job(const char* text, Ends& ends) {
   return j;
 }
 
-TEST(AudioDevices, PortAudioOutputsHaveNames) {
+TEST(AudioDevices, OutputsHaveNamesAndTheNullOutputStandsInForNone) {
   unsetenv("TESSARIN_AUDIO_WAV");
-  int count = platform::audio::device_count();  // 0 on a machine without a sound card
-  ASSERT_GE(count, 0);
+  // Without a sound card the null output is device 0, so that every voice has an output.
+  int count = platform::audio::device_count();
+  ASSERT_GE(count, 1);
   for (int i = 0; i < count; ++i) EXPECT_FALSE(platform::audio::device_name(i).empty());
+  if (platform::audio::portaudio_index(0) < 0) {
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(platform::audio::device_name(0), platform::audio::null_output_name);
+  }
   EXPECT_EQ(platform::audio::device_name(count), "");
   EXPECT_EQ(platform::audio::device_name(-1), "");
-  EXPECT_EQ(platform::audio::DirectSound8::create_default() != nullptr, count > 0);
+  EXPECT_NE(platform::audio::DirectSound8::create_default(), nullptr);
+}
+
+TEST(AudioDevices, TheDefaultOutputComesFirstThenPortAudiosOrder) {
+  struct Case {
+    std::vector<int> outputs;   // PortAudio's outputs, in its order
+    int default_output;         // Pa_GetDefaultOutputDevice
+    std::vector<int> unusable;  // outputs that refuse 22,050 Hz mono or are held elsewhere
+    std::vector<int> devices;   // our devices 0, 1, ...
+  } cases[] = {
+      {{0, 1, 4, 5}, 4, {}, {4, 0, 1, 5}},
+      {{0, 1, 4, 5}, 0, {}, {0, 1, 4, 5}},
+      {{0, 1, 4, 5}, 4, {0, 1}, {4, 5}},
+      {{0, 1, 4, 5}, 4, {4}, {0, 1, 5}},
+      {{0, 1}, -1, {}, {0, 1}},  // paNoDevice
+      {{2, 3}, 7, {}, {2, 3}},   // a default that is not an output
+      {{2, 3}, 2, {2, 3}, {}},
+      {{}, -1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    auto usable = [&](int index) {
+      return std::find(c.unusable.begin(), c.unusable.end(), index) == c.unusable.end();
+    };
+    EXPECT_EQ(platform::audio::output_order(c.outputs, c.default_output, usable), c.devices)
+        << c.default_output;
+  }
 }
 
 TEST(AudioDevices, NullSinkKeepsRealTime) {
   unsetenv("TESSARIN_AUDIO_WAV");
-  if (platform::audio::device_count() > 0) GTEST_SKIP() << "this machine has a sound device";
+  if (platform::audio::portaudio_index(0) >= 0) GTEST_SKIP() << "this machine has a sound device";
   Ends ends;
   SpeechChannel channel;
   auto start = std::chrono::steady_clock::now();

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class ChannelHost;
 class ListModel;
-class MainWindow;
 
 // The integer every channel routine and item action runs with.
 namespace channel_mode {
@@ -32,14 +32,30 @@ inline constexpr int append_to_file = 8;
 
 // The seven labels of the main window that carry a FeedbackEvent.
 namespace feedback_label {
-inline constexpr int reader = 1;     // "标签1"
-inline constexpr int speak = 2;      // "标签2"
-inline constexpr int play = 3;       // "标签3"
-inline constexpr int unescape = 4;   // "标签4"
-inline constexpr int focus = 5;      // "标签5"
-inline constexpr int forum_music = 6;  // "标签6"
+inline constexpr int reader = 1;        // "标签1"
+inline constexpr int speak = 2;         // "标签2"
+inline constexpr int play = 3;          // "标签3"
+inline constexpr int unescape = 4;      // "标签4"
+inline constexpr int focus = 5;         // "标签5"
+inline constexpr int forum_music = 6;   // "标签6"
 inline constexpr int queue_failed = 7;  // "标签7"
 }  // namespace feedback_label
+
+// The categories of "总分类" by their item values, each served by one channel.
+namespace category {
+inline constexpr int chat_room = 1;
+inline constexpr int website = 2;
+inline constexpr int radio_tv = 3;
+inline constexpr int news = 4;
+inline constexpr int music = 5;
+inline constexpr int video = 6;
+inline constexpr int audio_book = 7;
+inline constexpr int novel = 8;
+inline constexpr int query = 9;
+inline constexpr int shopping = 10;
+inline constexpr int forum = 11;
+inline constexpr int first = chat_room, last = forum;
+}  // namespace category
 
 class ChannelStep {
  public:
@@ -49,8 +65,8 @@ class ChannelStep {
     std::string display_name;  // current_display_name
     std::string page_text;
     std::string page_number;
-    int selection = -1;  // the selected row of the list being left
-    MainWindow* window = nullptr;  // null where a test runs the step without one
+    int selection = -1;           // the selected row of the list being left
+    ChannelHost* host = nullptr;  // null where a step runs without a window
   };
 
   explicit ChannelStep(Start start) : start_(std::move(start)) {}
@@ -63,15 +79,17 @@ class ChannelStep {
   const std::string& display_name() const { return start_.display_name; }
   const std::string& page_text() const { return start_.page_text; }
   const std::string& page_number() const { return start_.page_number; }
-  // The main window: its controls may be used from any thread; the program-wide state it
-  // holds (the per-row arrays, the texts of the item actions) only inside change_list.
-  MainWindow* window() const { return start_.window; }
+  // The main window as channels see it: its controls may be used from any thread; the
+  // program-wide state it holds (the per-row arrays, the texts of the item actions) only
+  // inside change_list. Null without a window.
+  ChannelHost* host() const { return start_.host; }
 
   // True once the step has been ended (a new step started, Back, exit).
   virtual bool ended() const = 0;
   // Runs change with the list model on the user-interface thread, after the page set-up
   // kept back, and returns when it has run; false (and nothing run) when the step has been
-  // ended.
+  // ended. Inside a change the step is on the user-interface thread: a feedback event sent
+  // from there runs its handler at once, without a further hand-over.
   bool change_list(const std::function<void(ListModel&)>& change);
   // Hands over the page set-up kept back, if any (done when the step returns).
   bool flush();
@@ -93,6 +111,7 @@ class ChannelStep {
   bool insert_column(std::string_view title, int width);
   bool set_hot_tracking(bool on);
   bool set_open_caption(std::string_view caption);
+  // One row in a hand-over of its own: a page of rows goes through show_page at once.
   bool append_list_row(std::string_view display_name, std::string_view entry,
                        std::string_view visible_text);
   // page_text := page, and a copy into the history's top.

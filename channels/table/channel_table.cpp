@@ -1,4 +1,4 @@
-#include "channels/channel_table.h"
+#include "channels/table/channel_table.h"
 
 #include <array>
 #include <mutex>
@@ -20,9 +20,9 @@ namespace {
 struct Table {
   std::mutex lock;
   std::array<ChannelRoutine, 12> routines{
-      ChannelRoutine{},   chat_room_channel, website_channel, radio_tv_channel,
-      news_channel,       music_channel,     video_channel,   audio_book_channel,
-      novel_channel,      query_channel,     shopping_channel, forum_channel,
+      ChannelRoutine{}, chat_room_channel, website_channel,  radio_tv_channel,
+      news_channel,     music_channel,     video_channel,    audio_book_channel,
+      novel_channel,    query_channel,     shopping_channel, forum_channel,
   };
 };
 
@@ -31,7 +31,24 @@ Table& table() {
   return instance;
 }
 
-bool known(int category) { return category >= 1 && category <= 11; }
+bool known(int category) {
+  return category >= category::first && category <= category::last;
+}
+
+constexpr const ChannelDef* defs[] = {
+    nullptr,
+    &chat_room_channel_def,
+    &website_channel_def,
+    &radio_tv_channel_def,
+    &news_channel_def,
+    &music_channel_def,
+    &video_channel_def,
+    &audio_book_channel_def,
+    &novel_channel_def,
+    &query_channel_def,
+    &shopping_channel_def,
+    &forum_channel_def,
+};
 
 }  // namespace
 
@@ -46,4 +63,8 @@ ChannelRoutine register_channel(int category, ChannelRoutine routine) {
   std::lock_guard guard(table().lock);
   std::swap(table().routines[static_cast<size_t>(category)], routine);
   return routine;
+}
+
+const ChannelDef* channel_def(int category) {
+  return known(category) ? defs[static_cast<size_t>(category)] : nullptr;
 }

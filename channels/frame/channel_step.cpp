@@ -1,4 +1,4 @@
-#include "channels/channel.h"
+#include "channels/frame/channel_step.h"
 
 #include "core/list_model.h"
 
@@ -54,9 +54,8 @@ bool ChannelStep::set_open_caption(std::string_view caption) {
 
 bool ChannelStep::append_list_row(std::string_view display_name, std::string_view entry,
                                   std::string_view visible_text) {
-  return change_list([&](ListModel& model) {
-    model.append_list_row(display_name, entry, visible_text);
-  });
+  return change_list(
+      [&](ListModel& model) { model.append_list_row(display_name, entry, visible_text); });
 }
 
 bool ChannelStep::store_page(std::string_view page) {

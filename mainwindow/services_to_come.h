@@ -1,6 +1,7 @@
 #pragma once
-// What start-up, site selection and shut-down call of the main window's other services:
-// start-up notices, usage report, hot keys, menus, search history and the daily worker.
+// The main window's services still to come, which start-up, site selection and shut-down
+// already call: start-up notices, usage report, hot keys, menus, search history and the
+// daily worker.
 #include <string_view>
 
 class MainWindow;

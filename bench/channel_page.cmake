@@ -1,0 +1,5 @@
+if(TARGET tessarin_test_fixture_server)
+  add_executable(channel_page_bench ${CMAKE_CURRENT_LIST_DIR}/channel_page_bench.cpp)
+  target_link_libraries(channel_page_bench PRIVATE tessarin_mainwindow tessarin_test_fixture_server)
+  set_target_properties(channel_page_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

@@ -1,0 +1,135 @@
+#pragma once
+// What a channel uses of the main window, so that no channel depends on it: the controls
+// that steps read and set, the items of the list menu, message boxes, and the program-wide
+// texts and per-row arrays that steps hand to the item actions and the user lists. The
+// main window implements it; a headless run (tools/tessarin-list) brings its own.
+//
+// Controls, menu items and boxes may be used from any thread: off the user-interface
+// thread each call is a blocking hand-over, so a step sets up its page through show_page,
+// which makes them all in its one hand-over. The texts and arrays are state of the
+// user-interface thread: use them inside ChannelStep::change_list.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The controls of the main window that steps use, by their names on the form.
+enum class HostControl {
+  总分类,       // the category combo
+  检索框,       // the site combo
+  用户名,       // the search box (an editable combo): its text is the search word
+  密码,         // the second input (password, translation text)
+  搜索站点,     // the search-kind combo
+  筛选框,       // the filter combo
+  地区框,       // the region combo
+  超级列表框1,  // the main list (its rows belong to the list model)
+  超级列表框2,  // the side list
+  搜索,         // the search button
+  标签1,
+  标签2,  // caption of "用户名"
+  标签3,  // caption of "密码"
+  标签4,  // caption of "检索框"
+  标签5,  // caption of "搜索站点"
+  标签6,  // caption of "筛选框"
+  标签7,  // caption of "地区框"
+};
+
+// The items of the list menu "列表右键菜单" by role, in its order. The category set-up gives
+// them their captions; steps show and hide them and set a caption where their channel says.
+enum class ListMenuItem {
+  open,               // main item, Enter
+  open_with,          // "打开方式(&H)" and its kin, grouping the next three
+  open_in_program,    // Ctrl+1
+  open_alternate,     // Ctrl+2
+  open_in_browser,    // Ctrl+3
+  details,            // Shift+Enter
+  play_all,           // play or read all from the selected row
+  ctrl_enter,         // download, save ... by category
+  ctrl_shift_enter,   // one-key login, reply ... by category
+  batch,              // "批量操作(&B)"
+  singer,             // singer's works, author's threads ... by category
+  album,              // album songs, the item's shop ... by category
+  copy_title,         // Ctrl+C
+  copy_url,           // Ctrl+D
+  add_to_favourites,  // Ctrl+S
+  delete_row,         // Delete
+  delete_all,         // Ctrl+Shift+Delete
+  home,               // Shift+Backspace
+  back,               // Backspace
+};
+inline constexpr int list_menu_item_count = 19;
+
+// Program-wide texts that steps leave for the item actions and the user lists.
+enum class HostText {
+  item_title,          // the episode, chapter, song or page at hand
+  item_entry,          // its entry
+  item_index,          // its row in the list, as decimal text
+  item_text,           // the text prepared for the item action
+  opened_item_line,    // title, "，" and entry of the item just opened
+  reading_item_line,   // ... being read
+  playing_item_line,   // ... being played
+  playing_item_title,  // what "当前播放项目" reports
+  bookmark_text,
+  access_time,
+  reader_title,  // also the title of what is read aloud and saved
+  media_url,     // what the player is to play
+  download_url,  // what the download queue is to fetch
+};
+inline constexpr int host_text_count = 13;
+
+// Arrays beside the rows of a list: element r + 1 belongs to row r.
+enum class RowArray {
+  side_entries,    // what each row of "超级列表框2" opens
+  singer_entries,  // the singer page of each song row
+  album_entries,   // the album page of each song row
+  aux_texts,
+  links,
+  forum_floors,  // element r + 2 belongs to row r
+};
+inline constexpr int row_array_count = 6;
+
+// A message box; answers are the Windows values below.
+struct HostBox {
+  enum class Icon { none, information, warning, question, error };
+  enum class Buttons { ok, yes_no };
+  std::string_view text = {};
+  std::string_view title = {};
+  Icon icon = Icon::warning;
+  Buttons buttons = Buttons::ok;
+  int default_button = 1;  // counted from the left
+  bool owned = true;       // owned by the main window; false: by no window
+};
+inline constexpr int box_ok = 1, box_yes = 6, box_no = 7;
+
+class ChannelHost {
+ public:
+  virtual ~ChannelHost() = default;
+
+  virtual bool enabled(HostControl control) const = 0;
+  // A label's caption label is not included: steps set both, as their channels say.
+  virtual void set_enabled(HostControl control, bool on) = 0;
+  // The text of an input, the caption of a label or button, the current item of a combo.
+  virtual std::string text(HostControl control) const = 0;
+  virtual void set_text(HostControl control, std::string_view text) = 0;
+  // The item value of a combo's current item; -1 when none is current.
+  virtual int value(HostControl control) const = 0;
+  // Combos and the side list: every item removed; one appended; the index made current.
+  virtual void clear_items(HostControl control) = 0;
+  virtual void add_item(HostControl control, std::string_view text, int value) = 0;
+  virtual void set_current(HostControl control, int index) = 0;
+  virtual void set_focus(HostControl control) = 0;
+
+  // A hidden item is left out of the menu and its shortcut does nothing.
+  virtual void show_menu_item(ListMenuItem item, bool shown) = 0;
+  virtual void set_menu_caption(ListMenuItem item, std::string_view caption) = 0;
+  virtual std::string menu_caption(ListMenuItem item) const = 0;
+
+  // Shows the box and returns the answer.
+  virtual int message_box(const HostBox& box) = 0;
+
+  // On the user-interface thread only.
+  virtual std::string& host_text(HostText which) = 0;
+  virtual std::vector<std::string>& row_array(RowArray which) = 0;
+
+  // The search word: what the user typed into "用户名".
+  std::string search_word() const { return text(HostControl::用户名); }
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Cutting a page into the pieces of its rows. Markers are found with the GBK-aware text
+// search, so a marker never matches inside a two-byte character, and every cut resumes
+// where the last one ended, so a page is cut in one pass however many rows it holds.
+// Positions are 1-based; a cut whose marker is missing is empty.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Walks a page from its start; the cursor always stands on a character boundary.
+class PageCursor {
+ public:
+  explicit PageCursor(std::string_view page) : page_(page) {}
+
+  // Moves just past the next marker; false, and the cursor stays, when there is none.
+  bool skip(std::string_view marker);
+  // The text from here up to the next marker, moving past that marker; nothing, and the
+  // cursor stays, when the marker is missing.
+  std::optional<std::string> take_until(std::string_view marker);
+  // The same as a view into the page.
+  std::optional<std::string_view> view_until(std::string_view marker);
+  // The text between the next left marker and the right marker after it, moving past the
+  // right one; nothing, and the cursor stays, when either is missing.
+  std::optional<std::string> between(std::string_view left, std::string_view right);
+  // Whether the marker lies ahead, without moving.
+  bool ahead(std::string_view marker) const { return find(marker) != std::string_view::npos; }
+
+  int position() const { return static_cast<int>(at_) + 1; }
+  std::string_view rest() const { return page_.substr(at_); }
+
+ private:
+  // Offset of the marker's start from the cursor, or npos.
+  size_t find(std::string_view marker) const;
+  // The boundary just after the marker found at that offset from the cursor.
+  size_t end_of(size_t offset, std::string_view marker) const;
+
+  std::string_view page_;
+  size_t at_ = 0;
+};
+
+// Every text between left and right, in page order, each cut searched after the last.
+std::vector<std::string> cuts_between(std::string_view page, std::string_view left,
+                                      std::string_view right);
+// The pieces that follow each separator, in page order: what comes before the first
+// separator is skipped, and the last piece runs to the end of the page.
+std::vector<std::string_view> pieces_after(std::string_view page, std::string_view separator);
+// The text from position first up to, not including, position end, as positions found by
+// searches with a step's offsets added (a missing text counts as -1): empty when the
+// length is 0 or less or first lies before 1 or beyond the text.
+std::string cut_span(std::string_view text, int first, int end);

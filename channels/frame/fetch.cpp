@@ -1,0 +1,39 @@
+#include "channels/frame/fetch.h"
+
+#include <string_view>
+
+#include "channels/frame/channel_step.h"
+#include "core/escapes.h"
+#include "core/http_fetch.h"
+#include "core/text.h"
+#include "core/winhttp_request.h"
+#include "platform/inet/inet.h"
+
+std::string page_text_of(std::string_view body, Charset charset) {
+  if (charset == Charset::utf8) return utf8_to_ansi(body);
+  const size_t zero = body.find('\0');
+  return std::string(body.substr(0, zero));
+}
+
+std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
+  if (step.ended()) return std::nullopt;
+  std::string headers = fetch.headers;
+  if (!fetch.referer.empty()) headers += "Referer: " + fetch.referer + "\r\n";
+  std::string body;
+  {
+    // Steps on the list worker have this check already; a step run elsewhere gets it here.
+    platform::inet::ScopedCancelCheck cancel([&step] { return step.ended(); });
+    const bool post = ascii_upper(fetch.method) == "POST";
+    if (fetch.via == Fetch::Via::request) {
+      body = http_request_winhttp(fetch.url, post ? 1 : 0, fetch.body, nullptr, nullptr, &headers,
+                                  nullptr, nullptr, false, {}, {},
+                                  fetch.timeout_s >= 1 ? fetch.timeout_s : 0);
+    } else {
+      std::string method = fetch.method;
+      body =
+          http_fetch_wininet(fetch.url, &method, nullptr, &headers, post ? &fetch.body : nullptr);
+    }
+  }
+  if (step.ended()) return std::nullopt;
+  return page_text_of(body, fetch.charset);
+}

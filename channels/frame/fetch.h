@@ -1,0 +1,34 @@
+#pragma once
+// The page fetch of a list step: one options structure over the HTTP layer, so that a site
+// states what it sends and never calls the request functions itself.
+#include <optional>
+#include <string>
+
+class ChannelStep;
+
+enum class Charset {
+  gbk,   // the body as GBK text up to its first zero byte
+  utf8,  // UTF-8 converted to GBK
+};
+
+struct Fetch {
+  enum class Via {
+    page,     // the everyday page fetch (its agent, default headers and 18 s time-outs)
+    request,  // the fuller request, with its own time-out
+  };
+  std::string url = {};        // with or without "http://"
+  std::string method = "GET";  // "POST" (any letter case) posts the body
+  std::string headers = {};    // CR LF ended lines, sent before the defaults
+  std::string body = {};
+  std::string referer = {};  // empty: the URL itself
+  Charset charset = Charset::gbk;
+  Via via = Via::page;
+  int timeout_s = 15;  // with Via::request
+};
+
+// The page text, or nothing when the step has been ended (before or during the transfer,
+// which ending the step aborts). A failed transfer gives the empty text, as every site's
+// fetch does; nothing is retried.
+std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch);
+// The body as the step reads it.
+std::string page_text_of(std::string_view body, Charset charset);

@@ -1,0 +1,157 @@
+#include "channels/frame/list_step.h"
+
+#include "channels/frame/channel_step.h"
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+namespace {
+
+void apply(ChannelHost& host, Switch to, std::initializer_list<HostControl> controls) {
+  if (to == Switch::keep) return;
+  for (HostControl c : controls) host.set_enabled(c, to == Switch::on);
+}
+
+void apply_controls(ChannelHost& host, const Controls& c) {
+  apply(host, c.main_list, {HostControl::超级列表框1});
+  if (c.clear_side_list) {
+    host.clear_items(HostControl::超级列表框2);
+    host.row_array(RowArray::side_entries).clear();
+  }
+  apply(host, c.side_list, {HostControl::超级列表框2});
+  apply(host, c.search_site, {HostControl::搜索站点, HostControl::标签5});
+  apply(host, c.filter, {HostControl::筛选框, HostControl::标签6});
+  apply(host, c.region, {HostControl::地区框, HostControl::标签7});
+}
+
+void apply_menu(ChannelHost* host, std::span<const MenuShown> items) {
+  if (host == nullptr) return;
+  for (const MenuShown& m : items) host->show_menu_item(m.item, m.shown);
+}
+
+void send_focus(ChannelStep& step, Focus focus) {
+  if (focus == Focus::none) return;
+  step.send_feedback_event(feedback_label::focus, focus == Focus::main_list ? 1 : -1);
+}
+
+}  // namespace
+
+StepInput step_input(const ChannelStep& step, int site, std::string_view host_key) {
+  StepInput in;
+  in.mode = step.mode();
+  in.site = site;
+  in.entry = step.entry();
+  in.display_name = step.display_name();
+  in.page_text = step.page_text();
+  in.page_number = step.page_number();
+  in.host_key = host_key;
+  if (!host_key.empty()) in.host = read_config_value("hosts", host_key);
+  return in;
+}
+
+Fetch entry_fetch(const StepInput& in) {
+  Fetch fetch;
+  fetch.url = entry_url(in.entry);
+  return fetch;
+}
+
+CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in) {
+  CutPage cut;
+  cut.found = def.marker.empty() || text_contains(page, def.marker);
+  if (!cut.found) return cut;
+  if (def.parse) cut.rows = def.parse(page, in);
+  if (cut.rows.empty() && def.no_rows_is_empty) {
+    cut.found = false;
+    return cut;
+  }
+  if (def.paging) append_paging_rows(cut.rows, def.paging(page, in), in.site, def.jump_label);
+  return cut;
+}
+
+void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in) {
+  CutPage cut;
+  if (def.source) {
+    cut = cut_page(def, def.source(in), in);
+  } else if (in.mode == channel_mode::open) {
+    // A site without its host setting fails as its fetch would.
+    std::optional<std::string> fetched = std::string();
+    if (in.host_key.empty() || !in.host.empty()) {
+      fetched = fetch_page(step, def.address ? def.address(in) : entry_fetch(in));
+      if (!fetched) return;
+    }
+    cut = cut_page(def, *fetched, in);
+    cut.fetched = std::move(fetched);
+  } else {
+    cut = cut_page(def, in.page_text, in);
+  }
+  show_page(step, def, cut);
+}
+
+bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
+  ChannelHost* host = step.host();
+  const int mode = step.mode();
+  const bool columns = !def.columns.empty() && (page.found || !def.columns_only_with_rows);
+  step.begin_list_page();
+  return step.change_list([&](ListModel& model) {
+    if (host) apply_controls(*host, def.controls);
+    if (columns) {
+      model.delete_list_columns();
+      for (const Column& c : def.columns) model.view().insert_column(c.title, c.width);
+    }
+    if (columns && def.header != Header::keep)
+      model.view().set_header_visible(def.header == Header::shown ||
+                                      (def.header == Header::automatic && def.columns.size() > 1));
+    if (!def.verb.empty()) model.open_caption = std::string(def.verb) + "\tEnter";
+    if (host)
+      for (const MenuCaption& c : def.captions) host->set_menu_caption(c.item, c.caption);
+    apply_menu(host, def.menu_before);
+    if (page.fetched) model.store_page(*page.fetched);
+
+    if (page.found) {
+      send_focus(step, def.found_focus);
+      for (const Row& row : page.rows) {
+        model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
+        const int r = model.row_count() - 1;
+        for (size_t c = 0; c < row.columns.size(); ++c)
+          model.view().set_cell(r, static_cast<int>(c) + 1, row.columns[c]);
+      }
+      model.play_cue("\\sound\\finish.wav");
+    } else {
+      if (host && !def.message.empty()) {
+        HostBox box;
+        box.text = def.message;
+        box.title = def.message_title;
+        box.owned = def.message_owned;
+        host->message_box(box);
+      }
+      send_focus(step, def.empty_focus);
+    }
+
+    switch (def.ending) {
+      case Ending::ordinary:
+        model.finish_list_page(mode);
+        break;
+      case Ending::mode2_only:
+        if (mode == channel_mode::back) model.finish_list_page(channel_mode::back);
+        break;
+      case Ending::bookmark:
+        if (mode != channel_mode::open)
+          model.finish_list_page(channel_mode::back);
+        else if (def.bookmark)
+          def.bookmark(model);
+        break;
+    }
+    apply_menu(host, def.menu_after);
+  });
+}
+
+bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size) {
+  const std::string number = page_size > 0
+                                 ? number_text(page_offset(number_of(in.page_number), page_size))
+                                 : in.page_number;
+  const bool changed = step.change_list([&](ListModel& model) {
+    model.current_entry = link_for_page(model.last_list_link, rule, number);
+  });
+  return changed && step.start_follow_up(in.category, channel_mode::open);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The frame of every list step: begin the page, set up its controls, columns, captions and
+// menu items, obtain the page text, cut it into rows, add the paging rows, report the
+// result and finish the page. A channel states each list step as the nine parameters of
+// ListStep; run_list_step does the rest. The page reaches the user-interface thread in one
+// hand-over (show_page), whatever the number of its rows; until then the list on show
+// stays as it is, and a step ended meanwhile leaves no trace.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "channels/frame/channel_host.h"
+#include "channels/frame/fetch.h"
+#include "channels/frame/paging.h"
+#include "channels/frame/rows.h"
+
+class ChannelStep;
+class ListModel;
+
+// What a step's functions are given: the copies the step started with and its site.
+struct StepInput {
+  int mode = 1;
+  int category = 0;
+  int site = -1;
+  std::string entry = {};         // current_entry: the list link of the page the step begins
+  std::string display_name = {};  // current_display_name
+  std::string page_text = {};     // the text of the list on show, which Back restored
+  std::string page_number = {};   // typed for the last page-jump row
+  std::string host_key = {};      // the site's key of [hosts]; empty: it needs none
+  std::string host = {};          // its value, the site's base address
+};
+StepInput step_input(const ChannelStep& step, int site = -1, std::string_view host_key = {});
+
+struct Column {
+  std::string_view title = {};
+  int width = 0;
+};
+enum class Header {
+  automatic,  // hidden for one column, shown for more
+  shown,
+  hidden,
+  keep,
+};
+enum class Switch : unsigned char { keep, on, off };
+// The controls beside the main list that a step enables or disables; each combo goes
+// with its caption label.
+struct Controls {
+  Switch main_list = Switch::keep;    // "超级列表框1"
+  Switch side_list = Switch::keep;    // "超级列表框2"
+  bool clear_side_list = false;       // its rows and `side_entries` emptied
+  Switch search_site = Switch::keep;  // "搜索站点" and "标签5"
+  Switch filter = Switch::keep;       // "筛选框" and "标签6"
+  Switch region = Switch::keep;       // "地区框" and "标签7"
+};
+struct MenuCaption {
+  ListMenuItem item = {};
+  std::string_view caption = {};
+};
+struct MenuShown {
+  ListMenuItem item = {};
+  bool shown = false;
+};
+// Where the focus goes: the focus event of "标签5" with 1 or -1.
+enum class Focus { none, main_list, search_box };
+enum class Ending {
+  ordinary,    // finish_list_page with the mode
+  mode2_only,  // finish_list_page with 2, and only in mode 2 (views, site menus)
+  bookmark,    // mode 1: the step's bookmark picks the row; other modes finish with 2
+};
+
+inline constexpr std::string_view notice_title = "Tessarin提醒您：";
+
+struct ListStep {
+  // 1. Columns: none keeps the columns (and the header) of the list on show.
+  std::span<const Column> columns = {};
+  Header header = Header::automatic;
+  bool columns_only_with_rows = false;  // inserted only once the page proved to hold rows
+  // 2. Controls.
+  Controls controls = {};
+  // 3. Captions: main_action_caption := verb + TAB + "Enter" (empty: unchanged), and the
+  // items whose captions the step sets.
+  std::string_view verb = {};
+  std::span<const MenuCaption> captions = {};
+  // 4. Menu items shown and hidden before the rows, and at the end of the step.
+  std::span<const MenuShown> menu_before = {};
+  std::span<const MenuShown> menu_after = {};
+  // 5. Page: in mode 1 the fetch (null: entry_url of the entry, a GET read as GBK); a step
+  // whose rows come from constant text or a data file gives a source instead, read in
+  // every mode. Other modes cut the page text on show, without network access.
+  Fetch (*address)(const StepInput&) = nullptr;
+  std::string (*source)(const StepInput&) = nullptr;
+  // 6. Cutting: page text in, rows out; no network and no window.
+  Rows (*parse)(std::string_view page, const StepInput&) = nullptr;
+  // 7. Paging: the next and previous pages, and the label of the page-jump step.
+  PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
+  std::string_view jump_label = {};
+  // 8. Result: the marker whose absence means the page holds nothing (empty: no test);
+  // whether a page without rows holds nothing too; the message then shown (empty: none)
+  // with its title and owner; where the focus goes in either case.
+  std::string_view marker = {};
+  bool no_rows_is_empty = true;
+  std::string_view message = {};
+  std::string_view message_title = notice_title;
+  bool message_owned = true;
+  Focus found_focus = Focus::none;
+  Focus empty_focus = Focus::none;
+  // 9. Ending, and for Ending::bookmark what selects the row last read or heard.
+  Ending ending = Ending::ordinary;
+  void (*bookmark)(ListModel& model) = nullptr;
+};
+
+// The page as cut, ready to be shown.
+struct CutPage {
+  std::optional<std::string> fetched;  // mode 1: becomes page_text and the history's copy
+  Rows rows;                           // content rows, then paging rows
+  bool found = true;                   // false: the page held nothing (message, no cue, no rows)
+};
+
+// The fetch of most steps: entry_url of the entry, a GET read as GBK.
+Fetch entry_fetch(const StepInput& in);
+// Runs the list step: its page from the fetch, the source or the page text on show, cut,
+// paged and shown. Returns at once, changing nothing, when the step is ended during its
+// fetch.
+void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in);
+// Cuts a page text by the step's marker, parse and paging.
+CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in);
+// Begins, sets up, fills and finishes the page in one hand-over; false when the step has
+// been ended. For steps that obtain their rows in a way of their own.
+bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page);
+
+// The page-jump step: current_entry := the list link of the list on show with its page
+// part, by the rule, replaced by the page number typed for the jump row (page_size 0), or
+// by that page's item offset (page x page_size - page_size); then the channel runs again
+// with mode 1. The display name is still "#翻页专用#", so the new page replaces the list in
+// place. False when the step has been ended.
+bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size = 0);

@@ -1,0 +1,49 @@
+#include "channels/frame/site.h"
+
+#include "channels/frame/channel_step.h"
+#include "core/text.h"
+
+namespace {
+
+const SiteDef* site_of_value(const ChannelDef& channel, int value) {
+  for (const SiteDef& site : channel.sites)
+    if (site.value == value) return &site;
+  return nullptr;
+}
+
+}  // namespace
+
+const SiteDef* find_site(const ChannelDef& channel, std::string_view entry) {
+  if (channel.dispatch.empty()) {
+    for (const SiteDef& site : channel.sites)
+      if (!site.mark.empty() && text_contains(entry, site.mark)) return &site;
+    return nullptr;
+  }
+  for (int value : channel.dispatch) {
+    const SiteDef* site = site_of_value(channel, value);
+    if (site && !site->mark.empty() && text_contains(entry, site->mark)) return site;
+  }
+  return nullptr;
+}
+
+const StepDef* find_step(const SiteDef& site, const StepInput& in) {
+  for (const StepDef& step : site.steps) {
+    const std::string label = step.label_from ? step.label_from(in) : std::string(step.label);
+    if (!label.empty() && text_contains(in.entry, label, step.ignore_case)) return &step;
+  }
+  return nullptr;
+}
+
+bool run_channel(const ChannelDef& channel, ChannelStep& step) {
+  const SiteDef* site = find_site(channel, step.entry());
+  if (site == nullptr) return false;
+  StepInput in = step_input(step, site->value, site->host_key);
+  in.category = channel.category;
+  const StepDef* def = find_step(*site, in);
+  if (def == nullptr) return false;
+  if (def->list)
+    run_list_step(step, *def->list, in);
+  else if (def->run)
+    def->run(step, in);
+  return true;
+}

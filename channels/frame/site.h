@@ -1,0 +1,45 @@
+#pragma once
+// A channel as data: its sites, each with its item of "检索框", the mark that finds it in
+// an entry, its host key of [hosts] and its steps as an ordered table of labels. A channel
+// routine finds the site of the current entry by plain substring search of the marks (in
+// the channel's order), then the first label of that site that the entry holds, and runs
+// its step; an entry that matches nothing does nothing.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "channels/frame/list_step.h"
+
+class ChannelStep;
+
+struct StepDef {
+  std::string_view label = {};     // "[step1](", "[sousuo]", "so.asp?" ... searched in the entry
+  const ListStep* list = nullptr;  // a list step of the frame
+  void (*run)(ChannelStep&, const StepInput&) = nullptr;  // or a step of its own
+  bool ignore_case = false;
+  // A label made from the settings (a site's host name as its marker) instead of label.
+  std::string (*label_from)(const StepInput&) = nullptr;
+};
+
+struct SiteDef {
+  std::string_view combo_text =
+      {};         // its item of "检索框"; empty for a site reached only by saved rows
+  int value = 0;  // the site number, the item's value
+  std::string_view mark = {};      // "{1}", "{100}[" ... searched in the entry
+  std::string_view host_key = {};  // key of [hosts] holding its base address; empty: none
+  std::span<const StepDef> steps = {};
+};
+
+struct ChannelDef {
+  int category = 0;
+  std::span<const SiteDef> sites = {};  // in the order of "检索框"
+  // The site values in the order their marks are tested; empty: the order above.
+  std::span<const int> dispatch = {};
+};
+
+// The site whose mark the entry holds first in the channel's order; null when none.
+const SiteDef* find_site(const ChannelDef& channel, std::string_view entry);
+// The first step of the site whose label the entry holds; null when none.
+const StepDef* find_step(const SiteDef& site, const StepInput& in);
+// Runs the step of the current entry; false when nothing matched and nothing was run.
+bool run_channel(const ChannelDef& channel, ChannelStep& step);

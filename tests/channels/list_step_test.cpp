@@ -1,0 +1,318 @@
+#include "channels/frame/list_step.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "channels/frame/cut.h"
+#include "core/list_entry.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "tests/core/temp_folder.h"
+#include "tests/support/fixture_server.h"
+#include "tools/list/headless.h"
+
+namespace {
+
+using tessarin::test::FixtureAnswer;
+
+// A list page as sites send it: items, then a next-page link when there is one.
+std::string list_page(int first, int count, bool next) {
+  std::string page = "<html><ul>";
+  for (int i = first; i < first + count; ++i)
+    page += "<li><a href=\"/a/" + std::to_string(i) + "\">标题" + std::to_string(i) + "</a><em>" +
+            std::to_string(i % 24) + ":00</em></li>\r\n";
+  return page + "</ul>" + (next ? "<a href=\"n\">下一页</a>" : "") + "</html>";
+}
+
+Rows parse_items(std::string_view page, const StepInput& in) {
+  Rows rows;
+  PageCursor cursor(page);
+  while (std::optional<std::string> item = cursor.between("<li>", "</li>")) {
+    PageCursor fields(*item);
+    const std::optional<std::string> href = fields.between("<a href=\"", "\">");
+    const std::optional<std::string> title = fields.take_until("</a>");
+    const std::optional<std::string> time = fields.between("<em>", "</em>");
+    if (!href || !title) continue;
+    rows.push_back({*title, "‘4’{1}[step8]()" + in.host + *href, {}, {time.value_or("")}});
+  }
+  return rows;
+}
+
+PageLinks pages(std::string_view page, const StepInput& in) {
+  return page_links(in.entry, page_rule::dash, text_contains(page, "下一页</a>"));
+}
+
+constexpr Column columns[] = {{"标题", 300}, {"时间", 80}};
+constexpr MenuCaption captions[] = {{ListMenuItem::copy_title, "复制新闻标题"}};
+constexpr MenuShown hidden_first[] = {{ListMenuItem::details, false},
+                                      {ListMenuItem::add_to_favourites, false}};
+constexpr MenuShown shown_after[] = {{ListMenuItem::add_to_favourites, true}};
+constexpr ListStep news_list{
+    .columns = columns,
+    .controls = {.main_list = Switch::on,
+                 .side_list = Switch::off,
+                 .clear_side_list = true,
+                 .search_site = Switch::off},
+    .verb = "阅读",
+    .captions = captions,
+    .menu_before = hidden_first,
+    .menu_after = shown_after,
+    .parse = parse_items,
+    .paging = pages,
+    .jump_label = "step31",
+    .marker = "<ul>",
+    .message = "获取“测试网”新闻数据失败。",
+    .found_focus = Focus::main_list,
+    .empty_focus = Focus::search_box,
+};
+
+class ListStepTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    set_program_folder(folder.path());
+    write_config_value("hosts", "news", server.url(""));
+    host.add_item(HostControl::超级列表框2, "旧", 0);
+    host.row_array(RowArray::side_entries) = {"旧"};
+  }
+
+  // A step of the test site with the list's state as it is now.
+  HeadlessStep step(int mode, std::string entry, std::string name = "新闻") {
+    return HeadlessStep(
+        {mode, std::move(entry), std::move(name), model.page_text, "", view.selected_row(), &host},
+        model);
+  }
+  StepInput input(const HeadlessStep& s) { return step_input(s, 1, "news"); }
+  std::string entry(std::string_view path) { return "{1}[step2]()" + server.url(path); }
+
+  TempFolder folder;
+  tessarin::test::FixtureServer server;
+  HeadlessListView view;
+  ListModel model{view};
+  HeadlessHost host;
+};
+
+TEST_F(ListStepTest, AThousandRowPageIsShownInOneHandOver) {
+  server.route("/list-1.html", FixtureAnswer::ok(list_page(0, 1000, true)));
+  std::vector<std::string> cues;
+  model.play_sound = [&](std::string_view cue) { cues.emplace_back(cue); };
+  HeadlessStep s = step(1, entry("/list-1.html"));
+  run_list_step(s, news_list, input(s));
+
+  EXPECT_EQ(s.hand_overs, 1);
+  ASSERT_EQ(model.row_count(), 1002);
+  EXPECT_EQ(model.row_names()[0], "标题0");
+  EXPECT_EQ(model.row_entries()[999], "‘4’{1}[step8]()" + server.url("/a/999"));
+  EXPECT_EQ(view.rows[5], (std::vector<std::string>{"标题5", "5:00"}));
+  // The next page, then the jump row: page 1 has no previous page.
+  EXPECT_EQ(model.row_names()[1000], "#翻页专用#");
+  EXPECT_EQ(view.rows[1000][0], "下一页");
+  EXPECT_EQ(model.row_entries()[1000], entry("/list-2.html"));
+  EXPECT_EQ(view.rows[1001][0], "输入页数跳转");
+  EXPECT_EQ(model.row_entries()[1001], "{1}[step31]()fanyezhuanyong");
+
+  EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{{"标题", 300}, {"时间", 80}}));
+  EXPECT_TRUE(view.header_visible);
+  EXPECT_EQ(model.open_caption, "阅读\tEnter");
+  EXPECT_EQ(host.menu_caption(ListMenuItem::copy_title), "复制新闻标题");
+  EXPECT_FALSE(host.menu[static_cast<size_t>(ListMenuItem::details)].shown);
+  EXPECT_TRUE(host.menu[static_cast<size_t>(ListMenuItem::add_to_favourites)].shown);
+  EXPECT_TRUE(host.enabled(HostControl::超级列表框1));
+  EXPECT_FALSE(host.enabled(HostControl::超级列表框2));
+  EXPECT_FALSE(host.enabled(HostControl::搜索站点));
+  EXPECT_FALSE(host.enabled(HostControl::标签5));
+  EXPECT_TRUE(host.enabled(HostControl::筛选框));  // not the step's to change
+  EXPECT_TRUE(host.controls[HostControl::超级列表框2].items.empty());
+  EXPECT_TRUE(host.row_array(RowArray::side_entries).empty());
+  EXPECT_EQ(cues, (std::vector<std::string>{"\\sound\\finish.wav"}));
+  EXPECT_EQ(s.events, (std::vector<std::pair<int, int>>{{5, 1}}));
+  EXPECT_TRUE(host.boxes.empty());
+
+  EXPECT_EQ(view.selected, 0);
+  ASSERT_EQ(model.history.depth(), 1);
+  EXPECT_EQ(model.history.top().entry, entry("/list-1.html"));
+  EXPECT_EQ(model.history.top().page_text, list_page(0, 1000, true));
+  EXPECT_EQ(model.page_text, list_page(0, 1000, true));
+  EXPECT_EQ(model.last_list_link, entry("/list-1.html"));
+}
+
+TEST_F(ListStepTest, APageWithoutItsMarkerShowsTheMessageAndMovesTheFocusToTheSearchBox) {
+  server.route("/list-1.html", FixtureAnswer::ok("<html>维护中</html>"));
+  std::vector<std::string> cues;
+  model.play_sound = [&](std::string_view cue) { cues.emplace_back(cue); };
+  HeadlessStep s = step(1, entry("/list-1.html"));
+  run_list_step(s, news_list, input(s));
+
+  EXPECT_EQ(s.hand_overs, 1);
+  EXPECT_EQ(model.row_count(), 0);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "获取“测试网”新闻数据失败。");
+  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+  EXPECT_EQ(s.events, (std::vector<std::pair<int, int>>{{5, -1}}));
+  EXPECT_TRUE(cues.empty());
+  // The element pushed for the page stays, so Back returns to the list it was opened from.
+  ASSERT_EQ(model.history.depth(), 1);
+  EXPECT_EQ(model.history.top().page_text, "<html>维护中</html>");
+  // A page that holds the marker but no item is empty too.
+  server.route("/list-1.html", FixtureAnswer::ok("<html><ul></ul></html>"));
+  HeadlessStep again = step(1, entry("/list-1.html"));
+  run_list_step(again, news_list, input(again));
+  EXPECT_EQ(host.boxes.size(), 2u);
+}
+
+TEST_F(ListStepTest, BackCutsThePageTextAgainWithoutFetching) {
+  // The list shown came from the page one below the history's top; the top was opened
+  // from its row 3.
+  server.route("/list-2.html", FixtureAnswer::ok(list_page(20, 10, true)));
+  HeadlessStep first = step(1, entry("/list-2.html"));
+  run_list_step(first, news_list, input(first));
+  model.history.push({"‘4’{1}[step8]()x", "", 3, "标题23"});
+  const size_t requests = server.request_count();
+
+  HeadlessStep back = step(2, entry("/list-2.html"));
+  run_list_step(back, news_list, input(back));
+  EXPECT_EQ(server.request_count(), requests);
+  EXPECT_EQ(back.hand_overs, 1);
+  EXPECT_EQ(model.row_count(), 13);  // ten items, next, previous, jump
+  EXPECT_EQ(view.rows[11][0], "上一页");
+  EXPECT_EQ(model.row_entries()[11], entry("/list-1.html"));
+  // The pushed element popped, the row that was left selected again.
+  EXPECT_EQ(model.history.depth(), 1);
+  EXPECT_EQ(view.selected, 3);
+}
+
+TEST_F(ListStepTest, ASiteWithoutItsHostFailsWithoutARequest) {
+  write_config_value("hosts", "news");
+  HeadlessStep s = step(1, entry("/list-1.html"));
+  run_list_step(s, news_list, input(s));
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(model.history.top().page_text, "");
+}
+
+TEST_F(ListStepTest, AStepEndedDuringItsFetchLeavesNoTrace) {
+  FixtureAnswer slow = FixtureAnswer::ok(list_page(0, 5, false));
+  slow.delay_before_ms = 5000;
+  server.route("/list-1.html", slow);
+  model.page_text = "旧页";
+  HeadlessStep s = step(1, entry("/list-1.html"));
+  std::thread ender([&] {
+    server.wait_for_requests(1);
+    s.end();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  run_list_step(s, news_list, input(s));
+  ender.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_EQ(s.hand_overs, 0);
+  EXPECT_EQ(model.history.depth(), 0);
+  EXPECT_EQ(model.page_text, "旧页");
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_TRUE(s.events.empty());
+}
+
+// UTF-8, a POST with its own headers, and the referer, as a site states its fetch.
+Fetch search_fetch(const StepInput& in) {
+  Fetch f;
+  f.url = in.host + "/search";
+  f.method = "POST";
+  f.body = "q=" + in.display_name;
+  f.headers = "X-Site: 1\r\n";
+  f.referer = in.host + "/";
+  f.charset = Charset::utf8;
+  return f;
+}
+Rows one_row_per_line(std::string_view page, const StepInput&) {
+  Rows rows;
+  for (const std::string& line : text_split(page, "\r\n")) rows.push_back({line, "e", {}, {}});
+  return rows;
+}
+constexpr ListStep search_list{
+    .address = search_fetch, .parse = one_row_per_line, .ending = Ending::mode2_only};
+
+TEST_F(ListStepTest, TheFetchSendsWhatTheSiteStates) {
+  server.route("/search", FixtureAnswer::ok("\xE7\xBB\x93\xE6\x9E\x9C\r\nB"));  // UTF-8
+  HeadlessStep s = step(1, "{1}[sousuo]()", "ab");
+  run_list_step(s, search_list, input(s));
+  const auto request = server.last_request();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.body, "q=ab");
+  EXPECT_EQ(request.header("X-Site"), "1");
+  EXPECT_EQ(request.header("Referer"), server.url("/"));
+  EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(model.row_names(), (std::vector<std::string>{"结果", "B"}));
+  // The mode-2 ending: in mode 1 no row is selected and the history is kept.
+  EXPECT_EQ(view.selected, -1);
+  EXPECT_EQ(model.history.depth(), 1);
+
+  // The fuller request sends the same.
+  HeadlessStep again = step(1, "{1}[sousuo]()", "cd");
+  Fetch fetch = search_fetch(input(again));
+  fetch.via = Fetch::Via::request;
+  fetch.timeout_s = 5;
+  EXPECT_EQ(fetch_page(again, fetch), std::optional<std::string>("结果\r\nB"));
+  EXPECT_EQ(server.last_request().method, "POST");
+  EXPECT_EQ(server.last_request().body, "q=cd");
+  EXPECT_EQ(server.last_request().header("X-Site"), "1");
+  EXPECT_EQ(server.last_request().header("Referer"), server.url("/"));
+}
+
+TEST_F(ListStepTest, APageJumpRewritesTheListLinkAndRunsTheChannelAgain) {
+  struct Case {
+    std::string link, typed;
+    PageRule rule;
+    double size;
+    std::string entry;
+  } cases[] = {
+      {"{1}[step2]()http://s/list-4.html", "7", page_rule::dash, 0,
+       "{1}[step2]()http://s/list-7.html"},
+      {"{1}[step4]()http://s/s?wd=x&pn=0", "3", page_rule::equals, 10,
+       "{1}[step4]()http://s/s?wd=x&pn=20"},
+      {"{1}[step4]()http://s/s?wd=x&pn=0", "1", page_rule::equals, 10,
+       "{1}[step4]()http://s/s?wd=x&pn=0"},
+  };
+  for (const Case& c : cases) {
+    model.last_list_link = c.link;
+    model.current_display_name = "#翻页专用#";
+    HeadlessStep s({1, "{1}[step31]()fanyezhuanyong", "#翻页专用#", "", c.typed, -1, &host}, model);
+    std::vector<std::pair<int, int>> follow_ups;
+    s.follow_up = [&](int category, int mode) {
+      follow_ups.emplace_back(category, mode);
+      return true;
+    };
+    StepInput in = input(s);
+    in.category = category::news;
+    EXPECT_TRUE(jump_to_page(s, in, c.rule, c.size));
+    EXPECT_EQ(model.current_entry, c.entry) << c.link;
+    EXPECT_EQ(follow_ups, (std::vector<std::pair<int, int>>{{category::news, 1}}));
+  }
+}
+
+void select_row_2(ListModel& model) {
+  model.view().select_row(2);
+}
+constexpr ListStep chapters{
+    .parse = one_row_per_line, .ending = Ending::bookmark, .bookmark = select_row_2};
+
+TEST_F(ListStepTest, AChapterListEndsAtItsBookmarkInModeOneOnly) {
+  server.route("/c", FixtureAnswer::ok("一\r\n二\r\n三"));
+  HeadlessStep open = step(1, entry("/c"));
+  run_list_step(open, chapters, input(open));
+  EXPECT_EQ(view.selected, 2);
+  EXPECT_EQ(model.history.depth(), 1);
+  // Any other mode restores the row the list was left from and pops, as Back does.
+  model.history.push({"x", "", 1, "x"});
+  HeadlessStep queue = step(4, entry("/c"));
+  run_list_step(queue, chapters, input(queue));
+  EXPECT_EQ(view.selected, 1);
+  EXPECT_EQ(model.history.depth(), 1);
+}
+
+TEST(PageText, GbkEndsAtTheFirstZeroByte) {
+  EXPECT_EQ(page_text_of(std::string("啊\0b", 4), Charset::gbk), "啊");
+  EXPECT_EQ(page_text_of("\xE5\x95\x8A", Charset::utf8), "啊");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "tools/list/list_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "channels/frame/cut.h"
+#include "channels/table/channel_table.h"
+#include "core/list_entry.h"
+#include "core/paths.h"
+#include "platform/codepage/codepage.h"
+#include "tests/core/temp_folder.h"
+#include "tests/support/fixture_server.h"
+
+namespace {
+
+using tessarin::test::FixtureAnswer;
+
+// The tool writes UTF-8; the literals here are GBK.
+std::string utf8(std::string_view gbk) {
+  return platform::gbk_to_utf8(gbk);
+}
+
+// A news site on the frame, as the channels state theirs: a realistic host name that the
+// test maps to the fixture server.
+Rows items(std::string_view page, const StepInput& in) {
+  Rows rows;
+  for (const std::string& item : cuts_between(page, "<li>", "</li>"))
+    rows.push_back({item, "‘4’{2}[step8]()" + in.host + "/" + item, {}, {}});
+  return rows;
+}
+Fetch list_address(const StepInput& in) {
+  Fetch f;
+  f.url = in.host + "/roll?page=" + entry_url(in.entry);
+  return f;
+}
+constexpr Column one_column[] = {{"", 160}};
+constexpr MenuCaption copy_caption[] = {{ListMenuItem::copy_title, "复制新闻标题"}};
+constexpr ListStep roll{.columns = one_column,
+                        .verb = "阅读",
+                        .captions = copy_caption,
+                        .address = list_address,
+                        .parse = items,
+                        .marker = "<ul>",
+                        .message = "获取“滚动新闻”数据失败。"};
+constexpr StepDef steps[] = {{.label = "[step2](", .list = &roll}};
+constexpr SiteDef sites[] = {{"实时滚动", 2, "{2}", "news", steps}};
+constexpr ChannelDef channel{category::news, sites, {}};
+
+class ListToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    set_program_folder(folder.path());
+    previous =
+        register_channel(category::news, [](ChannelStep& step) { run_channel(channel, step); });
+    std::ofstream(config) << "[hosts]\r\nnews=http://news.example.test\r\n";
+  }
+  void TearDown() override { register_channel(category::news, previous); }
+
+  // Runs the tool in this process; stdout and stderr as UTF-8 text.
+  int run(std::vector<std::string> args) {
+    out.str({});
+    err.str({});
+    return run_list_tool(args, out, err);
+  }
+  std::string connect_to() {
+    return "news.example.test:80:127.0.0.1:" + std::to_string(server.port());
+  }
+
+  TempFolder folder;
+  std::filesystem::path config = folder.path() / "fixture.ini";
+  tessarin::test::FixtureServer server;
+  ChannelRoutine previous;
+  std::ostringstream out, err;
+};
+
+TEST_F(ListToolTest, AStepRunsThroughTheFixtureServerAndPrintsItsRows) {
+  server.route("/roll?page=1", FixtureAnswer::ok("<ul><li>甲</li><li>乙</li></ul>"));
+  ASSERT_EQ(
+      run({"--config", config.string(), "--connect-to", connect_to(), "4", "1", "{2}[step2]()1"}),
+      0)
+      << err.str();
+  // UTF-8 lines of name and entry, an empty line, the captions and the cue.
+  EXPECT_EQ(out.str(), utf8("甲\t‘4’{2}[step8]()http://news.example.test/甲\n"
+                            "乙\t‘4’{2}[step8]()http://news.example.test/乙\n"
+                            "\n"
+                            "caption: 阅读\\tEnter\n"
+                            "caption copy_title: 复制新闻标题\n"
+                            "cue: \\sound\\finish.wav\n"));
+  // The request went to the real host name.
+  EXPECT_EQ(server.last_request().header("Host"), "news.example.test");
+  // The tool's own program folder is gone, the caller's is back.
+  EXPECT_EQ(program_folder(), folder.path());
+}
+
+TEST_F(ListToolTest, BoxesAreAnsweredAndToldAndOtherModesCutTheGivenPage) {
+  server.route("/roll?page=1", FixtureAnswer::ok("维护中"));
+  ASSERT_EQ(
+      run({"--config", config.string(), "--connect-to", connect_to(), "4", "1", "{2}[step2]()1"}),
+      0);
+  EXPECT_EQ(out.str(), utf8("\ncaption: 阅读\\tEnter\ncaption copy_title: 复制新闻标题\n"));
+  EXPECT_NE(err.str().find(utf8("box: Tessarin提醒您： 获取“滚动新闻”数据失败。 -> OK")),
+            std::string::npos)
+      << err.str();
+
+  // Back (mode 2) cuts a saved fixture page without any request.
+  const std::filesystem::path page = folder.path() / "page.html";
+  std::ofstream(page, std::ios::binary) << "<ul><li>\xB1\xFB</li></ul>";  // "丙" in GBK
+  const size_t requests = server.request_count();
+  ASSERT_EQ(run({"--config", config.string(), "--page", page.string(), "4", "2", "{2}[step2]()1"}),
+            0);
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            utf8("丙\t‘4’{2}[step8]()http://news.example.test/丙"));
+  EXPECT_EQ(server.request_count(), requests);
+}
+
+TEST_F(ListToolTest, WrongArgumentsGiveTheUsage) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"4", "1", "{2}[step2]()1"},                    // no settings
+      {"--config", config.string(), "12", "1", "x"},  // no such category
+      {"--config", config.string(), "4", "9", "x"},   // no such mode
+      {"--config", config.string(), "--connect-to", "a:1:b", "4", "1", "x"},
+      {"--config", config.string(), "--bogus", "4", "1", "x"},
+  };
+  for (const auto& args : wrong) {
+    EXPECT_EQ(run(args), 2) << (args.empty() ? "" : args.back());
+    EXPECT_NE(err.str().find("usage: tessarin-list"), std::string::npos);
+  }
+  EXPECT_EQ(run({"--config", (folder.path() / "none.ini").string(), "4", "1", "x"}), 1);
+}
+
+TEST(ListToolProgram, TheBuiltToolRunsAChannelOfTheTable) {
+  TempFolder folder;
+  const std::filesystem::path config = folder.path() / "config.ini";
+  std::ofstream(config) << "[hosts]\r\n";
+  // A channel that has no steps yet runs nothing and prints an empty list.
+  const std::string command =
+      std::string(TESSARIN_LIST_TOOL) + " --config " + config.string() + " 5 1 '{1}[step1]()' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(output, "\n");
+  FILE* usage = ::popen((std::string(TESSARIN_LIST_TOOL) + " 2>/dev/null").c_str(), "r");
+  ASSERT_NE(usage, nullptr);
+  EXPECT_EQ(WEXITSTATUS(::pclose(usage)), 2);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "userlists/favourites.h"
+
+#include <gtest/gtest.h>
+
+#include "core/list_model.h"
+#include "core/text.h"
+#include "tests/core_model/recording_view.h"
+#include "tests/userlists/saved_lists_fixture.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+class FakeFavouritesWindow : public FavouritesWindow {
+ public:
+  int category_value = 5, site_value = 101;
+  std::string site_name;
+  int site_selections = 0;
+
+  int category() const override { return category_value; }
+  int site() const override { return site_value; }
+  std::string site_text() const override { return site_name; }
+  void select_site() override { ++site_selections; }
+};
+
+class FavouritesTest : public SavedListsTest {
+ protected:
+  // A view of the given lines, as the favourites and recent views list them.
+  void show(const std::vector<std::string>& view_lines, int selected = 0) {
+    while (list.row_count() > 0) list.remove_list_row(0);
+    for (const std::string& line : view_lines) {
+      const QueueLineParts parts = split_queue_line(line);
+      list.append_list_row(parts.display_name, parts.entry, parts.display_name);
+    }
+    select(selected);
+  }
+  void select(int row) {
+    view.select_row(row);
+    list.main_list_item_changed();
+  }
+  const ui::DialogRequest* box_titled(std::string_view title) const {
+    for (const auto& b : boxes)
+      if (b.title == title) return &b;
+    return nullptr;
+  }
+
+  RecordingView view;
+  ListModel list{view};
+  FakeFavouritesWindow window;
+  FavouritesCommands commands{list, items, window};
+};
+
+TEST_F(FavouritesTest, AddingTakesBookmarkTimeAndRowFromTheRecentList) {
+  window.category_value = 8;
+  write_list("Recently-Novel", lines({"书名，‘8’#$第二章$#!@2026年1月1日@!{3}[step2](2)http://n/b1",
+                                      "别的，‘8’#$$#!@@!{3}[step2](-1)http://n/b2"}));
+  show({"我的书名，‘8’#$$#!@@!{3}[step2](-1)http://n/b1"});
+  commands.list_menu_add_to_favourites_selected();
+  EXPECT_EQ(list_text("Novel"),
+            lines({"我的书名，‘8’#$第二章$#!@2026年1月1日@!{3}[step2](2)http://n/b1"}));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].kind, ui::DialogRequest::Kind::input);
+  EXPECT_EQ(boxes[0].text, "插入位置：");
+  EXPECT_EQ(boxes[0].title, "请输入：");
+  EXPECT_EQ(boxes[0].initial, "1");
+  EXPECT_TRUE(boxes[0].whole_number);
+  EXPECT_EQ(boxes[1].text, "添加成功！");
+  EXPECT_EQ(boxes[1].title, "恭喜您：");
+  EXPECT_EQ(boxes[1].icon, ui::Icon::information);
+  EXPECT_EQ(boxes[1].timeout_ms, 2000);
+  EXPECT_EQ(window.site_selections, 0);
+}
+
+TEST_F(FavouritesTest, ThePositionTypedPlacesTheNewLine) {
+  const std::string x1 = song("X1", "1"), x2 = song("X2", "2"), x3 = song("X3", "3");
+  const std::string added = song("新", "n");
+  const struct {
+    const char* typed;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"1", {added, x1, x2, x3}},   {"2", {x1, added, x2, x3}}, {"4", {x1, x2, x3, added}},
+      {"9", {x1, x2, x3, added}},   {"0", {added, x1, x2, x3}}, {"-3", {added, x1, x2, x3}},
+      {"abc", {added, x1, x2, x3}},
+  };
+  show({added});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    write_list("Song", lines({x1, x2, x3}));
+    boxes.clear();
+    answers.push_back({ui::answer_ok, c.typed});
+    commands.list_menu_add_to_favourites_selected();
+    EXPECT_EQ(boxes.at(0).initial, "4");
+    std::string expected;
+    for (const std::string& line : c.expected) expected += line + "\r\n";
+    EXPECT_EQ(list_text("Song"), expected);
+  }
+}
+
+TEST_F(FavouritesTest, ADuplicateIsReplacedOnlyAfterYes) {
+  // The second line's address begins like the duplicate's; only the duplicate goes.
+  std::vector<std::string> five;
+  for (const char* url : {"1", "35", "3", "4", "5"}) five.push_back(song("X", url));
+  const std::string text = lines({five[0], five[1], five[2], five[3], five[4]});
+  show({song("新的三", "3")});
+
+  write_list("Song", text);
+  answers.push_back({ui::answer_no, ""});
+  commands.list_menu_add_to_favourites_selected();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "相同数据已经存在。是否覆盖？");
+  EXPECT_EQ(boxes[0].title, "添加");
+  EXPECT_EQ(boxes[0].icon, ui::Icon::question);
+  EXPECT_EQ(list_text("Song"), text);
+
+  boxes.clear();
+  commands.list_menu_add_to_favourites_selected();  // Yes, and the position offered
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1].initial, "5");
+  EXPECT_EQ(list_text("Song"), lines({five[0], five[1], five[3], five[4], song("新的三", "3")}));
+}
+
+TEST_F(FavouritesTest, AFileThatCannotBeWrittenIsNoSuccess) {
+  std::filesystem::create_directories(program_path("\\userdata\\Song.dat"));
+  show({song("新", "n")});
+  commands.list_menu_add_to_favourites_selected();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
+  EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
+}
+
+TEST_F(FavouritesTest, CancellingThePositionWritesNothing) {
+  write_list("Song", lines({song("X", "x")}));
+  show({song("新", "n")});
+  answers.push_back({ui::answer_cancel, ""});
+  commands.list_menu_add_to_favourites_selected();
+  EXPECT_EQ(list_text("Song"), lines({song("X", "x")}));
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(FavouritesTest, TheFavouritesViewShowsTheNewLineAtOnce) {
+  window.site_value = 100;
+  show({song("新", "n")});
+  commands.list_menu_add_to_favourites_selected();
+  EXPECT_EQ(window.site_selections, 1);
+  EXPECT_EQ(list_text("Song"), lines({song("新", "n")}));
+}
+
+TEST_F(FavouritesTest, ChatRoomsKeepAPlainFileAndQueriesNone) {
+  window.category_value = 1;
+  window.site_name = "聊天室";
+  show({"房间，‘1’{1}[step2]()room1"});
+  commands.list_menu_add_to_favourites_selected();
+  EXPECT_EQ(raw_bytes(program_path("\\userdata\\聊天室数据.txt")),
+            "房间，‘1’{1}[step2]()room1\r\n");
+
+  window.category_value = 9;
+  boxes.clear();
+  commands.list_menu_add_to_favourites_selected();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "当前没有可以收藏的项目。");
+  EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
+}
+
+TEST_F(FavouritesTest, TheReadingAndPlayingItemsAreAddedWithTheirOwnTitleAndAddress) {
+  window.site_value = 100;
+  // Nothing being read, or a kind the command does not keep.
+  for (const char* line : {"", "歌，‘5’{1}[step7]()http://m/a"}) {
+    items.reading_item_line = line;
+    boxes.clear();
+    commands.add_reading_item_to_favourites();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "当前没有可以收藏的项目。");
+    EXPECT_EQ(boxes[0].icon, ui::Icon::warning);
+  }
+
+  write_list("Recently-News", lines({"旧标题，‘4’!@2026年2月2日@!{2}[step8]()http://news/1"}));
+  items.reading_item_line = "新闻标题，‘4’!@@!{2}[step8]()http://news/1";
+  boxes.clear();
+  commands.add_reading_item_to_favourites();
+  EXPECT_EQ(list_text("News"), lines({"新闻标题，‘4’!@2026年2月2日@!{2}[step8]()http://news/1"}));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "添加“新闻标题”至我的收藏成功！");
+  EXPECT_EQ(boxes[1].timeout_ms, 6000);
+  EXPECT_EQ(window.site_selections, 0);
+
+  // An album of site {7}: the fields from the recent line of any page, the address the
+  // item's own; a bookmark holding ")" stays whole.
+  write_list("Recently-Audio",
+             lines({"专辑，‘7’#$第3集(上)$#!@t@!{7}[step3](2)http://a/album?id=5&start=0"}));
+  items.playing_item_line = "专辑名，‘7’#$$#!@@!{7}[step3](0)http://a/album?id=5&start=20";
+  boxes.clear();
+  commands.add_playing_item_to_favourites();
+  EXPECT_EQ(list_text("Audio"),
+            lines({"专辑名，‘7’#$第3集(上)$#!@t@!{7}[step3](2)http://a/album?id=5&start=20"}));
+  EXPECT_EQ(boxes.at(1).text, "添加“专辑名”至我的收藏成功！");
+}
+
+// ---------------------------------------------------------------- deleting
+
+TEST_F(FavouritesTest, DeletingARowSelectsItsNeighbourAndRewritesTheFile) {
+  const std::string a = song("A", "a"), b = song("B", "b"), c = song("C", "c");
+  write_list("Recently-Song", lines({a, b, c}));
+  show({a, b, c}, 2);
+  commands.delete_saved_entry();
+  EXPECT_EQ(view.rows, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(view.selected, 1);
+  EXPECT_EQ(list_text("Recently-Song"), lines({a, b}));
+
+  // The names and entries below move up together.
+  select(0);
+  commands.delete_saved_entry();
+  EXPECT_EQ(list.row_names(), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(list.current_display_name, "B");
+  EXPECT_EQ(list.current_entry, split_queue_line(b).entry);
+  EXPECT_EQ(list_text("Recently-Song"), lines({b}));
+
+  commands.delete_saved_entry();
+  EXPECT_EQ(list.row_count(), 0);
+  EXPECT_EQ(view.selected, -1);
+  EXPECT_EQ(list_text("Recently-Song"), "");
+
+  // The favourites view deletes from the favourites file.
+  window.site_value = 100;
+  write_list("Song", lines({a, b}));
+  show({a, b}, 0);
+  commands.delete_saved_entry();
+  EXPECT_EQ(list_text("Song"), lines({b}));
+
+  // A site's own list shows no file: its rows leave the list only.
+  window.site_value = 1;
+  write_list("Recently-Song", lines({a, b}));
+  show({a, b}, 0);
+  commands.delete_saved_entry();
+  EXPECT_EQ(view.rows, (std::vector<std::string>{"B"}));
+  EXPECT_EQ(list_text("Recently-Song"), lines({a, b}));
+}
+
+TEST_F(FavouritesTest, DeletingRemovesTheRowsOwnLineAfterTheListWasReordered) {
+  const std::string a = song("A", "a", "t1"), b = song("B", "b", "t2"), c = song("C", "c", "t3");
+  // Another item was recorded after the view was built: every line moved down.
+  write_list("Recently-Song", lines({a, b, c}));
+  show({a, b, c}, 1);
+  items.opened_item_line = song("D", "d");
+  record_recent_item(items, item_kind::opened, "");
+  const std::string d = text_split(list_text("Recently-Song"), "\r\n")[0];
+  commands.delete_saved_entry();
+  EXPECT_EQ(list_text("Recently-Song"), lines({d, a, c}));
+
+  // The row's item itself was recorded again, with a new time, at the top.
+  write_list("Recently-Song", lines({a, b, c}));
+  show({a, b, c}, 1);
+  items.opened_item_line = song("B", "b");
+  record_recent_item(items, item_kind::opened, "");
+  commands.delete_saved_entry();
+  EXPECT_EQ(list_text("Recently-Song"), lines({a, c}));
+
+  // The line is gone already: nothing else goes.
+  write_list("Recently-Song", lines({a, c}));
+  show({a, b, c}, 1);
+  commands.delete_saved_entry();
+  EXPECT_EQ(list_text("Recently-Song"), lines({a, c}));
+}
+
+TEST_F(FavouritesTest, DeleteAndDeleteAllAskFirst) {
+  const std::string a = song("A", "a"), b = song("B", "b");
+  write_list("Recently-Song", lines({a, b}));
+  show({a, b}, 1);
+  answers.push_back({ui::answer_no, ""});
+  commands.list_menu_delete_selected();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "确实要删除“B”吗？");
+  EXPECT_EQ(boxes[0].title, "确认删除");
+  EXPECT_EQ(boxes[0].buttons, ui::Buttons::yes_no);
+  EXPECT_EQ(list.row_count(), 2);
+
+  answers.push_back({ui::answer_no, ""});
+  commands.list_menu_delete_all_selected();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "确实要删除当前列表所有项目吗？");
+  EXPECT_EQ(boxes[1].title, "删除全部项目");
+  EXPECT_EQ(boxes[1].default_button, 2);
+  EXPECT_EQ(list_text("Recently-Song"), lines({a, b}));
+
+  commands.list_menu_delete_all_selected();
+  EXPECT_EQ(list.row_count(), 0);
+  EXPECT_TRUE(list.row_names().empty());
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_EQ(list_text("Recently-Song"), "");
+}
+
+}  // namespace

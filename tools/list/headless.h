@@ -1,0 +1,113 @@
+#pragma once
+// A channel step run without a window: the step, its list view and its host keep
+// everything in memory, every hand-over runs at once on the calling thread, and message
+// boxes are answered with their default button. tessarin-list runs channel steps on
+// these; tests of the frame count their hand-overs.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "channels/frame/channel_host.h"
+#include "channels/frame/channel_step.h"
+#include "core/list_model.h"
+
+class HeadlessListView : public ListView {
+ public:
+  int row_count() const override { return static_cast<int>(rows.size()); }
+  int selected_row() const override { return selected; }
+  void select_row(int row) override;
+  void delete_all_rows() override;
+  void delete_all_columns() override { columns.clear(); }
+  void insert_column(std::string_view title, int width) override;
+  void set_header_visible(bool visible) override { header_visible = visible; }
+  void set_hot_tracking(bool on) override { hot_tracking = on; }
+  int append_row(std::string_view text) override;
+  void set_cell(int row, int column, std::string_view text) override;
+  void insert_row(int row, std::string_view text) override;
+  void delete_row(int row) override;
+  bool has_focus() const override { return focused; }
+
+  // Each row's column texts, column 0 first.
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::pair<std::string, int>> columns;  // title, width
+  int selected = -1;
+  bool header_visible = true, hot_tracking = false, focused = true;
+  std::function<void()> on_select;  // the list's current-row-changed event
+};
+
+class HeadlessHost : public ChannelHost {
+ public:
+  struct ControlState {
+    bool enabled = true;
+    std::string text;
+    std::vector<std::pair<std::string, int>> items;  // text, value
+    int current = -1;
+  };
+  struct MenuState {
+    bool shown = true;
+    std::string caption;
+  };
+  struct Box {
+    std::string title, text;
+    HostBox::Icon icon;
+    HostBox::Buttons buttons;
+    int answer;
+  };
+
+  bool enabled(HostControl control) const override { return state(control).enabled; }
+  void set_enabled(HostControl control, bool on) override { controls[control].enabled = on; }
+  std::string text(HostControl control) const override;
+  void set_text(HostControl control, std::string_view text) override;
+  int value(HostControl control) const override;
+  void clear_items(HostControl control) override;
+  void add_item(HostControl control, std::string_view text, int value) override;
+  void set_current(HostControl control, int index) override;
+  void set_focus(HostControl control) override { focus = control; }
+  void show_menu_item(ListMenuItem item, bool shown) override;
+  void set_menu_caption(ListMenuItem item, std::string_view caption) override;
+  std::string menu_caption(ListMenuItem item) const override;
+  // Answers with the default button (OK, or Yes or No as the default says) and records it.
+  int message_box(const HostBox& box) override;
+  std::string& host_text(HostText which) override;
+  std::vector<std::string>& row_array(RowArray which) override;
+
+  std::map<HostControl, ControlState> controls;
+  std::array<MenuState, list_menu_item_count> menu;
+  std::vector<Box> boxes;
+  std::function<void(const Box&)> on_box;  // told of each box as it is answered
+  std::optional<HostControl> focus;
+  std::array<std::string, host_text_count> texts;
+  std::array<std::vector<std::string>, row_array_count> arrays;
+
+ private:
+  const ControlState& state(HostControl control) const;
+};
+
+class HeadlessStep : public ChannelStep {
+ public:
+  HeadlessStep(Start start, ListModel& model) : ChannelStep(std::move(start)), model_(model) {}
+
+  // May come from any thread, as a new step ends the one in flight.
+  void end() { ended_ = true; }
+  bool ended() const override { return ended_.load(); }
+  // Records the event; "标签4" decodes work_text as the window's handler does.
+  bool send_feedback_event(int label, int value) override;
+  // Runs follow_up, when set, in this step's place.
+  bool start_follow_up(int category, int mode) override;
+
+  std::vector<std::pair<int, int>> events;  // label, value
+  std::function<bool(int category, int mode)> follow_up;
+  int hand_overs = 0;  // changes handed to the "user-interface thread"
+
+ protected:
+  bool hand_over(const std::function<void(ListModel&)>& change) override;
+
+ private:
+  ListModel& model_;
+  std::atomic<bool> ended_{false};
+};

@@ -1,0 +1,244 @@
+#include "userlists/favourites.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/text.h"
+#include "platform/ui/dialogs.h"
+#include "userlists/recent_lists.h"
+#include "userlists/saved_list_file.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int favourites_view = 100, recent_view = 101;
+constexpr std::string_view notice_title = "Tessarin提醒您：";
+constexpr std::string_view nothing_to_keep = "当前没有可以收藏的项目。";
+
+// The key of an item in its favourites and recent lists: ")" + the address + CR LF, or
+// ")" + the album or thread prefix where the address is known by one. Whether it is, the
+// marks of `marks` tell (the selected row's entry, or the item line itself).
+std::string favourites_key(std::string_view url, int category, std::string_view marks) {
+  std::optional<std::string> prefix;
+  if (category == 7 && (entry_has_site(marks, 7) || entry_has_site(marks, 8)))
+    prefix = album_url_prefix(url);
+  else if (category == 11 && entry_has_site(marks, 1))
+    prefix = thread_url_prefix(url);
+  std::string key = ")";
+  key += prefix.value_or(std::string(url));
+  if (!prefix) key += crlf;
+  return key;
+}
+
+int first_marked(std::string_view line, std::initializer_list<int> categories) {
+  for (int c : categories)
+    if (entry_has_category(line, c)) return c;
+  return 0;
+}
+
+bool ask_yes_no(std::string text, std::string title, int default_button = 1) {
+  ui::MessageBox box;
+  box.text = std::move(text);
+  box.title = std::move(title);
+  box.icon = ui::Icon::question;
+  box.buttons = ui::Buttons::yes_no;
+  box.default_button = default_button;
+  return ui::message_box(box) == ui::answer_yes;
+}
+
+// Where L goes for a typed position n: line n within 1 .. count + 1, the end beyond, the
+// top below 1 (text that is no number reads as 0).
+size_t insert_index(int n, size_t count) {
+  if (n < 1) return 0;
+  if (static_cast<size_t>(n) > count + 1) return count;
+  return static_cast<size_t>(n - 1);
+}
+
+struct Addition {
+  std::string line;  // L
+  std::string key;   // F
+  ListFile favourites;
+  bool reload_view = false;  // the favourites view is on show
+  std::string success;
+  int success_ms = 0;
+};
+
+// Steps 3 to 8 of adding: replace a duplicate after asking, ask the position, insert,
+// rewrite, confirm.
+void add_to_favourites(const Addition& a, FavouritesWindow& window) {
+  const std::vector<std::string> shown = read_list_lines(a.favourites);
+  const bool duplicate = find_key(shown, a.key).has_value();
+  if (duplicate && !ask_yes_no("相同数据已经存在。是否覆盖？", "添加")) return;
+  const size_t count = shown.size() - (duplicate ? 1 : 0);
+  ui::InputBox box;
+  box.prompt = "插入位置：";
+  box.title = "请输入：";
+  box.initial = std::to_string(count + 1);
+  box.whole_number = true;
+  box.ok_caption = "确认输入(&O)";
+  box.cancel_caption = "取消(&C)";
+  const std::optional<std::string> typed = ui::input_box(box);
+  if (!typed) return;
+  const int n = leading_number(*typed);
+  // The file is read again under its lock: a writer may have stamped a line meanwhile.
+  const bool stored = change_list_lines(a.favourites, [&](std::vector<std::string>& lines) {
+    if (duplicate) {
+      if (const std::optional<KeyPlace> old = find_key(lines, a.key))
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(old->line));
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_index(n, lines.size())),
+                 a.line);
+    return true;
+  });
+  if (!stored) {
+    ui::message_box("添加失败！收藏文件无法写入。", notice_title, ui::Icon::warning);
+    return;
+  }
+  if (a.reload_view) window.select_site();
+  ui::MessageBox done;
+  done.text = a.success;
+  done.title = "恭喜您：";
+  done.icon = ui::Icon::information;
+  done.timeout_ms = a.success_ms;
+  ui::message_box(done);
+}
+
+// The file that a favourites or recent view shows. A list of a site shows no file, so
+// deleting its rows changes none.
+std::optional<ListFile> view_file(const FavouritesWindow& window) {
+  const int category = window.category();
+  if (category == 1) return favourites_file(1, window.site_text());
+  if (window.site() == favourites_view) return favourites_file(category);
+  if (window.site() == recent_view) return recent_file(category);
+  return std::nullopt;
+}
+
+// The line of a deleted row: the line as the row shows it, at the row's place or, when
+// the file has changed since, anywhere; else the line of the row's address, preferring
+// the row's place.
+std::optional<size_t> line_of_row(const std::vector<std::string>& lines, size_t row,
+                                  const std::string& shown, const std::string& key) {
+  if (row < lines.size() && lines[row] == shown) return row;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == shown) return i;
+  if (row < lines.size() && find_key({lines[row]}, key)) return row;
+  if (const std::optional<KeyPlace> found = find_key(lines, key)) return found->line;
+  return std::nullopt;
+}
+
+// Adds reading_item_line or playing_item_line: `marks` are the categories it may belong
+// to, in the order that picks its lists.
+void add_item_line(const std::string& item, std::initializer_list<int> marks, bool playing,
+                   FavouritesWindow& window) {
+  const int category = first_marked(item, marks);
+  if (category == 0) {
+    ui::message_box(nothing_to_keep, notice_title, ui::Icon::warning);
+    return;
+  }
+  const std::string url = entry_url(item);
+  const std::string key = favourites_key(url, category, item);
+  std::string line = item;
+  bool replaced = false;
+  if (const std::optional<ListFile> recent = recent_file(category)) {
+    const std::vector<std::string> lines = read_list_lines(*recent);
+    const std::optional<KeyPlace> found = find_key(lines, key);
+    const int sep = text_find_last(item, queue_line_separator);
+    if (found && sep > 0) {
+      // The fields come from the recent line, from its "，‘" up to the ")" before its
+      // address; the title and the address stay the item's own.
+      const std::string& old = lines[found->line];
+      const int start = text_find_last(old, "，‘", found->at - 1);
+      if (start > 0) {
+        line = text_left(item, sep - 1) + text_mid(old, start, found->at - start + 1) + url;
+        replaced = true;
+      }
+    }
+  }
+  const int title_end = playing ? (replaced ? text_find_last(line, "，‘") : text_find(line, "，‘"))
+                                : text_find(line, queue_line_separator);
+  const std::string title = title_end > 0 ? text_left(line, title_end - 1) : line;
+  add_to_favourites(
+      {line, key, *favourites_file(category), false, "添加“" + title + "”至我的收藏成功！", 6000},
+      window);
+}
+
+}  // namespace
+
+void FavouritesCommands::list_menu_add_to_favourites_selected() {
+  const int category = window_.category();
+  const std::string entry = list_.current_entry;
+  if (entry.empty()) return;
+  const std::optional<ListFile> favourites = favourites_file(category, window_.site_text());
+  if (!favourites) {
+    ui::message_box(nothing_to_keep, notice_title, ui::Icon::warning);
+    return;
+  }
+  std::string line = queue_line(list_.current_display_name, entry);
+  const std::string key = favourites_key(entry_url(entry), category, entry);
+  const std::optional<ListFile> recent = category == 1 ? favourites : recent_file(category);
+  if (recent) {
+    const std::vector<std::string> lines = read_list_lines(*recent);
+    if (const std::optional<KeyPlace> found = find_key(lines, key)) {
+      // The entry with its bookmark, access time and argument comes from the recent list;
+      // the title stays the user's.
+      const std::string& old = lines[found->line];
+      const int start = text_find_last(old, "，‘", found->at - 1);
+      if (start > 0) line = split_queue_line(line).display_name + text_mid(old, start);
+    }
+  }
+  const std::string key_of_line = favourites_key(entry_url(line), category, entry);
+  add_to_favourites(
+      {line, key_of_line, *favourites, window_.site() == favourites_view, "添加成功！", 2000},
+      window_);
+}
+
+void FavouritesCommands::add_reading_item_to_favourites() {
+  add_item_line(items_.reading_item_line, {4, 8, 11}, false, window_);
+}
+
+void FavouritesCommands::add_playing_item_to_favourites() {
+  add_item_line(items_.playing_item_line, {5, 7}, true, window_);
+}
+
+void FavouritesCommands::list_menu_delete_selected() {
+  if (ask_yes_no("确实要删除“" + list_.current_display_name + "”吗？", "确认删除"))
+    delete_saved_entry();
+}
+
+void FavouritesCommands::delete_saved_entry() {
+  const int r = list_.view().selected_row();
+  if (r < 0 || r >= list_.row_count()) return;
+  const std::string name = list_.row_names()[static_cast<size_t>(r)];
+  const std::string entry = list_.row_entries()[static_cast<size_t>(r)];
+  list_.remove_list_row(r);
+  list_.view().select_row(r < list_.row_count() ? r : r - 1);
+  list_.main_list_item_changed();
+
+  const std::optional<ListFile> file = view_file(window_);
+  if (!file) return;
+  const std::string shown = queue_line(name, entry);
+  const std::string key = favourites_key(entry_url(entry), window_.category(), entry);
+  change_list_lines(*file, [&](std::vector<std::string>& lines) {
+    const std::optional<size_t> i = line_of_row(lines, static_cast<size_t>(r), shown, key);
+    if (!i) return false;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*i));
+    return true;
+  });
+}
+
+void FavouritesCommands::list_menu_delete_all_selected() {
+  if (!ask_yes_no("确实要删除当前列表所有项目吗？", "删除全部项目", 2)) return;
+  const std::optional<ListFile> file = view_file(window_);
+  while (list_.row_count() > 0) list_.remove_list_row(list_.row_count() - 1);
+  list_.main_list_item_changed();
+  if (file)
+    change_list_lines(*file, [](std::vector<std::string>& lines) {
+      lines.clear();
+      return true;
+    });
+}

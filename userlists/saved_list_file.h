@@ -1,0 +1,76 @@
+#pragma once
+// The favourites and recent lists under "\userdata\": which file belongs to a category, its
+// lines ("title，entry" and CR LF each), the fields of a line, and the one way to read or
+// change a list file. Every change of a file reads, rewrites and closes it under the file's
+// own lock, so writers on different threads never lose each other's lines.
+//
+// A damaged file (a read error, an end mark before the end, a last line without its CR LF)
+// keeps the lines that read whole. The first time an operation meets it, a copy of the
+// file is kept beside it and the user is told once; a file that cannot be copied is left
+// unchanged.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view crlf = "\r\n";
+
+// The line separator "，" and the fields the writers change: the access time ("!@" time
+// "@!"), the bookmark ("#$" title "$#") and the argument ("](" argument ")").
+inline constexpr std::string_view access_time_open = "!@", access_time_close = "@!";
+inline constexpr std::string_view bookmark_open = "#$", bookmark_close = "$#";
+inline constexpr std::string_view argument_open = "](", argument_close = ")";
+
+// Recent lists keep the new line and at most this many older ones.
+inline constexpr int recent_old_lines = 100;
+
+struct ListFile {
+  std::string path;      // Windows-style path under the program folder
+  std::string password;  // empty: a plain file
+  int share_mode = 1;
+};
+
+// The files of a category (1 to 11). Category 1 keeps its favourites in the plain file of
+// the chat site and has no recent list; category 9 has neither.
+std::optional<ListFile> favourites_file(int category, std::string_view chat_site_name = {});
+std::optional<ListFile> recent_file(int category);
+
+// The whole file as lines (split at CR LF), under its lock; empty when it cannot be read.
+std::vector<std::string> read_list_lines(const ListFile& file);
+// Reads the lines under the file's lock and rewrites the file with every line followed by
+// CR LF when change returns true. True when the new text was stored.
+bool change_list_lines(const ListFile& file,
+                       const std::function<bool(std::vector<std::string>& lines)>& change);
+
+// Each line followed by CR LF.
+std::string join_list_lines(const std::vector<std::string>& lines);
+
+// The first line that, followed by CR LF, holds key: its index and the 1-based position of
+// the key in it. A key ending in CR LF thus matches the end of a line.
+struct KeyPlace {
+  size_t line;
+  int at;
+};
+std::optional<KeyPlace> find_key(const std::vector<std::string>& lines, std::string_view key);
+
+// The field opened by the last `open` that ends before position `limit` (1-based; past
+// the end: the whole line) and closed by the next `close` that ends before `limit`.
+// set_field replaces its inner text and moves `limit` by the change in length; both give
+// nothing / false when the field is missing.
+std::optional<std::string> field_before(std::string_view line, std::string_view open,
+                                        std::string_view close, int limit);
+bool set_field(std::string& line, std::string_view open, std::string_view close,
+               std::string_view inner, int& limit);
+bool set_field(std::string& line, std::string_view open, std::string_view close,
+               std::string_view inner);
+
+// Album and thread addresses whose query changes from page to page are known by a prefix:
+// an audio album of sites {7} and {8} up to and including its first "?", a forum thread up
+// to and including the first "&" after "tid=". Nothing when the address has no such part,
+// and the caller keeps the whole address.
+std::optional<std::string> album_url_prefix(std::string_view url);
+std::optional<std::string> thread_url_prefix(std::string_view url);
+
+// The leading whole number of a text ("12", "-1", " 7x"); 0 when it starts with none.
+int leading_number(std::string_view text);
