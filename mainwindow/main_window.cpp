@@ -773,15 +773,24 @@ void MainWindow::warning(std::string_view text, std::string_view title) {
   ui::message_box(text, title, ui::Icon::warning);
 }
 
-std::optional<std::string> MainWindow::input_number(std::string_view prompt,
-                                                    std::string_view title,
-                                                    std::string_view initial) {
+namespace {
+
+std::optional<std::string> ask_input(std::string_view prompt, std::string_view title,
+                                     std::string_view initial, bool whole_number) {
   ui::InputBox box;
   box.prompt = prompt;
   box.title = title;
   box.initial = initial;
-  box.whole_number = true;
+  box.whole_number = whole_number;
   return ui::input_box(box);
+}
+
+}  // namespace
+
+std::optional<std::string> MainWindow::input_number(std::string_view prompt,
+                                                    std::string_view title,
+                                                    std::string_view initial) {
+  return ask_input(prompt, title, initial, true);
 }
 
 void MainWindow::show_video_window(std::string_view caption, std::string_view url) {
@@ -981,12 +990,7 @@ std::vector<std::string>& MainWindow::row_array(RowArray which) {
 std::optional<std::string> MainWindow::input_text(std::string_view prompt,
                                                   std::string_view title,
                                                   std::string_view initial) {
-  ui::InputBox box;
-  box.prompt = prompt;
-  box.title = title;
-  box.initial = initial;
-  box.owner = ui::Owner::main();
-  return ui::input_box(box);
+  return ask_input(prompt, title, initial, false);
 }
 
 std::string MainWindow::clipboard_text() const {
