@@ -6,6 +6,7 @@
 #include "channels/forum/forum_channel.h"
 #include "channels/reference/query_channel.h"
 #include "core/escapes.h"
+#include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/announcements.h"
@@ -829,15 +830,24 @@ void MainWindow::warning(std::string_view text, std::string_view title) {
   ui::message_box(text, title, ui::Icon::warning);
 }
 
-std::optional<std::string> MainWindow::input_number(std::string_view prompt,
-                                                    std::string_view title,
-                                                    std::string_view initial) {
+namespace {
+
+std::optional<std::string> ask_input(std::string_view prompt, std::string_view title,
+                                     std::string_view initial, bool whole_number) {
   ui::InputBox box;
   box.prompt = prompt;
   box.title = title;
   box.initial = initial;
-  box.whole_number = true;
+  box.whole_number = whole_number;
   return ui::input_box(box);
+}
+
+}  // namespace
+
+std::optional<std::string> MainWindow::input_number(std::string_view prompt,
+                                                    std::string_view title,
+                                                    std::string_view initial) {
+  return ask_input(prompt, title, initial, true);
 }
 
 void MainWindow::show_video_window(std::string_view caption, std::string_view url) {
@@ -1032,4 +1042,31 @@ std::string& MainWindow::host_text(HostText which) {
 
 std::vector<std::string>& MainWindow::row_array(RowArray which) {
   return g_.*row_arrays[static_cast<size_t>(which)];
+}
+
+std::optional<std::string> MainWindow::input_text(std::string_view prompt,
+                                                  std::string_view title,
+                                                  std::string_view initial) {
+  return ask_input(prompt, title, initial, false);
+}
+
+std::string MainWindow::clipboard_text() const {
+  return ui::clipboard_text();
+}
+
+void MainWindow::delete_saved_entry() {
+  WindowFavourites host(*this);
+  FavouritesCommands(g_.list, g_.items, host).delete_saved_entry();
+}
+
+void MainWindow::open_in_browser_selected() {
+  g_.items.item_title = g_.list.current_display_name;
+  g_.item_entry = g_.list.current_entry;
+  play_cue("\\sound\\click.wav");
+  const int c = category();
+  if (c == category::news || c == category::novel)
+    platform::shell::open_in_browser(entry_url(g_.item_entry));
+  g_.items.opened_item_line = g_.items.item_title + "，" + g_.item_entry;
+  record_recent_item(g_.items, item_kind::opened, g_.list.current_entry);
+  touch_favourite_item(g_.items, item_kind::opened, g_.list.current_entry);
 }

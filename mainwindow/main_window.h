@@ -158,8 +158,15 @@ class MainWindow : public ListWindow, public ChannelHost {
   void set_menu_caption(ListMenuItem item, std::string_view caption) override;
   std::string menu_caption(ListMenuItem item) const override;
   int message_box(const HostBox& box) override;
+  std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
+                                        std::string_view initial) override;
+  std::string clipboard_text() const override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
+  ItemState& item_state() override { return g_.items; }
+  std::vector<std::string>& reader_links() override { return g_.reader.reader_links; }
+  void delete_saved_entry() override;
+  void open_in_browser_selected() override;
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }
