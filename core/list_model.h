@@ -25,6 +25,7 @@ class ListView {
   virtual void delete_all_rows() = 0;
   virtual void delete_all_columns() = 0;
   virtual void insert_column(std::string_view title, int width) = 0;
+  virtual int column_count() const = 0;
   virtual void set_header_visible(bool visible) = 0;
   // Track-select with one-click activation.
   virtual void set_hot_tracking(bool on) = 0;

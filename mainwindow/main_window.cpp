@@ -6,6 +6,7 @@
 #include "channels/forum/forum_channel.h"
 #include "channels/reference/query_channel.h"
 #include "core/escapes.h"
+#include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/announcements.h"
@@ -35,22 +36,13 @@ constexpr std::string_view numeric_version = "2.244";
 constexpr std::string_view display_version = "2.2.4.4";
 constexpr std::string_view instance_name = "TessarinMRVN";
 
-// A settings value read as an integer: its leading decimal number, 0 when it has none.
-int config_int(std::string_view section, std::string_view key) {
-  const std::string text = read_config_value(section, key);
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 1000000000; ++i)
-    value = value * 10 + (text[i] - '0');
-  return static_cast<int>(negative ? -value : value);
-}
+// The players' volume runs from 0 to 100.
+constexpr ConfigRange volume_range{0, 100};
 
 // The menus as the form has them. A caption starting with ">" opens a submenu whose items
-// follow with "+" (plain or check items) or "*" (the items of its radio group). The items
-// that the program acts on carry their MenuId.
+// follow with "+" or "*" (the items of its radio group); after these marks "?" makes a check
+// item, which shows its box from the start. The items that the program acts on carry their
+// MenuId.
 struct MenuLine {
   constexpr MenuLine(std::string_view c, MenuId i = MenuId::none) : caption(c), id(i) {}
   std::string_view caption;
@@ -70,47 +62,46 @@ constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_do
                                  {"刷新(&S)", MenuId::ops_refresh},
                                  {"隐藏(&H)", MenuId::ops_hide},
                                  {"退出(&E)", MenuId::ops_exit}};
-constexpr MenuLine settings_menu[] = {
-    {"启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
-    {"使用ESC见隐藏主窗口(&E)", MenuId::esc_hides},
-    {"禁用所有快捷键(&U)", MenuId::keys_off},
-    {"清除一件登录项目(&Q)"},
-    {">定时任务设置(&T)"},
-    {"+开启定时任务(&H)", MenuId::timed_task_on},
-    {"+查看定时任务(&C)"},
-    {"+清除定时任务(&Q)"},
-    {"音库设置(&V)", MenuId::voice_settings},
-    {"默认使用音库输出正文(&B)", MenuId::voice_output},
-    {"默认播放器设置(&P)"},
-    {"默认调用外部播放器播放项目(&M)", MenuId::external_player},
-    {"天气地区设置(&W)", MenuId::weather_area},
-    {"每天首次启动程序显示默认地区天气(&R)", MenuId::daily_weather},
-    {"星座设置(&X)", MenuId::horoscope_sign},
-    {"每天首次启动程序显示星座运势(&N)", MenuId::daily_horoscope},
-    {"接入点设置(&G)"},
-    {">下载设置(&D)"},
-    {"+不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
-    {"+默认保存路径设置(&F)"},
-    {"+默认使用IE浏览器下载(&I)", MenuId::ie_download},
-    {"+打开默认下载/保存文件夹(&O)"},
-    {">报时设置(&Y)"},
-    {"*整点报时(&W)", MenuId::chime_hourly},
-    {"*半点报时(&H)", MenuId::chime_half},
-    {"*二十分钟报时(&T)", MenuId::chime_twenty},
-    {"*刻钟报时(&Q)", MenuId::chime_quarter},
-    {"*十分钟报时(&R)", MenuId::chime_ten},
-    {"*五分钟报时(&F)", MenuId::chime_five},
-    {"*停止报时(&S)", MenuId::chime_off},
-    {"+关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
-    {"+使用音库报时(&V)", MenuId::chime_voice},
-    {"更改组合键(&K)"},
-    {"任务栏倒计时牌设置(&C)"},
-    {"每天首次启动程序显示彩票开奖结果(&L)", MenuId::daily_lottery},
-    {"每周一首次启动程序自动网络对时(&J)", MenuId::weekly_time_sync},
-    {"标题栏显示历史上的今天/节日(&H)", MenuId::title_caption},
-    {"开机自动运行(&A)", MenuId::autorun}};
-constexpr MenuLine play_menu[] = {{"循环播放", MenuId::loop_play},
-                                  {"随机播放", MenuId::shuffle_play},
+constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
+                                      {"?使用ESC见隐藏主窗口(&E)", MenuId::esc_hides},
+                                      {"?禁用所有快捷键(&U)", MenuId::keys_off},
+                                      {"清除一件登录项目(&Q)"},
+                                      {">定时任务设置(&T)"},
+                                      {"+?开启定时任务(&H)", MenuId::timed_task_on},
+                                      {"+查看定时任务(&C)"},
+                                      {"+清除定时任务(&Q)"},
+                                      {"音库设置(&V)", MenuId::voice_settings},
+                                      {"?默认使用音库输出正文(&B)", MenuId::voice_output},
+                                      {"默认播放器设置(&P)"},
+                                      {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
+                                      {"天气地区设置(&W)", MenuId::weather_area},
+                                      {"?每天首次启动程序显示默认地区天气(&R)", MenuId::daily_weather},
+                                      {"星座设置(&X)", MenuId::horoscope_sign},
+                                      {"?每天首次启动程序显示星座运势(&N)", MenuId::daily_horoscope},
+                                      {"接入点设置(&G)"},
+                                      {">下载设置(&D)"},
+                                      {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
+                                      {"+默认保存路径设置(&F)"},
+                                      {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
+                                      {"+打开默认下载/保存文件夹(&O)"},
+                                      {">报时设置(&Y)"},
+                                      {"*整点报时(&W)", MenuId::chime_hourly},
+                                      {"*半点报时(&H)", MenuId::chime_half},
+                                      {"*二十分钟报时(&T)", MenuId::chime_twenty},
+                                      {"*刻钟报时(&Q)", MenuId::chime_quarter},
+                                      {"*十分钟报时(&R)", MenuId::chime_ten},
+                                      {"*五分钟报时(&F)", MenuId::chime_five},
+                                      {"*停止报时(&S)", MenuId::chime_off},
+                                      {"+?关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
+                                      {"+?使用音库报时(&V)", MenuId::chime_voice},
+                                      {"更改组合键(&K)"},
+                                      {"任务栏倒计时牌设置(&C)"},
+                                      {"?每天首次启动程序显示彩票开奖结果(&L)", MenuId::daily_lottery},
+                                      {"?每周一首次启动程序自动网络对时(&J)", MenuId::weekly_time_sync},
+                                      {"?标题栏显示历史上的今天/节日(&H)", MenuId::title_caption},
+                                      {"?开机自动运行(&A)", MenuId::autorun}};
+constexpr MenuLine play_menu[] = {{"?循环播放", MenuId::loop_play},
+                                  {"?随机播放", MenuId::shuffle_play},
                                   {"添加当前播放项目至我的收藏", MenuId::playing_to_favourites}};
 constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"暂停/继续", MenuId::reading_pause_continue},
@@ -247,6 +238,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
     std::fflush(nullptr);
     std::_Exit(code);
   };
+  if (!options_.tray_available) options_.tray_available = [] { return ui::TrayIcon::available(); };
   for (int i = 0; i < 4; ++i) timers_.push_back(std::make_unique<ui::Timer>());
   // "时钟4" fires once and is armed again after each quote.
   timers_[3]->set_single_shot(true);
@@ -273,6 +265,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
 MainWindow::~MainWindow() {
   // The daily tasks use the window, so they end first.
   daily_.reset();
+  if (speech_start_.joinable()) speech_start_.join();
   commands_->end_list_worker();
 }
 
@@ -308,6 +301,12 @@ void MainWindow::create_controls() {
   标签7 = ui::Label(window_, "标签7", "", {664, 328, 100, 20});
   标签7.set_buddy(地区框);
   g_.main_list.attach(超级列表框1);
+  // Where no caption says what a control is for, a short word for its role does.
+  const std::pair<ui::Control*, std::string_view> roles[] = {
+      {&总分类, "分类"},     {&检索框, "站点"}, {&超级列表框1, "列表"},
+      {&用户名, "搜索内容"}, {&密码, "密码"},   {&搜索站点, "搜索站点"},
+      {&筛选框, "筛选"},     {&地区框, "地区"}, {&超级列表框2, "侧边列表"}};
+  for (const auto& [control, role] : roles) control->set_role_name(role);
 }
 
 void MainWindow::create_menus() {
@@ -318,22 +317,28 @@ void MainWindow::create_menus() {
     for (const MenuLine& line : lines) {
       ui::Menu holder = menu;
       ui::MenuItem item;
-      switch (line.caption.front()) {
+      const char level = line.caption.front();
+      std::string_view caption = line.caption;
+      if (level == '>' || level == '+' || level == '*') caption.remove_prefix(1);
+      const bool check = caption.front() == '?';
+      if (check) caption.remove_prefix(1);
+      switch (level) {
         case '>':
-          sub = menu.add_submenu(line.caption.substr(1));
+          sub = menu.add_submenu(caption);
           item = sub.as_item();
           break;
         case '+':
           holder = sub;
-          item = sub.add_item(line.caption.substr(1));
+          item = sub.add_item(caption);
           break;
         case '*':
           holder = sub;
-          item = sub.add_radio_item(line.caption.substr(1), 1);
+          item = sub.add_radio_item(caption, 1);
           break;
         default:
-          item = menu.add_item(line.caption);
+          item = menu.add_item(caption);
       }
+      if (check) item.set_checkable(true);
       if (line.id != MenuId::none) items_[static_cast<size_t>(line.id)] = {holder, item};
     }
   };
@@ -471,11 +476,21 @@ bool MainWindow::main_window_created() {
   instance_ = std::make_unique<platform::system::SingleInstance>(std::string(instance_name));
   if (!instance_->first()) return false;
 
+  // 11.1 ahead of its turn: setting up the speech library reads every voice it has, so it
+  // runs on a thread of its own while the window is built, and is waited for before the
+  // start-up notices, the first step that may reach the library.
+  speech_start_ = std::thread(start_speech_library);
+
   create_controls();
   create_menus();
   connect_events();
+  // A later start brings this window back from the tray or the task bar, in front and with
+  // the focus.
   instance_->on_activate([this] {
-    if (!window_.visible()) toggle_window_shown();
+    if (!window_.visible())
+      toggle_window_shown();
+    else if (window_.minimized())
+      window_.restore();
     window_.bring_to_front();
   });
 
@@ -505,11 +520,13 @@ bool MainWindow::main_window_created() {
   // 8. Usage report, not waited for.
   std::thread(usage_report_thread, 1).detach();
 
+  if (speech_start_.joinable()) speech_start_.join();
+
   // 9. Start-up notices, to their end.
   daily_->run_start_notices();
 
   // 10. Volume of both players.
-  const int volume = config_int("location", "volume");
+  const int volume = config_int("location", "volume", 0, volume_range);
   const int applied = volume > 26 ? volume : 56;
   g_.media_player.volume(applied, true);
   g_.vlc_player.set_volume(applied);
@@ -517,6 +534,21 @@ bool MainWindow::main_window_created() {
 
   // 11. Speech.
   speech_->speech_launch_setup();
+  // A library file that is there but cannot be loaded (cut short by an interrupted copy or
+  // update) leaves the program silent: the user is told which file it is.
+  std::error_code ec;
+  if (std::filesystem::exists(quenvox::library_file(), ec) && !quenvox::loaded())
+    ui::message_box("语音库文件 " + path_to_gbk(quenvox::library_file()) +
+                        " 已损坏或不完整，无法载入，程序将不能朗读。请重新安装这个文件。",
+                    "Tessarin提醒您：", ui::Icon::warning);
+  // Settings that cannot be stored would be asked for again at every start: said once,
+  // aloud and shown, now that speech is set up.
+  if (!config_writable()) {
+    const std::string text = "设置无法保存：程序文件夹 " + path_to_gbk(program_folder()) +
+                             " 不能写入，您的设置和列表都不会被保存。";
+    quenvox::qvttsSpeakA(text.c_str());
+    ui::message_box(text, "Tessarin提醒您：", ui::Icon::warning);
+  }
 
   // 12. Hot keys.
   const bool keys_off = read_config_value("settings", "unkey") == "1";
@@ -535,7 +567,7 @@ bool MainWindow::main_window_created() {
   // 18. The stored category and its stored site, whose channel builds the first list.
   总分类.clear();
   for (const Category& c : categories()) 总分类.add_item(c.text, c.value);
-  总分类.set_current(config_int("location", "cabin"));
+  总分类.set_current(config_int("location", "cabin", 0, {0, 总分类.count() - 1}));
   总分类.set_focus();
   category_combo_item_selected();
   return true;
@@ -585,6 +617,10 @@ void MainWindow::set_autorun() {
   platform::shell::set_autorun(product, path_to_gbk(program_folder() / exe.filename()), on);
 }
 
+void MainWindow::prepare_sound() {
+  cues_->prepare();
+}
+
 void MainWindow::apply_start_hidden() {
   if (read_config_value("settings", "openhide") != "1") return;
   menu_item(MenuId::start_hidden).set_checked(true);
@@ -593,13 +629,24 @@ void MainWindow::apply_start_hidden() {
 
 // ---------------------------------------------------------------- visibility and tray
 
+bool MainWindow::window_shown() const {
+  return window_.visible() && !window_.minimized();
+}
+
 void MainWindow::ops_menu_hide_selected() {
-  if (window_.visible()) {
-    window_.hide();
+  if (window_shown()) {
+    // Without a tray a hidden window could not be reached again: it goes to the task bar.
+    if (options_.tray_available())
+      window_.hide();
+    else
+      window_.minimize();
     play_cue("\\sound\\hide.wav");
     return;
   }
-  window_.show();
+  if (window_.minimized())
+    window_.restore();
+  else
+    window_.show();
   // An open modal sub-window keeps the main window disabled: it comes to the front instead.
   for (std::string_view caption : {"文件保存", "批量操作", "音库设置", "快捷键设置"}) {
     if (ui::Window sub = ui::Window::find(caption); sub.valid() && sub.visible()) {
@@ -612,7 +659,7 @@ void MainWindow::ops_menu_hide_selected() {
 
 void MainWindow::tray_menu_show_hide_selected() {
   ops_menu_hide_selected();
-  if (window_.visible()) window_.set_focus();
+  if (window_shown()) window_.set_focus();
 }
 
 bool MainWindow::main_window_close_requested() {
@@ -667,7 +714,7 @@ void MainWindow::main_window_hidden() {
 void MainWindow::ops_menu_exit_selected() {
   if (timed_task_armed()) {
     if (!main_window_can_be_closed()) return;
-  } else if (!window_.visible()) {
+  } else if (!window_shown()) {
     play_cue("\\sound\\esit.wav");
     ui::wait_ms(290);
   }
@@ -683,6 +730,9 @@ void MainWindow::main_window_will_be_destroyed() {
   // the player does not hold it yet.
   if (volume_applied_)
     write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
+  // A session that ends while start-up still asks its questions: the library's set-up is
+  // let finish before it is released.
+  if (speech_start_.joinable()) speech_start_.join();
   quenvox::qvttsUninit(0);
   g_.media_player.close();
   // Workers are marked ended and not waited for; an ended step writes nothing any more. A
@@ -708,7 +758,7 @@ void MainWindow::category_combo_item_selected() {
   if (const Category* c = category_by_value(k)) {
     for (const SiteDef& site : category_sites(*c))
       if (!site.combo_text.empty()) 检索框.add_item(site.combo_text, site.value);
-    检索框.set_current(config_int("location", c->location_key));
+    检索框.set_current(config_int("location", c->location_key, 0, {0, 检索框.count() - 1}));
     if (!c->history_kind.empty()) {
       g_.search_history_kind = c->history_kind;
       search_keyword_history(*this, 1, c->history_kind);
@@ -778,6 +828,7 @@ void MainWindow::focus(Focus target) {
 }
 
 void MainWindow::play_cue(std::string_view windows_path) {
+  if (options_.cue_played) options_.cue_played(windows_path);
   cues_->play(path_to_gbk(program_path(windows_path)));
 }
 
@@ -785,15 +836,24 @@ void MainWindow::warning(std::string_view text, std::string_view title) {
   ui::message_box(text, title, ui::Icon::warning);
 }
 
-std::optional<std::string> MainWindow::input_number(std::string_view prompt,
-                                                    std::string_view title,
-                                                    std::string_view initial) {
+namespace {
+
+std::optional<std::string> ask_input(std::string_view prompt, std::string_view title,
+                                     std::string_view initial, bool whole_number) {
   ui::InputBox box;
   box.prompt = prompt;
   box.title = title;
   box.initial = initial;
-  box.whole_number = true;
+  box.whole_number = whole_number;
   return ui::input_box(box);
+}
+
+}  // namespace
+
+std::optional<std::string> MainWindow::input_number(std::string_view prompt,
+                                                    std::string_view title,
+                                                    std::string_view initial) {
+  return ask_input(prompt, title, initial, true);
 }
 
 void MainWindow::show_video_window(std::string_view caption, std::string_view url) {
@@ -988,4 +1048,31 @@ std::string& MainWindow::host_text(HostText which) {
 
 std::vector<std::string>& MainWindow::row_array(RowArray which) {
   return g_.*row_arrays[static_cast<size_t>(which)];
+}
+
+std::optional<std::string> MainWindow::input_text(std::string_view prompt,
+                                                  std::string_view title,
+                                                  std::string_view initial) {
+  return ask_input(prompt, title, initial, false);
+}
+
+std::string MainWindow::clipboard_text() const {
+  return ui::clipboard_text();
+}
+
+void MainWindow::delete_saved_entry() {
+  WindowFavourites host(*this);
+  FavouritesCommands(g_.list, g_.items, host).delete_saved_entry();
+}
+
+void MainWindow::open_in_browser_selected() {
+  g_.items.item_title = g_.list.current_display_name;
+  g_.item_entry = g_.list.current_entry;
+  play_cue("\\sound\\click.wav");
+  const int c = category();
+  if (c == category::news || c == category::novel)
+    platform::shell::open_in_browser(entry_url(g_.item_entry));
+  g_.items.opened_item_line = g_.items.item_title + "，" + g_.item_entry;
+  record_recent_item(g_.items, item_kind::opened, g_.list.current_entry);
+  touch_favourite_item(g_.items, item_kind::opened, g_.list.current_entry);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "channels/frame/channel_host.h"
@@ -102,6 +103,10 @@ class MainWindow : public ListWindow, public ChannelHost {
   struct Options {
     // Ends the process after the shut-down; by default at once, with nothing run after.
     std::function<void(int exit_code)> end_process;
+    // Told of each sound cue as it starts ("\\sound\\hide.wav").
+    std::function<void(std::string_view windows_path)> cue_played;
+    // Whether the desktop shows a system tray; by default the desktop is asked.
+    std::function<bool()> tray_available;
   };
 
   MainWindow(ProgramGlobals& globals, Options options);
@@ -114,6 +119,9 @@ class MainWindow : public ListWindow, public ChannelHost {
   bool main_window_created();
   // After creation: the start-hidden option.
   void apply_start_hidden();
+  // Once the window is shown: makes the sound player in the background, so that neither the
+  // start nor a second start waits for libVLC.
+  void prepare_sound();
 
   // Visibility, tray and exit.
   void ops_menu_hide_selected();
@@ -172,8 +180,15 @@ class MainWindow : public ListWindow, public ChannelHost {
   void set_menu_caption(ListMenuItem item, std::string_view caption) override;
   std::string menu_caption(ListMenuItem item) const override;
   int message_box(const HostBox& box) override;
+  std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
+                                        std::string_view initial) override;
+  std::string clipboard_text() const override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
+  ItemState& item_state() override { return g_.items; }
+  std::vector<std::string>& reader_links() override { return g_.reader.reader_links; }
+  void delete_saved_entry() override;
+  void open_in_browser_selected() override;
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }
@@ -203,6 +218,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   void set_autorun();
   void set_menu_captions();
   bool timed_task_armed() const;
+  // Shown: visible and not minimised. Where there is no tray, hiding minimises.
+  bool window_shown() const;
   // The control as its base, and as a combo (an invalid one for other controls).
   platform::ui::Control host_control(HostControl control) const;
   platform::ui::ComboBox host_combo(HostControl control) const;
@@ -225,6 +242,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ListCommands> commands_;
   std::unique_ptr<SpeechControl> speech_;
   std::unique_ptr<ReaderWindow> reader_;
+  // The speech library's set-up, run beside the window's creation.
+  std::thread speech_start_;
   std::unique_ptr<platform::system::SoundPlayer> recorded_;  // the chime's MP3 files
   std::unique_ptr<DailyServices> daily_;
   bool destroyed_ = false;

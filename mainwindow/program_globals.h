@@ -27,6 +27,7 @@ class MainListView : public ListView {
   void delete_all_rows() override;
   void delete_all_columns() override;
   void insert_column(std::string_view title, int width) override;
+  int column_count() const override { return control_.column_count(); }
   void set_header_visible(bool visible) override;
   void set_hot_tracking(bool on) override;
   int append_row(std::string_view text) override;

@@ -8,9 +8,12 @@
 // thread each call is a blocking hand-over, so a step sets up its page through show_page,
 // which makes them all in its one hand-over. The texts and arrays are state of the
 // user-interface thread: use them inside ChannelStep::change_list.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct ItemState;
 
 // The controls of the main window that steps use, by their names on the form.
 enum class HostControl {
@@ -126,9 +129,23 @@ class ChannelHost {
   // Shows the box and returns the answer.
   virtual int message_box(const HostBox& box) = 0;
 
+  // An input box owned by the main window; nothing when cancelled.
+  virtual std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
+                                                std::string_view initial) = 0;
+  virtual std::string clipboard_text() const = 0;
+
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;
   virtual std::vector<std::string>& row_array(RowArray which) = 0;
+  // The item lines that the item actions set and the user-list writers read.
+  virtual ItemState& item_state() = 0;
+  // The links that the reader window lists beside its text.
+  virtual std::vector<std::string>& reader_links() = 0;
+  // delete_saved_entry: the selected row of a favourites or recent view goes, with its line.
+  virtual void delete_saved_entry() = 0;
+  // list_menu_open_in_browser_selected: the selected row's address in the browser, and the
+  // row recorded as opened.
+  virtual void open_in_browser_selected() = 0;
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }

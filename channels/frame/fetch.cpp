@@ -9,10 +9,21 @@
 #include "core/winhttp_request.h"
 #include "platform/inet/inet.h"
 
-std::string page_text_of(std::string_view body, Charset charset) {
-  if (charset == Charset::utf8) return utf8_to_ansi(body);
-  const size_t zero = body.find('\0');
-  return std::string(body.substr(0, zero));
+std::string page_text_of(std::string_view body, Charset charset, std::string_view remove) {
+  std::string text =
+      charset == Charset::utf8 ? utf8_to_ansi(body) : std::string(body.substr(0, body.find('\0')));
+  if (remove.empty()) return text;
+  std::string kept;
+  kept.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (is_lead_byte(text[i]) && i + 1 < text.size()) {
+      kept.append(text, i, 2);
+      ++i;
+    } else if (remove.find(text[i]) == std::string_view::npos) {
+      kept += text[i];
+    }
+  }
+  return kept;
 }
 
 std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
@@ -35,5 +46,5 @@ std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
     }
   }
   if (step.ended()) return std::nullopt;
-  return page_text_of(body, fetch.charset);
+  return page_text_of(body, fetch.charset, fetch.remove);
 }

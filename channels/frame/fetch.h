@@ -3,6 +3,7 @@
 // states what it sends and never calls the request functions itself.
 #include <optional>
 #include <string>
+#include <string_view>
 
 class ChannelStep;
 
@@ -24,11 +25,14 @@ struct Fetch {
   Charset charset = Charset::gbk;
   Via via = Via::page;
   int timeout_s = 15;  // with Via::request
+  // Single-byte characters taken out of the page text (line breaks, backslashes); the
+  // bytes of two-byte characters are never touched.
+  std::string_view remove = {};
 };
 
 // The page text, or nothing when the step has been ended (before or during the transfer,
 // which ending the step aborts). A failed transfer gives the empty text, as every site's
 // fetch does; nothing is retried.
 std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch);
-// The body as the step reads it.
-std::string page_text_of(std::string_view body, Charset charset);
+// The body as the step reads it, without the characters in remove.
+std::string page_text_of(std::string_view body, Charset charset, std::string_view remove = {});

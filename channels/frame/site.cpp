@@ -11,9 +11,21 @@ const SiteDef* site_of_value(const ChannelDef& channel, int value) {
   return nullptr;
 }
 
+// The head and the first "](" after it.
+std::string_view head_with_label(std::string_view entry) {
+  const int at = text_find(entry, "](");
+  return at < 0 ? entry : entry.substr(0, static_cast<size_t>(at) + 1);
+}
+
 }  // namespace
 
-const SiteDef* find_site(const ChannelDef& channel, std::string_view entry) {
+std::string_view entry_head(std::string_view entry) {
+  const int at = text_find(entry, "](");
+  return at < 0 ? entry : entry.substr(0, static_cast<size_t>(at) - 1);
+}
+
+const SiteDef* find_site(const ChannelDef& channel, std::string_view whole_entry) {
+  const std::string_view entry = entry_head(whole_entry);
   if (channel.dispatch.empty()) {
     for (const SiteDef& site : channel.sites)
       if (!site.mark.empty() && text_contains(entry, site.mark)) return &site;
@@ -29,7 +41,11 @@ const SiteDef* find_site(const ChannelDef& channel, std::string_view entry) {
 const StepDef* find_step(const SiteDef& site, const StepInput& in) {
   for (const StepDef& step : site.steps) {
     const std::string label = step.label_from ? step.label_from(in) : std::string(step.label);
-    if (!label.empty() && text_contains(in.entry, label, step.ignore_case)) return &step;
+    // A step label ("[step2](") stands in the entry's head; a label taken from the address
+    // (a host name, "so.asp?") is looked for in the whole entry.
+    const std::string_view where =
+        label.starts_with("[") ? head_with_label(in.entry) : std::string_view(in.entry);
+    if (!label.empty() && text_contains(where, label, step.ignore_case)) return &step;
   }
   return nullptr;
 }

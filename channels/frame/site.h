@@ -37,6 +37,10 @@ struct ChannelDef {
   std::span<const int> dispatch = {};
 };
 
+// The entry before its first "](": the marks, the site and the step's name. What follows
+// (argument, address, a typed search word) never decides the site or a step label, so that
+// a word such as "{1}" typed into a search box opens no other step.
+std::string_view entry_head(std::string_view entry);
 // The site whose mark the entry holds first in the channel's order; null when none.
 const SiteDef* find_site(const ChannelDef& channel, std::string_view entry);
 // The first step of the site whose label the entry holds; null when none.

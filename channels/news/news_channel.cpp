@@ -1,13 +1,71 @@
 #include "channels/news/news_channel.h"
 
+#include "channels/news/news_steps.h"
+#include "core/list_model.h"
+
 namespace {
 
-// Not built yet: the channel's own issue gives each site its host key and its steps.
-// Until then every entry finds its site and no step, and runs nothing.
+void warn(ChannelStep& step, std::string_view text) {
+  if (ChannelHost* host = step.host()) host->message_box({.text = text, .title = notice_title});
+}
+
+// The former newspaper sites, still reached through saved and recent lines.
+void closed_site(ChannelStep& step, const StepInput& in) {
+  if (in.mode > channel_mode::context_variant) {
+    step.send_feedback_event(feedback_label::queue_failed, in.mode);
+    return;
+  }
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  const int answer = host->message_box({.text = "报刊网站以关闭，是否删除当前项目？",
+                                        .title = notice_title,
+                                        .icon = HostBox::Icon::question,
+                                        .buttons = HostBox::Buttons::yes_no,
+                                        .default_button = 2});
+  if (answer == box_yes) step.change_list([&](ListModel&) { host->delete_saved_entry(); });
+}
+
+// An address that no article rule knows, in every mode.
+void unknown_address(ChannelStep& step, const StepInput&) {
+  warn(step, "尚未支持此新闻地址。");
+}
+
+// The news page typed by its address: asked until cancelled or at least three bytes long,
+// then opened on the list worker through the article rules of the rolling news.
+void typed_address(ChannelStep& step, const StepInput&) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  for (;;) {
+    const std::optional<std::string> answer =
+        host->input_text("页面地址：", "新闻阅览", host->clipboard_text());
+    if (!answer) return;
+    if (answer->size() >= 3) {
+      if (step.change_list(
+              [&](ListModel& model) { model.current_entry = "{2}[step8]()" + *answer; }))
+        step.start_follow_up(category::news, channel_mode::open);
+      return;
+    }
+    warn(step, "输入内容不正确！请输入一个正确的新闻页面地址。");
+  }
+}
+
+// The rolling-news chain, in its order: menus and lists by their labels, articles by their
+// addresses, and last whatever is left.
+constexpr StepDef rolling_steps[] = {
+    {.label = "[step1](", .run = rolling_news_menu},
+    {.label = "[tengxunfenlei]", .run = tengxun_category_menu},
+    {.label = "[tengxunxiangmu](", .list = &tengxun_rolling_list},
+    {.label = "[step31]", .run = page_jump_by_equals},
+    {.run = tengxun_article, .label_from = tengxun_article_marker},
+    {.label = "{2}", .run = unknown_address},
+};
+constexpr StepDef closed_steps[] = {{.label = "{1}", .run = closed_site}};
+constexpr StepDef hot_steps[] = {{.label = "[step201]", .run = typed_address}};
+
 constexpr SiteDef sites[] = {
-    {"实时滚动", 2, "{2}", "", {}},      {"热点新闻", 3, "{3}[", "", {}},
-    {"视频精选", 4, "{4}[", "", {}},     {"我的收藏", 100, "{100}", "", {}},
-    {"最近阅览", 101, "{101}[", "", {}}, {"", 1, "{1}", "", {}},
+    {"实时滚动", 2, "{2}", "", rolling_steps}, {"热点新闻", 3, "{3}[", "", hot_steps},
+    {"视频精选", 4, "{4}[", "", {}},           {"我的收藏", 100, "{100}", "", {}},
+    {"最近阅览", 101, "{101}[", "", {}},       {"", 1, "{1}", "", closed_steps},
 };
 
 // The order in which the site marks are tested.
@@ -19,4 +77,9 @@ constinit const ChannelDef news_channel_def{category::news, sites, dispatch};
 
 void news_channel(ChannelStep& step) {
   run_channel(news_channel_def, step);
+}
+
+void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
+  if (ChannelHost* host = step.host())
+    for (const MenuShown& m : items) host->show_menu_item(m.item, m.shown);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "platform/codepage/codepage.h"
 #include "platform/vlc/vlc.h"
@@ -14,10 +15,24 @@ namespace platform::system {
 
 struct SoundPlayer::Impl {
   std::mutex lock;
+  bool tried = false;
   libvlc_media_list_player_t* player = nullptr;
   libvlc_media_list_t* list = nullptr;
+  std::thread preparing;
 
-  // Plays the list (which it takes over) in place of the one before; with the lock held.
+  // The player, made on first use: making libVLC scans its plugins, which is most of the
+  // program's start-up time otherwise. Call with the lock held.
+  libvlc_media_list_player_t* ready() {
+    if (!tried) {
+      tried = true;
+      if (libvlc_instance_t* vlc = platform::vlc::shared_instance())
+        player = libvlc_media_list_player_new(vlc);
+    }
+    return player;
+  }
+
+  // Plays the list (which it takes over) in place of the one before; with the lock held
+  // and the player ready.
   void start(libvlc_media_list_t* next) {
     libvlc_media_list_player_stop(player);
     libvlc_media_list_player_set_media_list(player, next);
@@ -57,18 +72,23 @@ int memory_seek(void* opaque, uint64_t offset) {
   return 0;
 }
 
-void memory_close(void* opaque) {
-  delete static_cast<MemoryReader*>(opaque);
-}
+void memory_close(void* opaque) { delete static_cast<MemoryReader*>(opaque); }
 
 }  // namespace
 
-SoundPlayer::SoundPlayer() : d_(std::make_unique<Impl>()) {
-  if (libvlc_instance_t* vlc = platform::vlc::shared_instance())
-    d_->player = libvlc_media_list_player_new(vlc);
+SoundPlayer::SoundPlayer() : d_(std::make_unique<Impl>()) {}
+
+void SoundPlayer::prepare() {
+  std::lock_guard guard(d_->lock);
+  if (d_->tried || d_->preparing.joinable()) return;
+  d_->preparing = std::thread([impl = d_.get()] {
+    std::lock_guard inner(impl->lock);
+    impl->ready();
+  });
 }
 
 SoundPlayer::~SoundPlayer() {
+  if (d_->preparing.joinable()) d_->preparing.join();
   if (d_->player) {
     libvlc_media_list_player_stop(d_->player);
     libvlc_media_list_player_release(d_->player);
@@ -80,7 +100,7 @@ bool SoundPlayer::play(std::string_view path) { return play_sequence({std::strin
 
 bool SoundPlayer::play_sequence(const std::vector<std::string>& paths) {
   std::lock_guard guard(d_->lock);
-  if (d_->player == nullptr) return false;
+  if (d_->ready() == nullptr) return false;
   libvlc_instance_t* vlc = platform::vlc::shared_instance();
   libvlc_media_list_t* list = libvlc_media_list_new(vlc);
   int count = 0;
@@ -104,10 +124,11 @@ bool SoundPlayer::play_sequence(const std::vector<std::string>& paths) {
 
 bool SoundPlayer::play_bytes(const std::string& bytes) {
   std::lock_guard guard(d_->lock);
-  if (d_->player == nullptr || bytes.empty()) return false;
+  if (d_->ready() == nullptr || bytes.empty()) return false;
   libvlc_instance_t* vlc = platform::vlc::shared_instance();
-  libvlc_media_t* media = libvlc_media_new_callbacks(
-      vlc, memory_open, memory_read, memory_seek, memory_close, const_cast<std::string*>(&bytes));
+  libvlc_media_t* media =
+      libvlc_media_new_callbacks(vlc, memory_open, memory_read, memory_seek, memory_close,
+                                 const_cast<std::string*>(&bytes));
   if (media == nullptr) return false;
   libvlc_media_list_t* list = libvlc_media_list_new(vlc);
   libvlc_media_list_add_media(list, media);

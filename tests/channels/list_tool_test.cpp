@@ -132,6 +132,15 @@ TEST_F(ListToolTest, WrongArgumentsGiveTheUsage) {
   EXPECT_EQ(run({"--config", (folder.path() / "none.ini").string(), "4", "1", "x"}), 1);
 }
 
+// Runs a shell command; its exit status, and what it wrote into output.
+int run_command(const std::string& command, std::string& output) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[256];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  return ::pclose(pipe);
+}
+
 TEST(ListToolProgram, TheBuiltToolRunsAChannelOfTheTable) {
   TempFolder folder;
   const std::filesystem::path config = folder.path() / "config.ini";
@@ -139,16 +148,41 @@ TEST(ListToolProgram, TheBuiltToolRunsAChannelOfTheTable) {
   // A channel that has no steps yet runs nothing and prints an empty list.
   const std::string command =
       std::string(TESSARIN_LIST_TOOL) + " --config " + config.string() + " 5 1 '{1}[step1]()' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string output;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(run_command(command, output), 0);
   EXPECT_EQ(output, "\n");
   FILE* usage = ::popen((std::string(TESSARIN_LIST_TOOL) + " 2>/dev/null").c_str(), "r");
   ASSERT_NE(usage, nullptr);
   EXPECT_EQ(WEXITSTATUS(::pclose(usage)), 2);
+}
+
+// The news channel of the table, its 腾讯网 rolling list fetched from the fixture server
+// under the portal's real host name.
+TEST(ListToolProgram, TheNewsChannelCutsARollingListFromTheFixtureServer) {
+  TempFolder folder;
+  tessarin::test::FixtureServer server;
+  std::ifstream page(std::filesystem::path(TESSARIN_FIXTURES_DIR) / "news/tengxun/roll.json",
+                     std::ios::binary);
+  std::stringstream bytes;
+  bytes << page.rdbuf();
+  const std::string path = "/interface/roll.php?site=news&mode=1&of=json&page=1";
+  server.route(path, FixtureAnswer::ok(bytes.str()));
+  const std::filesystem::path config = folder.path() / "config.ini";
+  std::ofstream(config) << "[hosts]\r\nnews_qq=http://roll.news.qq.com\r\n";
+  const std::string command =
+      std::string(TESSARIN_LIST_TOOL) + " --config " + config.string() +
+      " --connect-to roll.news.qq.com:80:127.0.0.1:" + std::to_string(server.port()) + " 4 1 '" +
+      utf8("‘4’{2}[tengxunxiangmu]()") + path + "' 2>&1";
+  std::string output;
+  EXPECT_EQ(run_command(command, output), 0);
+  EXPECT_EQ(output.substr(0, output.find('\n')),
+            utf8("主队“逆转”取胜\t‘4’!@@!【腾讯网】<12-19 10:05>{2}[step8]()"
+                 "http://sports.qq.com/a/20261219/000101.htm"));
+  EXPECT_NE(output.find(utf8("#翻页专用#\t‘4’{2}[tengxunxiangmu]()") +
+                        "/interface/roll.php?site=news&mode=1&of=json&page=2\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(server.last_request().header("Host"), "roll.news.qq.com");
 }
 
 }  // namespace

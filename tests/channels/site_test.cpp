@@ -60,7 +60,10 @@ TEST_F(SiteTest, MarksThenLabelsInTheirOrder) {
       {"‘4’{1}[SOUSUO]()x", true, "1 web.example"},
       {"{1}[web.example]()", true, "1 web.example"},  // a label from the host setting
       {"{1}[step2]()x", false, ""},                   // a site without that label
-      {"{100}[step2](){1}[step1]()", true, "100 "},   // the view's mark is tested first
+      {"{1}{100}[step2]()", true, "100 "},            // the view's mark is tested first
+      // What follows the step's name, a typed search word, never picks site or step.
+      {"{7}[step1](){1}[step1]()", false, ""},
+      {"{1}[step9]()[step1](x", false, ""},
       {"{4}[step1]()", false, ""},
       {"{7}[step1]()", false, ""},
   };
@@ -74,8 +77,9 @@ TEST_F(SiteTest, MarksThenLabelsInTheirOrder) {
 
 TEST_F(SiteTest, WithoutAnOrderTheSitesAreTestedAsListed) {
   constexpr ChannelDef listed{category::news, sites, {}};
-  HeadlessStep step({1, "{100}[step2](){1}[step1]()", "", "", "", -1, nullptr}, model);
+  HeadlessStep step({1, "{1}{100}[step2]()", "", "", "", -1, nullptr}, model);
   EXPECT_EQ(find_site(listed, step.entry())->value, 1);
+  EXPECT_EQ(find_site(channel, step.entry())->value, 100);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class RecordingView : public ListView {
     log.push_back("column " + std::string(title) + " " + std::to_string(width));
     columns.push_back({std::string(title), width});
   }
+  int column_count() const override { return static_cast<int>(columns.size()); }
   void set_header_visible(bool visible) override {
     header_visible = visible;
     log.push_back(visible ? "header on" : "header off");

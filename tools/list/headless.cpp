@@ -89,13 +89,36 @@ std::string HeadlessHost::menu_caption(ListMenuItem item) const {
 int HeadlessHost::message_box(const HostBox& box) {
   int answer = box_ok;
   if (box.buttons == HostBox::Buttons::yes_no) answer = box.default_button == 2 ? box_no : box_yes;
+  if (boxes.size() < box_answers.size()) answer = box_answers[boxes.size()];
   boxes.push_back({std::string(box.title), std::string(box.text), box.icon, box.buttons, answer});
   if (on_box) on_box(boxes.back());
   return answer;
 }
 
+std::optional<std::string> HeadlessHost::input_text(std::string_view prompt, std::string_view title,
+                                                    std::string_view initial) {
+  inputs.push_back({std::string(prompt), std::string(title), std::string(initial)});
+  if (inputs.size() > input_answers.size()) return std::nullopt;
+  return input_answers[inputs.size() - 1];
+}
+
 std::string& HeadlessHost::host_text(HostText which) {
-  return texts[static_cast<size_t>(which)];
+  switch (which) {
+    case HostText::item_title:
+      return items.item_title;
+    case HostText::item_index:
+      return items.item_row_text;
+    case HostText::opened_item_line:
+      return items.opened_item_line;
+    case HostText::reading_item_line:
+      return items.reading_item_line;
+    case HostText::playing_item_line:
+      return items.playing_item_line;
+    case HostText::access_time:
+      return items.access_time_text;
+    default:
+      return texts[static_cast<size_t>(which)];
+  }
 }
 
 std::vector<std::string>& HeadlessHost::row_array(RowArray which) {

@@ -14,6 +14,7 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "core/item_state.h"
 #include "core/list_model.h"
 
 class HeadlessListView : public ListView {
@@ -24,6 +25,7 @@ class HeadlessListView : public ListView {
   void delete_all_rows() override;
   void delete_all_columns() override { columns.clear(); }
   void insert_column(std::string_view title, int width) override;
+  int column_count() const override { return static_cast<int>(columns.size()); }
   void set_header_visible(bool visible) override { header_visible = visible; }
   void set_hot_tracking(bool on) override { hot_tracking = on; }
   int append_row(std::string_view text) override;
@@ -71,17 +73,38 @@ class HeadlessHost : public ChannelHost {
   void show_menu_item(ListMenuItem item, bool shown) override;
   void set_menu_caption(ListMenuItem item, std::string_view caption) override;
   std::string menu_caption(ListMenuItem item) const override;
-  // Answers with the default button (OK, or Yes or No as the default says) and records it.
+  // Answers from box_answers, first to last, then with the default button (OK, or Yes or No
+  // as the default says), and records it.
   int message_box(const HostBox& box) override;
+  // Answers from input_answers, first to last; cancelled once they have run out.
+  std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
+                                        std::string_view initial) override;
+  std::string clipboard_text() const override { return clipboard; }
+  // The item title and the item lines are those of items.
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
+  ItemState& item_state() override { return items; }
+  std::vector<std::string>& reader_links() override { return links; }
+  // Counted, and left to the test: the favourites commands and the browser need a window.
+  void delete_saved_entry() override { ++deleted_entries; }
+  void open_in_browser_selected() override { ++browser_opened; }
 
   std::map<HostControl, ControlState> controls;
   std::array<MenuState, list_menu_item_count> menu;
   std::vector<Box> boxes;
+  std::vector<int> box_answers;
   std::function<void(const Box&)> on_box;  // told of each box as it is answered
   std::optional<HostControl> focus;
   std::array<std::string, host_text_count> texts;
+  struct Input {
+    std::string prompt, title, initial;
+  };
+  std::vector<Input> inputs;
+  std::vector<std::string> input_answers;
+  std::string clipboard;
+  ItemState items;
+  std::vector<std::string> links;
+  int deleted_entries = 0, browser_opened = 0;
   std::array<std::vector<std::string>, row_array_count> arrays;
 
  private:

@@ -1,0 +1,64 @@
+#include "channels/frame/article_step.h"
+
+#include <vector>
+
+#include "channels/frame/channel_step.h"
+#include "core/html_text.h"
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/text.h"
+
+void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput& in) {
+  ChannelHost* host = step.host();
+  const bool taken = step.change_list([&](ListModel& model) {
+    if (host) {
+      host->host_text(HostText::item_entry) = in.entry;
+      host->host_text(HostText::item_index) = std::to_string(model.view().selected_row());
+    }
+    model.main_list_item_changed();
+  });
+  if (!taken) return;
+
+  Fetch fetch;
+  if (def.address) {
+    fetch = def.address(in);
+  } else {
+    fetch.url = entry_url(in.entry);
+    fetch.remove = def.remove;
+  }
+  const std::optional<std::string> page = fetch_page(step, fetch);
+  if (!page) return;
+  Article article = def.cut ? def.cut(*page) : Article{};
+  if (article.title && def.colon_to_full_width)
+    article.title = text_replace(*article.title, ":", "：");
+
+  std::vector<std::string> links;
+  if (article.body) html_to_text(*article.body, 1, &links);
+  if (!step.change_list([&](ListModel& model) {
+        model.page_text = *page;
+        if (!host) return;
+        if (article.title) host->host_text(HostText::reader_title) = *article.title;
+        if (!article.body) return;
+        host->host_text(HostText::item_text) = *article.body;
+        host->reader_links() = std::move(links);
+      }))
+    return;
+
+  if (article.body) {
+    if (def.action) def.action(step, in.mode, *article.body);
+    return;
+  }
+  if (in.mode > channel_mode::context_variant) {
+    step.send_feedback_event(feedback_label::queue_failed, in.mode);
+    return;
+  }
+  if (!host) return;
+  HostBox box;
+  box.text = def.failure_question;
+  box.title = notice_title;
+  box.icon = HostBox::Icon::question;
+  box.buttons = HostBox::Buttons::yes_no;
+  box.default_button = 2;
+  if (host->message_box(box) == box_yes)
+    step.change_list([&](ListModel&) { host->open_in_browser_selected(); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The frame of every article step: the item entry and index taken, the row read again,
+// the article fetched and cut into its title and body, the body made plain text with its
+// links, and the text handed to the channel's item action. A page without its body gives
+// the queue its failure (queue modes) or offers the page in the browser.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "channels/frame/list_step.h"
+
+class ChannelStep;
+
+// An article as its site's rule cuts it from the page text.
+struct Article {
+  std::optional<std::string> title;  // nothing: the reader title stays as it was
+  std::optional<std::string> body;   // nothing: the page lacks the body's opening marker
+};
+
+struct ArticleStep {
+  // The fetch: null is entry_url of the item entry, a GET read as GBK without the
+  // characters of remove.
+  Fetch (*address)(const StepInput&) = nullptr;
+  std::string_view remove = {};
+  // Page text in, title and HTML body out; no network and no window.
+  Article (*cut)(std::string_view page) = nullptr;
+  bool colon_to_full_width = false;  // ":" in the title becomes "："
+  std::string_view failure_question = "获取项目正文失败。\r\n是否需要使用浏览器查看？";
+  // The channel's item action, given the step's mode and the plain text.
+  void (*action)(ChannelStep& step, int mode, std::string& text) = nullptr;
+};
+
+// Runs the article step; returns at once, changing nothing more, when the step is ended.
+void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput& in);

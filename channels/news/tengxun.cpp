@@ -1,0 +1,104 @@
+// The portal 腾讯网: its category menu, the rolling list of one category and its articles.
+#include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
+#include "channels/news/news_item_action.h"
+#include "channels/news/news_steps.h"
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/settings.h"
+#include "core/static_menu.h"
+#include "core/text.h"
+
+namespace {
+
+// The category lines of the static menu carry the interface's path; its host is the
+// setting.
+Fetch list_address(const StepInput& in) {
+  Fetch fetch;
+  fetch.url = entry_url(in.entry);
+  if (fetch.url.starts_with("/")) fetch.url = read_config_value("hosts", news_host::qq) + fetch.url;
+  fetch.remove = "\\";
+  return fetch;
+}
+
+PageLinks list_pages(std::string_view page, const StepInput& in) {
+  const double total =
+      number_of(cut_span(page, text_find(page, "count") + 7, text_find(page, ",\"page")));
+  const double n = page_number_in(in.entry, page_rule::equals);
+  return page_links(in.entry, page_rule::equals, total - n > 0.0000001);
+}
+
+constexpr Column list_columns[] = {{"标题", 360}, {"时间", 150}};
+
+constexpr ArticleStep article_step{
+    .remove = "\r\n",
+    .cut = tengxun_article_text,
+    .action = news_item_action,
+};
+
+}  // namespace
+
+constinit const ListStep tengxun_rolling_list{
+    .columns = list_columns,
+    .header = Header::shown,
+    .verb = "阅读",
+    .menu_after = news_item_commands_shown,
+    .address = list_address,
+    .parse = tengxun_rows,
+    .paging = list_pages,
+    .jump_label = "step31",
+    .marker = "t-time",
+    .no_rows_is_empty = false,
+    .message = "获取“腾讯网”滚动新闻数据失败。",
+    .message_title = "Tessarin提醒您。",
+    .message_owned = false,
+};
+
+Rows tengxun_rows(std::string_view page, const StepInput&) {
+  Rows rows;
+  for (std::string_view piece : pieces_after(page, "<li>")) {
+    const int last_quote = text_find_last(piece, "\">");
+    const std::string time =
+        cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</span>"));
+    const std::string title =
+        text_replace(cut_span(piece, last_quote + 2, text_find(piece, "</a>")), "&quot;", "\"");
+    const std::string url = cut_span(piece, text_find(piece, "href=") + 6, last_quote);
+    rows.push_back({title, "‘4’!@@!【腾讯网】<" + time + ">{2}[step8]()" + url, {}, {time}});
+  }
+  return rows;
+}
+
+void tengxun_category_menu(ChannelStep& step, const StepInput& in) {
+  show_menu_items(step, news_item_commands_hidden);
+  step.change_list([&](ListModel& model) {
+    model.current_entry = in.entry;
+    model.current_display_name = in.display_name;
+    show_static_menu(model, in.mode, "‘4’{2}[tengxunxiangmu]()");
+  });
+}
+
+std::string tengxun_article_marker(const StepInput&) {
+  const std::string domain = read_config_value("hosts", news_host::qq_domain);
+  return domain.empty() ? std::string() : domain + "/a/";
+}
+
+Article tengxun_article_text(std::string_view page) {
+  Article article;
+  const int first = text_find(page, "bossZone=\"content", 1, true) + 19;
+  if (first == 18) return article;
+  int end = text_find(page, "<div class=\"correlation-Article-QQ", first, true);
+  if (end < 0) end = text_find(page, "正文已结束，您可以");
+  std::string body = cut_span(page, first, end);
+  // Script blocks for other browsers, up to the last one's end.
+  const int open = text_find(body, "<!--[if !IE]>");
+  const int close = text_find_last(body, "<![endif]-->");
+  if (open > 0 && close > open) body = text_replace(body, text_mid(body, open, close - open), "");
+  article.body = text_replace(body, "<p", "\r\n<", true);
+  const int title = text_find(page, "<title>") + 7;
+  article.title = cut_span(page, title, text_find(page, "_", title));
+  return article;
+}
+
+void tengxun_article(ChannelStep& step, const StepInput& in) {
+  run_article_step(step, article_step, in);
+}
