@@ -12,7 +12,9 @@
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "platform/ui/controls.h"
+#include "userlists/batch_window.h"
 #include "userlists/recent_lists.h"
+#include "userlists/transfer_queues.h"
 
 // The model's view of the main list "超级列表框1": does nothing until the control is
 // attached.
@@ -57,6 +59,8 @@ struct ProgramGlobals {
   // The item lines and item texts of the item actions, read by speech and the user-list
   // writers.
   ItemState items;
+  // The save and download queues' state.
+  QueueState queue;
 
   std::string numeric_version, display_version, browser_command;
 

@@ -1,10 +1,12 @@
 #include "userlists/transfer_queues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "core/http_client.h"
@@ -179,6 +181,13 @@ void label7_feedback(int value) {
   if (active_queues) active_queues->queue_item_failed(value);
 }
 
+void download_queue_start_item(std::string_view address) {
+  const std::string copy(address);
+  ui::call_on_ui([&] {
+    if (active_queues) active_queues->download_queue_start_item(copy);
+  });
+}
+
 void end_transfers_for_exit() {
   if (active_queues) active_queues->end_for_exit();
 }
@@ -207,6 +216,61 @@ void TransferQueues::cue(std::string_view path) {
 std::string TransferQueues::partial_path() const {
   if (!link_) return {};
   return state_.queue_target_path + "." + extension_ + std::string(kPartial);
+}
+
+// ---------------------------------------------------------------- the current item
+
+void TransferQueues::save_or_download_current_item(int kind, std::string_view name,
+                                                   std::string_view entry) {
+  if (download_window_exists()) {
+    ui::message_box("请先关闭文件下载窗口。", "Tessarin提醒您：", ui::Icon::warning);
+    return;
+  }
+  if (kind != 1 && kind != 2) return;
+  const bool save = kind == 1;
+  if (save) {
+    state_.book_text = "保存文件";
+  } else if (setting_on("iedownload")) {
+    const int channel = first_mark(entry, {3, 5, 6, 7, 8, 9});
+    if (channel != 0 && hooks_.start_list_worker) hooks_.start_list_worker(channel, 4);
+    return;
+  }
+  auto open = [&] { save ? open_save_window() : open_download_window(); };
+  if (setting_on("quickdownload")) {
+    state_.queue_lines = {std::string(name) + "，" + std::string(entry)};
+    // An empty default folder means the program folder.
+    std::string folder = read_config_value("settings", "path");
+    if (folder.empty()) folder = path_to_gbk(program_folder()) + "/";
+    state_.queue_folder = folder;
+    open();
+    return;
+  }
+  ui::FileDialog dialog;
+  dialog.save = true;
+  dialog.folder = read_config_value("location", "file");
+  if (save) {
+    dialog.file_name = safe_file_name(text_replace(name, ".txt", "") + ".txt");
+    dialog.title = "文件保存";
+    dialog.filter = "文本文档(*.txt)|*.txt";
+    dialog.default_extension = "txt";
+  } else {
+    dialog.file_name = safe_file_name(text_replace(name, ".mp3", "") + ".vkrd");
+    dialog.title = "文件下载";
+    dialog.filter = "Tessarin下载文件(*.vkrd)|*.vkrd";
+    dialog.default_extension = "vkrd";
+  }
+  const std::optional<std::string> chosen = ui::file_dialog(dialog);
+  if (!chosen || chosen->empty()) return;
+  // The chosen name's own extension is dropped: a download gets its address's one.
+  const int slash = std::max(text_find_last(*chosen, "\\"), text_find_last(*chosen, "/"));
+  const std::string folder = slash > 0 ? text_left(*chosen, slash) : std::string();
+  std::string base = text_mid(*chosen, slash > 0 ? slash + 1 : 1);
+  const int dot = text_find_last(base, ".");
+  if (dot > 1) base = text_left(base, dot - 1);
+  state_.queue_lines = {base + "，" + std::string(entry)};
+  state_.queue_folder = folder;
+  open();
+  write_config_value("location", "file", folder);
 }
 
 // ---------------------------------------------------------------- download window

@@ -55,6 +55,8 @@ struct TransferHooks {
   // Opens a file with its default program; shows a folder, or a file in its folder.
   std::function<void(const std::string& path)> open_file;
   std::function<void(const std::string& path)> show_in_folder;
+  // The browser download: ends the list worker and starts the category's channel on it.
+  std::function<void(int category, int mode)> start_list_worker;
 };
 
 class TransferQueues {
@@ -66,6 +68,11 @@ class TransferQueues {
   TransferQueues& operator=(const TransferQueues&) = delete;
 
   QueueState& state() { return state_; }
+
+  // The save (kind 1) or download (kind 2) command for the current item: the target asked
+  // in a file dialog, or the default folder at once with quick download on.
+  void save_or_download_current_item(int kind, std::string_view current_name,
+                                     std::string_view current_entry);
 
   // The download window over the queue the caller filled; nothing when one is open.
   void open_download_window();

@@ -1,6 +1,7 @@
 // The save and download queues with their windows, against the loopback server and real
 // files in a temporary folder.
 #include "userlists/transfer_queues.h"
+#include "userlists/batch_window.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,9 @@ class TransferQueuesTest : public testing::Test {
     hooks.enable_main_window = [this](bool on) { main_enabled_ = on; };
     hooks.show_download_items = [this](bool shown) { show_items_ = shown; };
     hooks.open_file = [this](const std::string& p) { opened_.push_back(p); };
+    hooks.start_list_worker = [this](int category, int mode) {
+      workers_.emplace_back(category, mode);
+    };
     queues_ = std::make_unique<TransferQueues>(state_, http_, hooks);
   }
   void TearDown() override {
@@ -125,6 +129,7 @@ class TransferQueuesTest : public testing::Test {
   std::deque<ui::DialogAnswer> answers_;
   std::vector<std::string> runs_, cues_, opened_;
   std::vector<int> categories_;
+  std::vector<std::pair<int, int>> workers_;
   bool main_enabled_ = true, show_items_ = false;
   std::mutex threads_mutex_;
   std::vector<std::thread> threads_;
@@ -368,6 +373,168 @@ TEST_F(TransferQueuesTest, MakesOneBookOfTheChaptersAndClosesWhenDone) {
   EXPECT_EQ(state_.queue_failures, -1);
   EXPECT_FALSE(queues_->save_window_exists());
   EXPECT_EQ(count_with_suffix(out_, ".tmp"), 0);
+}
+
+TEST_F(TransferQueuesTest, TheCurrentItemGoesToItsQueueByDialogOrAtOnce) {
+  server_.route("/s.mp3", FixtureAnswer::ok("song"));
+  // Quick download with no default folder writes into the program folder.
+  write_config_value("settings", "quickdownload", "1");
+  queues_->save_or_download_current_item(2, "歌.mp3", "‘5’/s.mp3");
+  ASSERT_TRUE(wait_download_done());
+  EXPECT_EQ(file_bytes(folder_.path() / gbk_to_path("歌.mp3")), "song");
+  // While the download window is open nothing else starts.
+  queues_->save_or_download_current_item(1, "文", "‘4’x");
+  EXPECT_EQ(boxes_.back().text, "请先关闭文件下载窗口。");
+  EXPECT_FALSE(queues_->save_window_exists());
+  queues_->download_controls().window.destroy();
+
+  // The dialog: its base name makes the line, its folder the queue folder.
+  write_config_value("settings", "quickdownload", "0");
+  write_config_value("location", "file", "/start");
+  answers_ = {{ui::answer_ok, path_to_gbk(at("选的名.vkrd"))}};
+  boxes_.clear();
+  queues_->save_or_download_current_item(2, "a/b.mp3", "‘5’/s.mp3");
+  ASSERT_TRUE(wait_download_done());
+  const auto& asked = boxes_.front();
+  EXPECT_EQ(asked.kind, ui::DialogRequest::Kind::save_file);
+  EXPECT_EQ(asked.title, "文件下载");
+  EXPECT_EQ(asked.initial, "/start/a／b.vkrd");
+  EXPECT_EQ(file_bytes(at("选的名.mp3")), "song");
+  EXPECT_EQ(read_config_value("location", "file"), state_.queue_folder);
+  queues_->download_controls().window.destroy();
+
+  // A cancelled dialog queues nothing; the browser download runs the channel with 4.
+  answers_ = {{ui::answer_cancel, {}}};
+  queues_->save_or_download_current_item(1, "文", "‘4’x");
+  EXPECT_FALSE(queues_->save_window_exists());
+  write_config_value("settings", "iedownload", "1");
+  queues_->save_or_download_current_item(2, "书", "‘8’x");
+  EXPECT_EQ(workers_, (std::vector<std::pair<int, int>>{{8, 4}}));
+}
+
+class BatchWindowTest : public TransferQueuesTest {
+ protected:
+  void SetUp() override {
+    TransferQueuesTest::SetUp();
+    batch_ = std::make_unique<BatchWindow>(
+        *queues_, BatchHooks{[this](bool on) { main_enabled_ = on; },
+                             {},
+                             [this](bool play, std::vector<std::string> lines) {
+                               handed_ = {play, std::move(lines)};
+                             }});
+  }
+  void TearDown() override {
+    batch_.reset();
+    TransferQueuesTest::TearDown();
+  }
+  // A list of n rows of one category mark, with paging rows at the given places.
+  void open(int category, int n, std::vector<int> paging = {}) {
+    std::vector<std::string> names, entries;
+    for (int i = 0; i < n; ++i) {
+      const bool page = std::find(paging.begin(), paging.end(), i) != paging.end();
+      names.push_back(page ? "下一页#翻页专用#" : "项" + std::to_string(i));
+      entries.push_back("‘" + std::to_string(category) + "’/s" + std::to_string(i) + ".mp3");
+    }
+    batch_->open(names, entries, "父/标题");
+  }
+  std::vector<int> ticked() const {
+    std::vector<int> rows;
+    for (int r = 0; r < batch_->超级列表框1.row_count(); ++r)
+      if (batch_->超级列表框1.checked(r)) rows.push_back(r);
+    return rows;
+  }
+  std::unique_ptr<BatchWindow> batch_;
+  std::pair<bool, std::vector<std::string>> handed_;
+};
+
+TEST_F(BatchWindowTest, CopiesTheRowsOffersActionsByKindAndTicks) {
+  struct Case {
+    int category;
+    std::string_view play, get;
+    bool book;
+  };
+  for (const Case c : {Case{5, "播放所选项目(&P)", "下载所选项目(&D)", false},
+                       Case{8, "朗读所选项目(&R)", "保存所选项目(&S)", true},
+                       Case{4, "朗读所选项目(&R)", "保存所选项目(&S)", false}}) {
+    SCOPED_TRACE(c.category);
+    open(c.category, 12, {0, 11});
+    EXPECT_FALSE(main_enabled_);
+    EXPECT_EQ(batch_->超级列表框1.row_count(), 10);
+    EXPECT_EQ(batch_->batch_lines[0], "项1，‘" + std::to_string(c.category) + "’/s1.mp3");
+    EXPECT_EQ(ticked().size(), 10u);
+    EXPECT_EQ(batch_->按钮6.caption(), c.play);
+    EXPECT_EQ(batch_->按钮7.caption(), c.get);
+    EXPECT_EQ(batch_->按钮8.visible(), c.book);
+    batch_->按钮9.click();
+    EXPECT_FALSE(batch_->exists());
+    EXPECT_TRUE(main_enabled_);
+  }
+  open(5, 10);
+  batch_->超级列表框1.set_selected(3);
+  batch_->按钮4.click();
+  EXPECT_EQ(ticked(), (std::vector<int>{0, 1, 2, 3}));
+  batch_->按钮5.click();
+  EXPECT_EQ(ticked(), (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
+  batch_->按钮2.click();
+  batch_->按钮2.click();
+  EXPECT_EQ(ticked(), (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
+  batch_->按钮3.click();
+  EXPECT_TRUE(ticked().empty());
+  batch_->按钮6.send_key(ui::vk::enter, 0);
+  EXPECT_EQ(boxes_.back().text, "请先选择要播放的项目。");
+  EXPECT_TRUE(batch_->exists());
+  batch_->全选按钮.click();
+  batch_->超级列表框1.set_checked(0, false);
+  batch_->按钮6.send_key(ui::vk::enter, 0);  // Enter plays as a click does
+  EXPECT_TRUE(handed_.first);
+  EXPECT_EQ(handed_.second.size(), 9u);
+  EXPECT_EQ(handed_.second[0], "项1，‘5’/s1.mp3");
+  EXPECT_FALSE(batch_->exists());
+}
+
+TEST_F(BatchWindowTest, HandsTheTickedLinesToTheDownloadAndSaveQueues) {
+  for (int i = 0; i < 3; ++i)
+    server_.route("/s" + std::to_string(i) + ".mp3", FixtureAnswer::ok("x"));
+  // A cancelled folder choice keeps the window usable.
+  answers_ = {{ui::answer_cancel, {}}};
+  open(5, 3);
+  batch_->按钮7.click();
+  EXPECT_EQ(boxes_.back().kind, ui::DialogRequest::Kind::folder);
+  EXPECT_EQ(boxes_.back().title, "请选择默认下载文件夹：");
+  EXPECT_TRUE(batch_->exists());
+  EXPECT_TRUE(batch_->window.enabled());
+  batch_->超级列表框1.set_checked(1, false);
+  answers_ = {{ui::answer_ok, path_to_gbk(out_)}};
+  batch_->按钮7.click();
+  EXPECT_FALSE(batch_->exists());
+  ASSERT_TRUE(wait_download_done());
+  EXPECT_EQ(file_bytes(at("项0.mp3")), "x");
+  EXPECT_EQ(file_bytes(at("项2.mp3")), "x");
+  EXPECT_FALSE(fs::exists(at("项1.mp3")));
+  EXPECT_EQ(read_config_value("location", "file"), path_to_gbk(out_) + "/");
+  queues_->download_controls().window.destroy();
+
+  // News saved from a page whose parent is "父/标题" go into a folder of that name.
+  answers_ = {{ui::answer_ok, path_to_gbk(out_)}};
+  boxes_.clear();
+  open(4, 2);
+  batch_->按钮7.click();
+  ASSERT_TRUE(ui::wait_until([&] { return has_box("保存完成"); }, 10000));
+  EXPECT_EQ(file_bytes(at("父／标题/项0.txt")), "正文/s0.mp3");
+  EXPECT_EQ(file_bytes(at("父／标题/项1.txt")), "正文/s1.mp3");
+  queues_->save_controls().window.destroy();
+
+  // A book of novel chapters into the file chosen.
+  answers_ = {{ui::answer_ok, path_to_gbk(at("全本.txt"))}};
+  boxes_.clear();
+  open(8, 2);
+  batch_->按钮8.click();
+  ASSERT_TRUE(ui::wait_until([&] { return has_box("制作完成"); }, 10000));
+  EXPECT_TRUE(boxes_[boxes_.size() - 2].initial.ends_with("/父／标题"));
+  EXPECT_EQ(file_bytes(at("全本.txt")), "      项0\r\n正文/s0.mp3\r\n      项1\r\n正文/s1.mp3\r\n");
+  EXPECT_FALSE(batch_->exists());
+  queues_->save_controls().window.destroy();
+  EXPECT_TRUE(main_enabled_);
 }
 
 }  // namespace
