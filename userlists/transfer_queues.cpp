@@ -111,9 +111,26 @@ void info_box(std::string_view text) {
   ui::message_box(box);
 }
 
-// Keeps row events of a queue window in one place: Enter, Ctrl+Enter, the Apps key.
 bool plain(int modifiers) {
   return modifiers == 0;
+}
+
+// A button's click and Enter on it (without modifiers) run the same action.
+void on_click_or_enter(ui::Button& button, const std::function<void()>& action) {
+  button.on_click(action);
+  button.on_key([action](int key, int mods) {
+    if (key != ui::vk::enter || !plain(mods)) return false;
+    action();
+    return true;
+  });
+}
+
+// The three options of a queue window: ticked from [settings] and stored at each click.
+void connect_boxes(std::initializer_list<std::pair<ui::CheckBox*, std::string_view>> boxes) {
+  for (const auto& [box, key] : boxes) {
+    box->set_checked(setting_on(key));
+    box->on_click([box = box, key = key] { store_check(key, *box); });
+  }
 }
 
 }  // namespace
@@ -310,33 +327,18 @@ void TransferQueues::create_download_window() {
   d.open_file_item = d.下载菜单.add_item("打开文件\tEnter");
   d.open_folder_item = d.下载菜单.add_item("打开文件夹\tCtrl+Enter");
 
-  const std::pair<ui::CheckBox*, std::string_view> boxes[] = {
-      {&d.选择框1, "dclosesound"}, {&d.选择框2, "dskip"}, {&d.选择框3, "dclosewindow"}};
-  for (const auto& [box, key] : boxes) {
-    box->set_checked(setting_on(key));
-    box->on_click([box = *box, key = key] { store_check(key, box); });
-  }
+  connect_boxes({{&d.选择框1, "dclosesound"}, {&d.选择框2, "dskip"}, {&d.选择框3, "dclosewindow"}});
   auto close = [this] {
     if (!download_running() || confirm_close("当前还有任务正在下载，确实要退出吗？"))
       dl_.window.destroy();
   };
-  d.取消下载按钮.on_click(close);
-  d.取消下载按钮.on_key([close](int key, int mods) {
-    if (key != ui::vk::enter || !plain(mods)) return false;
-    close();
-    return true;
-  });
+  on_click_or_enter(d.取消下载按钮, close);
   auto hide = [this] {
     cue("\\sound\\hide.wav");
     dl_.window.hide();
     if (hooks_.bring_main_to_front) hooks_.bring_main_to_front();
   };
-  d.隐藏下载窗口.on_click(hide);
-  d.隐藏下载窗口.on_key([hide](int key, int mods) {
-    if (key != ui::vk::enter || !plain(mods)) return false;
-    hide();
-    return true;
-  });
+  on_click_or_enter(d.隐藏下载窗口, hide);
   d.window.on_close_request([this] {
     return !download_running() || confirm_close("当前还有任务正在下载，确实要退出吗？");
   });
@@ -348,27 +350,7 @@ void TransferQueues::create_download_window() {
     if (hooks_.show_download_items) hooks_.show_download_items(true);
   });
   auto& list = d.下载任务列表框;
-  list.on_key([this](int key, int mods) {
-    const int row = dl_.下载任务列表框.selected();
-    if (row < 0) return false;
-    if (key == ui::vk::apps && plain(mods)) {
-      row_menu(dl_.下载任务列表框, dl_.下载菜单, dl_.open_file_item);
-    } else if (key == ui::vk::enter && plain(mods)) {
-      open_row(row, true);
-    } else if (key == ui::vk::enter && mods == ui::mod_ctrl) {
-      show_row_folder(row, true);
-    } else {
-      return false;
-    }
-    return true;
-  });
-  list.on_right_click([this] {
-    if (dl_.下载任务列表框.selected() >= 0)
-      row_menu(dl_.下载任务列表框, dl_.下载菜单, dl_.open_file_item);
-  });
-  list.on_double_click([this](int row) { open_row(row, true); });
-  d.open_file_item.on_selected([this] { open_row(dl_.下载任务列表框.selected(), false); });
-  d.open_folder_item.on_selected([this] { show_row_folder(dl_.下载任务列表框.selected(), false); });
+  connect_rows(list, d.下载菜单, d.open_file_item, d.open_folder_item);
 
   // download_window_created
   if (hooks_.enable_main_window) hooks_.enable_main_window(true);
@@ -594,16 +576,7 @@ void TransferQueues::queue_item_failed(int mode) {
 }
 
 void TransferQueues::download_window_destroyed() {
-  timer_->set_period(0);
-  const std::string partial = partial_path();
-  if (!partial.empty()) {
-    // The transfer thread closes the file itself; on this system the name can go at once.
-    http_.cancel_download();
-    remove_file(partial);
-  }
-  link_.reset();
-  transfer_done_ = false;
-  state_.queue_lines.clear();
+  end_for_exit();
   if (hooks_.show_download_items) hooks_.show_download_items(false);
   ui::wait_ms(500);
   if (hooks_.bring_main_to_front) hooks_.bring_main_to_front();
@@ -626,6 +599,33 @@ void TransferQueues::show_download_window() {
 }
 
 // ---------------------------------------------------------------- rows of both windows
+
+void TransferQueues::connect_rows(ui::ListView& list, ui::Menu& menu, ui::MenuItem& open_file,
+                                  ui::MenuItem& open_folder) {
+  // The handles are members of this object: the handlers reach them by address, so that no
+  // control's handler holds the control itself.
+  ui::ListView* l = &list;
+  ui::Menu* m = &menu;
+  ui::MenuItem* f = &open_file;
+  // Enter opens a finished row's file, Ctrl+Enter its folder, the Apps key the menu.
+  list.on_key([this, l, m, f](int key, int mods) {
+    const int row = l->selected();
+    if (row < 0) return false;
+    if (key == ui::vk::apps && plain(mods))
+      row_menu(*l, *m, *f);
+    else if (key == ui::vk::enter && plain(mods))
+      open_row(row, true);
+    else if (key == ui::vk::enter && mods == ui::mod_ctrl)
+      show_row_folder(row, true);
+    else
+      return false;
+    return true;
+  });
+  list.on_right_click([this, l, m, f] { row_menu(*l, *m, *f); });
+  list.on_double_click([this](int row) { open_row(row, true); });
+  open_file.on_selected([this, l] { open_row(l->selected(), false); });
+  open_folder.on_selected([this, l] { show_row_folder(l->selected(), false); });
+}
 
 void TransferQueues::row_menu(ui::ListView& list, ui::Menu& menu, ui::MenuItem& open_item) {
   const int row = list.selected();
@@ -681,45 +681,18 @@ void TransferQueues::create_save_window(std::string_view parent_title) {
   s.制作菜单 = ui::Menu(s.window, "制作菜单");
   s.open_file_item = s.制作菜单.add_item("打开文件\tEnter");
   s.open_folder_item = s.制作菜单.add_item("打开文件夹\tCtrl+Enter");
-  const std::pair<ui::CheckBox*, std::string_view> boxes[] = {
-      {&s.选择框1, "sclosesound"}, {&s.选择框2, "sskip"}, {&s.选择框3, "sclosewindow"}};
-  for (const auto& [box, key] : boxes) {
-    box->set_checked(setting_on(key));
-    box->on_click([box = *box, key = key] { store_check(key, box); });
-  }
+  connect_boxes({{&s.选择框1, "sclosesound"}, {&s.选择框2, "sskip"}, {&s.选择框3, "sclosewindow"}});
   auto close = [this] {
     if (state_.queue_failures == -1 || confirm_close("当前还有任务正在执行，确实要退出吗？"))
       sv_.window.destroy();
   };
-  s.按钮1.on_click(close);
-  s.按钮1.on_key([close](int key, int mods) {
-    if (key != ui::vk::enter || !plain(mods)) return false;
-    close();
-    return true;
-  });
+  on_click_or_enter(s.按钮1, close);
   s.window.on_close_request([this] {
     return state_.queue_failures == -1 || confirm_close("当前还有任务正在下载，确实要退出吗？");
   });
   s.window.on_destroy([this] { save_window_destroyed(); });
   auto& list = s.制作文件列表框;
-  list.on_key([this](int key, int mods) {
-    const int row = sv_.制作文件列表框.selected();
-    if (row < 0) return false;
-    if (key == ui::vk::apps && plain(mods)) {
-      row_menu(sv_.制作文件列表框, sv_.制作菜单, sv_.open_file_item);
-    } else if (key == ui::vk::enter && plain(mods)) {
-      open_row(row, true);
-    } else if (key == ui::vk::enter && mods == ui::mod_ctrl) {
-      show_row_folder(row, true);
-    } else {
-      return false;
-    }
-    return true;
-  });
-  list.on_right_click([this] { row_menu(sv_.制作文件列表框, sv_.制作菜单, sv_.open_file_item); });
-  list.on_double_click([this](int row) { open_row(row, true); });
-  s.open_file_item.on_selected([this] { open_row(sv_.制作文件列表框.selected(), false); });
-  s.open_folder_item.on_selected([this] { show_row_folder(sv_.制作文件列表框.selected(), false); });
+  connect_rows(list, s.制作菜单, s.open_file_item, s.open_folder_item);
 
   // save_window_created
   if (hooks_.enable_main_window) hooks_.enable_main_window(false);
@@ -807,6 +780,7 @@ void TransferQueues::end_for_exit() {
   timer_->set_period(0);
   const std::string partial = partial_path();
   if (!partial.empty()) {
+    // The transfer thread closes the file itself; on this system the name can go at once.
     http_.cancel_download();
     remove_file(partial);
   }

@@ -93,8 +93,9 @@ class TransferQueues {
 
   // A failed queue item of mode 5, 7 or 8 moves its queue on.
   void queue_item_failed(int mode);
-  // Exit: cancels the transfer in flight and removes its partial file, stops the save
-  // queue; nothing is waited for.
+  // Exit, and the download window's end: cancels the transfer in flight and removes its
+  // partial file, empties the queue (an item still being fetched finds it empty and writes
+  // nothing); nothing is waited for.
   void end_for_exit();
 
   // The windows' controls, by their names in the forms (invalid while a window is closed).
@@ -134,6 +135,8 @@ class TransferQueues {
   void progress_update(int64_t length, int64_t bytes, int percent, int speed);
   void create_save_window(std::string_view parent_title);
   void save_window_destroyed();
+  void connect_rows(platform::ui::ListView& list, platform::ui::Menu& menu,
+                    platform::ui::MenuItem& open_file, platform::ui::MenuItem& open_folder);
   void row_menu(platform::ui::ListView& list, platform::ui::Menu& menu,
                 platform::ui::MenuItem& open_item);
   void open_row(int row, bool sound);
