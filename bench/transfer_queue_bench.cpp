@@ -1,7 +1,7 @@
 // The download queue against the curl command on the same files from a loopback server: a
 // queue of many small files, then one large file. Prints the time ratios curl/queue (1.0
-// means as fast as curl). Each finished file of the queue takes its final name one second
-// after it is complete, so the small-file ratio is also printed without those waits.
+// means as fast as curl). Each finished file of the queue takes its final name on the download
+// window's one-second timer, which bounds a queue of small files to about a file a second.
 // Usage: transfer_queue_bench [small files] [large MiB]
 #include <spawn.h>
 #include <sys/wait.h>
@@ -120,15 +120,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
-  // The one-second renaming pause after each file.
-  const double pauses_small = files, pauses_big = 1;
-  std::printf("%d files of 16 KiB: queue %.2f s, curl %.2f s\n", files, queue_small, curl_small);
-  std::printf("  ratio curl/queue: %.3f; without the renaming pauses: %.2f\n",
-              curl_small / queue_small, curl_small / (queue_small - pauses_small));
+  std::printf("%d files of 16 KiB: queue %.2f s (%.3f s a file), curl %.2f s\n", files, queue_small,
+              queue_small / files, curl_small);
+  std::printf("  ratio curl/queue: %.3f\n", curl_small / queue_small);
   std::printf("one file of %lld MiB: queue %.2f s, curl %.2f s\n", static_cast<long long>(mib),
               queue_big, curl_big);
-  std::printf("  ratio curl/queue: %.2f; without the renaming pause: %.2f\n", curl_big / queue_big,
-              curl_big / (queue_big - pauses_big));
+  std::printf("  ratio curl/queue: %.2f\n", curl_big / queue_big);
   fs::remove_all(dir);
   return 0;
 }
