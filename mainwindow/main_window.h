@@ -38,6 +38,7 @@ enum class MenuId {
   external_player,
   quick_download,
   ie_download,
+  open_save_folder,
   autorun,
   chime_hourly,
   chime_half,

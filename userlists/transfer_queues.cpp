@@ -290,6 +290,21 @@ void TransferQueues::save_or_download_current_item(int kind, std::string_view na
   write_config_value("location", "file", folder);
 }
 
+void TransferQueues::open_save_folder() {
+  const std::string folder = read_config_value("settings", "path");
+  if (!folder.empty()) {
+    if (hooks_.show_in_folder) hooks_.show_in_folder(folder);
+    return;
+  }
+  ui::MessageBox box;
+  box.text = "您还未设置一键保存的文件夹，是否现在设置？";
+  box.title = "Tessarin提醒您：";
+  box.icon = ui::Icon::question;
+  box.buttons = ui::Buttons::yes_no;
+  if (ui::message_box(box) == ui::answer_yes && hooks_.choose_save_folder)
+    hooks_.choose_save_folder();
+}
+
 // ---------------------------------------------------------------- download window
 
 bool TransferQueues::download_window_exists() const {

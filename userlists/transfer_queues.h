@@ -55,6 +55,8 @@ struct TransferHooks {
   // Opens a file with its default program; shows a folder, or a file in its folder.
   std::function<void(const std::string& path)> open_file;
   std::function<void(const std::string& path)> show_in_folder;
+  // settings_menu_default_save_folder_selected: lets the user set [settings] path.
+  std::function<void()> choose_save_folder;
   // The browser download: ends the list worker and starts the category's channel on it.
   std::function<void(int category, int mode)> start_list_worker;
 };
@@ -73,6 +75,9 @@ class TransferQueues {
   // in a file dialog, or the default folder at once with quick download on.
   void save_or_download_current_item(int kind, std::string_view current_name,
                                      std::string_view current_entry);
+
+  // open_save_folder: shows the default save folder, or offers to set it when there is none.
+  void open_save_folder();
 
   // The download window over the queue the caller filled; nothing when one is open.
   void open_download_window();

@@ -84,6 +84,8 @@ class TransferQueuesTest : public testing::Test {
     hooks.enable_main_window = [this](bool on) { main_enabled_ = on; };
     hooks.show_download_items = [this](bool shown) { show_items_ = shown; };
     hooks.open_file = [this](const std::string& p) { opened_.push_back(p); };
+    hooks.show_in_folder = [this](const std::string& p) { shown_.push_back(p); };
+    hooks.choose_save_folder = [this] { shown_.push_back("choose"); };
     hooks.start_list_worker = [this](int category, int mode) {
       workers_.emplace_back(category, mode);
     };
@@ -127,7 +129,7 @@ class TransferQueuesTest : public testing::Test {
   std::unique_ptr<TransferQueues> queues_;
   std::vector<ui::DialogRequest> boxes_;
   std::deque<ui::DialogAnswer> answers_;
-  std::vector<std::string> runs_, cues_, opened_;
+  std::vector<std::string> runs_, cues_, opened_, shown_;
   std::vector<int> categories_;
   std::vector<std::pair<int, int>> workers_;
   bool main_enabled_ = true, show_items_ = false;
@@ -410,6 +412,17 @@ TEST_F(TransferQueuesTest, TheCurrentItemGoesToItsQueueByDialogOrAtOnce) {
   write_config_value("settings", "iedownload", "1");
   queues_->save_or_download_current_item(2, "书", "‘8’x");
   EXPECT_EQ(workers_, (std::vector<std::pair<int, int>>{{8, 4}}));
+}
+
+TEST_F(TransferQueuesTest, TheSaveFolderOpensOrIsOfferedToBeSet) {
+  answers_ = {{ui::answer_no, {}}, {ui::answer_yes, {}}};
+  queues_->open_save_folder();
+  EXPECT_EQ(boxes_.back().text, "您还未设置一键保存的文件夹，是否现在设置？");
+  EXPECT_TRUE(shown_.empty());
+  queues_->open_save_folder();
+  write_config_value("settings", "path", "/存/");
+  queues_->open_save_folder();
+  EXPECT_EQ(shown_, (std::vector<std::string>{"choose", "/存/"}));
 }
 
 class BatchWindowTest : public TransferQueuesTest {
