@@ -82,7 +82,7 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
                                       {"+默认保存路径设置(&F)"},
                                       {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
-                                      {"+打开默认下载/保存文件夹(&O)"},
+                                      {"+打开默认下载/保存文件夹(&O)", MenuId::open_save_folder},
                                       {">报时设置(&Y)"},
                                       {"*整点报时(&W)", MenuId::chime_hourly},
                                       {"*半点报时(&H)", MenuId::chime_half},
@@ -249,14 +249,74 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
   auto cue = [this](std::string_view path) { play_cue(path); };
   speech_ = std::make_unique<SpeechControl>(
       g_.speech, g_.reading_queue, g_.reader, g_.items,
-      SpeechHooks{cue, [this](int category, const std::string& name, const std::string& entry) {
+      SpeechHooks{cue,
+                  [this](int category, const std::string& name, const std::string& entry) {
                     g_.list.current_display_name = name;
                     g_.list.current_entry = entry;
                     commands_->end_list_worker();
                     if (category > 0)
                       commands_->start_list_worker(category, channel_mode::continuous_reading);
+                  },
+                  [this](int mode, std::string_view text) {
+                    transfers_->save_queue_write_item(mode, text);
                   }});
   reader_ = std::make_unique<ReaderWindow>(g_.reader, ReaderHooks{cue, {}, {}});
+  TransferHooks transfer_hooks;
+  transfer_hooks.run_channel = [this](int category, int mode, const std::string& entry) {
+    if (mode == channel_mode::download) {
+      // The download queue calls the channel directly, in place of the list worker's step.
+      commands_->end_list_worker();
+      g_.list.current_entry = entry;
+      commands_->run_channel_on_ui(category, mode);
+    } else {
+      commands_->start_own_thread(category, mode, entry);
+    }
+  };
+  transfer_hooks.play_cue = cue;
+  transfer_hooks.enable_main_window = [this](bool on) { window_.set_enabled(on); };
+  transfer_hooks.bring_main_to_front = [this] {
+    if (window_.visible() && window_.enabled()) window_.bring_to_front();
+  };
+  transfer_hooks.show_download_items = [this](bool shown) {
+    for (MenuId id : {MenuId::ops_downloads, MenuId::tray_downloads})
+      menu_item(id).set_visible(shown);
+  };
+  transfer_hooks.open_file = [](const std::string& path) { platform::shell::open_text_file(path); };
+  transfer_hooks.show_in_folder = [](const std::string& path) {
+    platform::shell::show_in_folder(path);
+  };
+  transfer_hooks.start_list_worker = [this](int category, int mode) {
+    commands_->end_list_worker();
+    commands_->start_list_worker(category, mode);
+  };
+  transfers_ = std::make_unique<TransferQueues>(g_.queue, g_.http_client, transfer_hooks);
+  batch_ = std::make_unique<BatchWindow>(
+      *transfers_,
+      BatchHooks{transfer_hooks.enable_main_window, transfer_hooks.bring_main_to_front,
+                 [this](bool play, std::vector<std::string> lines) {
+                   // The play queue is not built yet: playing hands nothing on.
+                   if (play) return;
+                   g_.reading_queue.lines = std::move(lines);
+                   if (!g_.list.history.empty()) {
+                     auto& top = g_.list.history.top();
+                     g_.items.reading_item_line = top.display_name + "，" + top.entry;
+                     if (检索框.current() >= 0 && 检索框.item_value(检索框.current()) == 101)
+                       top.selection = 0;
+                   }
+                   g_.reading_queue.current_index = 0;
+                   speech_->reading_menu_next_selected();
+                 }});
+}
+
+void MainWindow::list_menu_batch_selected() {
+  const std::string parent =
+      g_.list.history.empty() ? std::string() : g_.list.history.top().display_name;
+  batch_->open(g_.list.row_names(), g_.list.row_entries(), parent);
+}
+
+void MainWindow::save_or_download_current_item(int kind) {
+  transfers_->save_or_download_current_item(kind, g_.list.current_display_name,
+                                            g_.list.current_entry);
 }
 
 MainWindow::~MainWindow() {
@@ -433,6 +493,14 @@ void MainWindow::connect_events() {
       (run.*command)();
     };
   };
+  // A check item whose tick is stored as "1" or "0" under [settings].
+  const auto toggle_setting = [this](MenuId id, std::string_view key) {
+    return [this, id, key] {
+      ui::MenuItem item = menu_item(id);
+      item.set_checked(!item.checked());
+      write_config_value("settings", key, item.checked() ? "1" : "0");
+    };
+  };
   struct {
     ui::MenuItem item;
     std::function<void()> handler;
@@ -454,9 +522,16 @@ void MainWindow::connect_events() {
        favourites(&FavouritesCommands::add_reading_item_to_favourites)},
       {menu_item(MenuId::playing_to_favourites),
        favourites(&FavouritesCommands::add_playing_item_to_favourites)},
+      {list_menu_item(ListMenuItem::batch), [this] { list_menu_batch_selected(); }},
+      {menu_item(MenuId::ops_downloads), [this] { transfers_->show_download_window(); }},
+      {menu_item(MenuId::open_save_folder), [this] { transfers_->open_save_folder(); }},
+      {menu_item(MenuId::tray_downloads), [this] { transfers_->show_download_window(); }},
+      {menu_item(MenuId::quick_download), toggle_setting(MenuId::quick_download, "quickdownload")},
+      {menu_item(MenuId::ie_download), toggle_setting(MenuId::ie_download, "iedownload")},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
-  speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
+  speech_->connect_menus(
+      [this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
   connect_update_menus(*this);
   connect_announcement_menus(*this);
 }
@@ -733,6 +808,7 @@ void MainWindow::main_window_will_be_destroyed() {
   // download or save still writing is ended by its cancel flag, which deals with its file.
   commands_->end_list_worker();
   end_daily_worker();
+  commands_->end_own_threads();
   g_.http_client.cancel_download();
   end_transfers_for_exit();
   // Files are opened and closed within each operation, so none is open here.

@@ -40,6 +40,7 @@ enum class MenuId {
   external_player,
   quick_download,
   ie_download,
+  open_save_folder,
   autorun,
   chime_hourly,
   chime_half,
@@ -178,6 +179,13 @@ class MainWindow : public ListWindow, public ChannelHost {
   platform::ui::Timer& timer(int number) { return *timers_[number - 1]; }
   SpeechControl& speech() { return *speech_; }
   ReaderWindow& reader() { return *reader_; }
+  TransferQueues& transfers() { return *transfers_; }
+  BatchWindow& batch() { return *batch_; }
+  // list_menu_batch_selected: the batch window over the current list, not modal.
+  void list_menu_batch_selected();
+  // save_or_download_current_item: kind 1 saves the current item's text, 2 downloads it.
+  void save_or_download_current_item(int kind);
+  void hot_key_download_window() { transfers_->toggle_download_window(); }
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
@@ -220,6 +228,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ReaderWindow> reader_;
   // The speech library's set-up, run beside the window's creation.
   std::thread speech_start_;
+  std::unique_ptr<TransferQueues> transfers_;
+  std::unique_ptr<BatchWindow> batch_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
 };

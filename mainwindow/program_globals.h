@@ -12,7 +12,9 @@
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "platform/ui/controls.h"
+#include "userlists/batch_window.h"
 #include "userlists/recent_lists.h"
+#include "userlists/transfer_queues.h"
 
 // The model's view of the main list "超级列表框1": does nothing until the control is
 // attached.
@@ -60,6 +62,8 @@ struct ProgramGlobals {
   ItemState items;
   // The audio address of the announcement shown last at start-up.
   std::string pending_announcement_audio;
+  // The save and download queues' state.
+  QueueState queue;
 
   std::string numeric_version, display_version, browser_command;
 

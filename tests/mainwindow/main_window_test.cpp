@@ -411,4 +411,25 @@ TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
   EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
 }
 
+TEST_F(ListWindowTest, TheBatchAndDownloadItemsAreOnTheMenus) {
+  window->list_menu_item(ListMenuItem::batch).trigger();
+  BatchWindow& batch = window->batch();
+  ASSERT_TRUE(batch.exists());
+  EXPECT_FALSE(window->window().enabled());
+  EXPECT_EQ(batch.batch_lines, (std::vector<std::string>{"A，" + row_a, "B，" + row_b,
+                                                         "C，" + row_c}));
+  EXPECT_EQ(batch.按钮7.caption(), "下载所选项目(&D)");
+  batch.按钮9.click();
+  EXPECT_TRUE(window->window().enabled());
+
+  // The download window's show items stay hidden while there is none.
+  EXPECT_FALSE(window->menu_item(MenuId::ops_downloads).visible());
+  window->menu_item(MenuId::quick_download).trigger();
+  EXPECT_EQ(read_config_value("settings", "quickdownload"), "1");
+  EXPECT_TRUE(window->menu_item(MenuId::quick_download).checked());
+  window->menu_item(MenuId::ie_download).trigger();
+  window->menu_item(MenuId::ie_download).trigger();
+  EXPECT_EQ(read_config_value("settings", "iedownload"), "0");
+}
+
 }  // namespace
