@@ -48,6 +48,17 @@ enum class MenuId {
   chime_off,
   chime_no_prelude,
   chime_voice,
+  player_program,
+  play_play,
+  play_pause_resume,
+  play_stop,
+  play_volume_up,
+  play_volume_down,
+  play_fast_forward,
+  play_rewind,
+  play_next,
+  play_previous,
+  play_now_playing,
   loop_play,
   shuffle_play,
   playing_to_favourites,
@@ -128,6 +139,7 @@ class MainWindow : public ListWindow, public ChannelHost {
                                           std::string_view initial) override;
   void show_video_window(std::string_view caption, std::string_view url) override;
   void choose_player_program() override;
+  bool play_in_external_player(std::string_view address) override;
   void select_site() override { subsite_combo_item_selected(); }
   void feedback(int label, int value, ChannelStep& step) override;
   ChannelHost* channel_host() override { return this; }
@@ -159,6 +171,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   platform::ui::Timer& timer(int number) { return *timers_[number - 1]; }
   SpeechControl& speech() { return *speech_; }
   ReaderWindow& reader() { return *reader_; }
+  PlayControls& play() { return *play_; }
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
@@ -197,6 +210,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ListCommands> commands_;
   std::unique_ptr<SpeechControl> speech_;
   std::unique_ptr<ReaderWindow> reader_;
+  std::unique_ptr<PlayWindow> play_window_;
+  std::unique_ptr<PlayControls> play_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
 };

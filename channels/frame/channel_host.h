@@ -126,6 +126,10 @@ class ChannelHost {
   // Shows the box and returns the answer.
   virtual int message_box(const HostBox& box) = 0;
 
+  // Starts the external player on a media address (an http or https address or an
+  // absolute file path) as its one argument; false when it could not.
+  virtual bool play_in_external_player(std::string_view) { return false; }
+
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;
   virtual std::vector<std::string>& row_array(RowArray which) = 0;
