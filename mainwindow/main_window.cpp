@@ -462,6 +462,10 @@ void MainWindow::connect_events() {
       commands_->list_menu_home_selected();
       return true;
     }
+    if (vk == ui::vk::space && modifiers == 0) {
+      play_->play_menu_pause_resume_selected();
+      return true;
+    }
     return false;
   });
 

@@ -323,6 +323,10 @@ TEST_F(ListWindowTest, PlayAllQueuesTheRowsAndThePlayMenuDrivesThePlayers) {
   EXPECT_EQ(globals.vlc_player.get_volume(), globals.media_player.volume());
   window->menu_item(MenuId::play_stop).trigger();
   EXPECT_EQ(window->timer(2).period(), 0);
+  // Space in the main list is pause or continue: it arms the monitor again.
+  window->超级列表框1.send_key(platform::ui::vk::space, 0);
+  EXPECT_EQ(window->timer(2).period(), 1000);
+  window->menu_item(MenuId::play_stop).trigger();
 
   window->menu_item(MenuId::loop_play).trigger();
   EXPECT_TRUE(window->menu_item(MenuId::loop_play).checked());
