@@ -51,7 +51,8 @@ int main() {
     std::string u = plain_iconv("UTF-8", "CP936", gbk);
     sink += plain_iconv("CP936", "UTF-8", u).size();
   });
-  std::printf("GBK->UTF-8->GBK on %zu bytes: codepage %.3f s, plain iconv %.3f s, ratio %.2f (%zu)\n",
-              gbk.size(), ours, theirs, ours / theirs, sink % 10);
+  std::printf(
+      "GBK->UTF-8->GBK on %zu bytes: codepage %.3f s, plain iconv %.3f s, ratio %.2f (%zu)\n",
+      gbk.size(), ours, theirs, ours / theirs, sink % 10);
   return 0;
 }

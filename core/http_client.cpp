@@ -26,7 +26,10 @@ std::string download_agent() {
   return "Agent" + std::to_string(static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
-platform::inet::Request download_request(std::string_view url) {
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+// stop, when given, ends the request at its next check, whatever phase it is in.
+platform::inet::Request download_request(std::string_view url, const StopFlag& stop) {
   platform::inet::Request r;
   r.url = std::string(url);
   r.user_agent = download_agent();
@@ -40,6 +43,7 @@ platform::inet::Request download_request(std::string_view url) {
   r.idle_timeout_ms = kIdleTimeoutMs;
   r.cookies = platform::inet::CookieMode::jar;
   r.jar = &program_cookie_jar();
+  if (stop) r.cancel = [stop] { return stop->load(); };
   return r;
 }
 
@@ -49,14 +53,15 @@ struct OpenResult {
   bool unopenable = false;
 };
 
-// Opens the URL anew on every try until an answer gives its length. An error status
-// counts as a URL that cannot be opened: its page is not the file.
-OpenResult open_with_tries(std::string_view url, int retries) {
+// Opens the URL anew on every try until an answer gives its length. An error status, or a
+// redirect that was not followed (from https to http), counts as a URL that cannot be
+// opened: its page is not the file.
+OpenResult open_with_tries(std::string_view url, int retries, const StopFlag& stop = nullptr) {
   OpenResult result;
   int tries = retries >= 1 ? retries : 5;
-  for (int i = 0; i < tries; ++i) {
-    auto t = std::make_shared<platform::inet::Transfer>(download_request(url));
-    if (!t->open() || t->response().status >= 400) {
+  for (int i = 0; i < tries && !(stop && *stop); ++i) {
+    auto t = std::make_shared<platform::inet::Transfer>(download_request(url, stop));
+    if (!t->open() || t->response().status >= 300) {
       result.unopenable = true;
       return result;
     }
@@ -77,8 +82,8 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
 
 struct HttpClient::Download {
   struct Job {
-    std::shared_ptr<platform::inet::Transfer> transfer;
-    std::atomic<bool> stop{false};
+    std::shared_ptr<platform::inet::Transfer> transfer;  // set once it is open
+    StopFlag stop = std::make_shared<std::atomic<bool>>(false);
   };
   std::mutex mutex;
   std::shared_ptr<Job> current;
@@ -86,13 +91,15 @@ struct HttpClient::Download {
 
 HttpClient::HttpClient() : download_(std::make_shared<Download>()) {}
 
-HttpClient::~HttpClient() { cancel_download(); }
+HttpClient::~HttpClient() {
+  cancel_download();
+}
 
 std::unique_ptr<HttpClient> HttpClient::copy() const {
   auto c = std::make_unique<HttpClient>();
   c->body = body;
-  c->text_member_1 = text_member_1;
-  c->integer_member_1 = integer_member_1;
+  c->reserved_text = reserved_text;
+  c->last_request_error = last_request_error;
   c->integer_member_2 = integer_member_2;
   c->text_member_2 = text_member_2;
   return c;
@@ -119,24 +126,29 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
   else
     target = gbk_to_path(local);
 
-  std::FILE* file = std::fopen(target.c_str(), "wb");
-  if (!file) return 0;
-  OpenResult opened = open_with_tries(url, retries);
-  if (!opened.transfer) {
-    std::fclose(file);  // the empty file stays, as a refused download always left it
-    return 0;
-  }
-
+  // The job is known before the URL is opened, so that a cancel also ends the opening.
   auto job = std::make_shared<Download::Job>();
-  job->transfer = opened.transfer;
   {
     std::lock_guard lock(download_->mutex);
     download_->current = job;
   }
+  auto refuse = [&](std::FILE* opened_file) {
+    if (opened_file) std::fclose(opened_file);  // the empty file stays, as a refusal leaves it
+    std::lock_guard lock(download_->mutex);
+    if (download_->current == job) download_->current.reset();
+    return 0;
+  };
+  std::FILE* file = std::fopen(target.c_str(), "wb");
+  if (!file) return refuse(nullptr);
+  OpenResult opened = open_with_tries(url, retries, job->stop);
+  if (!opened.transfer || *job->stop) return refuse(file);
+  {
+    std::lock_guard lock(download_->mutex);
+    job->transfer = opened.transfer;
+  }
   int64_t length = opened.length;
   std::thread([download = download_, job, file, length, callback = std::move(callback)] {
     auto start = std::chrono::steady_clock::now();
-    std::vector<char> block(kBlock);
     int64_t total = 0;
     bool write_failed = false;
     auto percent = [&] { return length > 0 ? static_cast<int>(total * 100 / length) : 100; };
@@ -145,19 +157,22 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return seconds > 0 ? static_cast<int>(std::lround(total / seconds / 1024.0)) : 0;
     };
-    while (total < length && !job->stop) {
-      size_t n = job->transfer->read(block.data(), block.size());
-      if (n == 0) break;
-      if (std::fwrite(block.data(), 1, n, file) != n) {
-        write_failed = true;
-        break;
-      }
+    while (total < length && !*job->stop) {
+      // Each block goes from the receive buffer to the file without a copy in between.
+      size_t n = job->transfer->read_into(
+          [&](const char* data, size_t size) {
+            write_failed = write_failed || std::fwrite(data, 1, size, file) != size;
+            return !write_failed;
+          },
+          kBlock);
+      if (n == 0 || write_failed) break;
       total += static_cast<int64_t>(n);
-      if (total < length && callback) callback(length, total, percent(), speed(), TransferEnd::running);
+      if (total < length && callback)
+        callback(length, total, percent(), speed(), TransferEnd::running);
     }
     bool closed = std::fclose(file) == 0;
     TransferEnd end = TransferEnd::complete;
-    if (job->stop || job->transfer->error() == platform::inet::Error::cancelled)
+    if (*job->stop || job->transfer->error() == platform::inet::Error::cancelled)
       end = TransferEnd::cancelled;
     else if (total < length || write_failed || !closed)
       end = TransferEnd::failed;
@@ -175,7 +190,7 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
 void HttpClient::cancel_download() {
   std::lock_guard lock(download_->mutex);
   if (!download_->current) return;
-  download_->current->stop = true;
+  *download_->current->stop = true;
   if (download_->current->transfer) download_->current->transfer->abort();
 }
 
@@ -184,8 +199,12 @@ bool HttpClient::download_running() const {
   return download_->current != nullptr;
 }
 
-std::string HttpClient::url_host(std::string_view url) { return ::url_host(url); }
-int HttpClient::url_port(std::string_view url) { return ::url_port(url); }
+std::string HttpClient::url_host(std::string_view url) {
+  return ::url_host(url);
+}
+int HttpClient::url_port(std::string_view url) {
+  return ::url_port(url);
+}
 
 std::string HttpClient::url_path(std::string_view url) {
   int host = text_find(url, url_host(url), 1, true);
@@ -209,6 +228,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   req.idle_timeout_ms = kIdleTimeoutMs;
   req.cookies = platform::inet::CookieMode::jar;
   req.jar = &program_cookie_jar();
+  req.save_jar = false;  // saved below, with the cookies stored for the host
 
   std::string headers = request_headers ? *request_headers : std::string();
   complete_browser_headers(headers, url);
@@ -236,10 +256,12 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
       std::string rest = text_mid(line, 13);
       int eq = text_find(rest, "=");
       if (eq < 0) continue;
-      program_cookie_jar().set_cookie("http://" + host, text_left(rest, eq - 1), text_mid(rest, eq + 1));
+      program_cookie_jar().set_cookie("http://" + host, text_left(rest, eq - 1),
+                                      text_mid(rest, eq + 1));
     }
   }
-  integer_member_1 = 0;
+  program_cookie_jar().save();  // once for the request, with what changed before it
+  last_request_error = 0;
   return body;
 }
 
@@ -296,6 +318,17 @@ int value_end(std::string_view s, int start) {
   return gt;
 }
 
+// A link as an HTML parser takes it: without tabs and line breaks anywhere and without
+// white space at either end.
+std::string link_text(std::string_view value) {
+  std::string out;
+  for (char c : value)
+    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  size_t first = out.find_first_not_of(" \f");
+  return first == std::string::npos ? std::string()
+                                    : out.substr(first, out.find_last_not_of(" \f") + 1 - first);
+}
+
 }  // namespace
 
 int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& links, int utf16) {
@@ -319,7 +352,7 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
     if (ve < 0) continue;
     int first_gt = text_find(anchor, ">");
     if (first_gt > 0 && first_gt < ve) continue;
-    std::string value = text_mid(anchor, vs, ve - vs);
+    std::string value = link_text(text_mid(anchor, vs, ve - vs));
     LinkRecord rec;
     if (text_left(value, 1) == "/")
       rec.url = root + value;
@@ -343,7 +376,7 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
         int ie = value_end(anchor, is);
         int gt = text_find(anchor, ">", src);
         if (ie > 0 && !(gt > 0 && gt < ie)) {
-          std::string image = text_mid(anchor, is, ie - is);
+          std::string image = link_text(text_mid(anchor, is, ie - is));
           if (text_left(image, 1) == "/")
             rec.image = root + image;
           else if (text_left(image, 7) != "http://")
@@ -375,7 +408,9 @@ std::string HttpClient::format_cookie_date(DateTime t) {
 
 namespace {
 
-DateTime deletion_date() { return make_datetime({1999, 1, 1, 1, 1, 1}); }
+DateTime deletion_date() {
+  return make_datetime({1999, 1, 1, 1, 1, 1});
+}
 
 std::string cookie_domain(std::string_view host) {
   return starts_with_ci(host, "www.") ? text_mid(host, 4) : std::string(host);
@@ -383,30 +418,43 @@ std::string cookie_domain(std::string_view host) {
 
 }  // namespace
 
-bool HttpClient::set_cookie(std::string_view url, std::string_view name, std::string& value,
-                            DateTime expiry) {
+// Stores one named cookie for the host and again for its domain; the second store's result.
+bool HttpClient::store_cookie(std::string_view url, std::string_view name, std::string& value,
+                              DateTime expiry) {
   std::string host = url_host(url);
   std::string site = "http://" + host;
-  if (!name.empty()) {
-    if (value.empty()) {
-      value = "delete";
-      expiry = deletion_date();
-    }
-    if (expiry != 0) value += "; expires=" + format_cookie_date(expiry);
-    value += "; path=/";
-    program_cookie_jar().set_cookie(site, name, value);
-    value += "; domain=" + cookie_domain(host);
-    return program_cookie_jar().set_cookie(site, name, value);
+  if (value.empty()) {
+    value = "delete";
+    expiry = deletion_date();
   }
+  if (expiry != 0) value += "; expires=" + format_cookie_date(expiry);
+  value += "; path=/";
+  program_cookie_jar().set_cookie(site, name, value);
+  value += "; domain=" + cookie_domain(host);
+  return program_cookie_jar().set_cookie(site, name, value);
+}
+
+// The store's file is written with the next request and at exit, not on every change; a
+// change that it could not keep (its folder cannot be written) is reported at once.
+bool HttpClient::set_cookie(std::string_view url, std::string_view name, std::string& value,
+                            DateTime expiry) {
+  if (!name.empty()) {
+    bool lasting = value.empty() || expiry != 0;  // a deletion changes the file too
+    bool stored = store_cookie(url, name, value, expiry);
+    return stored && (!lasting || program_cookie_jar().can_save());
+  }
+  std::string site = "http://" + url_host(url);
   std::string cookies = get_cookie(site);
+  bool deleted = false;
   while (!cookies.empty() && text_contains(cookies, "=")) {
     std::string empty;
-    set_cookie(url, text_before(cookies, "="), empty);
+    store_cookie(url, text_before(cookies, "="), empty, 0);
+    deleted = true;
     std::string after = get_cookie(site);
     if (after == cookies) break;
     cookies = after;
   }
-  return true;
+  return !deleted || program_cookie_jar().can_save();
 }
 
 std::string HttpClient::get_cookie(std::string_view url, std::string_view name) {
@@ -422,15 +470,19 @@ std::string HttpClient::get_cookie(std::string_view url, std::string_view name) 
 bool HttpClient::clear_cookies(std::string_view host) {
   std::string site = "http://" + std::string(host);
   std::string remembered = program_cookie_jar().cookies_for(site);
-  while (!remembered.empty()) {
-    if (!text_contains(remembered, "=")) return true;
+  bool removed_all = true, deleted = false;
+  while (!remembered.empty() && text_contains(remembered, "=")) {
+    deleted = true;
     std::string name = text_before(remembered, "=");
     std::string data = "delete; expires=" + format_cookie_date(deletion_date()) + "; path=/";
     program_cookie_jar().set_cookie(site, name, data);
     program_cookie_jar().set_cookie(site, name, data + "; domain=" + cookie_domain(host));
     std::string now = program_cookie_jar().cookies_for(site);
-    if (now == remembered) return false;
+    if (now == remembered) {
+      removed_all = false;  // that pass removed nothing
+      break;
+    }
     remembered = now;
   }
-  return true;
+  return removed_all && (!deleted || program_cookie_jar().can_save());
 }

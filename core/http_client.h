@@ -41,15 +41,16 @@ class HttpClient {
 
   // The Content-Length of the URL's answer, or -1. retries below 1 means 5 tries.
   virtual int64_t remote_file_size(std::string_view url, int retries = 0);
-  // Opens the URL, creates the local file and starts the worker that copies the body into
-  // it; 1 when started, 0 when not. An empty local path means the program folder and the
-  // URL's last segment; a bare file name lands in the program folder; a path ending with a
-  // separator gets the URL's last segment appended.
+  // Creates the local file, opens the URL and starts the worker that copies the body into
+  // it; 1 when started, 0 when not (also when cancelled while opening). An empty local path
+  // means the program folder and the URL's last segment; a bare file name lands in the
+  // program folder; a path ending with a separator gets the URL's last segment appended.
   virtual int start_download(ProgressCallback callback, std::string_view url,
                              std::string_view local_path = {}, int retries = 0);
-  // Stops the transfer in flight without waiting for the worker.
+  // Stops the transfer in flight without waiting for it: one still opening (on the thread
+  // that called start_download) or its worker.
   virtual void cancel_download();
-  // True while a worker runs (until it has closed everything).
+  // True from the start of start_download until its transfer has closed everything.
   bool download_running() const;
 
   // The anchors of a page, with absolute links and images; replaces links, returns their number.
@@ -71,22 +72,26 @@ class HttpClient {
 
   // One cookie for the URL's host (an empty value deletes it, an empty name deletes all
   // of the host's); value receives the full cookie data. expiry 0: for this run only.
+  // False when the store refused the cookie, or could not keep it in its file.
   virtual bool set_cookie(std::string_view url, std::string_view name, std::string& value,
                           DateTime expiry = 0);
   // One cookie's value, or every cookie of the host ("a=1; b=2") without a name.
   virtual std::string get_cookie(std::string_view url, std::string_view name = {});
-  // Deletes every cookie of the host; false when a pass removed nothing.
+  // Deletes every cookie of the host; false when a pass removed nothing or the store could
+  // not keep the change in its file.
   virtual bool clear_cookies(std::string_view host);
   // "Fri, 1-Jan-1999 1:1:1 GMT": the date-time as it is, without leading zeros.
   virtual std::string format_cookie_date(DateTime t);
 
-  std::string body;  // the body of the last request
-  std::string text_member_1;
-  int32_t integer_member_1 = 0;  // 0 after every completed request
+  std::string body;                // the body of the last request
+  std::string reserved_text;       // held and copied; nothing reads or writes it
+  int32_t last_request_error = 0;  // 0 once a request has completed; nothing reads it
   int32_t integer_member_2 = 0;
   std::string text_member_2;
 
  private:
+  bool store_cookie(std::string_view url, std::string_view name, std::string& value,
+                    DateTime expiry);
   struct Download;
   std::shared_ptr<Download> download_;
 };

@@ -63,11 +63,8 @@ platform::inet::CookieJar& program_cookie_jar() {
   auto& jar = platform::inet::CookieJar::shared();
   std::filesystem::path file = program_folder() / "cookies.txt";
   std::lock_guard lock(mutex);
-  if (jar.file() != file) {
-    // A new program folder brings its own cookies.
-    if (!jar.file().empty()) jar.clear();
-    jar.attach_file(file);
-  }
+  // A new program folder brings its own cookies (the old folder's are saved first).
+  if (jar.file() != file) jar.attach_file(file);
   return jar;
 }
 
@@ -77,7 +74,8 @@ void complete_browser_headers(std::string& headers, std::string_view url) {
         "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
         "application/x-shockwave-flash, application/vnd.ms-excel, "
         "application/vnd.ms-powerpoint, application/msword, */*\r\n";
-  if (!text_contains(headers, "Referer: ", true)) headers += "Referer: " + std::string(url) + "\r\n";
+  if (!text_contains(headers, "Referer: ", true))
+    headers += "Referer: " + platform::inet::url_for_header(url) + "\r\n";
   if (!text_contains(headers, "Accept-Language: ", true)) headers += "Accept-Language: zh-cn\r\n";
 }
 

@@ -33,8 +33,8 @@ std::string url_path(std::string_view url);
 platform::inet::CookieJar& program_cookie_jar();
 
 // Appends each default line whose name (with its trailing blank) occurs nowhere in the
-// header text, letter case ignored: the long Accept line, the Referer with the URL and
-// Accept-Language zh-cn.
+// header text, letter case ignored: the long Accept line, the Referer with the URL (its
+// control bytes %-encoded, so it stays one line) and Accept-Language zh-cn.
 void complete_browser_headers(std::string& headers, std::string_view url);
 // The decimal number at the 1-based position (0 when none there, or too large).
 int port_number_at(std::string_view text, int position);

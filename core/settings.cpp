@@ -67,6 +67,29 @@ void write_config_value(std::string_view section, std::string_view key,
   platform::profile_write(config_file(), section, key, value);
 }
 
+bool config_writable() {
+  return platform::profile_writable(config_file());
+}
+
+int config_int(std::string_view section, std::string_view key, int fallback, ConfigRange range) {
+  const std::string text = read_config_value(section, key);
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const size_t digits = i;
+  // Beyond this the number is outside int whatever follows; more digits only confirm it.
+  constexpr long long beyond_int = static_cast<long long>(INT_MAX) + 2;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min(value * 10 + (text[i] - '0'), beyond_int);
+  if (i == digits) return fallback;
+  if (negative) value = -value;
+  if (value >= range.minimum && value <= range.maximum) return static_cast<int>(value);
+  if (!range.clamp) return fallback;
+  return value < range.minimum ? range.minimum : range.maximum;
+}
+
 std::string config_cipher_value(int mode, std::string_view section, std::string_view key,
                                 std::string_view value) {
   IniCipher cipher;

@@ -2,6 +2,7 @@
 // The settings store: "config.ini" in the program folder, read and written key by key at
 // the moment a value is needed or changes; there is no settings object in memory. Values
 // that say something about the user are stored enciphered with the IniCipher.
+#include <climits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,25 @@ std::string read_config_value(std::string_view section, std::string_view key);
 // Stores the value at once; with no value the key is deleted.
 void write_config_value(std::string_view section, std::string_view key,
                         std::optional<std::string_view> value = std::nullopt);
+// Whether settings can be stored at all (the program folder may be read-only).
+bool config_writable();
 // Mode 1: reads the key and deciphers it (the empty text for an absent key). Any other
 // mode enciphers value, stores it and returns "1".
 std::string config_cipher_value(int mode, std::string_view section, std::string_view key,
                                 std::string_view value = {});
+
+// The values a stored number may take. Outside them it reads as the reader's default, or,
+// with clamp, as the nearest bound.
+struct ConfigRange {
+  int minimum = INT_MIN;
+  int maximum = INT_MAX;
+  bool clamp = false;
+};
+// A value read as an integer: its leading decimal number (blanks and one sign before it
+// allowed). An absent key, a value without a number and a number outside the range (or
+// outside int; clamped, the nearest bound) give fallback.
+int config_int(std::string_view section, std::string_view key, int fallback = 0,
+               ConfigRange range = {});
 
 // The one key that every enciphered value of the program uses (a build setting).
 const std::string& config_cipher_key();

@@ -32,12 +32,14 @@ std::string remove_blanks(std::string_view text) {
 
 // The lines that SetRequestHeader would leave: a later line of a name replaces the
 // earlier one in its place.
-std::vector<std::string> set_request_headers(const std::vector<std::pair<std::string, std::string>>& set) {
+std::vector<std::string> set_request_headers(
+    const std::vector<std::pair<std::string, std::string>>& set) {
   std::vector<std::pair<std::string, std::string>> kept;
   for (const auto& [name, value] : set) {
     if (name.empty()) continue;
-    auto it = std::find_if(kept.begin(), kept.end(),
-                           [&](const auto& k) { return ascii_lower(k.first) == ascii_lower(name); });
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& k) {
+      return ascii_lower(k.first) == ascii_lower(name);
+    });
     if (it == kept.end())
       kept.emplace_back(name, value);
     else
@@ -50,7 +52,8 @@ std::vector<std::string> set_request_headers(const std::vector<std::pair<std::st
 
 }  // namespace
 
-WinHttpRequestObject::WinHttpRequestObject() : jar_(std::make_unique<platform::inet::CookieJar>()) {}
+WinHttpRequestObject::WinHttpRequestObject()
+    : jar_(std::make_unique<platform::inet::CookieJar>()) {}
 WinHttpRequestObject::~WinHttpRequestObject() = default;
 
 std::string trim_blanks(std::string_view text) {
@@ -69,7 +72,8 @@ void complete_request_headers(std::string& headers, std::string_view url, bool w
     headers = "Accept: */*";
   else if (!text_contains(headers, "Accept:"))
     headers += "\r\nAccept: */*";
-  if (!text_contains(headers, "Referer:")) headers += "\r\nReferer: " + std::string(url);
+  if (!text_contains(headers, "Referer:"))
+    headers += "\r\nReferer: " + platform::inet::url_for_header(url);
   if (!text_contains(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
   if (with_agent && !text_contains(headers, "User-Agent:"))
     headers += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
@@ -155,9 +159,9 @@ std::string http_request_winhttp(std::string_view url, int verb, std::string_vie
                                  std::string* cookies, std::string* new_cookies,
                                  std::string* request_headers, std::string* response_headers,
                                  int* status, bool no_redirect, std::string_view post_bytes,
-                                 std::string_view proxy, int timeout_s,
-                                 std::string_view proxy_user, std::string_view proxy_password,
-                                 int credentials_target, WinHttpRequestObject* request_object) {
+                                 std::string_view proxy, int timeout_s, std::string_view proxy_user,
+                                 std::string_view proxy_password, int credentials_target,
+                                 WinHttpRequestObject* request_object) {
   static const char* const kVerbs[] = {"GET", "POST", "HEAD"};
   std::string method = kVerbs[verb >= 0 && verb <= 2 ? verb : 0];
 
@@ -176,16 +180,17 @@ std::string http_request_winhttp(std::string_view url, int verb, std::string_vie
   req.follow_redirects = !no_redirect;
   req.cookies = platform::inet::CookieMode::jar;
   req.jar = &object.session_cookies();
+  // Credentials exist only beside a proxy: for the proxy itself (target 1), or for the
+  // server (target 0), which gets them only when it asks.
   if (!proxy.empty()) {
     req.proxy = std::string(proxy);
-    if (!proxy_user.empty() && credentials_target != 0) {
+    if (!proxy_user.empty() && credentials_target == 1) {
       req.proxy_user = std::string(proxy_user);
       req.proxy_password = std::string(proxy_password);
+    } else if (!proxy_user.empty() && credentials_target == 0) {
+      req.server_user = std::string(proxy_user);
+      req.server_password = std::string(proxy_password);
     }
-  }
-  if (!proxy_user.empty() && credentials_target == 0) {
-    req.server_user = std::string(proxy_user);
-    req.server_password = std::string(proxy_password);
   }
 
   std::string headers = request_headers ? *request_headers : std::string();
@@ -205,15 +210,15 @@ std::string http_request_winhttp(std::string_view url, int verb, std::string_vie
   // The request object opens only full http and https URLs.
   std::string scheme = ascii_lower(text_left(url, 8));
   bool opened = scheme.rfind("http://", 0) == 0 || scheme == "https://";
-  platform::inet::Response resp = opened ? platform::inet::perform(req) : platform::inet::Response{};
+  platform::inet::Response resp =
+      opened ? platform::inet::perform(req) : platform::inet::Response{};
   bool answered = resp.received && resp.error == platform::inet::Error::none;
   std::string body = answered ? resp.body : std::string();
   std::string all_headers;
   if (answered) {
     size_t first_line = resp.raw_headers.find("\r\n");
-    all_headers = normalise_set_cookie(first_line == std::string::npos
-                                           ? std::string()
-                                           : resp.raw_headers.substr(first_line + 2));
+    all_headers = normalise_set_cookie(
+        first_line == std::string::npos ? std::string() : resp.raw_headers.substr(first_line + 2));
   }
   if (response_headers) *response_headers = all_headers;
   if (status) *status = answered ? resp.status : 0;

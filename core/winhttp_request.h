@@ -37,7 +37,8 @@ class WinHttpRequestObject {
 // header and replaced by its merge with the answer's cookies. new_cookies: out.
 // request_headers: in/out, completed in place. status: out. post_bytes are sent when not
 // empty, otherwise post_text. timeout_s: -1 keeps the object's time-outs, 1 or more sets
-// all of them, anything else 15 s. credentials_target: 1 the proxy, 0 the server.
+// all of them, anything else 15 s. proxy_user and proxy_password are used only with a proxy:
+// credentials_target 1 gives them to the proxy, 0 to the server when it asks for them.
 // Returns the body as received; empty when the request failed (then the headers are
 // empty, the status 0 and there are no new cookies).
 std::string http_request_winhttp(std::string_view url, int verb = 0,

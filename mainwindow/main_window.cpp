@@ -8,8 +8,11 @@
 #include "core/escapes.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "mainwindow/announcements.h"
 #include "mainwindow/categories.h"
 #include "mainwindow/services_to_come.h"
+#include "mainwindow/usage_report.h"
+#include "mainwindow/version_check.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
@@ -31,22 +34,13 @@ constexpr std::string_view numeric_version = "2.244";
 constexpr std::string_view display_version = "2.2.4.4";
 constexpr std::string_view instance_name = "TessarinMRVN";
 
-// A settings value read as an integer: its leading decimal number, 0 when it has none.
-int config_int(std::string_view section, std::string_view key) {
-  const std::string text = read_config_value(section, key);
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 1000000000; ++i)
-    value = value * 10 + (text[i] - '0');
-  return static_cast<int>(negative ? -value : value);
-}
+// The players' volume runs from 0 to 100.
+constexpr ConfigRange volume_range{0, 100};
 
 // The menus as the form has them. A caption starting with ">" opens a submenu whose items
-// follow with "+" (plain or check items) or "*" (the items of its radio group). The items
-// that the program acts on carry their MenuId.
+// follow with "+" or "*" (the items of its radio group); after these marks "?" makes a check
+// item, which shows its box from the start. The items that the program acts on carry their
+// MenuId.
 struct MenuLine {
   constexpr MenuLine(std::string_view c, MenuId i = MenuId::none) : caption(c), id(i) {}
   std::string_view caption;
@@ -56,7 +50,7 @@ constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_do
                                  {"查看默认地区天气(&W)"},
                                  {"今日星座运势(&E)"},
                                  {"最新彩票开奖结果(&N)"},
-                                 {"官方公告栏(&A)"},
+                                 {"官方公告栏(&A)", MenuId::ops_announcements},
                                  {"QQ临时会话(&Q）"},
                                  {"网络对时(&T)"},
                                  {">下载Windows系统补丁包(&D)"},
@@ -66,27 +60,27 @@ constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_do
                                  {"刷新(&S)"},
                                  {"隐藏(&H)", MenuId::ops_hide},
                                  {"退出(&E)", MenuId::ops_exit}};
-constexpr MenuLine settings_menu[] = {{"启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
-                                      {"使用ESC见隐藏主窗口(&E)", MenuId::esc_hides},
-                                      {"禁用所有快捷键(&U)", MenuId::keys_off},
+constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
+                                      {"?使用ESC见隐藏主窗口(&E)", MenuId::esc_hides},
+                                      {"?禁用所有快捷键(&U)", MenuId::keys_off},
                                       {"清除一件登录项目(&Q)"},
                                       {">定时任务设置(&T)"},
-                                      {"+开启定时任务(&H)", MenuId::timed_task_on},
+                                      {"+?开启定时任务(&H)", MenuId::timed_task_on},
                                       {"+查看定时任务(&C)"},
                                       {"+清除定时任务(&Q)"},
                                       {"音库设置(&V)", MenuId::voice_settings},
-                                      {"默认使用音库输出正文(&B)", MenuId::voice_output},
+                                      {"?默认使用音库输出正文(&B)", MenuId::voice_output},
                                       {"默认播放器设置(&P)", MenuId::player_program},
-                                      {"默认调用外部播放器播放项目(&M)", MenuId::external_player},
+                                      {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
                                       {"天气地区设置(&W)"},
-                                      {"每天首次启动程序显示默认地区天气(&R)"},
+                                      {"?每天首次启动程序显示默认地区天气(&R)"},
                                       {"星座设置(&X)"},
-                                      {"每天首次启动程序显示星座运势(&N)"},
+                                      {"?每天首次启动程序显示星座运势(&N)"},
                                       {"接入点设置(&G)"},
                                       {">下载设置(&D)"},
-                                      {"+不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
+                                      {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
                                       {"+默认保存路径设置(&F)"},
-                                      {"+默认使用IE浏览器下载(&I)", MenuId::ie_download},
+                                      {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
                                       {"+打开默认下载/保存文件夹(&O)"},
                                       {">报时设置(&Y)"},
                                       {"*整点报时(&W)", MenuId::chime_hourly},
@@ -96,14 +90,14 @@ constexpr MenuLine settings_menu[] = {{"启动程序后隐藏主窗口(&S)", Men
                                       {"*十分钟报时(&R)", MenuId::chime_ten},
                                       {"*五分钟报时(&F)", MenuId::chime_five},
                                       {"*停止报时(&S)", MenuId::chime_off},
-                                      {"+关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
-                                      {"+使用音库报时(&V)", MenuId::chime_voice},
+                                      {"+?关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
+                                      {"+?使用音库报时(&V)", MenuId::chime_voice},
                                       {"更改组合键(&K)"},
                                       {"任务栏倒计时牌设置(&C)"},
-                                      {"每天首次启动程序显示彩票开奖结果(&L)"},
-                                      {"每周一首次启动程序自动网络对时(&J)"},
-                                      {"标题栏显示历史上的今天/节日(&H)"},
-                                      {"开机自动运行(&A)", MenuId::autorun}};
+                                      {"?每天首次启动程序显示彩票开奖结果(&L)"},
+                                      {"?每周一首次启动程序自动网络对时(&J)"},
+                                      {"?标题栏显示历史上的今天/节日(&H)"},
+                                      {"?开机自动运行(&A)", MenuId::autorun}};
 constexpr MenuLine play_menu[] = {{"播放", MenuId::play_play},
                                   {"暂停/继续", MenuId::play_pause_resume},
                                   {"停止", MenuId::play_stop},
@@ -114,8 +108,8 @@ constexpr MenuLine play_menu[] = {{"播放", MenuId::play_play},
                                   {"下一个", MenuId::play_next},
                                   {"上一个", MenuId::play_previous},
                                   {"当前播放项目", MenuId::play_now_playing},
-                                  {"循环播放", MenuId::loop_play},
-                                  {"随机播放", MenuId::shuffle_play},
+                                  {"?循环播放", MenuId::loop_play},
+                                  {"?随机播放", MenuId::shuffle_play},
                                   {"添加当前播放项目至我的收藏", MenuId::playing_to_favourites}};
 constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"暂停/继续", MenuId::reading_pause_continue},
@@ -134,13 +128,14 @@ constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"追加拷贝全部"},
                                      {"添加当前朗读项目至我的收藏", MenuId::reading_to_favourites}};
 constexpr MenuLine help_menu[] = {{"访问官网(&K)"}, {"程序说明(&R)"}, {"升级日志(&H)"},
-                                  {"建议反馈(&S)"}, {"关于(&A)"},     {"检测升级(&U)"}};
+                                  {"建议反馈(&S)"}, {"关于(&A)"},
+                                  {"检测升级(&U)", MenuId::help_check_update}};
 constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_show_hide},
                                   {"显示下载任务窗口(&Y)", MenuId::tray_downloads},
                                   {"查看默认地区天气(&W)"},
                                   {"今日星座运势(&E)"},
                                   {"最新彩票开奖结果(&N)"},
-                                  {"官方公告栏(&A)"},
+                                  {"官方公告栏(&A)", MenuId::tray_announcements},
                                   {"网络对时(&T)"},
                                   {">托盘下载Windows系统补丁包(&D)", MenuId::tray_patch_pack},
                                   {"+Windows XP(&X)"},
@@ -150,7 +145,7 @@ constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_sh
                                   {"打开默认下载/保存文件夹(&O)"},
                                   {"访问官网(&K)"},
                                   {"建议反馈(&S)"},
-                                  {"检测升级(&U)"},
+                                  {"检测升级(&U)", MenuId::tray_check_update},
                                   {"退出(&X)", MenuId::tray_exit}};
 
 // The menu item of each speech command, in the order of SpeechMenu.
@@ -284,6 +279,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
     std::fflush(nullptr);
     std::_Exit(code);
   };
+  if (!options_.tray_available) options_.tray_available = [] { return ui::TrayIcon::available(); };
   for (int i = 0; i < 4; ++i) timers_.push_back(std::make_unique<ui::Timer>());
   // "时钟4" fires once and is armed again after each quote.
   timers_[3]->set_single_shot(true);
@@ -312,6 +308,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
 }
 
 MainWindow::~MainWindow() {
+  if (speech_start_.joinable()) speech_start_.join();
   commands_->end_list_worker();
 }
 
@@ -347,6 +344,12 @@ void MainWindow::create_controls() {
   标签7 = ui::Label(window_, "标签7", "", {664, 328, 100, 20});
   标签7.set_buddy(地区框);
   g_.main_list.attach(超级列表框1);
+  // Where no caption says what a control is for, a short word for its role does.
+  const std::pair<ui::Control*, std::string_view> roles[] = {
+      {&总分类, "分类"},     {&检索框, "站点"}, {&超级列表框1, "列表"},
+      {&用户名, "搜索内容"}, {&密码, "密码"},   {&搜索站点, "搜索站点"},
+      {&筛选框, "筛选"},     {&地区框, "地区"}, {&超级列表框2, "侧边列表"}};
+  for (const auto& [control, role] : roles) control->set_role_name(role);
 }
 
 void MainWindow::create_menus() {
@@ -357,22 +360,28 @@ void MainWindow::create_menus() {
     for (const MenuLine& line : lines) {
       ui::Menu holder = menu;
       ui::MenuItem item;
-      switch (line.caption.front()) {
+      const char level = line.caption.front();
+      std::string_view caption = line.caption;
+      if (level == '>' || level == '+' || level == '*') caption.remove_prefix(1);
+      const bool check = caption.front() == '?';
+      if (check) caption.remove_prefix(1);
+      switch (level) {
         case '>':
-          sub = menu.add_submenu(line.caption.substr(1));
+          sub = menu.add_submenu(caption);
           item = sub.as_item();
           break;
         case '+':
           holder = sub;
-          item = sub.add_item(line.caption.substr(1));
+          item = sub.add_item(caption);
           break;
         case '*':
           holder = sub;
-          item = sub.add_radio_item(line.caption.substr(1), 1);
+          item = sub.add_radio_item(caption, 1);
           break;
         default:
-          item = menu.add_item(line.caption);
+          item = menu.add_item(caption);
       }
+      if (check) item.set_checkable(true);
       if (line.id != MenuId::none) items_[static_cast<size_t>(line.id)] = {holder, item};
     }
   };
@@ -523,6 +532,8 @@ void MainWindow::connect_events() {
   for (const auto& c : play_commands)
     menu_item(c.id).on_selected([this, command = c.command] { (play_.get()->*command)(); });
   speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
+  connect_update_menus(*this);
+  connect_announcement_menus(*this);
 }
 
 bool MainWindow::main_window_created() {
@@ -534,11 +545,21 @@ bool MainWindow::main_window_created() {
   instance_ = std::make_unique<platform::system::SingleInstance>(std::string(instance_name));
   if (!instance_->first()) return false;
 
+  // 11.1 ahead of its turn: setting up the speech library reads every voice it has, so it
+  // runs on a thread of its own while the window is built, and is waited for before the
+  // start-up notices, the first step that may reach the library.
+  speech_start_ = std::thread(start_speech_library);
+
   create_controls();
   create_menus();
   connect_events();
+  // A later start brings this window back from the tray or the task bar, in front and with
+  // the focus.
   instance_->on_activate([this] {
-    if (!window_.visible()) toggle_window_shown();
+    if (!window_.visible())
+      toggle_window_shown();
+    else if (window_.minimized())
+      window_.restore();
     window_.bring_to_front();
   });
 
@@ -568,11 +589,13 @@ bool MainWindow::main_window_created() {
   // 8. Usage report, not waited for.
   std::thread(usage_report_thread, 1).detach();
 
+  if (speech_start_.joinable()) speech_start_.join();
+
   // 9. Start-up notices, to their end.
   run_start_notices(*this);
 
   // 10. Volume of both players.
-  const int volume = config_int("location", "volume");
+  const int volume = config_int("location", "volume", 0, volume_range);
   const int applied = volume > 26 ? volume : 56;
   g_.media_player.volume(applied, true);
   g_.vlc_player.set_volume(applied);
@@ -580,6 +603,21 @@ bool MainWindow::main_window_created() {
 
   // 11. Speech.
   speech_->speech_launch_setup();
+  // A library file that is there but cannot be loaded (cut short by an interrupted copy or
+  // update) leaves the program silent: the user is told which file it is.
+  std::error_code ec;
+  if (std::filesystem::exists(quenvox::library_file(), ec) && !quenvox::loaded())
+    ui::message_box("语音库文件 " + path_to_gbk(quenvox::library_file()) +
+                        " 已损坏或不完整，无法载入，程序将不能朗读。请重新安装这个文件。",
+                    "Tessarin提醒您：", ui::Icon::warning);
+  // Settings that cannot be stored would be asked for again at every start: said once,
+  // aloud and shown, now that speech is set up.
+  if (!config_writable()) {
+    const std::string text = "设置无法保存：程序文件夹 " + path_to_gbk(program_folder()) +
+                             " 不能写入，您的设置和列表都不会被保存。";
+    quenvox::qvttsSpeakA(text.c_str());
+    ui::message_box(text, "Tessarin提醒您：", ui::Icon::warning);
+  }
 
   // 12. Hot keys.
   const bool keys_off = read_config_value("settings", "unkey") == "1";
@@ -598,7 +636,7 @@ bool MainWindow::main_window_created() {
   // 18. The stored category and its stored site, whose channel builds the first list.
   总分类.clear();
   for (const Category& c : categories()) 总分类.add_item(c.text, c.value);
-  总分类.set_current(config_int("location", "cabin"));
+  总分类.set_current(config_int("location", "cabin", 0, {0, 总分类.count() - 1}));
   总分类.set_focus();
   category_combo_item_selected();
   return true;
@@ -648,6 +686,10 @@ void MainWindow::set_autorun() {
   platform::shell::set_autorun(product, path_to_gbk(program_folder() / exe.filename()), on);
 }
 
+void MainWindow::prepare_sound() {
+  cues_->prepare();
+}
+
 void MainWindow::apply_start_hidden() {
   if (read_config_value("settings", "openhide") != "1") return;
   menu_item(MenuId::start_hidden).set_checked(true);
@@ -656,13 +698,24 @@ void MainWindow::apply_start_hidden() {
 
 // ---------------------------------------------------------------- visibility and tray
 
+bool MainWindow::window_shown() const {
+  return window_.visible() && !window_.minimized();
+}
+
 void MainWindow::ops_menu_hide_selected() {
-  if (window_.visible()) {
-    window_.hide();
+  if (window_shown()) {
+    // Without a tray a hidden window could not be reached again: it goes to the task bar.
+    if (options_.tray_available())
+      window_.hide();
+    else
+      window_.minimize();
     play_cue("\\sound\\hide.wav");
     return;
   }
-  window_.show();
+  if (window_.minimized())
+    window_.restore();
+  else
+    window_.show();
   // An open modal sub-window keeps the main window disabled: it comes to the front instead.
   for (std::string_view caption : {"文件保存", "批量操作", "音库设置", "快捷键设置"}) {
     if (ui::Window sub = ui::Window::find(caption); sub.valid() && sub.visible()) {
@@ -675,7 +728,7 @@ void MainWindow::ops_menu_hide_selected() {
 
 void MainWindow::tray_menu_show_hide_selected() {
   ops_menu_hide_selected();
-  if (window_.visible()) window_.set_focus();
+  if (window_shown()) window_.set_focus();
 }
 
 bool MainWindow::main_window_close_requested() {
@@ -730,7 +783,7 @@ void MainWindow::main_window_hidden() {
 void MainWindow::ops_menu_exit_selected() {
   if (timed_task_armed()) {
     if (!main_window_can_be_closed()) return;
-  } else if (!window_.visible()) {
+  } else if (!window_shown()) {
     play_cue("\\sound\\esit.wav");
     ui::wait_ms(290);
   }
@@ -746,6 +799,9 @@ void MainWindow::main_window_will_be_destroyed() {
   // the player does not hold it yet.
   if (volume_applied_)
     write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
+  // A session that ends while start-up still asks its questions: the library's set-up is
+  // let finish before it is released.
+  if (speech_start_.joinable()) speech_start_.join();
   quenvox::qvttsUninit(0);
   g_.media_player.close();
   // Workers are marked ended and not waited for; an ended step writes nothing any more. A
@@ -771,7 +827,7 @@ void MainWindow::category_combo_item_selected() {
   if (const Category* c = category_by_value(k)) {
     for (const SiteDef& site : category_sites(*c))
       if (!site.combo_text.empty()) 检索框.add_item(site.combo_text, site.value);
-    检索框.set_current(config_int("location", c->location_key));
+    检索框.set_current(config_int("location", c->location_key, 0, {0, 检索框.count() - 1}));
     if (!c->history_kind.empty()) {
       g_.search_history_kind = c->history_kind;
       search_keyword_history(*this, 1, c->history_kind);
@@ -841,6 +897,7 @@ void MainWindow::focus(Focus target) {
 }
 
 void MainWindow::play_cue(std::string_view windows_path) {
+  if (options_.cue_played) options_.cue_played(windows_path);
   cues_->play(path_to_gbk(program_path(windows_path)));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "channels/frame/channel_host.h"
@@ -27,6 +28,7 @@ class SoundPlayer;
 enum class MenuId {
   none,
   ops_downloads,
+  ops_announcements,
   ops_hide,
   ops_exit,
   start_hidden,
@@ -62,9 +64,12 @@ enum class MenuId {
   loop_play,
   shuffle_play,
   playing_to_favourites,
+  help_check_update,
   tray_show_hide,
   tray_downloads,
+  tray_announcements,
   tray_patch_pack,
+  tray_check_update,
   tray_exit,
   search_delete_one,
   search_delete_all,
@@ -92,6 +97,10 @@ class MainWindow : public ListWindow, public ChannelHost {
   struct Options {
     // Ends the process after the shut-down; by default at once, with nothing run after.
     std::function<void(int exit_code)> end_process;
+    // Told of each sound cue as it starts ("\\sound\\hide.wav").
+    std::function<void(std::string_view windows_path)> cue_played;
+    // Whether the desktop shows a system tray; by default the desktop is asked.
+    std::function<bool()> tray_available;
   };
 
   MainWindow(ProgramGlobals& globals, Options options);
@@ -104,6 +113,9 @@ class MainWindow : public ListWindow, public ChannelHost {
   bool main_window_created();
   // After creation: the start-hidden option.
   void apply_start_hidden();
+  // Once the window is shown: makes the sound player in the background, so that neither the
+  // start nor a second start waits for libVLC.
+  void prepare_sound();
 
   // Visibility, tray and exit.
   void ops_menu_hide_selected();
@@ -190,6 +202,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   void set_autorun();
   void set_menu_captions();
   bool timed_task_armed() const;
+  // Shown: visible and not minimised. Where there is no tray, hiding minimises.
+  bool window_shown() const;
   // The control as its base, and as a combo (an invalid one for other controls).
   platform::ui::Control host_control(HostControl control) const;
   platform::ui::ComboBox host_combo(HostControl control) const;
@@ -212,6 +226,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ReaderWindow> reader_;
   std::unique_ptr<PlayWindow> play_window_;
   std::unique_ptr<PlayControls> play_;
+  // The speech library's set-up, run beside the window's creation.
+  std::thread speech_start_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
 };

@@ -9,13 +9,18 @@
 
 namespace {
 
-// The session ends with SIGTERM: asked as the desktop asks whether it may log off, and
-// answered with the shut-down unless the user refuses. Other threads never see the signal.
-void watch_session_end(MainWindow& window) {
+// The signals that end a session: SIGTERM from the desktop, SIGINT (Ctrl+C) and SIGHUP (a
+// closed terminal). Each is asked as the desktop asks whether it may log off, and answered
+// with the shut-down unless the user refuses. Other threads never see them.
+sigset_t session_end_signals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  std::thread([set, &window]() mutable {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signal);
+  return set;
+}
+
+void watch_session_end(MainWindow& window) {
+  std::thread([set = session_end_signals(), &window]() mutable {
     for (int signal = 0;;) {
       if (sigwait(&set, &signal) != 0) return;
       platform::ui::post_to_ui([&window] {
@@ -30,15 +35,14 @@ void watch_session_end(MainWindow& window) {
 bool start_main_window(MainWindow& window) {
   if (!window.main_window_created()) return false;
   window.window().show();
+  window.prepare_sound();
   window.apply_start_hidden();
   return true;
 }
 
 int program_entry(int argc, char** argv) {
-  // Before any thread starts, so that all of them inherit the blocked signal.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
+  // Before any thread starts, so that all of them inherit the blocked signals.
+  const sigset_t set = session_end_signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
   platform::ui::Application app(argc, argv);

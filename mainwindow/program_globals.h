@@ -57,6 +57,8 @@ struct ProgramGlobals {
   // The item lines and item texts of the item actions, read by speech and the user-list
   // writers.
   ItemState items;
+  // The audio address of the announcement shown last at start-up.
+  std::string pending_announcement_audio;
 
   std::string numeric_version, display_version, browser_command;
 

@@ -1,7 +1,6 @@
 #pragma once
 // The main window's services still to come, which start-up, site selection and shut-down
-// already call: start-up notices, usage report, hot keys, menus, search history and the
-// daily worker.
+// already call: start-up notices, hot keys, menus, search history and the daily worker.
 #include <string_view>
 
 class MainWindow;
@@ -9,10 +8,6 @@ class MainWindow;
 // The start-up notices (update check, announcements, daily notices), run to their end on
 // the user-interface thread.
 void run_start_notices(MainWindow& window);
-// The usage report: the start report on a thread of its own (argument 1), and the exit
-// report (2) posted on the calling thread, waiting for its answer.
-void usage_report_thread(int kind);
-void report_usage_to_server(int kind);
 // Registers the global hot keys of the settings store; releases them all.
 void register_hot_keys(MainWindow& window);
 void unregister_all_hot_keys(MainWindow& window);

@@ -48,6 +48,9 @@ void ReaderWindow::reader_window_created() {
   正文框 = ui::RichView(window3, "正文框", {24, 24, 688, 480});
   链接框 = ui::ListView(window3, "链接框", {720, 48, 128, 176});
   链接框.insert_column(0, "", 120);
+  // No caption names these two; readers hear what they hold.
+  正文框.set_role_name("正文");
+  链接框.set_role_name("链接");
   自动换行 = ui::CheckBox(window3, "自动换行", "自动换行(&W)", {32, 512, 96, 16});
   关闭 = ui::Button(window3, "关闭", "关闭(&C)", {768, 520, 64, 16});
 

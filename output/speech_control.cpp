@@ -23,12 +23,8 @@ namespace {
 // Read and changed on the user-interface thread only.
 SpeechControl* receiver = nullptr;
 
-// A [tts] value read as an integer: its leading decimal number, 0 when it has none.
-int stored_number(std::string_view key) {
-  const std::string text = read_config_value("tts", key);
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return value < -1000000 || value > 1000000 ? 0 : static_cast<int>(value);
-}
+// Speed, pitch and volume run from 0 to 100; the library takes a larger value as 100.
+constexpr ConfigRange voice_range{0, 100, true};
 
 // Runs work with the receiving control on the user-interface thread, unless the step has
 // been ended (which is decided there) or there is none; false when it did not run.
@@ -63,10 +59,10 @@ void apply_stored_voice() {
   using namespace quenvox;
   const std::string voice = read_config_value("tts", "voice");
   if (qvttsSetVoiceA(voice.c_str()) == 1) {
-    qvttsSetSpeed(static_cast<unsigned>(stored_number("speed")));
-    qvttsSetPitch(static_cast<unsigned>(stored_number("pitch")));
-    qvttsSetVolume(static_cast<unsigned>(stored_number("volume")));
-    qvttsSetDevice(stored_number("device"));
+    qvttsSetSpeed(static_cast<unsigned>(config_int("tts", "speed", 0, voice_range)));
+    qvttsSetPitch(static_cast<unsigned>(config_int("tts", "pitch", 0, voice_range)));
+    qvttsSetVolume(static_cast<unsigned>(config_int("tts", "volume", 0, voice_range)));
+    qvttsSetDevice(config_int("tts", "device"));
     return;
   }
   const std::string name(fallback_voice);
@@ -163,9 +159,13 @@ void SpeechControl::connect_menus(const std::function<ui::MenuItem(SpeechMenu)>&
   tts_text_item_ = find(SpeechMenu::default_tts_text);
 }
 
-void SpeechControl::speech_launch_setup() {
+void start_speech_library() {
   // The library does not use the text; its own settings file is not loaded.
   if (speech_runtime_present(program_folder())) quenvox::qvttsInitA("Tessarin", 0);
+}
+
+void SpeechControl::speech_launch_setup() {
+  if (!quenvox::ready()) start_speech_library();
   apply_stored_voice();
   quenvox::qvttsSetNotify(tts_notify_callback, 1, 1);
 }

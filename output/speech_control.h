@@ -75,6 +75,10 @@ struct SpeechHooks {
 void tts_notify_callback(intptr_t a, intptr_t value1, intptr_t b);
 void tts_notify_callback_2(intptr_t a, intptr_t value1, intptr_t b);
 
+// Initialises the speech library when it is there (the first step of the speech set-up at
+// start). It may run on another thread while nothing else calls the library.
+void start_speech_library();
+
 // Applies [tts] voice, speed, pitch, volume and device to the library; when it refuses the
 // voice, the fall-back voice "IBM Female Voice SC" with 52, 32, 50 and device 0, which are
 // then stored too, but only while the library works: without it the stored choice is kept
@@ -101,7 +105,8 @@ class SpeechControl {
   // found by caption.
   void connect_menus(const std::function<platform::ui::MenuItem(SpeechMenu)>& find);
 
-  // The speech step of the main window's creation.
+  // The speech step of the main window's creation (the library initialised unless
+  // start_speech_library has done it).
   void speech_launch_setup();
   // "标签2": speaks speech_text whole, after the library stopped what it was saying.
   void main_label2_feedback_event();

@@ -6,20 +6,19 @@
 #include <mutex>
 
 #include "core/paths.h"
+#include "platform/library/library.h"
 
 namespace quenvox {
 
 namespace {
 
 // The library is looked for in the program folder only, the one place where its presence
-// is tested: a bare file name would let the loader's search path pick another one.
+// is tested: a bare file name would let the loader's search path pick another one. A file
+// cut short (an interrupted copy or update) counts as no library.
 void* library() {
   static std::once_flag once;
   static void* handle = nullptr;
-  std::call_once(once, [] {
-    const auto path = program_folder() / "libquenvox.so";
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  });
+  std::call_once(once, [] { handle = platform::open_library(library_file()); });
   return handle;
 }
 
@@ -100,6 +99,10 @@ bool loaded() {
 
 bool ready() {
   return initialised;
+}
+
+std::filesystem::path library_file() {
+  return program_folder() / "libquenvox.so";
 }
 
 }  // namespace quenvox

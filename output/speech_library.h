@@ -5,6 +5,7 @@
 // the library itself returns 0 for every call before it has been initialised. Call
 // everything from the user-interface thread, as the library asks.
 #include <cstdint>
+#include <filesystem>
 
 namespace quenvox {
 
@@ -39,5 +40,7 @@ bool loaded();
 // Whether the library has been initialised and not released since: only then does a
 // refused voice mean that the stored one is unusable.
 bool ready();
+// The library file: libquenvox.so in the program folder.
+std::filesystem::path library_file();
 
 }  // namespace quenvox

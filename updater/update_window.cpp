@@ -87,11 +87,11 @@ UpdateWindow::~UpdateWindow() {
 void UpdateWindow::create_controls() {
   window_ = platform::ui::Window("update", "在线升级 - Tessarin", {50, 50, 480, 474});
   超级编辑框1 = platform::ui::RichView(window_, "超级编辑框1", {24, 16, 432, 312});
-  超级编辑框1.set_accessible("更新日志");
+  超级编辑框1.set_role_name("更新日志");
   标签2 = platform::ui::Label(window_, "标签2", "", {8, 344, 192, 24});
   进度条1 = platform::ui::ProgressBar(window_, "进度条1", {8, 368, 296, 24});
   进度条1.set_range(0, 100);
-  进度条1.set_accessible("进度");
+  进度条1.set_role_name("进度");
   标签1 = platform::ui::Label(window_, "标签1", "选择升级服务器", {328, 351, 96, 24});
   组合框1 = platform::ui::ComboBox(window_, "组合框1", {328, 374, 120, 20});
   标签1.set_buddy(组合框1);

@@ -1,10 +1,16 @@
 #include <fcntl.h>
+#include <libpsl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "platform/inet/inet.h"
 #include "platform/inet/inet_internal.h"
@@ -28,7 +34,8 @@ std::string lower(std::string_view s) {
 
 std::string trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return std::string(s);
 }
@@ -52,6 +59,37 @@ UrlParts split_url(std::string_view url) {
     parts.path = std::string(path.substr(0, path.find_first_of("?#")));
   }
   return parts;
+}
+
+// The public-suffix list that libcurl consults too; null when the system has none.
+const psl_ctx_t* suffix_list() {
+  static const psl_ctx_t* const list = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest ? latest : psl_builtin();
+  }();
+  return list;
+}
+
+bool is_public_suffix(const std::string& domain) {
+  const psl_ctx_t* list = suffix_list();
+  return list ? psl_is_public_suffix(list, domain.c_str()) != 0
+              : domain.find('.') == std::string::npos;
+}
+
+// Whether a host may set a cookie for the domain (both lower case, without leading dot):
+// the host itself, or a domain above it that is no public suffix.
+bool domain_allowed(const std::string& host, const std::string& domain) {
+  if (host == domain) return true;
+  if (const psl_ctx_t* list = suffix_list())
+    return psl_is_cookie_domain_acceptable(list, host.c_str(), domain.c_str()) != 0;
+  return domain.find('.') != std::string::npos && host.size() > domain.size() &&
+         host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+         host[host.size() - domain.size() - 1] == '.';
+}
+
+bool has_control_bytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 struct CookieLine {
@@ -105,7 +143,15 @@ std::string format_line(const CookieLine& c) {
   return line;
 }
 
-bool live(const CookieLine& c, long long now) { return c.expires == 0 || c.expires > now; }
+// Identifies a cookie as the store does: its domain (and whether it covers subdomains),
+// its path and its name.
+std::string cookie_key(const CookieLine& c) {
+  return (c.tail_match ? "." : "") + c.domain + "\t" + c.path + "\t" + c.name;
+}
+
+bool live(const CookieLine& c, long long now) {
+  return c.expires == 0 || c.expires > now;
+}
 
 bool domain_matches(const std::string& host, const CookieLine& c) {
   if (host == c.domain) return true;
@@ -120,6 +166,99 @@ bool path_matches(const std::string& path, const std::string& cookie_path) {
          path[cookie_path.size()] == '/';
 }
 
+// The persistent cookies of a file's text by key. A line that does not parse is skipped,
+// and so is a cookie for a whole public suffix that an older store may have kept.
+using Persistent = std::map<std::string, CookieLine>;
+
+std::vector<CookieLine> parse_file_text(std::string_view text) {
+  std::vector<CookieLine> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    CookieLine c;
+    if (parse_line(text.substr(pos, end - pos), c) && !(c.tail_match && is_public_suffix(c.domain)))
+      out.push_back(std::move(c));
+    pos = end + 1;
+  }
+  return out;
+}
+
+Persistent persistent_of(const std::vector<CookieLine>& cookies, long long now) {
+  Persistent out;
+  for (const auto& c : cookies)
+    if (c.expires != 0 && live(c, now)) out[cookie_key(c)] = c;
+  return out;
+}
+
+bool same_cookie(const CookieLine* a, const CookieLine* b) {
+  if (!a || !b) return a == b;
+  return format_line(*a) == format_line(*b);
+}
+
+const CookieLine* find(const Persistent& set, const std::string& key) {
+  auto it = set.find(key);
+  return it == set.end() ? nullptr : &it->second;
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool read_all(int fd, std::string& out) {
+  char block[16384];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(block, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+// Opens the file (creating it empty when missing) and holds its advisory lock. The lock
+// is taken on the file that the name leads to after locking, since a save of another
+// process may have renamed a new file over the one that was opened. -1 when it fails.
+int lock_file(const std::filesystem::path& file) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+// Replaces the file by a complete new one: a temporary file of its own name in the same
+// folder, flushed to the disk before it is renamed over the old one.
+bool replace_file(const std::filesystem::path& file, std::string_view text) {
+  std::string temp = file.string() + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
 }  // namespace
 
 struct CookieJar::Impl {
@@ -127,6 +266,10 @@ struct CookieJar::Impl {
   CURL* control = nullptr;  // bound to the share; used under control_mutex only
   std::mutex locks[CURL_LOCK_DATA_LAST];
   std::mutex control_mutex;
+  // The persistent cookies as the file held them when it was last read or written, and
+  // whether the store may have changed since.
+  Persistent synced;
+  bool dirty = false;
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Impl*>(user)->locks[data].lock();
@@ -148,10 +291,25 @@ struct CookieJar::Impl {
     return out;
   }
 
-  void add(const std::string& line) { curl_easy_setopt(control, CURLOPT_COOKIELIST, line.c_str()); }
+  void add(const CookieLine& c) {
+    curl_easy_setopt(control, CURLOPT_COOKIELIST, format_line(c).c_str());
+  }
+  // A cookie stored again as expired replaces the one of the same key and is dropped.
+  void remove(CookieLine c) {
+    c.expires = 1;
+    add(c);
+  }
+  void wipe() { curl_easy_setopt(control, CURLOPT_COOKIELIST, "ALL"); }
 };
 
-CURLSH* JarAccess::share(CookieJar& jar) { return jar.impl_->share; }
+CURLSH* JarAccess::share(CookieJar& jar) {
+  return jar.impl_->share;
+}
+
+void JarAccess::changed(CookieJar& jar) {
+  std::lock_guard lock(jar.impl_->control_mutex);
+  jar.impl_->dirty = true;
+}
 
 CookieJar::CookieJar() : impl_(std::make_unique<Impl>()) {
   ensure_curl_initialised();
@@ -166,6 +324,7 @@ CookieJar::CookieJar() : impl_(std::make_unique<Impl>()) {
 }
 
 CookieJar::~CookieJar() {
+  save();
   curl_easy_cleanup(impl_->control);
   curl_share_cleanup(impl_->share);
 }
@@ -176,31 +335,36 @@ CookieJar& CookieJar::shared() {
 }
 
 bool CookieJar::attach_file(const std::filesystem::path& file) {
-  {
-    std::lock_guard lock(impl_->control_mutex);
-    file_ = file;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      CookieLine c;
-      if (parse_line(line, c)) impl_->add(format_line(c));
-    }
-  }
   save();
+  std::lock_guard lock(impl_->control_mutex);
+  impl_->wipe();
+  impl_->synced.clear();
+  impl_->dirty = false;
+  file_ = file;
   std::error_code ec;
-  return std::filesystem::exists(file, ec);
+  if (!std::filesystem::exists(file, ec)) return true;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  long long now = std::time(nullptr);
+  std::vector<CookieLine> cookies = parse_file_text(text);
+  for (const auto& c : cookies)
+    if (live(c, now)) impl_->add(c);
+  impl_->synced = persistent_of(cookies, now);
+  return true;
 }
 
 bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::string_view data) {
   UrlParts u = split_url(url);
-  if (u.host.empty() || trim(name).empty()) return false;
+  if (u.host.empty() || trim(name).empty() || has_control_bytes(name) || has_control_bytes(data))
+    return false;
   CookieLine c;
   c.name = trim(name);
   c.domain = u.host;
   size_t last_slash = u.path.rfind('/');
   c.path = last_slash == 0 || last_slash == std::string::npos ? "/" : u.path.substr(0, last_slash);
   long long now = std::time(nullptr);
-  bool expired = false;
+  std::optional<long long> expires, max_age_expiry;
   size_t semi = data.find(';');
   c.value = trim(data.substr(0, semi));
   while (semi != std::string_view::npos) {
@@ -208,51 +372,55 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
     semi = data.find(';');
     std::string attr = trim(data.substr(0, semi));
     std::string key = lower(trim(attr.substr(0, attr.find('='))));
-    std::string value = attr.find('=') == std::string::npos ? "" : trim(attr.substr(attr.find('=') + 1));
+    std::string value =
+        attr.find('=') == std::string::npos ? "" : trim(attr.substr(attr.find('=') + 1));
     if (key == "expires") {
       time_t t = curl_getdate(value.c_str(), nullptr);
-      if (t != -1) {
-        c.expires = t;
-        expired = t <= now;
-      }
+      if (t != -1) expires = t;
     } else if (key == "max-age") {
-      try {
-        long long age = std::stoll(value);
-        c.expires = now + age;
-        expired = age <= 0;
-      } catch (...) {
+      // Digits with an optional minus; a huge age saturates instead of overflowing.
+      bool negative = !value.empty() && value[0] == '-';
+      std::string_view digits = std::string_view(value).substr(negative ? 1 : 0);
+      if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                         [](char ch) { return ch >= '0' && ch <= '9'; }))
+        continue;
+      long long age = 0;
+      for (char ch : digits) {
+        if (age > (LLONG_MAX - (ch - '0')) / 10) {
+          age = LLONG_MAX;
+          break;
+        }
+        age = age * 10 + (ch - '0');
       }
+      if (negative || age == 0)
+        max_age_expiry = 1;  // at once
+      else
+        max_age_expiry = age > LLONG_MAX - now ? LLONG_MAX : now + age;
     } else if (key == "path" && !value.empty() && value[0] == '/') {
       c.path = value;
     } else if (key == "domain" && !value.empty()) {
       std::string d = lower(value[0] == '.' ? value.substr(1) : value);
-      CookieLine probe;
-      probe.domain = d;
-      probe.tail_match = true;
-      if (!domain_matches(u.host, probe)) return false;  // a host may not set others' cookies
+      if (!domain_allowed(u.host, d)) return false;  // another site's or a public suffix
       c.domain = d;
-      c.tail_match = true;
+      // A public suffix may name itself only for its own host.
+      c.tail_match = !is_public_suffix(d);
     } else if (key == "secure") {
       c.secure = true;
     } else if (key == "httponly") {
       c.http_only = true;
     }
   }
-  {
-    std::lock_guard lock(impl_->control_mutex);
-    if (expired) {
-      // Rebuild without the cookie: curl keeps no way to drop a single one.
-      std::vector<CookieLine> keep;
-      for (auto& old : impl_->all())
-        if (!(old.name == c.name && old.domain == c.domain && old.path == c.path))
-          keep.push_back(std::move(old));
-      impl_->add("ALL");
-      for (const auto& k : keep) impl_->add(format_line(k));
-    } else {
-      impl_->add(format_line(c));
-    }
-  }
-  save();
+  // Max-Age wins over Expires, wherever either stands.
+  if (max_age_expiry)
+    c.expires = *max_age_expiry;
+  else if (expires)
+    c.expires = *expires;
+  std::lock_guard lock(impl_->control_mutex);
+  if (c.expires != 0 && c.expires <= now)
+    impl_->remove(c);
+  else
+    impl_->add(c);
+  impl_->dirty = true;
   return true;
 }
 
@@ -286,42 +454,64 @@ std::vector<std::string> CookieJar::lines() {
 }
 
 void CookieJar::clear() {
-  {
-    std::lock_guard lock(impl_->control_mutex);
-    impl_->add("ALL");
-  }
-  save();
+  std::lock_guard lock(impl_->control_mutex);
+  impl_->wipe();
+  impl_->dirty = true;
 }
 
-void CookieJar::save() {
+bool CookieJar::can_save() {
   std::lock_guard lock(impl_->control_mutex);
-  if (file_.empty()) return;
-  std::string text = "# Netscape HTTP Cookie File\n";
-  for (const auto& c : impl_->all())
-    if (c.expires != 0) text += format_line(c) + "\n";
-  std::filesystem::path tmp = file_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  ::fchmod(fd, 0600);
-  const char* p = text.data();
-  size_t left = text.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (file_.empty()) return true;
+  std::string probe = file_.string() + ".XXXXXX";
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool CookieJar::save() {
+  std::lock_guard lock(impl_->control_mutex);
+  if (file_.empty() || !impl_->dirty) return true;
+  long long now = std::time(nullptr);
+  Persistent ours = persistent_of(impl_->all(), now);
+  Persistent base;
+  for (const auto& [key, c] : impl_->synced)
+    if (live(c, now)) base[key] = c;
+  std::set<std::string> changed;
+  for (const auto* set : {&ours, &base})
+    for (const auto& [key, c] : *set)
+      if (!same_cookie(find(ours, key), find(base, key))) changed.insert(key);
+  if (changed.empty()) {
+    impl_->dirty = false;
+    return true;
   }
-  ok = ::close(fd) == 0 && ok;
-  std::error_code ec;
-  if (ok)
-    std::filesystem::rename(tmp, file_, ec);
-  else
-    ::unlink(tmp.c_str());
+
+  // Another process (the updater) may have saved since: its cookies stay, ours win.
+  int fd = lock_file(file_);
+  if (fd < 0) return false;
+  std::string text;
+  bool ok = read_all(fd, text);
+  Persistent merged = persistent_of(parse_file_text(text), now);
+  for (const auto& key : changed) {
+    if (const CookieLine* c = find(ours, key))
+      merged[key] = *c;
+    else
+      merged.erase(key);
+  }
+  std::string out = "# Netscape HTTP Cookie File\n";
+  for (const auto& [key, c] : merged) out += format_line(c) + "\n";
+  ok = ok && replace_file(file_, out);
+  ::close(fd);
+  if (!ok) return false;
+  // What the other process changed comes into this store as well.
+  for (const auto& [key, c] : merged)
+    if (!same_cookie(&c, find(ours, key))) impl_->add(c);
+  for (const auto& [key, c] : ours)
+    if (!find(merged, key)) impl_->remove(c);
+  impl_->synced = std::move(merged);
+  impl_->dirty = false;
+  return true;
 }
 
 }  // namespace platform::inet

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "platform/inet/inet_internal.h"
 
@@ -13,6 +14,10 @@ namespace platform::inet {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Body bytes that may wait in the transfer for the reader; beyond that curl holds the
+// connection until the reader has caught up.
+constexpr size_t kMaxBuffered = 256 * 1024;
 
 thread_local const ScopedCancelCheck* tl_innermost = nullptr;
 thread_local const ScopedWaitHook* tl_hook = nullptr;
@@ -54,8 +59,8 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
 
 std::string_view trim_view(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
 }
@@ -63,22 +68,22 @@ std::string_view trim_view(std::string_view s) {
 bool has_header(const std::vector<std::string>& lines, std::string_view name) {
   for (const auto& line : lines) {
     size_t colon = line.find(':');
-    if (colon != std::string::npos && trim_view(std::string_view(line).substr(0, colon)).size() ==
-                                          name.size() &&
+    if (colon != std::string::npos &&
+        trim_view(std::string_view(line).substr(0, colon)).size() == name.size() &&
         starts_with_ci(trim_view(std::string_view(line).substr(0, colon)), name))
       return true;
   }
   return false;
 }
 
-// Bytes that a URL cannot carry literally (controls, blanks, GBK bytes) are %-encoded, as
-// a browser does before it sends them.
-std::string wire_url(std::string_view url) {
+// The URL with every byte for which encode says so %-encoded.
+template <class Pred>
+std::string percent_encoded(std::string_view url, Pred encode) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
   for (unsigned char c : url) {
-    if (c <= 0x20 || c >= 0x7F) {
+    if (encode(c)) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];
@@ -89,7 +94,88 @@ std::string wire_url(std::string_view url) {
   return out;
 }
 
+// Bytes that a URL cannot carry literally (controls, blanks, GBK bytes) are %-encoded, as
+// a browser does before it sends them.
+std::string wire_url(std::string_view url) {
+  return percent_encoded(url, [](unsigned char c) { return c <= 0x20 || c >= 0x7F; });
+}
+
+// A line break or NUL in header text would end the line early and start another.
+bool fits_header(std::string_view text) {
+  static constexpr std::string_view kBreaks("\r\n\0", 3);
+  return text.find_first_of(kBreaks) == std::string_view::npos;
+}
+
+// Calls visit with the trimmed value of each header line of that name (letter case
+// ignored), in order, until it returns false.
+template <class Visit>
+void visit_fields(std::string_view raw_headers, std::string_view name, Visit visit) {
+  size_t pos = 0;
+  while (pos < raw_headers.size()) {
+    size_t end = raw_headers.find('\n', pos);
+    if (end == std::string_view::npos) end = raw_headers.size();
+    std::string_view line = raw_headers.substr(pos, end - pos);
+    pos = end + 1;
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos && trim_view(line.substr(0, colon)).size() == name.size() &&
+        starts_with_ci(trim_view(line.substr(0, colon)), name) &&
+        !visit(trim_view(line.substr(colon + 1))))
+      return;
+  }
+}
+
+// Every Content-Length of the headers, which may repeat or list one value several times:
+// the length when they agree, -1 when there is none or it is no number, nullopt when
+// valid values differ.
+std::optional<int64_t> agreed_length(std::string_view raw_headers) {
+  std::optional<int64_t> length;
+  bool invalid = false, differ = false;
+  visit_fields(raw_headers, "Content-Length", [&](std::string_view values) {
+    while (!values.empty()) {
+      size_t comma = values.find(',');
+      std::string_view v = trim_view(values.substr(0, comma));
+      values = comma == std::string_view::npos ? std::string_view() : values.substr(comma + 1);
+      int64_t n = 0;
+      bool digits = !v.empty() && v.size() <= 18;
+      for (char c : v) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) n = n * 10 + (c - '0');
+      }
+      if (!digits)
+        invalid = true;
+      else if (length && *length != n)
+        differ = true;
+      else
+        length = n;
+    }
+    return !differ;
+  });
+  if (differ) return std::nullopt;
+  return invalid || !length ? -1 : *length;
+}
+
+// True when a redirect from the page at from to location would go from https to http.
+bool drops_to_http(const char* from, const std::string& location) {
+  if (!from || !starts_with_ci(from, "https:")) return false;
+  CURLU* u = curl_url();
+  if (!u) return true;
+  bool plain = false;
+  if (curl_url_set(u, CURLUPART_URL, from, 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    char* scheme = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
+      plain = std::string_view(scheme) == "http";
+    curl_free(scheme);
+  }
+  curl_url_cleanup(u);
+  return plain;
+}
+
 }  // namespace
+
+std::string url_for_header(std::string_view url) {
+  return percent_encoded(url, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
 
 void ensure_curl_initialised() {
   static std::once_flag once;
@@ -101,7 +187,9 @@ ScopedCancelCheck::ScopedCancelCheck(CancelCheck check)
   tl_innermost = this;
 }
 
-ScopedCancelCheck::~ScopedCancelCheck() { tl_innermost = outer_; }
+ScopedCancelCheck::~ScopedCancelCheck() {
+  tl_innermost = outer_;
+}
 
 bool thread_cancelled() {
   for (const ScopedCancelCheck* s = tl_innermost; s; s = s->outer_)
@@ -114,7 +202,9 @@ ScopedWaitHook::ScopedWaitHook(std::function<void()> hook)
   tl_hook = this;
 }
 
-ScopedWaitHook::~ScopedWaitHook() { tl_hook = outer_; }
+ScopedWaitHook::~ScopedWaitHook() {
+  tl_hook = outer_;
+}
 
 void run_wait_hook() {
   if (tl_hook && tl_hook->hook_) tl_hook->hook_();
@@ -137,18 +227,12 @@ void clear_host_map() {
 }
 
 std::string header_field(std::string_view raw_headers, std::string_view name) {
-  size_t pos = 0;
-  while (pos < raw_headers.size()) {
-    size_t end = raw_headers.find('\n', pos);
-    if (end == std::string_view::npos) end = raw_headers.size();
-    std::string_view line = raw_headers.substr(pos, end - pos);
-    size_t colon = line.find(':');
-    if (colon != std::string_view::npos && trim_view(line.substr(0, colon)).size() == name.size() &&
-        starts_with_ci(trim_view(line.substr(0, colon)), name))
-      return std::string(trim_view(line.substr(colon + 1)));
-    pos = end + 1;
-  }
-  return {};
+  std::string value;
+  visit_fields(raw_headers, name, [&](std::string_view v) {
+    value = std::string(v);
+    return false;
+  });
+  return value;
 }
 
 std::string select_proxy(std::string_view list, std::string_view scheme) {
@@ -181,11 +265,17 @@ struct Transfer::Impl {
   size_t buffer_pos = 0;
   bool added = false, headers_done = false, done = false, connected = false;
   bool saw_set_cookie = false;
-  bool hop_has_location = false;
+  std::string hop_location;  // the Location of the response being read
   bool head_done = false;
+  bool paused = false;  // curl holds the body until the buffer has been read
+  // While read_into waits: the reader's sink, which takes body bytes straight from curl.
+  const std::function<bool(const char*, size_t)>* sink = nullptr;
+  size_t sink_room = 0, sink_given = 0;
+  bool sink_failed = false;
   std::atomic<bool> aborted{false};
-  Clock::time_point last_activity;
-  curl_off_t last_total = -1;
+  Clock::time_point last_activity;  // of the body
+  Clock::time_point headers_due;    // once connected: the final headers by then
+  curl_off_t last_total = -1, last_upload = -1;
 
   ~Impl() {
     if (multi && easy && added) curl_multi_remove_handle(multi, easy);
@@ -203,7 +293,7 @@ struct Transfer::Impl {
       self->resp.raw_headers.assign(line);
       self->resp.received = true;
       self->resp.status = 0;
-      self->hop_has_location = false;
+      self->hop_location.clear();
       size_t sp = line.find(' ');
       if (sp != std::string_view::npos) {
         int status = 0;
@@ -216,43 +306,73 @@ struct Transfer::Impl {
     if (line == "\r\n" || line == "\n") {
       int st = self->resp.status;
       bool interim = st >= 100 && st < 200;
-      bool followed = self->req.follow_redirects && self->hop_has_location &&
+      bool followed = self->req.follow_redirects && !self->hop_location.empty() &&
                       (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
-      if (!interim && !followed) self->finish_headers();
+      if (followed) {
+        char* from = nullptr;
+        curl_easy_getinfo(self->easy, CURLINFO_EFFECTIVE_URL, &from);
+        if (drops_to_http(from, self->hop_location)) {
+          // The redirect stands as the answer, as the Windows stacks leave it; returning
+          // short stops curl before it follows.
+          self->finish_headers();
+          self->done = true;
+          return 0;
+        }
+        // The next hop gets the whole time again, a new connection included.
+        self->headers_due = Clock::now() + std::chrono::milliseconds(self->req.connect_timeout_ms) +
+                            std::chrono::milliseconds(self->req.idle_timeout_ms);
+      }
+      if (!interim && !followed && !self->finish_headers()) return 0;
       return n;
     }
     self->resp.raw_headers.append(line);
     if (starts_with_ci(line, "set-cookie:")) self->saw_set_cookie = true;
-    if (starts_with_ci(line, "location:")) self->hop_has_location = true;
+    if (starts_with_ci(line, "location:"))
+      self->hop_location = std::string(trim_view(line.substr(9)));
     return n;
   }
 
-  void finish_headers() {
-    if (headers_done) return;
+  // False when the headers make the response unusable (the transfer has then failed).
+  bool finish_headers() {
+    if (headers_done) return !done || resp.error == Error::none;
     headers_done = true;
+    last_activity = Clock::now();
     // A HEAD that carries a body is sent as a custom verb; its answer has no body to wait for.
     if (req.method == "HEAD" && req.send_body) head_done = true;
-    std::string length = header_field(resp.raw_headers, "Content-Length");
-    if (!length.empty() && std::all_of(length.begin(), length.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; })) {
-      try {
-        resp.content_length = std::stoll(length);
-      } catch (...) {
-        resp.content_length = -1;
-      }
+    std::optional<int64_t> length = agreed_length(resp.raw_headers);
+    if (!length) {
+      // Which of the lengths frames the body cannot be known (RFC 9112).
+      fail(Error::failed, "differing Content-Length values");
+      return false;
     }
+    resp.content_length = *length;
+    return true;
   }
 
   static size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
-    self->finish_headers();
+    if (!self->finish_headers()) return 0;
+    self->last_activity = Clock::now();
     if (self->buffer_pos == self->buffer.size()) {
       self->buffer.clear();
       self->buffer_pos = 0;
+      // A waiting reader takes what it has room for without a copy in between.
+      if (self->sink && self->sink_given < self->sink_room) {
+        size_t k = std::min(n, self->sink_room - self->sink_given);
+        if (!(*self->sink)(data, k)) {
+          self->sink_failed = true;
+          return 0;
+        }
+        self->sink_given += k;
+        self->buffer.append(data + k, n - k);
+        return n;
+      }
+    } else if (self->buffer.size() - self->buffer_pos >= kMaxBuffered) {
+      self->paused = true;
+      return CURL_WRITEFUNC_PAUSE;
     }
     self->buffer.append(data, n);
-    self->last_activity = Clock::now();
     return n;
   }
 
@@ -261,6 +381,12 @@ struct Transfer::Impl {
     if (dlnow + ulnow != self->last_total) {
       self->last_total = dlnow + ulnow;
       self->last_activity = Clock::now();
+    }
+    if (ulnow != self->last_upload) {
+      // A body still being sent is no silence of the server.
+      self->last_upload = ulnow;
+      if (!self->headers_done)
+        self->headers_due = Clock::now() + std::chrono::milliseconds(self->req.idle_timeout_ms);
     }
     return self->should_stop() ? 1 : 0;
   }
@@ -283,7 +409,16 @@ struct Transfer::Impl {
   }
 
   bool setup() {
-    if (!easy || !multi) return false;
+    if (!easy || !multi) {
+      fail(Error::failed, "no transfer handle");
+      return false;
+    }
+    bool safe = fits_header(req.user_agent);
+    for (const auto& line : req.headers) safe = safe && fits_header(line);
+    if (!safe) {
+      fail(Error::failed, "a header holds a line break or NUL");
+      return false;
+    }
     std::string url = wire_url(req.url);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -333,6 +468,8 @@ struct Transfer::Impl {
     if (!req.server_user.empty()) {
       curl_easy_setopt(easy, CURLOPT_USERNAME, req.server_user.c_str());
       curl_easy_setopt(easy, CURLOPT_PASSWORD, req.server_password.c_str());
+      // More than one method: curl asks without credentials first and answers a challenge.
+      curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     }
 
     switch (req.cookies) {
@@ -383,7 +520,10 @@ struct Transfer::Impl {
     if (!has_header(req.headers, "Content-Type")) slist_append(headers, "Content-Type:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return false;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+      fail(Error::failed, "no transfer handle");
+      return false;
+    }
     added = true;
     last_activity = Clock::now();
     return true;
@@ -395,6 +535,10 @@ struct Transfer::Impl {
     if (should_stop()) {
       fail(Error::cancelled, "cancelled");
       return;
+    }
+    if (paused && buffer_pos == buffer.size()) {
+      paused = false;
+      curl_easy_pause(easy, CURLPAUSE_CONT);
     }
     int running = 0;
     curl_multi_perform(multi, &running);
@@ -423,15 +567,23 @@ struct Transfer::Impl {
       curl_off_t t = 0;
       if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
         connected = true;
-        last_activity = now;
+        if (!headers_done) headers_due = now + std::chrono::milliseconds(req.idle_timeout_ms);
       }
     }
-    if (connected && now - last_activity > std::chrono::milliseconds(req.idle_timeout_ms)) {
+    // Interim answers and header lines do not count as progress: the final headers are due
+    // within the time-out. The body may take as long as it keeps coming.
+    if (!headers_done) {
+      if (connected && now > headers_due) {
+        fail(Error::timed_out, "no answer within the time-out");
+        return;
+      }
+    } else if (!paused && now - last_activity > std::chrono::milliseconds(req.idle_timeout_ms)) {
       fail(Error::timed_out, "no data within the time-out");
       return;
     }
     // Wait for the sockets only when this round brought nothing to hand on.
-    if (buffer_pos == buffer.size()) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    if (buffer_pos == buffer.size() && !(sink && sink_given > 0))
+      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
     run_wait_hook();
   }
 };
@@ -441,33 +593,57 @@ Transfer::Transfer(Request request) : impl_(std::make_unique<Impl>()) {
 }
 
 Transfer::~Transfer() {
-  bool jar_changed = impl_->saw_set_cookie && impl_->req.cookies == CookieMode::jar;
+  bool with_jar = impl_->req.cookies == CookieMode::jar;
+  bool set_cookies = impl_->saw_set_cookie, save = impl_->req.save_jar;
   CookieJar* jar = impl_->req.jar ? impl_->req.jar : &CookieJar::shared();
   impl_.reset();
-  if (jar_changed) jar->save();
+  if (!with_jar) return;
+  if (set_cookies) JarAccess::changed(*jar);
+  // Also what changed since the last request is saved now, once for the request.
+  if (save) jar->save();
 }
 
 bool Transfer::open() {
   Impl& d = *impl_;
-  if (!d.added && !d.done && !d.setup()) {
-    d.fail(Error::failed, "no transfer handle");
-    return false;
-  }
+  if (!d.added && !d.done && !d.setup()) return false;
   while (!d.headers_done && !d.done) d.step();
   return d.headers_done;
 }
 
-const Response& Transfer::response() const { return impl_->resp; }
+const Response& Transfer::response() const {
+  return impl_->resp;
+}
 
-size_t Transfer::read(char* buffer, size_t max) {
+size_t Transfer::read_into(const std::function<bool(const char*, size_t)>& sink, size_t max) {
   Impl& d = *impl_;
-  if (!d.headers_done && !open()) return 0;
-  while (d.buffer_pos == d.buffer.size() && !d.done) d.step();
-  if (d.resp.error == Error::cancelled) return 0;
+  if (max == 0 || (!d.headers_done && !open())) return 0;
+  if (d.buffer_pos == d.buffer.size()) {
+    d.sink = &sink;
+    d.sink_room = max;
+    d.sink_given = 0;
+    while (d.sink_given == 0 && d.buffer_pos == d.buffer.size() && !d.done) d.step();
+    d.sink = nullptr;
+    if (d.sink_given > 0) return d.sink_given;
+  }
+  if (d.resp.error == Error::cancelled || d.sink_failed) return 0;
   size_t n = std::min(max, d.buffer.size() - d.buffer_pos);
-  std::memcpy(buffer, d.buffer.data() + d.buffer_pos, n);
+  if (n > 0 && !sink(d.buffer.data() + d.buffer_pos, n)) {
+    d.sink_failed = true;
+    return 0;
+  }
   d.buffer_pos += n;
   return n;
+}
+
+size_t Transfer::read(char* buffer, size_t max) {
+  size_t at = 0;
+  return read_into(
+      [&](const char* data, size_t n) {
+        std::memcpy(buffer + at, data, n);
+        at += n;
+        return true;
+      },
+      max);
 }
 
 void Transfer::read_all(std::string& out) {
@@ -482,7 +658,9 @@ void Transfer::read_all(std::string& out) {
   }
 }
 
-Error Transfer::error() const { return impl_->resp.error; }
+Error Transfer::error() const {
+  return impl_->resp.error;
+}
 
 void Transfer::abort() {
   impl_->aborted = true;

@@ -65,11 +65,15 @@ void map_host(std::string_view host, int port, std::string_view to_host, int to_
 void clear_host_map();
 
 // A cookie store shared by the transfers that use it, safe to use from several threads.
-// Persistent cookies (those with an expiry) can be kept in a file, which is created with
-// mode 0600 and rewritten whole through a temporary file after every change.
+// Persistent cookies (those with an expiry) can be kept in a file of mode 0600. The file is
+// read when attached and written only by save() when a persistent cookie has changed since;
+// every transfer that uses the jar saves it when it ends, and so does the destructor. The
+// new file replaces the old one through a temporary file, merged under a lock with what
+// another process saved there in the meantime.
 class CookieJar {
  public:
   CookieJar();
+  // Saves what is still unsaved.
   ~CookieJar();
   CookieJar(const CookieJar&) = delete;
   CookieJar& operator=(const CookieJar&) = delete;
@@ -77,21 +81,31 @@ class CookieJar {
   // The process-wide store, in place of the platform's cookie store of the user.
   static CookieJar& shared();
 
-  // Loads the cookies of the file (when it exists) and keeps the file from now on.
+  // Saves the cookies of a file attached before, then holds the cookies of this file (when
+  // it exists) in their place. False when the file exists but cannot be read.
   bool attach_file(const std::filesystem::path& file);
   const std::filesystem::path& file() const { return file_; }
 
   // Stores one cookie for a URL in the way InternetSetCookie does: data is the value
   // followed by optional attributes ("v; expires=...; path=/; domain=.example.com").
-  // An expiry in the past deletes the cookie. False when the URL has no host.
+  // An expiry in the past deletes the cookie; Max-Age wins over Expires. False when the URL
+  // has no host, when the name or value holds control bytes, or when the domain is not
+  // one that the host may set (another site's, a public suffix such as "co.uk", or a bare
+  // top-level name).
   bool set_cookie(std::string_view url, std::string_view name, std::string_view data);
   // The cookies that a request to the URL would carry, "a=1; b=2"; empty when none.
   std::string cookies_for(std::string_view url);
   // Every cookie of the store in Netscape file lines (for tests and saving).
   std::vector<std::string> lines();
+  // Deletes every cookie (from the file with the next save).
   void clear();
-  // Writes the persistent cookies to the attached file (nothing when none is attached).
-  void save();
+  // Writes the persistent cookies to the attached file when they changed since it was
+  // read or last written. False when that write failed; true when nothing had to be
+  // written (also when no file is attached).
+  bool save();
+  // Whether the attached file could be written now (its folder takes a new file); true
+  // when no file is attached. Writes nothing that stays.
+  bool can_save();
 
  private:
   friend struct JarAccess;
@@ -108,6 +122,8 @@ enum class CookieMode {
 
 enum class Error { none, cancelled, timed_out, failed };
 
+// Text that goes into a header (the lines, the agent) never holds CR, LF or NUL: a request
+// whose header text does is refused (Error::failed) and nothing is sent.
 struct Request {
   std::string url;                   // full URL; bytes that a URL cannot hold are %-encoded
   std::string method = "GET";        // sent exactly as written; "HEAD" asks for no body
@@ -121,12 +137,16 @@ struct Request {
   std::string proxy;
   bool system_proxy = false;  // with an empty proxy: use the environment's proxy settings
   std::string proxy_user, proxy_password;
+  // Sent to the server only when it asks for them (a 401 challenge).
   std::string server_user, server_password;
+  // Redirects are followed to http and https only, at most 10 of them, and never from
+  // https to http: such a redirect is the final answer.
   bool follow_redirects = true;
   int connect_timeout_ms = 60000;  // name resolution and connection
   int idle_timeout_ms = 60000;     // longest wait for the next byte sent or received
   CookieMode cookies = CookieMode::none;
   CookieJar* jar = nullptr;  // with CookieMode::jar; null: the shared jar
+  bool save_jar = true;      // the jar is saved when the answer set cookies
   CancelCheck cancel;        // polled while the transfer waits
 };
 
@@ -161,6 +181,10 @@ class Transfer {
   // transfer failed or was aborted (error() tells them apart). Never blocks past the
   // request's idle time-out.
   size_t read(char* buffer, size_t max);
+  // Hands up to max bytes of the body to sink, straight from the receive buffer where it
+  // can (sink may be called more than once); returns how many. 0 as read() gives it, and
+  // when sink returned false (the transfer then fails).
+  size_t read_into(const std::function<bool(const char* data, size_t size)>& sink, size_t max);
   // Moves every byte of the body that remains into out (appending).
   void read_all(std::string& out);
   Error error() const;
@@ -171,6 +195,10 @@ class Transfer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The URL with its control bytes (CR, LF, NUL ...) %-encoded, so that it can stand in a
+// header line.
+std::string url_for_header(std::string_view url);
 
 // The value of the first header line of that name (letter case ignored), trimmed; empty
 // when the headers hold none.

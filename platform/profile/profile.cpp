@@ -37,6 +37,9 @@ bool same_name(std::string_view a, std::string_view b) {
 
 std::vector<std::string> read_lines(const std::filesystem::path& file) {
   std::vector<std::string> lines;
+  // A folder in the file's place reads as no file (the stream would throw on it).
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return lines;
   std::ifstream in(file, std::ios::binary);
   if (!in) return lines;
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -167,6 +170,11 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
     lines.push_back(new_line);
   }
   return replace_file(file, lines);
+}
+
+bool profile_writable(const std::filesystem::path& file) {
+  std::lock_guard lock(profile_mutex());
+  return replace_file(file, read_lines(file));
 }
 
 }  // namespace platform

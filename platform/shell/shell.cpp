@@ -1,6 +1,8 @@
 #include "platform/shell/shell.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/codepage/codepage.h"
 
@@ -21,7 +24,8 @@ namespace fs = std::filesystem;
 // The program file that args[0] names, searched in PATH when it holds no "/".
 std::string resolve_program(const std::string& program) {
   if (program.empty()) return {};
-  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : "";
+  if (program.find('/') != std::string::npos)
+    return access(program.c_str(), X_OK) == 0 ? program : "";
   const char* path = std::getenv("PATH");
   const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
   size_t start = 0;
@@ -52,13 +56,6 @@ bool has_control_characters(std::string_view text) {
   return false;
 }
 
-fs::path autostart_folder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config) return fs::path(config) / "autostart";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/tmp") / ".config" / "autostart";
-}
-
 // One argument of an Exec line: quoted, with the characters that quoting keeps special
 // escaped, then the string-level escapes of a desktop entry.
 std::string exec_argument(const std::string& arg) {
@@ -77,7 +74,42 @@ std::string exec_argument(const std::string& arg) {
   return out;
 }
 
+// What a started program must not inherit from us: the signals this program blocks (its
+// session watcher waits for them) and ignores survive exec, and would leave the browser or
+// the player deaf to SIGTERM. Async-signal-safe, for the child between fork and exec.
+void reset_signals() {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  // SIGKILL, SIGSTOP and the C library's own signals refuse; that is harmless.
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &plain, nullptr);
+}
+
+// The user's home folder: HOME, or the password database's entry when HOME is unset.
+fs::path home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr || found->pw_dir[0] != '/')
+    return {};
+  return found->pw_dir;
+}
+
 }  // namespace
+
+fs::path autostart_folder() {
+  // Relative values are invalid and ignored, as the base-directory rules say.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    return fs::path(config) / "autostart";
+  const fs::path home = home_folder();
+  return home.empty() ? fs::path() : home / ".config" / "autostart";
+}
 
 bool start_detached(const std::vector<std::string>& args_gbk, std::string_view working_folder) {
   if (args_gbk.empty()) return false;
@@ -104,6 +136,7 @@ bool start_detached(const std::vector<std::string>& args_gbk, std::string_view w
     setsid();
     const pid_t grandchild = fork();
     if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    reset_signals();
     int error = 0;
     if (!folder.empty() && chdir(folder.c_str()) != 0) error = errno;
     if (error == 0) {
@@ -159,6 +192,7 @@ bool show_in_folder(std::string_view path) {
 
 bool set_autorun(std::string_view name, std::string_view program_gbk, bool on) {
   const fs::path folder = autostart_folder();
+  if (folder.empty()) return false;
   const fs::path entry = folder / (std::string(name) + ".desktop");
   std::error_code error;
   if (!on) {
@@ -180,8 +214,9 @@ bool set_autorun(std::string_view name, std::string_view program_gbk, bool on) {
 }
 
 bool autorun_enabled(std::string_view name) {
+  const fs::path folder = autostart_folder();
   std::error_code error;
-  return fs::is_regular_file(autostart_folder() / (std::string(name) + ".desktop"), error);
+  return !folder.empty() && fs::is_regular_file(folder / (std::string(name) + ".desktop"), error);
 }
 
 }  // namespace platform::shell

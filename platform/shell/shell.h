@@ -1,6 +1,7 @@
 #pragma once
 // Starting programs and handing files and addresses to the desktop. Programs get an
 // argument vector and never pass through a shell. Text and paths are GBK.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,9 @@ bool show_in_folder(std::string_view path_gbk);
 // writes the entry only when the program file exists; off removes it.
 bool set_autorun(std::string_view name, std::string_view program_gbk, bool on);
 bool autorun_enabled(std::string_view name);
+// Where the autostart entries go: $XDG_CONFIG_HOME/autostart, else the home folder's
+// .config/autostart (from the password database when HOME is unset); empty when neither
+// is known, and then nothing is written.
+std::filesystem::path autostart_folder();
 
 }  // namespace platform::shell

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "platform/codepage/codepage.h"
 #include "platform/vlc/vlc.h"
@@ -12,16 +13,36 @@ namespace platform::system {
 
 struct SoundPlayer::Impl {
   std::mutex lock;
+  bool tried = false;
   libvlc_media_list_player_t* player = nullptr;
   libvlc_media_list_t* list = nullptr;
+  std::thread preparing;
+
+  // The player, made on first use: making libVLC scans its plugins, which is most of the
+  // program's start-up time otherwise. Call with the lock held.
+  libvlc_media_list_player_t* ready() {
+    if (!tried) {
+      tried = true;
+      if (libvlc_instance_t* vlc = platform::vlc::shared_instance())
+        player = libvlc_media_list_player_new(vlc);
+    }
+    return player;
+  }
 };
 
-SoundPlayer::SoundPlayer() : d_(std::make_unique<Impl>()) {
-  if (libvlc_instance_t* vlc = platform::vlc::shared_instance())
-    d_->player = libvlc_media_list_player_new(vlc);
+SoundPlayer::SoundPlayer() : d_(std::make_unique<Impl>()) {}
+
+void SoundPlayer::prepare() {
+  std::lock_guard guard(d_->lock);
+  if (d_->tried || d_->preparing.joinable()) return;
+  d_->preparing = std::thread([impl = d_.get()] {
+    std::lock_guard inner(impl->lock);
+    impl->ready();
+  });
 }
 
 SoundPlayer::~SoundPlayer() {
+  if (d_->preparing.joinable()) d_->preparing.join();
   if (d_->player) {
     libvlc_media_list_player_stop(d_->player);
     libvlc_media_list_player_release(d_->player);
@@ -33,7 +54,7 @@ bool SoundPlayer::play(std::string_view path) { return play_sequence({std::strin
 
 bool SoundPlayer::play_sequence(const std::vector<std::string>& paths) {
   std::lock_guard guard(d_->lock);
-  if (d_->player == nullptr) return false;
+  if (d_->ready() == nullptr) return false;
   libvlc_instance_t* vlc = platform::vlc::shared_instance();
   libvlc_media_list_t* list = libvlc_media_list_new(vlc);
   int count = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Sound cues and recorded announcements: WAV and MP3 files played asynchronously, one at a
-// time per player (a new sound stops the one before), on the shared libVLC instance.
+// time per player (a new sound stops the one before), on the shared libVLC instance, which
+// is made when the first sound plays (or prepare asks for it).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ class SoundPlayer {
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
 
+  // Makes the player on a thread of its own, so that the first sound need not wait for it.
+  void prepare();
   // Starts the file (a GBK path) and returns at once; false when it does not exist or
   // libVLC is not available.
   bool play(std::string_view path_gbk);

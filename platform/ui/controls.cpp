@@ -13,9 +13,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <mutex>
@@ -25,15 +25,19 @@
 
 namespace platform::ui {
 
+using detail::call_hook;
 using detail::gbk;
 using detail::q;
+using detail::Quiet;
 using detail::set_hook;
 using detail::sync;
 using detail::with;
 
 // ---------------------------------------------------------------- hooks
 
-Hooks::Hooks(QWidget* owner) : QObject(owner) { owner->installEventFilter(this); }
+Hooks::Hooks(QWidget* owner) : QObject(owner) {
+  owner->installEventFilter(this);
+}
 
 bool Hooks::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
@@ -42,46 +46,30 @@ bool Hooks::eventFilter(QObject* watched, QEvent* event) {
       auto* k = static_cast<QKeyEvent*>(event);
       const int code = vk_from_qt_key(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
       if (code == 0) break;
-      KeyHandler handler = key;  // the handler may replace itself
-      if (handler(code, modifier_sum_from_qt(static_cast<int>(k->modifiers())))) return true;
+      if (call_hook(key, code, modifier_sum_from_qt(static_cast<int>(k->modifiers())))) return true;
       break;
     }
     case QEvent::FocusIn:
-      if (focus) {
-        auto handler = focus;
-        handler();
-      }
+      call_hook(focus);
       break;
     case QEvent::MouseButtonRelease:
-      if (right_click && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        auto handler = right_click;
-        handler();
-      }
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) call_hook(right_click);
       break;
     case QEvent::Close:
       if (watched == parent() && static_cast<QWidget*>(parent())->isWindow() && !dead) {
-        if (close_request) {
-          auto handler = close_request;
-          if (!handler()) {
-            event->ignore();
-            return true;
-          }
+        if (close_request && !call_hook(close_request)) {
+          event->ignore();
+          return true;
         }
         // A window that may close is destroyed, as a closed window is.
         destroy_window();
       }
       break;
     case QEvent::Show:
-      if (shown && watched == parent()) {
-        auto handler = shown;
-        handler();
-      }
+      if (watched == parent()) call_hook(shown);
       break;
     case QEvent::Hide:
-      if (hidden && watched == parent()) {
-        auto handler = hidden;
-        handler();
-      }
+      if (watched == parent()) call_hook(hidden);
       break;
     default:
       break;
@@ -92,11 +80,7 @@ bool Hooks::eventFilter(QObject* watched, QEvent* event) {
 void Hooks::destroy_window() {
   if (dead) return;
   dead = true;
-  if (destroyed) {
-    auto handler = std::move(destroyed);
-    destroyed = nullptr;
-    handler();
-  }
+  call_hook(std::exchange(destroyed, nullptr));
   close_request = nullptr;
   hidden = nullptr;
   auto* w = static_cast<QWidget*>(parent());
@@ -123,7 +107,6 @@ std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name)
   widget->setObjectName(q(name));
   impl->widget = widget;
   impl->hooks = new Hooks(widget);
-  if (widget->accessibleName().isEmpty()) widget->setAccessibleName(q(name));
   return impl;
 }
 
@@ -137,10 +120,39 @@ QWidget* container_of(const Control& parent) {
 
 namespace {
 
-void place(QWidget* w, const Rect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
+void place(QWidget* w, const Rect& r) {
+  w->setGeometry(r.left, r.top, r.width, r.height);
+}
 
-void name_for_reader(QWidget* w, const QString& caption) {
-  w->setAccessibleName(detail::strip_mnemonic(caption));
+// The label whose buddy the control is, if any.
+QLabel* label_of(QWidget* w) {
+  if (QWidget* parent = w->parentWidget())
+    for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->buddy() == w) return label;
+  return nullptr;
+}
+
+// The caption the control shows itself: a window's title, the text of a button or label.
+QString own_caption(QWidget* w) {
+  if (auto* b = dynamic_cast<QAbstractButton*>(w); b && !w->isWindow()) return b->text();
+  if (auto* l = dynamic_cast<QLabel*>(w); l && !w->isWindow()) return l->text();
+  return w->windowTitle();
+}
+
+// What a screen reader says for a control, as a sighted user reads it: its own caption,
+// else the caption of the label in front of it, else the short description of its role
+// that the program gave; never the name it has in its form. A label without a caption
+// speaks for its control in the same words, since readers name a combo box by its label.
+constexpr char role_property[] = "tessarin_role";
+void name_for_reader(QWidget* w) {
+  QString name = detail::strip_mnemonic(own_caption(w));
+  QLabel* label = label_of(w);
+  if (name.isEmpty() && label) name = detail::strip_mnemonic(label->text());
+  if (name.isEmpty()) name = w->property(role_property).toString();
+  w->setAccessibleName(name);
+  if (auto* c = dynamic_cast<QComboBox*>(w); c && c->lineEdit())
+    c->lineEdit()->setAccessibleName(name);
+  if (label && label->text().isEmpty()) label->setAccessibleName(name);
 }
 
 QString widget_caption(QWidget* w) {
@@ -224,28 +236,31 @@ void Control::set_caption(std::string_view text) {
       b->setText(caption);
     } else if (auto* l = dynamic_cast<QLabel*>(w)) {
       l->setText(caption);
-      if (QWidget* buddy = l->buddy()) name_for_reader(buddy, caption);
     } else {
       w->setWindowTitle(caption);
     }
-    name_for_reader(w, caption);
+    name_for_reader(w);
+    // A label's caption names its control, also when it changes.
+    if (auto* l = dynamic_cast<QLabel*>(w); l && l->buddy()) name_for_reader(l->buddy());
   });
 }
 std::string Control::caption() const {
   return with<QWidget>(d_, [](QWidget* w) { return gbk(widget_caption(w)); });
 }
 
-void Control::set_accessible(std::string_view name, std::string_view description) {
+void Control::set_role_name(std::string_view role) {
   with<QWidget>(d_, [&](QWidget* w) {
-    w->setAccessibleName(q(name));
-    w->setAccessibleDescription(q(description));
+    w->setProperty(role_property, q(role));
+    name_for_reader(w);
   });
 }
 std::string Control::accessible_name() const {
   return with<QWidget>(d_, [](QWidget* w) { return gbk(w->accessibleName()); });
 }
 
-void Control::on_key(KeyHandler handler) { set_hook(d_, &Hooks::key, std::move(handler)); }
+void Control::on_key(KeyHandler handler) {
+  set_hook(d_, &Hooks::key, std::move(handler));
+}
 void Control::on_focus(std::function<void()> handler) {
   set_hook(d_, &Hooks::focus, std::move(handler));
 }
@@ -289,7 +304,7 @@ Window::Window(std::string_view name, std::string_view caption, const Rect& rect
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setCentralWidget(new QWidget(w));
     w->setWindowTitle(q(caption));
-    name_for_reader(w, w->windowTitle());
+    name_for_reader(w);
     w->move(rect.left, rect.top);
     w->resize(rect.width, rect.height);
     return detail::make_impl(w, name);
@@ -383,7 +398,7 @@ Label::Label(const Control& parent, std::string_view name, std::string_view capt
   d_ = sync([&] {
     auto* w = new QLabel(q(caption), detail::container_of(parent));
     place(w, rect);
-    name_for_reader(w, w->text());
+    name_for_reader(w);
     w->show();
     return detail::make_impl(w, name);
   });
@@ -393,7 +408,8 @@ void Label::set_buddy(const Control& control) {
   with<QLabel>(d_, [&](QLabel* l) {
     auto* buddy = static_cast<QWidget*>(control.native());
     l->setBuddy(buddy);
-    if (buddy) name_for_reader(buddy, l->text());
+    name_for_reader(l);
+    if (buddy) name_for_reader(buddy);
   });
 }
 
@@ -404,16 +420,11 @@ std::shared_ptr<Control::Impl> make_clickable(const Control& parent, std::string
   return sync([&] {
     auto* w = new W(q(caption), detail::container_of(parent));
     place(w, rect);
-    name_for_reader(w, w->text());
+    name_for_reader(w);
     w->show();
     auto impl = detail::make_impl(w, name);
     Hooks* hooks = impl->hooks;
-    QObject::connect(w, &W::clicked, hooks, [hooks] {
-      if (hooks->click) {
-        auto handler = hooks->click;
-        handler();
-      }
-    });
+    QObject::connect(w, &W::clicked, hooks, [hooks] { call_hook(hooks->click); });
     return impl;
   });
 }
@@ -458,26 +469,21 @@ Slider::Slider(const Control& parent, std::string_view name, const Rect& rect, i
     auto impl = detail::make_impl(w, name);
     Hooks* hooks = impl->hooks;
     QObject::connect(w, &QSlider::valueChanged, hooks, [hooks](int value) {
-      if (!hooks->quiet && hooks->selected) {
-        auto handler = hooks->selected;
-        handler(value);
-      }
+      if (!hooks->quiet) call_hook(hooks->selected, value);
     });
     return impl;
   });
 }
 void Slider::set_range(int minimum, int maximum) {
   with<QSlider>(d_, [&](QSlider* s) {
-    d_->hooks->quiet = true;
+    const Quiet quiet(d_->hooks);
     s->setRange(minimum, maximum);
-    d_->hooks->quiet = false;
   });
 }
 void Slider::set_value(int value) {
   with<QSlider>(d_, [&](QSlider* s) {
-    d_->hooks->quiet = true;
+    const Quiet quiet(d_->hooks);
     s->setValue(value);
-    d_->hooks->quiet = false;
   });
 }
 int Slider::value() const {
@@ -520,10 +526,7 @@ Edit::Edit(const Control& parent, std::string_view name, const Rect& rect, Kind 
       impl = detail::make_impl(w, name);
       Hooks* hooks = impl->hooks;
       QObject::connect(e, &QPlainTextEdit::textChanged, hooks, [hooks] {
-        if (!hooks->quiet && hooks->changed) {
-          auto handler = hooks->changed;
-          handler();
-        }
+        if (!hooks->quiet) call_hook(hooks->changed);
       });
     } else {
       auto* e = new QLineEdit(container);
@@ -531,12 +534,7 @@ Edit::Edit(const Control& parent, std::string_view name, const Rect& rect, Kind 
       w = e;
       impl = detail::make_impl(w, name);
       Hooks* hooks = impl->hooks;
-      QObject::connect(e, &QLineEdit::textEdited, hooks, [hooks] {
-        if (hooks->changed) {
-          auto handler = hooks->changed;
-          handler();
-        }
-      });
+      QObject::connect(e, &QLineEdit::textEdited, hooks, [hooks] { call_hook(hooks->changed); });
     }
     place(w, rect);
     w->show();
@@ -545,10 +543,9 @@ Edit::Edit(const Control& parent, std::string_view name, const Rect& rect, Kind 
 }
 void Edit::set_text(std::string_view text) {
   with<QWidget>(d_, [&](QWidget* w) {
-    d_->hooks->quiet = true;
+    const Quiet quiet(d_->hooks);
     if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setText(q(text));
     if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) e->setPlainText(q(text));
-    d_->hooks->quiet = false;
   });
 }
 std::string Edit::text() const {
@@ -578,14 +575,13 @@ void Edit::set_max_length(int length) {
 }
 void Edit::insert_text(std::string_view text) {
   with<QWidget>(d_, [&](QWidget* w) {
-    d_->hooks->quiet = true;
+    const Quiet quiet(d_->hooks);
     if (auto* e = dynamic_cast<QLineEdit*>(w)) e->insert(q(text));
     if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) {
       QString t = q(text);
       t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
       e->insertPlainText(t);
     }
-    d_->hooks->quiet = false;
   });
 }
 int Edit::caret_position() const {
@@ -683,8 +679,7 @@ bool RichView::word_wrap() const {
 
 // ---------------------------------------------------------------- ComboBox
 
-ComboBox::ComboBox(const Control& parent, std::string_view name, const Rect& rect,
-                   bool editable) {
+ComboBox::ComboBox(const Control& parent, std::string_view name, const Rect& rect, bool editable) {
   d_ = sync([&] {
     auto* w = new QComboBox(detail::container_of(parent));
     w->setEditable(editable);
@@ -693,20 +688,11 @@ ComboBox::ComboBox(const Control& parent, std::string_view name, const Rect& rec
     w->show();
     auto impl = detail::make_impl(w, name);
     Hooks* hooks = impl->hooks;
-    QObject::connect(w, &QComboBox::activated, hooks, [hooks](int index) {
-      if (hooks->selected) {
-        auto handler = hooks->selected;
-        handler(index);
-      }
-    });
+    QObject::connect(w, &QComboBox::activated, hooks,
+                     [hooks](int index) { call_hook(hooks->selected, index); });
     if (QLineEdit* edit = w->lineEdit()) {
       hooks->watch(edit);
-      QObject::connect(edit, &QLineEdit::textEdited, hooks, [hooks] {
-        if (hooks->changed) {
-          auto handler = hooks->changed;
-          handler();
-        }
-      });
+      QObject::connect(edit, &QLineEdit::textEdited, hooks, [hooks] { call_hook(hooks->changed); });
     }
     return impl;
   });
@@ -758,9 +744,8 @@ int ComboBox::current() const {
   return with<QComboBox>(d_, [](QComboBox* c) { return c->currentIndex(); });
 }
 void ComboBox::set_current(int index) {
-  with<QComboBox>(d_, [&](QComboBox* c) {
-    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
-  });
+  with<QComboBox>(
+      d_, [&](QComboBox* c) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); });
 }
 std::string ComboBox::text() const {
   return with<QComboBox>(d_, [](QComboBox* c) { return gbk(c->currentText()); });
@@ -792,225 +777,230 @@ void ComboBox::on_edit_changed(std::function<void()> handler) {
 
 namespace {
 
-QTreeWidgetItem* row_item(QTreeWidget* t, int row) {
-  return row >= 0 && row < t->topLevelItemCount() ? t->topLevelItem(row) : nullptr;
+// A list view is a table of rows without grid or row numbers, so that a screen reader meets
+// a table with its column headers. The keys move through it as through a list: Home and End
+// go to the first and the last row. The program's column count may be 0; the rows then
+// show in one untitled column.
+class ListTable : public QTableWidget {
+ public:
+  explicit ListTable(QWidget* parent) : QTableWidget(parent) {}
+  int columns = 0;
+  bool check_boxes = false;
+  bool one_click = false;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if ((action == MoveHome || action == MoveEnd) && rowCount() > 0)
+      return model()->index(action == MoveHome ? 0 : rowCount() - 1, std::max(currentColumn(), 0));
+    return QTableWidget::moveCursor(action, modifiers);
+  }
+};
+
+QTableWidgetItem* cell_item(ListTable* t, int row, int column) {
+  if (row < 0 || row >= t->rowCount() || column < 0 || column >= t->columnCount()) return nullptr;
+  QTableWidgetItem* item = t->item(row, column);
+  if (item == nullptr) {
+    item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    t->setItem(row, column, item);
+  }
+  return item;
 }
 
-void init_item(QTreeWidgetItem* item, bool check_boxes) {
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
-                 (check_boxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
-  if (check_boxes) item->setCheckState(0, Qt::Unchecked);
+void show_check_box(QTableWidgetItem* item, bool on) {
+  if (on) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  } else {
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    item->setData(Qt::CheckStateRole, QVariant());
+  }
 }
-
-bool has_check_boxes(QTreeWidget* t) { return t->property("tessarin_checks").toBool(); }
 
 }  // namespace
 
 ListView::ListView(const Control& parent, std::string_view name, const Rect& rect) {
   d_ = sync([&] {
-    auto* t = new QTreeWidget(detail::container_of(parent));
-    t->setRootIsDecorated(false);
-    t->setItemsExpandable(false);
-    t->setUniformRowHeights(true);
+    auto* t = new ListTable(detail::container_of(parent));
+    t->setColumnCount(1);
+    t->setShowGrid(false);
+    t->setWordWrap(false);
+    t->setTabKeyNavigation(false);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setAllColumnsShowFocus(true);
-    t->setColumnCount(0);
-    t->header()->setStretchLastSection(false);
-    t->header()->setSectionsMovable(false);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
+    t->horizontalHeader()->setStretchLastSection(false);
+    t->horizontalHeader()->setSectionsMovable(false);
+    t->horizontalHeader()->setHighlightSections(false);
+    t->horizontalHeader()->hide();
     place(t, rect);
     t->show();
     auto impl = detail::make_impl(t, name);
     Hooks* hooks = impl->hooks;
     hooks->watch(t->viewport());
-    QObject::connect(t, &QTreeWidget::currentItemChanged, hooks,
-                     [hooks, t](QTreeWidgetItem* item, QTreeWidgetItem*) {
-                       if (!hooks->selected) return;
-                       auto handler = hooks->selected;
-                       handler(item ? t->indexOfTopLevelItem(item) : -1);
+    // Moving along a row is no change of the selection.
+    QObject::connect(t, &QTableWidget::currentCellChanged, hooks,
+                     [hooks](int row, int, int previous_row, int) {
+                       if (row != previous_row) call_hook(hooks->selected, row);
                      });
-    QObject::connect(t, &QTreeWidget::itemDoubleClicked, hooks,
-                     [hooks, t](QTreeWidgetItem* item, int) {
-                       if (!hooks->double_click) return;
-                       auto handler = hooks->double_click;
-                       handler(t->indexOfTopLevelItem(item));
-                     });
-    auto activate = [hooks, t](QTreeWidgetItem* item) {
-      if (!hooks->activated) return;
-      auto handler = hooks->activated;
-      handler(t->indexOfTopLevelItem(item));
-    };
-    QObject::connect(t, &QTreeWidget::itemActivated, hooks,
-                     [activate](QTreeWidgetItem* item, int) { activate(item); });
-    QObject::connect(t, &QTreeWidget::itemClicked, hooks,
-                     [hooks, activate](QTreeWidgetItem* item, int) {
-                       if (hooks->one_click) activate(item);
-                     });
-    QObject::connect(t, &QTreeWidget::itemChanged, hooks,
-                     [hooks, t](QTreeWidgetItem* item, int column) {
-                       if (column != 0 || hooks->quiet || !hooks->check_changed) return;
-                       auto handler = hooks->check_changed;
-                       handler(t->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
-                     });
+    QObject::connect(t, &QTableWidget::itemDoubleClicked, hooks, [hooks](QTableWidgetItem* item) {
+      call_hook(hooks->double_click, item->row());
+    });
+    QObject::connect(t, &QTableWidget::itemActivated, hooks,
+                     [hooks](QTableWidgetItem* item) { call_hook(hooks->activated, item->row()); });
+    QObject::connect(t, &QTableWidget::itemClicked, hooks, [hooks, t](QTableWidgetItem* item) {
+      if (t->one_click) call_hook(hooks->activated, item->row());
+    });
+    QObject::connect(t, &QTableWidget::itemChanged, hooks, [hooks](QTableWidgetItem* item) {
+      if (item->column() != 0 || hooks->quiet) return;
+      call_hook(hooks->check_changed, item->row(), item->checkState() == Qt::Checked);
+    });
     return impl;
   });
 }
 
 int ListView::insert_column(int index, std::string_view title, int width) {
-  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    const int n = t->columnCount();
+  return with<ListTable>(d_, [&](ListTable* t) {
+    const int n = t->columns;
     if (index < 0 || index > n) index = n;
-    d_->hooks->quiet = true;
-    t->setColumnCount(n + 1);
-    QTreeWidgetItem* header = t->headerItem();
-    std::vector<QTreeWidgetItem*> items{header};
-    for (int r = 0; r < t->topLevelItemCount(); ++r) items.push_back(t->topLevelItem(r));
-    for (QTreeWidgetItem* item : items) {
-      for (int c = n; c > index; --c) item->setText(c, item->text(c - 1));
-      item->setText(index, QString());
-    }
-    for (int c = n; c > index; --c) t->setColumnWidth(c, t->columnWidth(c - 1));
-    header->setText(index, q(title));
+    const Quiet quiet(d_->hooks);
+    // The first column is the one the rows already show.
+    if (n > 0) t->insertColumn(index);
+    t->setHorizontalHeaderItem(index, new QTableWidgetItem(q(title)));
     t->setColumnWidth(index, width);
-    d_->hooks->quiet = false;
+    t->columns = n + 1;
+    t->horizontalHeader()->show();
     return index;
   });
 }
 void ListView::delete_column(int index) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    const int n = t->columnCount();
-    if (index < 0 || index >= n) return;
-    d_->hooks->quiet = true;
-    std::vector<QTreeWidgetItem*> items{t->headerItem()};
-    for (int r = 0; r < t->topLevelItemCount(); ++r) items.push_back(t->topLevelItem(r));
-    for (QTreeWidgetItem* item : items)
-      for (int c = index; c + 1 < n; ++c) item->setText(c, item->text(c + 1));
-    for (int c = index; c + 1 < n; ++c) t->setColumnWidth(c, t->columnWidth(c + 1));
-    t->setColumnCount(n - 1);
-    d_->hooks->quiet = false;
+  with<ListTable>(d_, [&](ListTable* t) {
+    if (index < 0 || index >= t->columns) return;
+    const Quiet quiet(d_->hooks);
+    if (--t->columns > 0) {
+      t->removeColumn(index);
+    } else {
+      // The rows keep their one column, untitled.
+      t->setHorizontalHeaderItem(0, new QTableWidgetItem);
+      t->horizontalHeader()->hide();
+    }
   });
 }
 int ListView::column_count() const {
-  return with<QTreeWidget>(d_, [](QTreeWidget* t) { return t->columnCount(); });
+  return with<ListTable>(d_, [](ListTable* t) { return t->columns; });
 }
 void ListView::set_column_title(int index, std::string_view title) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    if (index >= 0 && index < t->columnCount()) t->headerItem()->setText(index, q(title));
+  with<ListTable>(d_, [&](ListTable* t) {
+    if (index >= 0 && index < t->columns)
+      t->setHorizontalHeaderItem(index, new QTableWidgetItem(q(title)));
   });
 }
 std::string ListView::column_title(int index) const {
-  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    return index >= 0 && index < t->columnCount() ? gbk(t->headerItem()->text(index))
-                                                  : std::string();
+  return with<ListTable>(d_, [&](ListTable* t) {
+    QTableWidgetItem* header =
+        index >= 0 && index < t->columns ? t->horizontalHeaderItem(index) : nullptr;
+    return header ? gbk(header->text()) : std::string();
   });
 }
 void ListView::set_column_width(int index, int width) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) { t->setColumnWidth(index, width); });
+  with<ListTable>(d_, [&](ListTable* t) { t->setColumnWidth(index, width); });
 }
 
 int ListView::append_row(std::string_view text) {
   return insert_row(-1, text);
 }
 int ListView::insert_row(int index, std::string_view text) {
-  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    const int n = t->topLevelItemCount();
+  return with<ListTable>(d_, [&](ListTable* t) {
+    const int n = t->rowCount();
     if (index < 0 || index > n) index = n;
-    d_->hooks->quiet = true;
-    auto* item = new QTreeWidgetItem;
-    init_item(item, has_check_boxes(t));
-    item->setText(0, q(text));
-    t->insertTopLevelItem(index, item);
-    d_->hooks->quiet = false;
+    const Quiet quiet(d_->hooks);
+    t->insertRow(index);
+    // An empty row header: a reader would otherwise say the row's number before each row.
+    t->setVerticalHeaderItem(index, new QTableWidgetItem);
+    QTableWidgetItem* item = cell_item(t, index, 0);
+    if (t->check_boxes) show_check_box(item, true);
+    item->setText(q(text));
     return index;
   });
 }
 void ListView::delete_row(int index) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    if (index >= 0 && index < t->topLevelItemCount()) delete t->takeTopLevelItem(index);
+  with<ListTable>(d_, [&](ListTable* t) {
+    if (index >= 0 && index < t->rowCount()) t->removeRow(index);
   });
 }
 void ListView::clear() {
-  with<QTreeWidget>(d_, [](QTreeWidget* t) { t->clear(); });
+  with<ListTable>(d_, [](ListTable* t) { t->setRowCount(0); });
 }
 int ListView::row_count() const {
-  return with<QTreeWidget>(d_, [](QTreeWidget* t) { return t->topLevelItemCount(); });
+  return with<ListTable>(d_, [](ListTable* t) { return t->rowCount(); });
 }
 void ListView::set_cell(int row, int column, std::string_view text) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    QTreeWidgetItem* item = row_item(t, row);
-    if (item == nullptr || column < 0 || column >= std::max(1, t->columnCount())) return;
-    d_->hooks->quiet = true;
-    item->setText(column, q(text));
-    d_->hooks->quiet = false;
+  with<ListTable>(d_, [&](ListTable* t) {
+    if (column >= std::max(1, t->columns)) return;
+    const Quiet quiet(d_->hooks);
+    if (QTableWidgetItem* item = cell_item(t, row, column)) item->setText(q(text));
   });
 }
 std::string ListView::cell(int row, int column) const {
-  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    QTreeWidgetItem* item = row_item(t, row);
-    return item ? gbk(item->text(column)) : std::string();
+  return with<ListTable>(d_, [&](ListTable* t) {
+    QTableWidgetItem* item = column < std::max(1, t->columns) ? t->item(row, column) : nullptr;
+    return item ? gbk(item->text()) : std::string();
   });
 }
 
 int ListView::selected() const {
-  return with<QTreeWidget>(d_, [](QTreeWidget* t) {
-    QTreeWidgetItem* item = t->currentItem();
-    return item && item->isSelected() ? t->indexOfTopLevelItem(item) : -1;
+  return with<ListTable>(d_, [](ListTable* t) {
+    const QModelIndex current = t->currentIndex();
+    return current.isValid() && t->selectionModel()->isRowSelected(current.row(), QModelIndex())
+               ? current.row()
+               : -1;
   });
 }
 void ListView::set_selected(int row) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    QTreeWidgetItem* item = row_item(t, row);
-    if (item == nullptr) {
+  with<ListTable>(d_, [&](ListTable* t) {
+    if (row < 0 || row >= t->rowCount()) {
       t->clearSelection();
-      t->setCurrentItem(nullptr);
+      t->setCurrentIndex(QModelIndex());
       return;
     }
-    t->setCurrentItem(item);
-    item->setSelected(true);
-    t->scrollToItem(item);
+    t->setCurrentCell(row, std::max(t->currentColumn(), 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    t->scrollToItem(t->item(row, 0));
   });
 }
 int ListView::top_row() const {
-  return with<QTreeWidget>(d_, [](QTreeWidget* t) {
-    QTreeWidgetItem* item = t->itemAt(0, 0);
-    return item ? t->indexOfTopLevelItem(item) : (t->topLevelItemCount() > 0 ? 0 : -1);
+  return with<ListTable>(d_, [](ListTable* t) {
+    const int row = t->rowAt(0);
+    return row >= 0 ? row : (t->rowCount() > 0 ? 0 : -1);
   });
 }
 
 void ListView::set_check_boxes(bool on) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    t->setProperty("tessarin_checks", on);
-    d_->hooks->quiet = true;
-    for (int r = 0; r < t->topLevelItemCount(); ++r) {
-      QTreeWidgetItem* item = t->topLevelItem(r);
-      if (on) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-      } else {
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        item->setData(0, Qt::CheckStateRole, QVariant());
-      }
-    }
-    d_->hooks->quiet = false;
+  with<ListTable>(d_, [&](ListTable* t) {
+    t->check_boxes = on;
+    const Quiet quiet(d_->hooks);
+    for (int r = 0; r < t->rowCount(); ++r) show_check_box(cell_item(t, r, 0), on);
   });
 }
 bool ListView::checked(int row) const {
-  return with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    QTreeWidgetItem* item = row_item(t, row);
-    return item && item->checkState(0) == Qt::Checked;
+  return with<ListTable>(d_, [&](ListTable* t) {
+    QTableWidgetItem* item = row >= 0 && row < t->rowCount() ? t->item(row, 0) : nullptr;
+    return item && item->checkState() == Qt::Checked;
   });
 }
 void ListView::set_checked(int row, bool checked) {
-  with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    QTreeWidgetItem* item = row_item(t, row);
-    if (item == nullptr || !has_check_boxes(t)) return;
-    d_->hooks->quiet = true;
-    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    d_->hooks->quiet = false;
+  with<ListTable>(d_, [&](ListTable* t) {
+    QTableWidgetItem* item = t->check_boxes ? cell_item(t, row, 0) : nullptr;
+    if (item == nullptr) return;
+    const Quiet quiet(d_->hooks);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   });
 }
 void ListView::set_one_click_activation(bool on) {
-  with<QTreeWidget>(d_, [&](QTreeWidget*) { d_->hooks->one_click = on; });
+  with<ListTable>(d_, [&](ListTable* t) { t->one_click = on; });
 }
 
 void ListView::on_selection_changed(std::function<void(int)> handler) {
@@ -1026,8 +1016,8 @@ void ListView::on_check_changed(std::function<void(int, bool)> handler) {
   set_hook(d_, &Hooks::check_changed, std::move(handler));
 }
 void ListView::row_point(int row, int& x, int& y) const {
-  const QPoint p = with<QTreeWidget>(d_, [&](QTreeWidget* t) {
-    QTreeWidgetItem* item = row_item(t, row);
+  const QPoint p = with<ListTable>(d_, [&](ListTable* t) {
+    QTableWidgetItem* item = row >= 0 && row < t->rowCount() ? t->item(row, 0) : nullptr;
     QPoint local = item ? t->visualItemRect(item).bottomLeft() + QPoint(8, 0) : QPoint(8, 8);
     return t->viewport()->mapToGlobal(local);
   });

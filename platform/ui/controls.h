@@ -39,10 +39,10 @@ class Control {
   // The caption: a window's title, a button's or label's text ("&" marks the mnemonic).
   void set_caption(std::string_view gbk);
   std::string caption() const;
-  // What a screen reader says for the control. By default the name is the caption without
-  // its mnemonic marks, or the text of the label that names the control, or else the
-  // control's name in its form.
-  void set_accessible(std::string_view name_gbk, std::string_view description_gbk = {});
+  // What a screen reader says for the control: its caption without the mnemonic marks, or
+  // the caption of the label that names it (kept current as that caption changes), or else
+  // this short description of its role ("列表"). Never the control's name in its form.
+  void set_role_name(std::string_view role_gbk);
   std::string accessible_name() const;
 
   // Key presses while the control has the focus (see keys.h).

@@ -284,8 +284,8 @@ std::optional<std::string> file_dialog(const FileDialog& d) {
   });
 }
 
-std::string pick_folder(std::string_view title, std::string_view initial_folder,
-                        bool include_files, bool edit_box) {
+std::string browse_for_folder(std::string_view title, bool include_files,
+                              std::string_view initial_folder, bool edit_box, bool /*new_style*/) {
   return sync([&]() -> std::string {
     if (DialogResponder answer = responder()) {
       DialogRequest r = request_for(DialogRequest::Kind::folder, Owner::main());

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 #include "platform/ui/widgets.h"
 
@@ -96,6 +96,12 @@ void MenuItem::set_caption(std::string_view text) {
 }
 std::string MenuItem::caption() const {
   return with_action(d_, [](QAction* a) { return gbk(a->text()); });
+}
+void MenuItem::set_checkable(bool checkable) {
+  with_action(d_, [&](QAction* a) { a->setCheckable(checkable); });
+}
+bool MenuItem::checkable() const {
+  return with_action(d_, [](QAction* a) { return a->isCheckable(); });
 }
 void MenuItem::set_checked(bool checked) {
   with_action(d_, [&](QAction* a) {
@@ -247,7 +253,7 @@ void Menu::popup_at_control(const Control& control) {
     auto* w = static_cast<QWidget*>(control.native());
     if (w == nullptr) return;
     QPoint at = w->mapToGlobal(QPoint(8, 8));
-    if (auto* t = dynamic_cast<QTreeWidget*>(w); t && t->currentItem())
+    if (auto* t = dynamic_cast<QTableWidget*>(w); t && t->currentItem())
       at = t->viewport()->mapToGlobal(t->visualItemRect(t->currentItem()).bottomLeft() +
                                       QPoint(8, 0));
     m->popup(at);
@@ -277,9 +283,7 @@ Menu MenuBar::add_menu(std::string_view caption) {
 }
 
 int MenuBar::menu_count() const {
-  return sync([&] {
-    return d_ && d_->bar ? static_cast<int>(d_->bar->actions().size()) : 0;
-  });
+  return sync([&] { return d_ && d_->bar ? static_cast<int>(d_->bar->actions().size()) : 0; });
 }
 
 Menu MenuBar::menu(int index) const {

@@ -19,6 +19,9 @@ class MenuItem {
   bool valid() const;
   void set_caption(std::string_view gbk);
   std::string caption() const;
+  // A check item shows its box, ticked or not; setting a check mark makes one.
+  void set_checkable(bool checkable);
+  bool checkable() const;
   void set_checked(bool checked);
   bool checked() const;
   void set_enabled(bool enabled);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
@@ -33,7 +34,6 @@ class Hooks : public QObject {
   std::function<bool()> close_request;
   std::function<void(int)> selected, double_click, activated;
   std::function<void(int, bool)> check_changed;
-  bool one_click = false;
 };
 
 struct Control::Impl {
@@ -42,6 +42,32 @@ struct Control::Impl {
 };
 
 namespace detail {
+
+// Runs a handler if one is set, through a copy: a handler may replace itself, or destroy its
+// window, while it runs. Without a handler the result is the default value.
+template <class R, class... Params, class... Args>
+R call_hook(const std::function<R(Params...)>& hook, Args&&... args) {
+  if (!hook) return R();
+  const std::function<R(Params...)> handler = hook;
+  return handler(std::forward<Args>(args)...);
+}
+
+// While it lives, the program's own changes to a control raise none of its user events.
+class Quiet {
+ public:
+  explicit Quiet(Hooks* hooks) : hooks_(hooks), was_(hooks && hooks->quiet) {
+    if (hooks_) hooks_->quiet = true;
+  }
+  ~Quiet() {
+    if (hooks_) hooks_->quiet = was_;
+  }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  Hooks* hooks_;
+  bool was_;
+};
 
 std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name);
 QWidget* container_of(const Control& parent);

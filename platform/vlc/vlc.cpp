@@ -37,4 +37,9 @@ libvlc_instance_t* shared_instance() {
   return instance.handle;
 }
 
+bool instance_made() {
+  std::lock_guard guard(lock);
+  return made;
+}
+
 }  // namespace platform::vlc

@@ -12,5 +12,7 @@ namespace platform::vlc {
 void set_instance_options(std::vector<std::string> options);
 // The shared instance, made on first use; nullptr when libVLC cannot start.
 libvlc_instance_t* shared_instance();
+// Whether the shared instance has been asked for yet.
+bool instance_made();
 
 }  // namespace platform::vlc

@@ -152,3 +152,64 @@ TEST_F(ConfigStore, KeyTableDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigStore, WritableIsTriedWithoutChangingTheSettings) {
+  write_config_value("location", "cabin", "4");
+  const std::string before = config_text();
+  EXPECT_TRUE(config_writable());
+  EXPECT_EQ(config_text(), before);
+  // What even the super-user cannot replace: a folder in the file's place.
+  std::filesystem::remove(folder_.path() / "config.ini");
+  std::filesystem::create_directory(folder_.path() / "config.ini");
+  EXPECT_FALSE(config_writable());
+  EXPECT_EQ(read_config_value("location", "cabin"), "");
+  write_config_value("location", "cabin", "5");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file is left";
+}
+
+TEST_F(ConfigStore, NumbersOutsideIntOrTheirRangeReadAsTheDefault) {
+  const ConfigRange volume{0, 100}, percent{0, 100, true}, any{};
+  const struct {
+    const char* stored;  // nullptr: no key
+    int fallback;
+    ConfigRange range;
+    int expected;
+  } cases[] = {
+      {nullptr, 0, any, 0},
+      {"", 7, any, 7},
+      {"abc", 7, any, 7},
+      {"-", 7, any, 7},
+      {"27", 0, volume, 27},
+      {"  27abc", 0, volume, 27},
+      {"+27", 0, volume, 27},
+      {"-3", 0, any, -3},
+      {"2147483647", 0, any, 2147483647},
+      {"-2147483648", 0, any, INT_MIN},
+      // Read as the integer it wraps to, this was written back as 1410065407.
+      {"99999999999", 0, volume, 0},
+      {"99999999999", 5, any, 5},
+      {"2147483648", 5, any, 5},
+      {"-2147483649", 5, any, 5},
+      {"101", 0, volume, 0},
+      {"-1", 0, volume, 0},
+      {"101", 0, percent, 100},
+      {"99999999999", 0, percent, 100},
+      {"-5", 0, percent, 0},
+      {"00000000000000000042", 0, percent, 42},
+  };
+  for (const auto& c : cases) {
+    if (c.stored)
+      write_config_value("location", "volume", c.stored);
+    else
+      write_config_value("location", "volume");
+    EXPECT_EQ(config_int("location", "volume", c.fallback, c.range), c.expected)
+        << (c.stored ? c.stored : "(absent)");
+  }
+}
+
+}  // namespace

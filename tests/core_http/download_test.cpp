@@ -1,10 +1,13 @@
 // The download worker: these tests also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "core/http_client.h"
+#include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
 #include "tests/support/fixture_server.h"
 
@@ -162,6 +165,63 @@ TEST_F(Download, RefusedWithoutLengthAfterEveryTry) {
   EXPECT_EQ(client_.start_download(watch.callback(), server_.url("/gone")), 0);
 }
 
+TEST_F(Download, ACancelEndsTheOpeningInEveryPhase) {
+  using tessarin::test::RawAnswer;
+  tessarin::test::StalledPort stalled;
+  server_.route_raw("/silent.bin", RawAnswer().then("", 30000));
+  server_.route_raw("/interim.bin",
+                    RawAnswer().then("HTTP/1.1 100 Continue\r\n\r\n", 100).repeated());
+  struct Case {
+    const char* name;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"while connecting", stalled.url("/c.bin")},
+      {"while the server is silent", server_.url("/silent.bin")},
+      {"while interim answers come for ever", server_.url("/interim.bin")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watch watch;
+    std::atomic<int> started{-1};
+    std::thread opener([&] { started = client_.start_download(watch.callback(), c.url); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(client_.download_running());
+    auto cancelled_at = std::chrono::steady_clock::now();
+    client_.cancel_download();
+    opener.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, std::chrono::milliseconds(500));
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(watch.count(), 0u);
+    EXPECT_FALSE(client_.download_running());
+  }
+}
+
+TEST_F(Download, AnHttpsFileIsNeverFetchedOverHttp) {
+  FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
+  server_.route("/plain.bin", FixtureAnswer::ok("plain"));
+  tls.route("/s.bin", FixtureAnswer::redirect(302, server_.url("/plain.bin")));
+  platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
+  Watch watch;
+  EXPECT_EQ(client_.start_download(watch.callback(), tls.url("/s.bin"), {}, 1), 0);
+  EXPECT_EQ(client_.remote_file_size(tls.url("/s.bin"), 1), -1);
+  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_EQ(watch.count(), 0u);
+  platform::inet::set_ca_file({});
+}
+
+TEST_F(Download, DifferingLengthsAreRefused) {
+  server_.route_raw("/two.bin",
+                    tessarin::test::RawAnswer().then(
+                        "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\n"
+                        "0123456789"));
+  Watch watch;
+  EXPECT_EQ(client_.start_download(watch.callback(), server_.url("/two.bin"), {}, 1), 0);
+  EXPECT_EQ(client_.remote_file_size(server_.url("/two.bin"), 1), -1);
+  EXPECT_EQ(watch.count(), 0u);
+  EXPECT_EQ(fs::file_size(dir_ / "two.bin"), 0u);
+}
+
 TEST_F(Download, EmptyShortAndCancelledTransfersEndWithACall) {
   server_.route("/empty.bin", FixtureAnswer::ok(""));
   Watch empty;
@@ -193,7 +253,7 @@ TEST_F(Download, EmptyShortAndCancelledTransfersEndWithACall) {
   auto start = std::chrono::steady_clock::now();
   client_.cancel_download();
   calls = cancelled.wait_end();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_EQ(calls.back().state, TransferEnd::cancelled);
   EXPECT_LT(calls.back().bytes, 1000);
   wait_idle();

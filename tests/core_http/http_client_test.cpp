@@ -1,8 +1,13 @@
 #include "core/http_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "core/http_fetch.h"
+#include "core/wininet_request.h"
 #include "platform/codepage/codepage.h"
 #include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
@@ -23,10 +28,10 @@ TEST_F(Client, RequestSendsPageDefaultsAndKeepsCookies) {
   server.route("/in", FixtureAnswer::ok("welcome").header("Set-Cookie", "uid=7; path=/"));
   server.route("/next", FixtureAnswer::ok("next"));
   std::string headers;
-  client_.integer_member_1 = 9;
+  client_.last_request_error = 9;
   EXPECT_EQ(client_.request(server.url("/in"), "", nullptr, &headers), "welcome");
   EXPECT_EQ(client_.body, "welcome");
-  EXPECT_EQ(client_.integer_member_1, 0);
+  EXPECT_EQ(client_.last_request_error, 0);
   auto rec = server.last_request();
   EXPECT_EQ(rec.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
   EXPECT_EQ(rec.header("Accept-Language"), "zh-cn");
@@ -115,14 +120,10 @@ TEST_F(Client, ExtractLinks) {
     std::string text, url, image;
   };
   const Expect expected[] = {
-      {"Top", root + "/top.html", ""},
-      {"Rel", root + "/dir/rel.html", ""},
-      {"Mail", "mailto:me@a.com", ""},
-      {"Secure", root + "/dir/https://s.com/x", ""},
-      {"Bold", root + "/dir/x.html", ""},
-      {"", root + "/dir/pic.html", root + "/i.png"},
-      {"", root + "/dir/noimg.html", ""},
-      {"Other", "http://other.com/", ""},
+      {"Top", root + "/top.html", ""},    {"Rel", root + "/dir/rel.html", ""},
+      {"Mail", "mailto:me@a.com", ""},    {"Secure", root + "/dir/https://s.com/x", ""},
+      {"Bold", root + "/dir/x.html", ""}, {"", root + "/dir/pic.html", root + "/i.png"},
+      {"", root + "/dir/noimg.html", ""}, {"Other", "http://other.com/", ""},
   };
   for (size_t i = 0; i < links.size(); ++i) {
     SCOPED_TRACE(i);
@@ -130,6 +131,16 @@ TEST_F(Client, ExtractLinks) {
     EXPECT_EQ(links[i].url, expected[i].url);
     EXPECT_EQ(links[i].image, expected[i].image);
   }
+  // White space in a link is dropped as an HTML parser drops it: a line break never
+  // reaches a URL, and one around the link does not make it relative.
+  server.route("/ws.html", FixtureAnswer::ok("<a href=\"\n/lead.html\r\n\">Lead</a>"
+                                             "<a href=\"/go\r\nX-Injected:\tyes\">Go</a>"
+                                             "<a href=\"p.html\"><img src=\"\t/i\n.png\"></a>"));
+  ASSERT_EQ(client_.extract_links(server.url("/ws.html"), links), 3);
+  EXPECT_EQ(links[0].url, root + "/lead.html");
+  EXPECT_EQ(links[1].url, root + "/goX-Injected:yes");
+  EXPECT_EQ(links[2].image, root + "/i.png");
+
   server.route("/none", FixtureAnswer::ok("no anchors"));
   EXPECT_EQ(client_.extract_links(server.url("/none"), links), 0);
   EXPECT_TRUE(links.empty());
@@ -159,9 +170,10 @@ TEST_F(Client, SetGetAndClearCookies) {
   EXPECT_EQ(client_.get_cookie(site, "zz"), "");
   EXPECT_EQ(client_.get_cookie("http://img.shop.example.test/"), "a=1; b=2");
 
-  // The store's cookies go out with the page requests.
+  // The store's cookies go out with the page requests, which also save the file.
   client_.request("http://www.shop.example.test/");
   EXPECT_NE(server.last_request().header("Cookie").find("a=1"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "cookies.txt").find("\ta\t1\n"), std::string::npos);
 
   std::string gone;
   client_.set_cookie(site, "a", gone);
@@ -170,7 +182,8 @@ TEST_F(Client, SetGetAndClearCookies) {
   // Each cookie is stored for the host and again for its domain, so the host sees both.
   EXPECT_EQ(client_.get_cookie(site), "b=2; b=2");
 
-  // The persistent cookie survived in the program folder's file until it was deleted.
+  // The deletion reaches the file with the next request.
+  client_.request("http://www.shop.example.test/");
   EXPECT_EQ(read_file(dir_ / "cookies.txt").find("\ta\t"), std::string::npos);
 
   std::string c = "3";
@@ -184,6 +197,99 @@ TEST_F(Client, SetGetAndClearCookies) {
   EXPECT_TRUE(client_.set_cookie(site, "", all));  // an empty name deletes every one
   EXPECT_EQ(client_.get_cookie(site), "");
   platform::inet::clear_host_map();
+}
+
+TEST_F(Client, ASiteCannotSetCookiesForAPublicSuffix) {
+  FixtureServer server;
+  server.route(
+      "/",
+      FixtureAnswer::ok("x")
+          .header("Set-Cookie", "fix=attacker; Domain=co.uk; Expires=Fri, 1-Jan-2100 1:1:1 GMT")
+          .header("Set-Cookie", "top=1; Domain=uk; Expires=Fri, 1-Jan-2100 1:1:1 GMT"));
+  platform::inet::map_host("x.example.co.uk", 80, "127.0.0.1", server.port());
+  platform::inet::map_host("other.co.uk", 80, "127.0.0.1", server.port());
+  client_.request("http://x.example.co.uk/");
+  // No entry point sends them to another site under the suffix, now or after a restart.
+  client_.request("http://other.co.uk/");
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+  http_fetch_wininet("http://other.co.uk/");
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+  http_request_wininet("http://other.co.uk/");
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+  EXPECT_EQ(read_file(dir_ / "cookies.txt").find("attacker"), std::string::npos);
+  platform::inet::clear_host_map();
+}
+
+TEST_F(Client, ACookieValueNeverBreaksTheCookieLine) {
+  FixtureServer server;
+  server.route("/", FixtureAnswer::ok("x"));
+  std::string value = "1\r\nX-Injected: yes";
+  EXPECT_FALSE(client_.set_cookie(server.url("/"), "c", value));
+  client_.request(server.url("/"));
+  EXPECT_FALSE(server.last_request().has_header("X-Injected"));
+  EXPECT_FALSE(server.last_request().has_header("Cookie"));
+}
+
+TEST_F(Client, AStoreThatCannotBeWrittenIsReported) {
+  std::ofstream(dir_ / "file") << "x";
+  set_program_folder(dir_ / "file");  // no folder can be made there
+  std::string kept = "1";
+  EXPECT_FALSE(client_.set_cookie("http://www.example.test/", "p", kept,
+                                  make_datetime({2100, 1, 1, 0, 0, 0})));
+  EXPECT_EQ(client_.get_cookie("http://www.example.test/", "p"), "1");  // kept for this run
+  EXPECT_FALSE(client_.clear_cookies("www.example.test"));
+  set_program_folder(dir_);
+}
+
+// How often the program folder's cookies.txt was replaced since the last call.
+class CookieFileWatch {
+ public:
+  explicit CookieFileWatch(const std::filesystem::path& folder)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // Both ends of each rename, so that no two events in a row are alike and merged.
+    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~CookieFileWatch() { ::close(fd_); }
+  int replaced() {
+    int count = 0;
+    alignas(inotify_event) char events[65536];
+    for (ssize_t n; (n = ::read(fd_, events, sizeof events)) > 0;)
+      for (char* p = events; p < events + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "cookies.txt") ++count;
+        p += sizeof(inotify_event) + e->len;
+      }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(Client, TheCookieFileIsWrittenOncePerRequest) {
+  FixtureServer server;
+  FixtureAnswer a = FixtureAnswer::ok("x");
+  for (int i = 0; i < 1000; ++i)
+    a.header("Set-Cookie",
+             "k" + std::to_string(i) + "=v; Expires=Fri, 1-Jan-2100 1:1:1 GMT; Path=/");
+  server.route("/many", a);
+  server.route("/none", FixtureAnswer::ok("none"));
+  program_cookie_jar();  // the store has its file before the watch starts
+  CookieFileWatch watch(dir_);
+  client_.request(server.url("/many"));
+  EXPECT_EQ(watch.replaced(), 1);
+  EXPECT_EQ(text_count(read_file(dir_ / "cookies.txt"), "\tv\n"), 1000);
+
+  // Cookies set one by one are written with the next request.
+  for (int i = 0; i < 100; ++i) {
+    std::string value = "w";
+    EXPECT_TRUE(client_.set_cookie(server.url("/"), "s" + std::to_string(i), value,
+                                   make_datetime({2100, 1, 1, 0, 0, 0})));
+  }
+  EXPECT_EQ(watch.replaced(), 0);
+  client_.request(server.url("/none"));
+  EXPECT_EQ(watch.replaced(), 1);
+  EXPECT_EQ(text_count(read_file(dir_ / "cookies.txt"), "\tw\n"), 200);  // host and domain
 }
 
 TEST_F(Client, LongCookieTextsAreReadWhole) {
@@ -204,9 +310,11 @@ TEST_F(Client, PersistentCookiesSurviveARestart) {
   client_.set_cookie("http://www.example.test/", "p", v, make_datetime({2100, 1, 1, 0, 0, 0}));
   std::string s = "gone";
   client_.set_cookie("http://www.example.test/", "s", s);
+  program_cookie_jar().save();  // as at the end of the run
   platform::inet::CookieJar restarted;
   restarted.attach_file(dir_ / "cookies.txt");
-  EXPECT_EQ(restarted.cookies_for("http://www.example.test/"), "p=kept; p=kept");  // host and domain
+  EXPECT_EQ(restarted.cookies_for("http://www.example.test/"),
+            "p=kept; p=kept");  // host and domain
   EXPECT_EQ(restarted.cookies_for("http://img.example.test/"), "p=kept");
 }
 

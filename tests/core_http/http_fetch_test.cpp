@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/paths.h"
 #include "platform/inet/inet.h"
-#include "tests/support/fixture_server.h"
 #include "tests/core_http/http_test_support.h"
+#include "tests/support/fixture_server.h"
 
 using tessarin::test::FixtureAnswer;
 using tessarin::test::FixtureServer;
@@ -139,8 +141,8 @@ TEST_F(PageFetch, ErrorPagesAndFailures) {
     port = gone.port();
   }
   std::string no_raw = "kept";
-  EXPECT_EQ(http_fetch_wininet("127.0.0.1:" + std::to_string(port) + "/", nullptr, nullptr,
-                               nullptr, nullptr, &no_raw),
+  EXPECT_EQ(http_fetch_wininet("127.0.0.1:" + std::to_string(port) + "/", nullptr, nullptr, nullptr,
+                               nullptr, &no_raw),
             "");
   EXPECT_EQ(no_raw, "");
 }
@@ -164,8 +166,8 @@ TEST_F(PageFetch, ProxyAndHostName) {
 
 TEST_F(PageFetch, CookiesOfTheProgramStoreAreKeptAndSent) {
   FixtureServer server;
-  server.route("/login",
-               FixtureAnswer::ok("in").header("Set-Cookie", "sid=42; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+  server.route("/login", FixtureAnswer::ok("in").header(
+                             "Set-Cookie", "sid=42; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
   server.route("/page", FixtureAnswer::ok("page"));
   http_fetch_wininet(server.url("/login"));
   http_fetch_wininet(server.url("/page"));
@@ -174,15 +176,35 @@ TEST_F(PageFetch, CookiesOfTheProgramStoreAreKeptAndSent) {
   EXPECT_NE(saved.find("sid\t42"), std::string::npos);
 }
 
+TEST_F(PageFetch, TheCookieFileIsLeftAloneUntilACookieChanges) {
+  const std::string damaged =
+      "not a cookie line\n.example.test\tTRUE\t/\tFALSE\t4102444800\tk\tv\n\x01\x02 broken";
+  std::ofstream(program_folder() / "cookies.txt", std::ios::binary) << damaged;
+  FixtureServer server;
+  server.route("/plain", FixtureAnswer::ok("plain"));
+  server.route("/session", FixtureAnswer::ok("s").header("Set-Cookie", "s=1; path=/"));
+  server.route("/kept", FixtureAnswer::ok("k").header(
+                            "Set-Cookie", "p=2; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+  http_fetch_wininet(server.url("/plain"));
+  http_fetch_wininet(server.url("/session"));  // a cookie for this run only
+  EXPECT_EQ(program_cookie_jar().cookies_for("http://www.example.test/"), "k=v");
+  EXPECT_EQ(read_file(program_folder() / "cookies.txt"), damaged);
+
+  http_fetch_wininet(server.url("/kept"));
+  std::string saved = read_file(program_folder() / "cookies.txt");
+  EXPECT_NE(saved.find("\tk\tv\n"), std::string::npos);
+  EXPECT_NE(saved.find("\tp\t2\n"), std::string::npos);
+  EXPECT_EQ(saved.find("broken"), std::string::npos);
+}
+
 TEST_F(PageFetch, AStalledFetchEndsWhenTheStepIsEnded) {
   FixtureServer server;
   FixtureAnswer a = FixtureAnswer::ok("late");
   a.delay_before_ms = 30000;
   server.route("/stall", a);
   auto start = std::chrono::steady_clock::now();
-  platform::inet::ScopedCancelCheck check([&] {
-    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
-  });
+  platform::inet::ScopedCancelCheck check(
+      [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
   EXPECT_EQ(http_fetch_wininet(server.url("/stall")), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/http_client.h"
 #include "core/http_fetch.h"
 #include "core/winhttp_request.h"
 #include "core/wininet_request.h"
@@ -84,15 +87,17 @@ TEST_F(WinHttp, CaseRespectedAndLaterLinesReplace) {
 
 TEST_F(WinHttp, VerbsBodiesStatusAndCookies) {
   FixtureServer server;
-  server.route("/login", FixtureAnswer::status_only(403, "no")
-                             .header("Set-Cookie", "a=1; path=/")
-                             .header("set-cookie", "b=2")
-                             .header("Set-Cookie", "x=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT"));
+  server.route("/login",
+               FixtureAnswer::status_only(403, "no")
+                   .header("Set-Cookie", "a=1; path=/")
+                   .header("set-cookie", "b=2")
+                   .header("Set-Cookie", "x=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT"));
   std::string url = server.url("/login");
   std::string cookies = "b=0; c=3; x=9";
   std::string fresh, response;
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(url, 1, "t=1", &cookies, &fresh, nullptr, &response, &status), "no");
+  EXPECT_EQ(http_request_winhttp(url, 1, "t=1", &cookies, &fresh, nullptr, &response, &status),
+            "no");
   EXPECT_EQ(status, 403);
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "POST");
@@ -121,8 +126,9 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
   server.route("/slow", slow);
 
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
-            "target");
+  EXPECT_EQ(
+      http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+      "target");
   EXPECT_EQ(status, 200);
   http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status, true);
   EXPECT_EQ(status, 301);
@@ -140,6 +146,17 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
   EXPECT_EQ(fresh, "");
   EXPECT_EQ(cookies, "k=v");
 
+  // Interim answers never stretch the time-out.
+  server.route_raw(
+      "/interim",
+      tessarin::test::RawAnswer().then("HTTP/1.1 102 Processing\r\n\r\n", 100).repeated());
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http_request_winhttp(server.url("/interim"), 0, {}, nullptr, nullptr, nullptr, nullptr,
+                                 &status, false, {}, {}, 1),
+            "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(status, 0);
+
   // The caller's object keeps its time-outs when asked with -1.
   WinHttpRequestObject object;
   http_request_winhttp(server.url("/t"), 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false,
@@ -156,7 +173,9 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
 TEST_F(WinHttp, LongHeadersAndCookiesArriveWhole) {
   FixtureServer server;
   std::string long_value(6000, 'v');
-  server.route("/h", FixtureAnswer::ok("h").header("X-Long", long_value).header("Set-Cookie", "big=" + std::string(400, 'c')));
+  server.route("/h", FixtureAnswer::ok("h")
+                         .header("X-Long", long_value)
+                         .header("Set-Cookie", "big=" + std::string(400, 'c')));
   std::string response, fresh;
   std::string cookies;
   http_request_winhttp(server.url("/h"), 0, {}, &cookies, &fresh, nullptr, &response);
@@ -186,11 +205,59 @@ TEST_F(WinHttp, ProxyWithCredentialsAndHttps) {
   FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
   tls.route("/s", FixtureAnswer::ok("secure"));
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status), "");
+  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+            "");
   EXPECT_EQ(status, 0);  // a certificate nobody vouches for fails the request
   platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
   EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
             "secure");
+  platform::inet::set_ca_file({});
+}
+
+TEST_F(WinHttp, CredentialsGoOnlyWhereTheyAreSet) {
+  FixtureServer server;
+  server.route("/open", FixtureAnswer::ok("open"));
+  for (int target : {0, 1}) {
+    SCOPED_TRACE(target);  // without a proxy no credentials are set, for either target
+    EXPECT_EQ(http_request_winhttp(server.url("/open"), 0, {}, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, false, {}, {}, 0, "u", "p", target),
+              "open");
+    EXPECT_FALSE(server.last_request().has_header("Authorization"));
+    EXPECT_FALSE(server.last_request().has_header("Proxy-Authorization"));
+  }
+
+  // Through a proxy, the server's credentials answer its challenge and are never sent unasked.
+  FixtureServer proxy;
+  proxy.route("/guarded", [](const tessarin::test::RecordedRequest& rec) {
+    if (rec.header("Authorization") == "Basic dTpw") return FixtureAnswer::ok("inside");
+    return FixtureAnswer::status_only(401, "who?")
+        .header("WWW-Authenticate", "Basic realm=\"shop\"");
+  });
+  EXPECT_EQ(
+      http_request_winhttp("http://shop.example.test/guarded", 0, {}, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, false, {}, proxy.host_port(), 0, "u", "p", 0),
+      "inside");
+  auto requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_FALSE(requests[0].has_header("Authorization"));
+  EXPECT_EQ(requests[1].header("Authorization"), "Basic dTpw");
+  EXPECT_FALSE(requests[1].has_header("Proxy-Authorization"));
+}
+
+TEST_F(WinHttp, BothRequestsRefuseARedirectFromHttpsToHttp) {
+  FixtureServer plain;
+  plain.route("/plain", FixtureAnswer::ok("plain"));
+  FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
+  tls.route("/s", FixtureAnswer::redirect(302, plain.url("/plain")));
+  platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
+  int status = 0;
+  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+            "");
+  EXPECT_EQ(status, 302);
+  std::string raw;
+  EXPECT_EQ(http_request_wininet(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, &raw), "");
+  EXPECT_EQ(raw.rfind("HTTP/1.1 302", 0), 0u);
+  EXPECT_EQ(plain.request_count(), 0u);  // so no Referer ever went out in clear
   platform::inet::set_ca_file({});
 }
 
@@ -217,7 +284,8 @@ TEST_F(WinInet, DefaultsAgentAndBodies) {
   std::string url = server.url("/u");
   std::string headers = "X-First: 1\r\nuser-agent:  Reporter/2 \r\nX-Last: 3";
   std::string bytes;
-  EXPECT_EQ(http_request_wininet(url, 1, "a=\xC4\xE3", nullptr, nullptr, &headers, nullptr, false, &bytes),
+  EXPECT_EQ(http_request_wininet(url, 1, "a=\xC4\xE3", nullptr, nullptr, &headers, nullptr, false,
+                                 &bytes),
             "answer");
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "POST");
@@ -227,11 +295,14 @@ TEST_F(WinInet, DefaultsAgentAndBodies) {
   EXPECT_EQ(rec.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(rec.body, "a=\xC4\xE3");
   EXPECT_EQ(bytes, "a=\xC4\xE3");
-  EXPECT_EQ(headers, "X-First: 1\r\nuser-agent:  Reporter/2 \r\nX-Last: 3\r\nAccept: */*\r\nReferer: " + url +
-                         "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded");
+  EXPECT_EQ(
+      headers,
+      "X-First: 1\r\nuser-agent:  Reporter/2 \r\nX-Last: 3\r\nAccept: */*\r\nReferer: " + url +
+          "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded");
 
   http_request_wininet(url);
-  EXPECT_EQ(server.last_request().header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  EXPECT_EQ(server.last_request().header("User-Agent"),
+            "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
   EXPECT_EQ(server.last_request().method, "GET");
 
   http_request_wininet(url, 2, "probe");
@@ -259,6 +330,46 @@ TEST_F(WinInet, CookieTextSwitchesTheStoreOff) {
   http_request_wininet(url);
   EXPECT_EQ(server.last_request().header("Cookie"), "sid=1");
   EXPECT_EQ(program_cookie_jar().cookies_for(url), "sid=1");
+}
+
+TEST_F(WinInet, NoHeaderLineIsMadeFromALineBreak) {
+  FixtureServer server;
+  // A raw route records the header bytes as sent (the server library decodes %-escapes).
+  server.route_raw(
+      "/x%0D%0AX-Injected:%20yes",
+      tessarin::test::RawAnswer().then("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  HttpClient client;
+  // The four entry points, with the URL and a caller's header text.
+  const std::function<void(const std::string&, std::string)> entry_points[] = {
+      [](const std::string& url, std::string headers) {
+        http_fetch_wininet(url, nullptr, nullptr, &headers);
+      },
+      [&](const std::string& url, std::string headers) {
+        client.request(url, {}, nullptr, &headers);
+      },
+      [](const std::string& url, std::string headers) {
+        http_request_winhttp(url, 0, {}, nullptr, nullptr, &headers);
+      },
+      [](const std::string& url, std::string headers) {
+        http_request_wininet(url, 0, {}, nullptr, nullptr, &headers);
+      },
+  };
+  for (size_t i = 0; i < std::size(entry_points); ++i) {
+    SCOPED_TRACE(i);
+    // A URL is encoded, in the request line and in the default Referer alike.
+    server.clear_requests();
+    entry_points[i](server.url("/x\r\nX-Injected: yes"), "");
+    ASSERT_EQ(server.request_count(), 1u);
+    auto rec = server.last_request();
+    EXPECT_FALSE(rec.has_header("X-Injected"));
+    EXPECT_EQ(rec.path, "/x%0D%0AX-Injected:%20yes");
+    EXPECT_EQ(rec.header("Referer"), server.url("/x%0D%0AX-Injected: yes"));
+    // A caller's header value with a line break of its own is refused: nothing is sent.
+    server.clear_requests();
+    entry_points[i](server.url("/y"), "X-A: 1\nX-Injected: yes\r\n");
+    entry_points[i](server.url("/y"), std::string("X-A: 1\0X-Injected: yes", 23));
+    EXPECT_EQ(server.request_count(), 0u);
+  }
 }
 
 TEST_F(WinInet, ProxyPrefixAndRedirects) {

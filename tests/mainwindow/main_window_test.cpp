@@ -74,6 +74,21 @@ TEST_F(WindowTest, TheStoredCategoryAndSiteBuildTheFirstList) {
   EXPECT_EQ(globals.media_player.volume(), 27);
 }
 
+TEST_F(WindowTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
+  write_config_value("location", "volume", "99999999999");
+  write_config_value("location", "cabin", "99");
+  write_config_value("location", "chat", "-4");
+  use_channel(1);
+  channel.page("{3}[step1]()", "房间一，‘1’$111${3}[step8]()1\r\n");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(globals.media_player.volume(), 56);
+  EXPECT_EQ(window->总分类.current(), 0);
+  EXPECT_EQ(window->检索框.current(), 0);
+  window->ops_menu_exit_selected();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(read_config_value("location", "volume"), "56");
+}
+
 TEST_F(WindowTest, ChoosingTheLastCategoryStoresItsPosition) {
   use_channel(9);
   channel.page("{1}[step1]()", "词条，‘9’{1}[step2]()x\r\n");
@@ -107,6 +122,18 @@ TEST_F(WindowTest, CheckMarksAndTheChimeFollowTheSettings) {
   EXPECT_EQ(window->list_menu_item(ListMenuItem::home).caption(), "回到首页\tShift+Backspace");
 }
 
+TEST_F(WindowTest, CheckItemsShowTheirBoxFromTheStart) {
+  ASSERT_TRUE(start());
+  // One of each menu and submenu, none of them ticked at start.
+  for (MenuId item :
+       {MenuId::start_hidden, MenuId::timed_task_on, MenuId::ie_download, MenuId::chime_voice,
+        MenuId::autorun, MenuId::shuffle_play, MenuId::chime_off}) {
+    EXPECT_TRUE(window->menu_item(item).checkable()) << static_cast<int>(item);
+    EXPECT_FALSE(window->menu_item(item).checked()) << static_cast<int>(item);
+  }
+  EXPECT_FALSE(window->menu_item(MenuId::ops_hide).checkable());
+}
+
 TEST_F(WindowTest, AnUnknownChimeWayGivesTheHourlyChime) {
   write_config_value("settings", "timeway", "9");
   write_config_value("settings", "eschide", "0");
@@ -120,22 +147,93 @@ TEST_F(WindowTest, AnUnknownChimeWayGivesTheHourlyChime) {
   EXPECT_TRUE(window->window().visible());
 }
 
-TEST_F(WindowTest, TheCloseBoxAndEscOnlyHideTheWindow) {
+TEST_F(WindowTest, TheCloseBoxAndEscOnlyHideTheWindowWithTheHideCue) {
+  const std::string hide_cue = "\\sound\\hide.wav";
   ASSERT_TRUE(start());
+  cues.clear();
   window->window().request_close();
   EXPECT_FALSE(window->window().visible());
   EXPECT_FALSE(ended);
+  EXPECT_EQ(cues, std::vector<std::string>{hide_cue});
   EXPECT_TRUE(wait([&] { return window->托盘菜单.item(0).caption() == "显示主窗口(&R)"; }));
   window->main_window_tray_event(1);
   EXPECT_TRUE(window->window().visible());
   EXPECT_TRUE(wait([&] { return window->托盘菜单.item(0).caption() == "隐藏主窗口(&H)"; }));
   window->window().send_key(platform::ui::vk::escape, 0);
   EXPECT_FALSE(window->window().visible());
+  EXPECT_EQ(cues, (std::vector<std::string>{hide_cue, hide_cue}));
   window->main_window_tray_event(2);
   EXPECT_TRUE(window->window().visible());
   window->main_window_tray_event(3);
   EXPECT_TRUE(wait([&] { return window->托盘菜单.shown(); }, 2000));
   window->托盘菜单.close();
+  EXPECT_EQ(cues.size(), 2u) << "showing plays nothing";
+}
+
+TEST_F(WindowTest, WithoutATrayHidingMinimisesAndTheShowHideKeyBringsTheWindowBack) {
+  tray = false;
+  ASSERT_TRUE(start());
+  cues.clear();
+  window->window().send_key(platform::ui::vk::escape, 0);
+  EXPECT_TRUE(wait([&] { return window->window().minimized(); }));
+  EXPECT_TRUE(window->window().visible()) << "still on the task bar";
+  EXPECT_EQ(cues, std::vector<std::string>{"\\sound\\hide.wav"});
+  window->hot_key_show_hide_window();
+  EXPECT_TRUE(wait([&] { return !window->window().minimized(); }));
+  EXPECT_TRUE(window->window().visible());
+  // Exit from the task bar is an exit from a window that cannot be seen.
+  window->ops_menu_hide_selected();
+  ASSERT_TRUE(wait([&] { return window->window().minimized(); }));
+  window->ops_menu_exit_selected();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(cues.back(), "\\sound\\esit.wav");
+}
+
+TEST_F(WindowTest, TheCombosKeysMoveTheFocus) {
+  use_channel(1);
+  channel.page("{3}[step1]()", "房间一，‘1’$111${3}[step8]()1\r\n");
+  ASSERT_TRUE(start());
+  enum class Target { none, 总分类, 检索框, list, user_name, password };
+  const struct {
+    const char* combo;
+    int vk, modifiers;
+    bool list_enabled, user_name_enabled;
+    Target expected;
+  } cases[] = {
+      {"总分类", platform::ui::vk::enter, 0, true, true, Target::list},
+      {"总分类", platform::ui::vk::space, 0, true, true, Target::list},
+      {"总分类", platform::ui::vk::enter, 0, false, true, Target::user_name},
+      {"总分类", platform::ui::vk::enter, 0, false, false, Target::password},
+      {"总分类", platform::ui::vk::enter, platform::ui::mod_ctrl, true, true, Target::none},
+      {"总分类", platform::ui::vk::back, 0, true, true, Target::none},
+      {"检索框", platform::ui::vk::back, 0, true, true, Target::总分类},
+      {"检索框", platform::ui::vk::back, platform::ui::mod_shift, true, true, Target::none},
+      {"检索框", platform::ui::vk::enter, 0, true, true, Target::list},
+      {"检索框", platform::ui::vk::space, 0, false, true, Target::user_name},
+  };
+  auto focused = [&] {
+    if (window->总分类.has_focus()) return Target::总分类;
+    if (window->检索框.has_focus()) return Target::检索框;
+    if (window->超级列表框1.has_focus()) return Target::list;
+    if (window->用户名.has_focus()) return Target::user_name;
+    if (window->密码.has_focus()) return Target::password;
+    return Target::none;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.combo) + " key " + std::to_string(c.vk) + "+" +
+                 std::to_string(c.modifiers));
+    window->超级列表框1.set_enabled(c.list_enabled);
+    window->用户名.set_enabled(c.user_name_enabled);
+    window->密码.set_enabled(true);
+    platform::ui::ComboBox& combo =
+        std::string(c.combo) == "总分类" ? window->总分类 : window->检索框;
+    const Target from = &combo == &window->总分类 ? Target::总分类 : Target::检索框;
+    combo.set_focus();
+    ASSERT_TRUE(wait([&] { return focused() == from; }));
+    combo.send_key(c.vk, c.modifiers);
+    const Target expected = c.expected == Target::none ? from : c.expected;
+    EXPECT_TRUE(wait([&] { return focused() == expected; }, 2000));
+  }
 }
 
 TEST_F(WindowTest, StartHiddenLeavesOnlyTheTrayIcon) {
@@ -243,15 +341,34 @@ TEST_F(ListWindowTest, ExitStoresTheVolumeReleasesSpeechAndEndsTheWorker) {
   ASSERT_TRUE(wait([&] { return channel.fetches() == 2; }));
   globals.media_player.volume(63, true);
   window->window().hide();
+  cues.clear();
   window->menu_item(MenuId::ops_exit).trigger();
   EXPECT_TRUE(ended);
   EXPECT_EQ(exit_code, 0);
+  // From the hidden window the exit is heard.
+  EXPECT_EQ(cues, std::vector<std::string>{"\\sound\\esit.wav"});
   EXPECT_EQ(read_config_value("location", "volume"), "63");
   EXPECT_FALSE(window->tray().visible());
   EXPECT_FALSE(window->commands().worker().busy());
   ASSERT_TRUE(wait([&] { return window->commands().worker().running() == 0; }));
   EXPECT_EQ(channel.abandoned(), 1);
   EXPECT_EQ(globals.list.row_names(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(ListWindowTest, ExitFromTheVisibleWindowPlaysNoCue) {
+  cues.clear();
+  window->tray_menu_exit_selected();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(cues.empty());
+}
+
+TEST_F(ListWindowTest, FocusOnTheListWithoutASelectionSelectsItsFirstRow) {
+  window->超级列表框1.set_selected(-1);
+  window->检索框.set_focus();
+  ASSERT_TRUE(wait([&] { return window->检索框.has_focus(); }));
+  window->超级列表框1.set_focus();
+  EXPECT_TRUE(wait([&] { return window->超级列表框1.selected() == 0; }));
+  EXPECT_EQ(globals.list.current_entry, row_a);
 }
 
 TEST_F(ListWindowTest, ExitAsksWhileATimedTaskIsArmed) {

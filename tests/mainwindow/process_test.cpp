@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "output/speech_library.h"
 #include "platform/shell/shell.h"
+#include "platform/vlc/vlc.h"
 #include "speech/presence.h"
 #include "tests/mainwindow/window_fixture.h"
 
@@ -22,6 +24,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using platform::ui::DialogRequest;
 
 // The program folder of a test: the program itself (and the speech library) beside its
 // settings, since the program folder is the folder of the running executable.
@@ -73,36 +76,72 @@ std::string file_text(const fs::path& file) {
   return text.str();
 }
 
-TEST_F(WindowTest, ASecondStartRaisesTheHiddenFirstAndEndsWithZero) {
+TEST_F(WindowTest, ASecondStartRestoresTheHiddenOrMinimisedFirstAndEndsWithZero) {
   install(folder.path(), "tessarin");
   ASSERT_TRUE(start());
-  window->ops_menu_hide_selected();
-  ASSERT_FALSE(window->window().visible());
-  const std::string settings = file_text(folder.path() / "config.ini");
+  const struct {
+    const char* state;
+    std::function<void()> leave;
+  } cases[] = {
+      {"hidden", [&] { window->ops_menu_hide_selected(); }},
+      {"minimised", [&] { window->window().minimize(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    c.leave();
+    ASSERT_TRUE(wait([&] { return !window->window().visible() || window->window().minimized(); }));
+    const std::string settings = file_text(folder.path() / "config.ini");
 
-  const pid_t second = spawn_program(folder.path());
-  ASSERT_GT(second, 0);
-  EXPECT_EQ(wait_exit(second, 60000), 0);
-  EXPECT_TRUE(wait([&] { return window->window().visible(); }));
-  // The second instance stored nothing.
-  EXPECT_EQ(file_text(folder.path() / "config.ini"), settings);
+    const pid_t second = spawn_program(folder.path());
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(wait_exit(second, 60000), 0);
+    EXPECT_TRUE(wait([&] {
+      return window->window().visible() && !window->window().minimized() &&
+             window->window().active();
+    }));
+    // The second instance stored nothing.
+    EXPECT_EQ(file_text(folder.path() / "config.ini"), settings);
+  }
 }
 
-TEST_F(WindowTest, TheProgramStartsAndEndsCleanlyWithoutADisplay) {
+TEST_F(WindowTest, LibVlcIsMadeForTheFirstSoundAndNeverByASecondStart) {
   install(folder.path(), "tessarin");
-  write_config_value("location", "volume", "70");
+  const pid_t first = spawn_program(folder.path());
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
+  EXPECT_FALSE(start());
+  EXPECT_FALSE(platform::vlc::instance_made()) << "a second start only raises the first";
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(wait_exit(first, 60000), 0);
+  window.reset();
+
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(platform::vlc::instance_made()) << "made on its first use, not at start";
+  window->play_cue("\\sound\\hide.wav");
+  EXPECT_TRUE(platform::vlc::instance_made());
+}
+
+TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
+  install(folder.path(), "tessarin");
   write_config_value("settings", "autorun", "1");
   write_config_value("tts", "voice", "IBM Male Voice SC");
-  const pid_t program = spawn_program(folder.path());
-  ASSERT_GT(program, 0);
-  // Started once the first list has been asked for, which is the last step.
-  ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
-  EXPECT_TRUE(platform::shell::autorun_enabled("Tessarin"));
-  ::kill(program, SIGTERM);
-  EXPECT_EQ(wait_exit(program, 60000), 0);
-  EXPECT_EQ(read_config_value("location", "volume"), "70");
-  // No speech library beside the program: the stored voice stays for when it returns.
-  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Male Voice SC");
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // 26 or below gives the players 56, and only the shut-down stores their volume: a stored
+    // 56 tells a shut-down from an end without one.
+    write_config_value("location", "volume", "26");
+    write_config_value("location", "cabin");
+    const pid_t program = spawn_program(folder.path());
+    ASSERT_GT(program, 0);
+    // Started once the first list has been asked for, which is the last step.
+    ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
+    EXPECT_TRUE(platform::shell::autorun_enabled("Tessarin"));
+    ::kill(program, signal);
+    EXPECT_EQ(wait_exit(program, 60000), 0);
+    EXPECT_EQ(read_config_value("location", "volume"), "56");
+    // No speech library beside the program: the stored voice stays for when it returns.
+    EXPECT_EQ(read_config_value("tts", "voice"), "IBM Male Voice SC");
+  }
 }
 
 TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
@@ -118,6 +157,44 @@ TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
   window->ops_menu_exit_selected();
   EXPECT_TRUE(ended);
   EXPECT_EQ(quenvox::qvttsGetVoiceA(), nullptr);
+}
+
+TEST_F(WindowTest, SettingsThatCannotBeSavedAreSaidAloudAndShownOnce) {
+  install(folder.path(), "libquenvox.so");
+  if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
+  const fs::path wav = folder.path() / "speech.wav";
+  ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
+  // What not even the super-user can replace: a folder where the settings file goes.
+  fs::remove(folder.path() / "config.ini");
+  fs::create_directory(folder.path() / "config.ini");
+  ASSERT_TRUE(start());
+  std::vector<std::string> reports;
+  for (const DialogRequest& box : boxes)
+    if (box.title == "Tessarin提醒您：") reports.push_back(box.text);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("设置无法保存"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find(path_to_gbk(folder.path())), std::string::npos) << reports[0];
+  // Spoken: the speech library's output device, a WAV file here, receives sound.
+  EXPECT_TRUE(wait([&] { return fs::exists(wav) && fs::file_size(wav) > 44; }));
+  ::unsetenv("TESSARIN_AUDIO_WAV");
+}
+
+TEST_F(WindowTest, ACutSpeechLibraryCountsAsNoneAndIsNamed) {
+  // An interrupted copy: the first half of the library.
+  const std::string whole = file_text(fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so");
+  std::ofstream(folder.path() / "libquenvox.so", std::ios::binary)
+      << whole.substr(0, whole.size() / 2);
+  write_config_value("tts", "voice", "IBM Female Voice SC");
+  write_config_value("tts", "speed", "80");
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(quenvox::loaded());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(boxes[0].icon, platform::ui::Icon::warning);
+  EXPECT_NE(boxes[0].text.find(path_to_gbk(folder.path() / "libquenvox.so")), std::string::npos)
+      << boxes[0].text;
+  // As without a library: the stored voice stays for when it returns.
+  EXPECT_EQ(read_config_value("tts", "speed"), "80");
 }
 
 }  // namespace

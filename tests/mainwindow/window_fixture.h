@@ -57,10 +57,14 @@ class WindowTest : public testing::Test {
 
   // Makes and creates the main window as the program does; false for a second instance.
   bool start() {
-    window = std::make_unique<MainWindow>(globals, MainWindow::Options{[this](int code) {
+    MainWindow::Options options;
+    options.end_process = [this](int code) {
       ended = true;
       exit_code = code;
-    }});
+    };
+    options.cue_played = [this](std::string_view cue) { cues.emplace_back(cue); };
+    options.tray_available = [this] { return tray; };
+    window = std::make_unique<MainWindow>(globals, options);
     if (!window->main_window_created()) return false;
     window->window().show();
     window->apply_start_hidden();
@@ -94,4 +98,7 @@ class WindowTest : public testing::Test {
   std::vector<std::pair<int, ChannelRoutine>> previous;
   bool ended = false;
   int exit_code = -1;
+  // The cues played, in order ("\\sound\\hide.wav"), and whether the desktop has a tray.
+  std::vector<std::string> cues;
+  bool tray = true;
 };

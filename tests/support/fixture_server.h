@@ -17,6 +17,12 @@
 // client sends to a proxy for https. The server adds "Connection"/"Keep-Alive" headers and, when an
 // answer has a body but no Content-Type, "Content-Type: text/plain"; everything else is
 // sent as given. Nothing is ever compressed unless the answer says so.
+//
+// A raw route (plain HTTP only) answers with bytes written on the socket as they stand, so
+// a test can send what the server library never would: interim answers, repeated or
+// unsorted headers, a status line that never ends.
+//
+//   server.route_raw("/x", RawAnswer().then("HTTP/1.1 100 Continue\r\n\r\n", 100).repeated());
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -66,6 +72,21 @@ struct FixtureAnswer {
   FixtureAnswer& header(std::string name, std::string value);
 };
 
+// Bytes for a raw route: each piece is written after its pause; after the last one the
+// connection is closed, or, when repeated, the last piece is written again and again until
+// the client or the server goes away. Pauses end at once when the server stops.
+struct RawAnswer {
+  struct Piece {
+    std::string bytes;
+    int pause_ms = 0;
+  };
+  std::vector<Piece> pieces;
+  bool repeat = false;
+
+  RawAnswer& then(std::string bytes, int pause_ms = 0);
+  RawAnswer& repeated();
+};
+
 struct RecordedRequest {
   std::string method;
   std::string target;  // as sent: path and query, or an absolute URL through a proxy
@@ -101,6 +122,9 @@ class FixtureServer {
   void route(std::string target, FixtureAnswer answer);
   // An answer computed from the request (called on a server thread).
   void route(std::string target, std::function<FixtureAnswer(const RecordedRequest&)> handler);
+  // Adds or replaces a raw answer for a target (any method); it wins over a route. The
+  // request is recorded like any other.
+  void route_raw(std::string target, RawAnswer answer);
 
   std::vector<RecordedRequest> requests() const;
   RecordedRequest last_request() const;  // empty record when none arrived
@@ -115,6 +139,23 @@ class FixtureServer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// A port of 127.0.0.1 whose listen queue is full: a connection to it is never accepted
+// and waits until the client gives up (as with a host that does not answer).
+class StalledPort {
+ public:
+  StalledPort();
+  ~StalledPort();
+  StalledPort(const StalledPort&) = delete;
+  StalledPort& operator=(const StalledPort&) = delete;
+  int port() const { return port_; }
+  std::string url(std::string_view path = "/") const;
+
+ private:
+  int listener_ = -1;
+  std::vector<int> fillers_;
+  int port_ = 0;
 };
 
 // The fixture CA and a server certificate for 127.0.0.1, localhost and *.example.test.

@@ -1,7 +1,10 @@
 #include "platform/inet/inet.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -128,6 +131,44 @@ TEST(InetPerform, BodyFramings) {
   EXPECT_EQ(empty.body, "");
 }
 
+// Answers that the server library cannot give: interim answers, repeated headers.
+TEST(InetPerform, RawAnswers) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Error error;
+    int status;
+    std::string body;
+    int64_t length;
+  };
+  const Case cases[] = {
+      {"interim answer first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Error::none,
+       200, "ok", 2},
+      {"equal lengths are one",
+       "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 4\r\n\r\nfour", Error::none, 200,
+       "four", 4},
+      {"a list of one length", "HTTP/1.1 200 OK\r\nContent-Length: 4, 4\r\n\r\nfour", Error::none,
+       200, "four", 4},
+      {"differing lengths fail",
+       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\n0123456789",
+       Error::failed, 200, "", -1},
+      {"differing lengths in a list fail",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10, 5\r\n\r\n0123456789", Error::failed, 200, "", -1},
+  };
+  FixtureServer server;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.route_raw("/raw", tessarin::test::RawAnswer().then(c.bytes));
+    Response resp = perform(get(server.url("/raw")));
+    EXPECT_EQ(resp.error, c.error);
+    EXPECT_EQ(resp.status, c.status);
+    EXPECT_EQ(resp.body, c.body);
+    EXPECT_EQ(resp.content_length, c.length);
+  }
+  EXPECT_EQ(server.last_request().path, "/raw");  // raw requests are recorded too
+}
+
 TEST(InetPerform, RedirectsFollowedOrNot) {
   FixtureServer server;
   server.route("/from", FixtureAnswer::redirect(302, "/to"));
@@ -161,6 +202,74 @@ TEST(InetPerform, StallingServerTimesOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST(InetPerform, RedirectsGoToHttpAndHttpsOnlyAndNeverFromHttpsToHttp) {
+  FixtureServer plain;
+  FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
+  set_ca_file(tessarin::test::fixture_ca_file());
+  plain.route("/plain", FixtureAnswer::ok("plain"));
+  tls.route("/down", FixtureAnswer::redirect(302, plain.url("/plain")));
+  tls.route("/secure", FixtureAnswer::ok("secure"));
+  plain.route("/up", FixtureAnswer::redirect(301, tls.url("/secure")));
+  plain.route("/up-and-down", FixtureAnswer::redirect(302, tls.url("/down")));
+  plain.route("/loop", FixtureAnswer::redirect(302, "/loop"));
+  plain.route("/file", FixtureAnswer::redirect(302, "file:///etc/passwd"));
+  plain.route("/ftp", FixtureAnswer::redirect(302, "ftp://127.0.0.1:1/x"));
+  struct Case {
+    std::string url;
+    Error error;
+    int status;
+    std::string body;
+    size_t plain_requests;  // what reached the plain server, the first request included
+  };
+  const Case cases[] = {
+      {tls.url("/down"), Error::none, 302, "", 0},
+      {plain.url("/up"), Error::none, 200, "secure", 1},
+      {plain.url("/up-and-down"), Error::none, 302, "", 1},
+      {plain.url("/loop"), Error::failed, 0, "", 11},
+      {plain.url("/file"), Error::failed, 0, "", 1},
+      {plain.url("/ftp"), Error::failed, 0, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    plain.clear_requests();
+    Response resp = perform(get(c.url));
+    EXPECT_EQ(resp.error, c.error);
+    if (c.error == Error::none) {
+      EXPECT_EQ(resp.status, c.status);
+    }
+    EXPECT_EQ(resp.body, c.body);
+    EXPECT_EQ(plain.request_count(), c.plain_requests);
+  }
+  set_ca_file({});
+}
+
+TEST(InetPerform, TheFinalHeadersAreDueWithinTheTimeOut) {
+  using tessarin::test::RawAnswer;
+  struct Case {
+    const char* name;
+    RawAnswer raw;
+  };
+  const Case cases[] = {
+      {"interim answers for ever",
+       RawAnswer().then("HTTP/1.1 100 Continue\r\n\r\n", 100).repeated()},
+      {"headers that never end",
+       RawAnswer().then("HTTP/1.1 200 OK\r\n").then("X-More: 1\r\n", 100).repeated()},
+      {"silence", RawAnswer().then("", 30000)},
+  };
+  FixtureServer server;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.route_raw("/slow", c.raw);
+    Request r = get(server.url("/slow"));
+    r.idle_timeout_ms = 600;
+    auto start = std::chrono::steady_clock::now();
+    Response resp = perform(r);
+    EXPECT_EQ(resp.error, Error::timed_out);
+    EXPECT_EQ(resp.body, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
 TEST(InetPerform, RefusedConnectionFails) {
   int port;
   {
@@ -180,9 +289,8 @@ TEST(InetPerform, CancelCheckOfTheThreadEndsASlowBody) {
   a.delay_per_block_ms = 100;
   server.route("/slow", a);
   auto start = std::chrono::steady_clock::now();
-  ScopedCancelCheck check([&] {
-    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
-  });
+  ScopedCancelCheck check(
+      [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); });
   Response resp = perform(get(server.url("/slow")));
   EXPECT_EQ(resp.error, Error::cancelled);
   EXPECT_LT(resp.body.size(), 100u);
@@ -273,7 +381,8 @@ TEST(InetTransfer, StreamsALargeBodyInBlocks) {
   bool same = true;
   while (size_t n = t.read(block, sizeof block)) {
     ASSERT_LE(n, sizeof block);
-    for (size_t i = 0; i < n; ++i) same = same && block[i] == static_cast<char>((total + static_cast<int64_t>(i)) % 251);
+    for (size_t i = 0; i < n; ++i)
+      same = same && block[i] == static_cast<char>((total + static_cast<int64_t>(i)) % 251);
     total += static_cast<int64_t>(n);
   }
   EXPECT_TRUE(same);
@@ -311,19 +420,75 @@ TEST(InetCookies, ModesSendAndStoreAsAsked) {
   EXPECT_FALSE(server.last_request().has_header("Cookie"));
 }
 
+// What a Set-Cookie may do: which domains a host may name, and how long a cookie lives.
+TEST(InetCookies, DomainsAndLifetimes) {
+  struct Case {
+    const char* name;
+    std::string url, data;
+    bool stored;
+    std::string probe, sent;
+  };
+  const Case cases[] = {
+      {"a public suffix", "http://x.example.co.uk/", "attacker; Domain=co.uk", false,
+       "http://other.co.uk/", ""},
+      {"a bare top-level name", "http://www.shop.com/", "v; Domain=com", false, "http://any.com/",
+       ""},
+      {"an unlisted top-level name", "http://x.example.test/", "v; Domain=.test", false,
+       "http://y.test/", ""},
+      {"another site", "http://x.example.test/", "v; Domain=other.test", false,
+       "http://other.test/", ""},
+      {"the registrable domain", "http://x.example.co.uk/", "v; Domain=.Example.CO.uk", true,
+       "http://y.example.co.uk/", "c=v"},
+      {"a suffix naming itself stays with its host", "http://co.uk/", "v; Domain=co.uk", true,
+       "http://x.co.uk/", ""},
+      {"a suffix naming itself", "http://co.uk/", "v; Domain=co.uk", true, "http://co.uk/", "c=v"},
+      {"a value with a line break", "http://a.example.test/", "v\r\nX-Injected: yes", false,
+       "http://a.example.test/", ""},
+      {"a value with a tab", "http://a.example.test/", "v\tw", false, "http://a.example.test/", ""},
+      {"the longest Max-Age", "http://a.example.test/", "v; Max-Age=9223372036854775807", true,
+       "http://a.example.test/", "c=v"},
+      {"a Max-Age beyond any number", "http://a.example.test/", "v; Max-Age=99999999999999999999",
+       true, "http://a.example.test/", "c=v"},
+      {"Max-Age 0 before a later Expires", "http://a.example.test/",
+       "v; Max-Age=0; Expires=Fri, 1-Jan-2100 1:1:1 GMT", true, "http://a.example.test/", ""},
+      {"Max-Age 0 after a later Expires", "http://a.example.test/",
+       "v; Expires=Fri, 1-Jan-2100 1:1:1 GMT; Max-Age=0", true, "http://a.example.test/", ""},
+      {"Max-Age before a past Expires", "http://a.example.test/",
+       "v; Max-Age=3600; Expires=Fri, 1-Jan-1999 1:1:1 GMT", true, "http://a.example.test/", "c=v"},
+      {"the most negative Max-Age", "http://a.example.test/", "v; Max-Age=-9223372036854775808",
+       true, "http://a.example.test/", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CookieJar jar;
+    EXPECT_EQ(jar.set_cookie(c.url, "c", c.data), c.stored);
+    EXPECT_EQ(jar.cookies_for(c.probe), c.sent);
+  }
+}
+
+TEST(InetCookies, AStoredCookieForAPublicSuffixIsDroppedOnLoading) {
+  fs::path dir = temp_dir("suffix");
+  std::ofstream(dir / "cookies.txt") << ".co.uk\tTRUE\t/\tFALSE\t4102444800\tfix\tattacker\n"
+                                     << ".example.co.uk\tTRUE\t/\tFALSE\t4102444800\tok\t1\n";
+  CookieJar jar;
+  jar.attach_file(dir / "cookies.txt");
+  EXPECT_EQ(jar.cookies_for("http://other.co.uk/"), "");
+  EXPECT_EQ(jar.cookies_for("http://www.example.co.uk/"), "ok=1");
+  fs::remove_all(dir);
+}
+
 TEST(InetCookies, SetDeleteMatchAndPersist) {
   fs::path dir = temp_dir("jar");
   fs::path file = dir / "cookies.txt";
   {
     CookieJar jar;
     ASSERT_TRUE(jar.attach_file(file));
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "keep", "1; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "keep",
+                               "1; expires=Fri, 1-Jan-2100 1:1:1 GMT; path=/"));
     EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session", "2; path=/"));
-    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "wide", "3; path=/; domain=.example.test"));
+    EXPECT_TRUE(
+        jar.set_cookie("http://www.example.test", "wide", "3; path=/; domain=.example.test"));
     EXPECT_TRUE(jar.set_cookie("http://www.example.test/a/b.html", "deep", "4; path=/a"));
     EXPECT_TRUE(jar.set_cookie("https://www.example.test", "sec", "5; secure"));
     EXPECT_FALSE(jar.set_cookie("http://www.example.test", "evil", "6; domain=other.test"));
@@ -334,16 +499,66 @@ TEST(InetCookies, SetDeleteMatchAndPersist) {
     EXPECT_EQ(jar.cookies_for("http://www.example.test/ab"), "keep=1; session=2; wide=3");
     EXPECT_NE(jar.cookies_for("https://www.example.test/").find("sec=5"), std::string::npos);
 
-    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session", "delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/"));
+    EXPECT_TRUE(jar.set_cookie("http://www.example.test", "session",
+                               "delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/"));
     EXPECT_EQ(jar.cookies_for("http://www.example.test/"), "keep=1; wide=3");
   }
+  // The jar saved what was left when it ended, in a file of mode 0600.
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   CookieJar reloaded;
   reloaded.attach_file(file);
   EXPECT_EQ(reloaded.cookies_for("http://www.example.test/"), "keep=1");
   reloaded.clear();
+  EXPECT_TRUE(reloaded.save());
   CookieJar cleared;
   cleared.attach_file(file);
   EXPECT_EQ(cleared.cookies_for("http://www.example.test/"), "");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InetCookies, SavingFollowsNoLinkPlantedInTheFolder) {
+  fs::path dir = temp_dir("link");
+  std::ofstream(dir / "victim") << "victim";
+  for (const char* name : {"cookies.txt.tmp", "cookies.txt.new"})
+    fs::create_symlink(dir / "victim", dir / name);
+  {
+    CookieJar jar;
+    jar.attach_file(dir / "cookies.txt");
+    jar.set_cookie("http://www.example.test/", "k", "1; expires=Fri, 1-Jan-2100 1:1:1 GMT");
+    EXPECT_TRUE(jar.save());
+  }
+  std::ifstream victim(dir / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim");
+  CookieJar reloaded;
+  reloaded.attach_file(dir / "cookies.txt");
+  EXPECT_EQ(reloaded.cookies_for("http://www.example.test/"), "k=1");
+  fs::remove_all(dir);
+}
+
+TEST(InetCookies, TwoProcessesSavingAtOnceKeepEachOthersCookies) {
+  fs::path dir = temp_dir("two");
+  std::string file = (dir / "cookies.txt").string();
+  std::vector<pid_t> writers;
+  for (const char* prefix : {"a", "b"}) {
+    const char* argv[] = {TESSARIN_COOKIE_WRITER, file.c_str(), prefix, "100", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  CookieJar jar;
+  jar.attach_file(file);
+  EXPECT_EQ(jar.lines().size(), 200u);
   fs::remove_all(dir);
 }
 

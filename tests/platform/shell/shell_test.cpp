@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/codepage/codepage.h"
 
@@ -48,8 +53,8 @@ class Shell : public ::testing::Test {
     record = dir / "record.txt";
     const fs::path opener = dir / "bin" / "xdg-open";
     std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << record.string()
-                          << ".part\"\nmv \"" << record.string() << ".part\" \""
-                          << record.string() << "\"\n";
+                          << ".part\"\nmv \"" << record.string() << ".part\" \"" << record.string()
+                          << "\"\n";
     fs::permissions(opener, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     setenv("PATH", ((dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
@@ -74,21 +79,52 @@ TEST_F(Shell, StartsProgramsWithAnArgumentVectorNeverAShell) {
   EXPECT_FALSE(start_detached({}));
 }
 
+TEST_F(Shell, StartedProgramsInheritNoBlockedOrIgnoredSignals) {
+  // As the program runs: the session-ending signals blocked for its watcher, SIGPIPE
+  // ignored.
+  sigset_t blocked, old_mask;
+  sigemptyset(&blocked);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&blocked, s);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &old_mask), 0);
+  struct sigaction ignore {
+  }, old_pipe{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  // cp reads its own status: what the started program itself was given.
+  const fs::path out = dir / "status.txt";
+  const bool started = start_detached({"cp", "/proc/self/status", out.string()});
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(wait_for_file(out));
+  std::ifstream status(out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0) lines.push_back(line);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
+}
+
 TEST_F(Shell, BrowserTakesOnlyWebAddresses) {
   const struct {
     const char* url;
     bool ok;
   } cases[] = {
-      {"http://example.org/a?b=1&c=2", true}, {"HTTPS://example.org/", true},
-      {"file:///etc/passwd", false},           {"javascript:alert(1)", false},
-      {"--help", false},                       {"http://x/\nrm", false},
-      {"", false},                             {"ftp://example.org", false},
+      {"http://example.org/a?b=1&c=2", true},
+      {"HTTPS://example.org/", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"--help", false},
+      {"http://x/\nrm", false},
+      {"", false},
+      {"ftp://example.org", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_web_address(c.url), c.ok) << c.url;
   EXPECT_FALSE(open_in_browser("file:///etc/passwd"));
   ASSERT_TRUE(open_in_browser("https://example.org/search?q=下一页&x=$(id)"));
   ASSERT_TRUE(wait_for_file(record));
-  EXPECT_EQ(read_file(record), platform::gbk_to_utf8("https://example.org/search?q=下一页&x=$(id)\n"));
+  EXPECT_EQ(read_file(record),
+            platform::gbk_to_utf8("https://example.org/search?q=下一页&x=$(id)\n"));
 }
 
 TEST_F(Shell, ChatLinksNeedTheirSchemeAndDigits) {
@@ -132,6 +168,42 @@ TEST_F(Shell, AutorunIsAnAutostartEntry) {
   ASSERT_TRUE(set_autorun("Tessarin", "", false));
   EXPECT_FALSE(autorun_enabled("Tessarin"));
   EXPECT_TRUE(set_autorun("Tessarin", "", false)) << "removing what is not there succeeds";
+}
+
+}  // namespace
+
+namespace {
+
+// The environment variable as it was, put back when the scope ends.
+class SavedEnv {
+ public:
+  explicit SavedEnv(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+  }
+  ~SavedEnv() {
+    if (value_)
+      setenv(name_, value_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+TEST(Autostart, WithoutHomeTheFolderComesFromThePasswordDatabase) {
+  SavedEnv home("HOME"), config("XDG_CONFIG_HOME");
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(autostart_folder(), fs::path(entry->pw_dir) / ".config" / "autostart");
+  // A relative folder is no folder: it would follow the working directory.
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(autostart_folder(), fs::path(entry->pw_dir) / ".config" / "autostart");
+  setenv("XDG_CONFIG_HOME", "/x/config", 1);
+  EXPECT_EQ(autostart_folder(), fs::path("/x/config/autostart"));
 }
 
 }  // namespace

@@ -188,6 +188,21 @@ class Sound : public ::testing::Test {
   std::filesystem::path dir;
 };
 
+TEST_F(Sound, LibVlcIsMadeOnlyWhenASoundIsPreparedOrPlayed) {
+  write_wav(dir / "click.wav", 300);
+  {
+    SoundPlayer idle;
+    EXPECT_FALSE(idle.playing());
+    idle.stop();
+  }
+  EXPECT_FALSE(platform::vlc::instance_made());
+  SoundPlayer player;
+  player.prepare();
+  EXPECT_TRUE(wait_for([] { return platform::vlc::instance_made(); }, 5000));
+  // Playing waits for the player being made.
+  EXPECT_TRUE(player.play((dir / "click.wav").string()));
+}
+
 TEST_F(Sound, PlaysAsynchronouslyOneAtATime) {
   ASSERT_NE(platform::vlc::shared_instance(), nullptr);
   write_wav(dir / "click.wav", 300);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -183,11 +186,38 @@ TEST_F(Controls, AccessibleNamesComeFromCaptionsAndLabels) {
   EXPECT_EQ(window.caption(), "Tessarin 2.244");
 }
 
-TEST_F(Controls, UnlabelledControlsAreNamedAfterTheirForm) {
+TEST_F(Controls, ReadersHearCaptionsThenLabelsThenRolesButNeverFormNames) {
   ListView list(window, "下载任务列表框", {8, 16, 512, 216});
-  EXPECT_EQ(list.accessible_name(), "下载任务列表框");
-  list.set_accessible("下载任务", "文件名、大小、格式、状态、位置");
+  EXPECT_EQ(list.accessible_name(), "") << "no form name";
+  list.set_role_name("下载任务");
   EXPECT_EQ(list.accessible_name(), "下载任务");
+
+  // A label that has no caption yet: the role speaks, for the control and for its label.
+  Label label(window, "标签4", "", {48, 128, 136, 20});
+  ComboBox site(window, "检索框", {48, 152, 136, 20});
+  site.set_role_name("站点");
+  label.set_buddy(site);
+  EXPECT_EQ(site.accessible_name(), "站点");
+  EXPECT_EQ(label.accessible_name(), "站点");
+  // The caption set at run time names the control from then on, and its going away too.
+  label.set_caption("音乐站点(&S)");
+  EXPECT_EQ(site.accessible_name(), "音乐站点(S)");
+  EXPECT_EQ(label.accessible_name(), "音乐站点(S)");
+  label.set_caption("");
+  EXPECT_EQ(site.accessible_name(), "站点");
+
+  // An editable combo's edit part is named as the combo is.
+  Label caption(window, "标签2", "输入搜索内容", {40, 196, 200, 20});
+  ComboBox words(window, "用户名", {40, 220, 200, 20}, true);
+  caption.set_buddy(words);
+  EXPECT_EQ(words.accessible_name(), "输入搜索内容");
+  auto* combo = static_cast<QComboBox*>(words.native());
+  ASSERT_NE(combo->lineEdit(), nullptr);
+  EXPECT_EQ(combo->lineEdit()->accessibleName(), QStringLiteral("输入搜索内容"));
+  // A button's own caption wins over any role.
+  Button search(window, "搜索", "搜 索", {40, 376, 88, 32});
+  search.set_role_name("按钮");
+  EXPECT_EQ(search.accessible_name(), "搜 索");
 }
 
 TEST_F(Controls, EditInsertsAtTheCaret) {

@@ -85,13 +85,21 @@ TEST_F(Responder, InputBoxCancelDiffersFromEmptyOk) {
 }
 
 TEST_F(Responder, FolderAndFileDialogs) {
-  answers = {{answer_ok, "  /home/用户/下载 \r\n"}, {answer_cancel, "/x"},
-             {answer_ok, "/tmp/a.txt"}, {answer_ok, ""}};
-  EXPECT_EQ(pick_folder("请选择文件夹", "/home", false, true), "/home/用户/下载");
-  EXPECT_EQ(pick_folder("请选择文件夹", "/home", true, false), "");
+  answers = {{answer_ok, "  /home/用户/下载 \r\n"},
+             {answer_cancel, "/x"},
+             {answer_ok, "  /home/用户/音乐  "},
+             {answer_ok, "/tmp/a.txt"},
+             {answer_ok, ""}};
+  EXPECT_EQ(browse_for_folder("请选择文件夹", false, "/home", true), "/home/用户/下载");
+  EXPECT_EQ(browse_for_folder("请选择文件夹", true, "/home", false), "");
   EXPECT_EQ(seen[0].kind, DialogRequest::Kind::folder);
+  EXPECT_EQ(seen[0].initial, "/home");
   EXPECT_TRUE(seen[0].edit_box);
   EXPECT_TRUE(seen[1].include_files);
+  EXPECT_EQ(browse_for_folder(), "/home/用户/音乐");
+  EXPECT_EQ(seen[2].title, "请选择一个文件夹");
+  EXPECT_FALSE(seen[2].include_files);
+  EXPECT_FALSE(seen[2].edit_box);
   FileDialog save;
   save.save = true;
   save.title = "另存为";
@@ -100,9 +108,9 @@ TEST_F(Responder, FolderAndFileDialogs) {
   save.filter = "文本文档(*.txt)|*.txt";
   save.default_extension = "txt";
   EXPECT_EQ(file_dialog(save), std::optional<std::string>("/tmp/a.txt"));
-  EXPECT_EQ(seen[2].kind, DialogRequest::Kind::save_file);
-  EXPECT_EQ(seen[2].initial, "/tmp/章节.txt");
-  EXPECT_EQ(seen[2].filter, "文本文档(*.txt)|*.txt");
+  EXPECT_EQ(seen[3].kind, DialogRequest::Kind::save_file);
+  EXPECT_EQ(seen[3].initial, "/tmp/章节.txt");
+  EXPECT_EQ(seen[3].filter, "文本文档(*.txt)|*.txt");
   EXPECT_EQ(file_dialog(save), std::nullopt) << "an empty answer is a cancel";
 }
 

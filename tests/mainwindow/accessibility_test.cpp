@@ -1,0 +1,232 @@
+// The main window as a screen reader meets it. The window runs in this process on an X
+// server and a session bus of the test's own, with the accessibility bus that desktops
+// start; a reader on that bus walks the window's tree while this thread answers it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "channels/table/channel_table.h"
+#include "platform/codepage/codepage.h"
+#include "tests/mainwindow/window_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Node {
+  int depth = 0;
+  std::string role, name, labels, states;  // name and labels in GBK
+};
+
+// The positions of the direct children of tree[parent].
+std::vector<size_t> children_of(const std::vector<Node>& tree, size_t parent) {
+  std::vector<size_t> children;
+  for (size_t i = parent + 1; i < tree.size() && tree[i].depth > tree[parent].depth; ++i)
+    if (tree[i].depth == tree[parent].depth + 1) children.push_back(i);
+  return children;
+}
+
+// The first direct child of tree[parent] with this role.
+size_t child_with_role(const std::vector<Node>& tree, size_t parent, const std::string& role) {
+  for (size_t i : children_of(tree, parent))
+    if (tree[i].role == role) return i;
+  return tree.size();
+}
+
+class ScreenReaderTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
+                                "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"})
+      if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+    const std::string display =
+        ":" + read_line_of({"/usr/bin/Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen",
+                            "0", "1024x768x24"});
+    ASSERT_NE(display, ":");
+    const std::string bus =
+        read_line_of({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
+    ASSERT_FALSE(bus.empty());
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    ::unsetenv("AT_SPI_BUS_ADDRESS");
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_ACCESSIBILITY", "1", 1);
+    ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"});
+    // The window may only come once the accessibility bus can be asked for.
+    bool bus_ready = false;
+    for (int attempt = 0; attempt < 100 && !bus_ready; ++attempt) {
+      int status = 0;
+      const pid_t ask = spawn({"/usr/bin/dbus-send", "--session", "--dest=org.a11y.Bus",
+                               "--print-reply", "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
+                              "/dev/null", false);
+      ::waitpid(ask, &status, 0);
+      bus_ready = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (!bus_ready) ::usleep(100000);
+    }
+    ASSERT_TRUE(bus_ready) << "no accessibility bus";
+    WindowTest::SetUp();
+  }
+
+  void TearDown() override {
+    WindowTest::TearDown();
+    // Every helper is in the group of the first one, the X server.
+    if (group_ > 0) ::kill(-group_, SIGTERM);
+    for (pid_t pid : helpers_) ::waitpid(pid, nullptr, 0);
+  }
+
+  // Starts a helper in the helpers' process group (kept for the tear-down unless it is one
+  // that is waited for at once), its standard output going to out when given.
+  pid_t spawn(const std::vector<std::string>& args, const std::string& out = {}, bool keep = true) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!out.empty())
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, group_);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (pid > 0 && group_ == 0) group_ = pid;
+    if (pid > 0 && keep) helpers_.push_back(pid);
+    return pid;
+  }
+
+  // Starts a helper that reports a line on the file descriptor put in place of "{fd}".
+  std::string read_line_of(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    for (std::string& a : args)
+      if (size_t at = a.find("{fd}"); at != std::string::npos)
+        a.replace(at, 4, std::to_string(fds[1]));
+    spawn(args);
+    ::close(fds[1]);
+    std::string line;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(fds[0]);
+    return line;
+  }
+
+  // The tree under the main window, read by a reader on the bus while this thread answers.
+  std::vector<Node> read_tree() {
+    const fs::path out = folder.path() / "tree.txt";
+    const pid_t reader = spawn(
+        {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_accessibility_tree.py",
+         "Tessarin 2.244"},
+        out.string(), false);
+    int status = 0;
+    EXPECT_TRUE(wait([&] { return ::waitpid(reader, &status, WNOHANG) == reader; }, 60000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<Node> nodes;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields;
+      std::stringstream cells(line);
+      for (std::string field; std::getline(cells, field, '\t');) fields.push_back(field);
+      fields.resize(5);
+      nodes.push_back({std::stoi(fields[0]), fields[1], platform::utf8_to_gbk(fields[2]),
+                       platform::utf8_to_gbk(fields[3]), fields[4]});
+    }
+    return nodes;
+  }
+
+  pid_t group_ = 0;
+  std::vector<pid_t> helpers_;
+};
+
+TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
+  // The forum, at position 8: choosing its site captions the search box at run time.
+  write_config_value("location", "cabin", "8");
+  previous.emplace_back(11, register_channel(11, [](ChannelStep& step) {
+                          step.begin_list_page();
+                          step.delete_list_columns();
+                          step.insert_column("标题", 200);
+                          step.insert_column("作者", 100);
+                          step.append_list_row("帖子一", "‘11’{1}[step2]()1", "帖子一");
+                          step.append_list_row("帖子二", "‘11’{1}[step2]()2", "帖子二");
+                          step.finish_list_page();
+                        }));
+  ASSERT_TRUE(start());
+  const std::vector<Node> tree = read_tree();
+  ASSERT_FALSE(tree.empty());
+  EXPECT_EQ(tree[0].role, "frame");
+  EXPECT_EQ(tree[0].name, "Tessarin 2.244");
+
+  // The controls in the order of the form. A reader names a combo box by its label; the
+  // combo box's own name is its current text, or without one what its label says.
+  const struct {
+    const char* role;
+    const char* name;
+    const char* labels;
+  } controls[] = {
+      {"combo box", "微博论坛舱", "Tessarin(X)"},
+      {"combo box", "晴砚论坛", "站点"},
+      {"table", "列表", ""},
+      {"combo box", "输入搜索内容", "输入搜索内容"},
+      {"password text", "密码", "密码"},
+      {"combo box", "搜索站点", "搜索站点"},
+      {"push button", "搜 索", ""},
+      {"push button", "舱菜单(M)", ""},
+      {"combo box", "筛选", "筛选"},
+      {"combo box", "地区", "地区"},
+      {"table", "侧边列表", ""},
+      {"label", "Tessarin(X)", ""},
+      {"label", "输入搜索内容", ""},
+      {"label", "密码", ""},
+      {"label", "站点", ""},
+      {"label", "搜索站点", ""},
+      {"label", "筛选", ""},
+      {"label", "地区", ""},
+  };
+  const size_t client = child_with_role(tree, 0, "filler");
+  ASSERT_LT(client, tree.size());
+  const std::vector<size_t> seen = children_of(tree, client);
+  ASSERT_EQ(seen.size(), std::size(controls));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE("control " + std::to_string(i));
+    EXPECT_EQ(tree[seen[i]].role, controls[i].role);
+    EXPECT_EQ(tree[seen[i]].name, controls[i].name);
+    EXPECT_EQ(tree[seen[i]].labels, controls[i].labels);
+  }
+
+  // The main list: its column headers and its rows' cells, and no row numbers.
+  std::vector<std::string> headers, cells;
+  for (size_t i : children_of(tree, seen[2])) {
+    if (tree[i].role == "table column header") headers.push_back(tree[i].name);
+    if (tree[i].role == "table cell" && !tree[i].name.empty()) cells.push_back(tree[i].name);
+    if (tree[i].role == "table row header") {
+      EXPECT_EQ(tree[i].name, "");
+    }
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"标题", "作者"}));
+  EXPECT_EQ(cells, (std::vector<std::string>{"帖子一", "帖子二"}));
+
+  // The menu bar speaks the captions as they are shown.
+  const size_t bar = child_with_role(tree, 0, "menu bar");
+  ASSERT_LT(bar, tree.size());
+  std::vector<std::string> menus;
+  for (size_t i : children_of(tree, bar)) menus.push_back(tree[i].name);
+  EXPECT_EQ(menus, (std::vector<std::string>{"操作(C)", "设置(S)", "播放控制(B)", "语音朗读控制(V)",
+                                             "帮助(H)"}));
+}
+
+}  // namespace
