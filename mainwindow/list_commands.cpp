@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "mainwindow/opening.h"
+#include "output/play_controls.h"
 
 ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui)
     : model_(model),
@@ -117,7 +118,7 @@ bool ListCommands::ask_page_number() {
 }
 
 void ListCommands::player_check(int category) {
-  if (text_contains(read_config_value("settings", "playerfile"), ".exe")) {
+  if (external_player_set()) {
     start_list_worker(category, channel_mode::back);
     return;
   }

@@ -71,7 +71,7 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"+清除定时任务(&Q)"},
                                       {"音库设置(&V)", MenuId::voice_settings},
                                       {"?默认使用音库输出正文(&B)", MenuId::voice_output},
-                                      {"默认播放器设置(&P)"},
+                                      {"默认播放器设置(&P)", MenuId::player_program},
                                       {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
                                       {"天气地区设置(&W)"},
                                       {"?每天首次启动程序显示默认地区天气(&R)"},
@@ -99,7 +99,17 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"?每周一首次启动程序自动网络对时(&J)"},
                                       {"?标题栏显示历史上的今天/节日(&H)"},
                                       {"?开机自动运行(&A)", MenuId::autorun}};
-constexpr MenuLine play_menu[] = {{"?循环播放", MenuId::loop_play},
+constexpr MenuLine play_menu[] = {{"播放", MenuId::play_play},
+                                  {"暂停/继续", MenuId::play_pause_resume},
+                                  {"停止", MenuId::play_stop},
+                                  {"增大音量", MenuId::play_volume_up},
+                                  {"减小音量", MenuId::play_volume_down},
+                                  {"快进", MenuId::play_fast_forward},
+                                  {"快退", MenuId::play_rewind},
+                                  {"下一个", MenuId::play_next},
+                                  {"上一个", MenuId::play_previous},
+                                  {"当前播放项目", MenuId::play_now_playing},
+                                  {"?循环播放", MenuId::loop_play},
                                   {"?随机播放", MenuId::shuffle_play},
                                   {"添加当前播放项目至我的收藏", MenuId::playing_to_favourites}};
 constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
@@ -229,6 +239,39 @@ class WindowFavourites : public FavouritesWindow {
   MainWindow& w_;
 };
 
+// The play controls on the main window's check items, "时钟2" and the list worker.
+class WindowPlay : public PlayWindow {
+ public:
+  WindowPlay(MainWindow& window, ListCommands& commands, SpeechControl& speech)
+      : w_(window), commands_(commands), speech_(speech) {}
+  bool checked(PlayCheck item) const override { return menu(item).checked(); }
+  void set_checked(PlayCheck item, bool on) override { menu(item).set_checked(on); }
+  int timer2_period() const override { return w_.timer(2).period(); }
+  void set_timer2_period(int ms) override { w_.timer(2).set_period(ms); }
+  void end_list_worker() override { commands_.end_list_worker(); }
+  void start_list_worker(int category, int mode) override {
+    commands_.start_list_worker(category, mode);
+  }
+  int category() const override { return w_.category(); }
+  int site_value() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? -1 : w_.检索框.item_value(i);
+  }
+  std::string play_all_caption() const override {
+    return w_.list_menu_item(ListMenuItem::play_all).caption();
+  }
+  void read_next() override { speech_.reading_menu_next_selected(); }
+
+ private:
+  ui::MenuItem menu(PlayCheck item) const {
+    constexpr MenuId ids[] = {MenuId::loop_play, MenuId::shuffle_play, MenuId::external_player};
+    return w_.menu_item(ids[static_cast<size_t>(item)]);
+  }
+  MainWindow& w_;
+  ListCommands& commands_;
+  SpeechControl& speech_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(ProgramGlobals& globals, Options options)
@@ -294,18 +337,31 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
       *transfers_,
       BatchHooks{transfer_hooks.enable_main_window, transfer_hooks.bring_main_to_front,
                  [this](bool play, std::vector<std::string> lines) {
-                   // The play queue is not built yet: playing hands nothing on.
-                   if (play) return;
-                   g_.reading_queue.lines = std::move(lines);
+                   std::string parent_line;
                    if (!g_.list.history.empty()) {
                      auto& top = g_.list.history.top();
-                     g_.items.reading_item_line = top.display_name + "，" + top.entry;
+                     parent_line = top.display_name + "，" + top.entry;
                      if (检索框.current() >= 0 && 检索框.item_value(检索框.current()) == 101)
                        top.selection = 0;
                    }
+                   if (play) {
+                     g_.play_queue.lines = std::move(lines);
+                     if (!parent_line.empty()) g_.items.playing_item_line = parent_line;
+                     g_.play_queue.current_index = 0;
+                     play_->play_menu_next_selected();
+                     return;
+                   }
+                   g_.reading_queue.lines = std::move(lines);
+                   if (!parent_line.empty()) g_.items.reading_item_line = parent_line;
                    g_.reading_queue.current_index = 0;
                    speech_->reading_menu_next_selected();
                  }});
+  play_window_ = std::make_unique<WindowPlay>(*this, *commands_, *speech_);
+  play_ = std::make_unique<PlayControls>(
+      PlayState{g_.play_queue, g_.media_player, g_.vlc_player, g_.media_url,
+                g_.playing_item_title, g_.items.playing_item_line, g_.list, g_.reading_queue},
+      *play_window_);
+  timer(2).on_timeout([this] { play_->main_timer2_periodic_event(); });
 }
 
 void MainWindow::list_menu_batch_selected() {
@@ -483,6 +539,10 @@ void MainWindow::connect_events() {
       commands_->list_menu_home_selected();
       return true;
     }
+    if (vk == ui::vk::space && modifiers == 0) {
+      play_->play_menu_pause_resume_selected();
+      return true;
+    }
     return false;
   });
 
@@ -528,10 +588,32 @@ void MainWindow::connect_events() {
       {menu_item(MenuId::tray_downloads), [this] { transfers_->show_download_window(); }},
       {menu_item(MenuId::quick_download), toggle_setting(MenuId::quick_download, "quickdownload")},
       {menu_item(MenuId::ie_download), toggle_setting(MenuId::ie_download, "iedownload")},
+      {list_menu_item(ListMenuItem::play_all),
+       [this] { play_->list_menu_play_all_from_here_selected(); }},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
-  speech_->connect_menus(
-      [this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
+  const struct {
+    MenuId id;
+    void (PlayControls::*command)();
+  } play_commands[] = {
+      {MenuId::play_play, &PlayControls::play_menu_play_selected},
+      {MenuId::play_pause_resume, &PlayControls::play_menu_pause_resume_selected},
+      {MenuId::play_stop, &PlayControls::play_menu_stop_selected},
+      {MenuId::play_volume_up, &PlayControls::play_menu_volume_up_selected},
+      {MenuId::play_volume_down, &PlayControls::play_menu_volume_down_selected},
+      {MenuId::play_fast_forward, &PlayControls::play_menu_fast_forward_selected},
+      {MenuId::play_rewind, &PlayControls::play_menu_rewind_selected},
+      {MenuId::play_next, &PlayControls::play_menu_next_selected},
+      {MenuId::play_previous, &PlayControls::play_menu_previous_selected},
+      {MenuId::play_now_playing, &PlayControls::play_menu_now_playing_selected},
+      {MenuId::loop_play, &PlayControls::play_menu_loop_selected},
+      {MenuId::shuffle_play, &PlayControls::play_menu_shuffle_selected},
+      {MenuId::player_program, &PlayControls::settings_menu_player_program_selected},
+      {MenuId::external_player, &PlayControls::settings_menu_external_player_default_selected},
+  };
+  for (const auto& c : play_commands)
+    menu_item(c.id).on_selected([this, command = c.command] { (play_.get()->*command)(); });
+  speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
   connect_update_menus(*this);
   connect_announcement_menus(*this);
 }
@@ -582,7 +664,7 @@ bool MainWindow::main_window_created() {
   g_.browser_command = "xdg-open ";
 
   // 7. Media player: invisible, full volume.
-  g_.media_player.create(11, 141, 0, 0);
+  g_.media_player.create(reinterpret_cast<MediaPlayerControl::Handle>(this), 11, 141);
   g_.media_player.ui_mode("invisible", true);
   g_.media_player.volume(100, true);
 
@@ -930,14 +1012,18 @@ void MainWindow::show_video_window(std::string_view caption, std::string_view ur
   open_video_window(caption, url);
 }
 
-void MainWindow::choose_player_program() { settings_menu_player_program_selected(); }
+void MainWindow::choose_player_program() { play_->settings_menu_player_program_selected(); }
+
+bool MainWindow::play_in_external_player(std::string_view address) {
+  return ::play_in_external_player(address);
+}
 
 void MainWindow::feedback(int label, int value, ChannelStep& step) {
   // The handlers of the seven labels, each with the subsystem whose work it does.
   const std::array<std::function<void()>, 7> handlers = {
       [&] { reader_->main_label1_feedback_event(); },
       [&] { speech_->main_label2_feedback_event(); },
-      [&] { label3_feedback(value); },
+      [&] { play_->main_label3_feedback_event(); },
       [&] { label4_feedback(value, step.work_text); },
       [&] {
         if (value == 1) 超级列表框1.set_focus();

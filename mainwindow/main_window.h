@@ -51,6 +51,17 @@ enum class MenuId {
   chime_off,
   chime_no_prelude,
   chime_voice,
+  player_program,
+  play_play,
+  play_pause_resume,
+  play_stop,
+  play_volume_up,
+  play_volume_down,
+  play_fast_forward,
+  play_rewind,
+  play_next,
+  play_previous,
+  play_now_playing,
   loop_play,
   shuffle_play,
   playing_to_favourites,
@@ -141,6 +152,7 @@ class MainWindow : public ListWindow, public ChannelHost {
                                           std::string_view initial) override;
   void show_video_window(std::string_view caption, std::string_view url) override;
   void choose_player_program() override;
+  bool play_in_external_player(std::string_view address) override;
   void select_site() override { subsite_combo_item_selected(); }
   void feedback(int label, int value, ChannelStep& step) override;
   ChannelHost* channel_host() override { return this; }
@@ -186,6 +198,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   // save_or_download_current_item: kind 1 saves the current item's text, 2 downloads it.
   void save_or_download_current_item(int kind);
   void hot_key_download_window() { transfers_->toggle_download_window(); }
+  PlayControls& play() { return *play_; }
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
@@ -226,6 +239,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ListCommands> commands_;
   std::unique_ptr<SpeechControl> speech_;
   std::unique_ptr<ReaderWindow> reader_;
+  std::unique_ptr<PlayWindow> play_window_;
+  std::unique_ptr<PlayControls> play_;
   // The speech library's set-up, run beside the window's creation.
   std::thread speech_start_;
   std::unique_ptr<TransferQueues> transfers_;

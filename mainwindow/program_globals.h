@@ -8,7 +8,7 @@
 #include "core/http_client.h"
 #include "core/list_model.h"
 #include "core/settings.h"
-#include "output/players.h"
+#include "output/play_controls.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "platform/ui/controls.h"
@@ -70,6 +70,7 @@ struct ProgramGlobals {
   HttpClient http_client;
   VlcPlayer vlc_player;
   MediaPlayerControl media_player;
+  PlayQueue play_queue;
   IniCipher cipher;
 };
 

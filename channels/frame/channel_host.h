@@ -133,6 +133,9 @@ class ChannelHost {
   virtual std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
                                                 std::string_view initial) = 0;
   virtual std::string clipboard_text() const = 0;
+  // Starts the external player on a media address (an http or https address or an
+  // absolute file path) as its one argument; false when it could not.
+  virtual bool play_in_external_player(std::string_view) { return false; }
 
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;

@@ -253,11 +253,12 @@ TEST_F(ListCommandsTest, TheExternalPlayerNeedsAProgramFirst) {
   EXPECT_EQ(window.player_choices, 1);
   EXPECT_EQ(commands->worker().running(), 0);
 
-  write_config_value("settings", "playerfile", "/usr/bin/player");
+  // A player is a program that can be started, whatever its name.
+  write_config_value("settings", "playerfile", "C:\\player\\play.exe");
   commands->list_menu_open_selected();
   EXPECT_EQ(window.player_choices, 2);
 
-  write_config_value("settings", "playerfile", "C:\\player\\play.exe");
+  write_config_value("settings", "playerfile", "/bin/true");
   commands->list_menu_open_selected();
   ASSERT_TRUE(ui.pump_until([&] { return commands->worker().running() == 0; }));
   EXPECT_EQ(window.player_choices, 2);
