@@ -1232,3 +1232,7 @@ void MainWindow::open_in_browser_selected() {
   record_recent_item(g_.items, item_kind::opened, g_.list.current_entry);
   touch_favourite_item(g_.items, item_kind::opened, g_.list.current_entry);
 }
+
+void MainWindow::open_address_in_browser(std::string_view address) {
+  platform::shell::open_in_browser(address);
+}

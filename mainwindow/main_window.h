@@ -180,6 +180,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::vector<std::string>& reader_links() override { return g_.reader.reader_links; }
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
+  void open_address_in_browser(std::string_view address) override;
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }

@@ -124,6 +124,13 @@ void text_item_action(ChannelStep& step, int mode, std::string_view text) {
   }
 }
 
+void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title) {
+  with_receiver(step, [&](SpeechControl& c) {
+    c.state().reading_title = title;
+    c.queue().return_point = line;
+  });
+}
+
 SpeechControl::SpeechControl(SpeechState& state, ReadingQueue& queue, ReaderState& reader,
                              ItemState& items, SpeechHooks hooks)
     : state_(state), queue_(queue), reader_(reader), items_(items), hooks_(std::move(hooks)) {

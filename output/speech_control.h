@@ -94,6 +94,10 @@ void apply_stored_voice();
 // the book). Nothing happens for an ended step or other modes.
 void text_item_action(ChannelStep& step, int mode, std::string_view text);
 
+// After text_item_action's mode 2: the text spoken is an item of the given line (title,
+// "，" and entry) under the given title, not a plain text.
+void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title);
+
 class SpeechControl {
  public:
   // The control that receives the library's reports and the item actions: the one made

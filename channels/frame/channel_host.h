@@ -149,6 +149,8 @@ class ChannelHost {
   // list_menu_open_in_browser_selected: the selected row's address in the browser, and the
   // row recorded as opened.
   virtual void open_in_browser_selected() = 0;
+  // The browser command followed by an address, without waiting: home pages, download links.
+  virtual void open_address_in_browser(std::string_view address) = 0;
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }
