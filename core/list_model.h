@@ -31,7 +31,7 @@ class ListView {
   virtual void set_hot_tracking(bool on) = 0;
   // Appends a row whose first column shows the text; returns its index.
   virtual int append_row(std::string_view text) = 0;
-  // The text of a further column (1, 2 ...) of a row; a column the list lacks is ignored.
+  // The text of a column of a row (0 the first); a column the list lacks is ignored.
   virtual void set_cell(int row, int column, std::string_view text) = 0;
   virtual void insert_row(int row, std::string_view text) = 0;
   virtual void delete_row(int row) = 0;

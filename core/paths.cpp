@@ -47,9 +47,13 @@ void set_program_folder(const fs::path& folder) {
   folder_slot() = folder;
 }
 
-fs::path gbk_to_path(std::string_view gbk) { return fs::path(platform::gbk_to_utf8(gbk)); }
+fs::path gbk_to_path(std::string_view gbk) {
+  return fs::path(platform::gbk_to_utf8(gbk));
+}
 
-std::string path_to_gbk(const fs::path& path) { return platform::utf8_to_gbk(path.string()); }
+std::string path_to_gbk(const fs::path& path) {
+  return platform::utf8_to_gbk(path.string());
+}
 
 fs::path program_path(std::string_view windows_path) {
   const std::string utf8 = platform::gbk_to_utf8(text_replace(windows_path, "\\", "/"));
@@ -65,27 +69,36 @@ fs::path program_path(std::string_view windows_path) {
 
 fs::path ensure_program_path(std::string_view windows_path) {
   fs::path p = program_path(windows_path);
-  const bool names_folder = !windows_path.empty() &&
-                            (windows_path.back() == '\\' || windows_path.back() == '/');
+  const bool names_folder =
+      !windows_path.empty() && (windows_path.back() == '\\' || windows_path.back() == '/');
   std::error_code ec;
   fs::create_directories(names_folder ? p : p.parent_path(), ec);
   return p;
 }
 
 std::string safe_file_name(std::string_view gbk_name) {
+  // The characters file names may not hold, by their full-width forms; the double quote
+  // by "'".
+  static constexpr std::pair<char, std::string_view> forms[] = {
+      {'\\', "＼"}, {'/', "／"}, {':', "："}, {'*', "＊"}, {'?', "？"},
+      {'"', "'"},   {'<', "＜"}, {'>', "＞"}, {'|', "｜"}};
   std::string out;
   for (size_t i = 0; i < gbk_name.size(); ++i) {
-    char c = gbk_name[i];
+    const char c = gbk_name[i];
     if (is_lead_byte(c) && i + 1 < gbk_name.size()) {
       // Keep two-byte characters whole: a trail byte 0x5C is not a backslash.
       out += c;
       out += gbk_name[++i];
-    } else if (c == '/' || c == '\\') {
-      out += '_';
-    } else if (c != '\0') {
-      out += c;
+      continue;
     }
+    // TAB, LF, CR and every other control character go.
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;
+    std::string_view form(&c, 1);
+    for (const auto& [plain, full] : forms)
+      if (c == plain) form = full;
+    out += form;
   }
+  // "." and ".." name folders, never a file of the folder.
   if (out.find_first_not_of('.') == std::string::npos) return "_";
   return out;
 }

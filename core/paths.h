@@ -23,6 +23,7 @@ std::filesystem::path ensure_program_path(std::string_view windows_path);
 std::filesystem::path gbk_to_path(std::string_view gbk);
 std::string path_to_gbk(const std::filesystem::path& path);
 
-// A file name made from outside text (a title) that cannot leave its folder: "/" and "\"
-// become "_", a name made only of dots becomes "_", NUL bytes are dropped.
+// A file name made from outside text (a title) that cannot leave its folder: control
+// characters (TAB, LF, CR among them) are dropped, "\" "/" ":" "*" "?" "<" ">" "|" become
+// their full-width forms and the double quote "'", and a name made only of dots is "_".
 std::string safe_file_name(std::string_view gbk_name);

@@ -60,15 +60,13 @@ bool usable_record_number(std::string_view number) {
   return true;
 }
 
-// The audio becomes the media URL, which the media player plays; only a web address is
+// The audio becomes the media URL, which the "标签3" hand-over plays; only a web address is
 // handed to it.
 void play_announcement_audio(MainWindow& window, const std::string& audio) {
   if (!platform::shell::is_web_address(audio)) return;
   ui::call_on_ui([&] {
-    ProgramGlobals& g = window.globals();
-    g.vlc_player.stop();
-    g.media_url = audio;
-    g.media_player.url(g.media_url, true);
+    window.globals().media_url = audio;
+    window.play().main_label3_feedback_event();
   });
 }
 

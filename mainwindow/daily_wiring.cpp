@@ -213,6 +213,8 @@ void MainWindow::ops_menu_refresh_selected() {
   quenvox::qvttsStop();
   g_.reading_queue.lines.clear();
   g_.reading_queue.current_index = 0;
+  g_.play_queue.lines.clear();
+  g_.play_queue.current_index = 0;
   const bool keys_off = read_config_value("settings", "unkey") == "1";
   menu_item(MenuId::keys_off).set_checked(keys_off);
   if (!keys_off) register_hot_keys(*this);

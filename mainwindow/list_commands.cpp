@@ -1,11 +1,14 @@
 #include "mainwindow/list_commands.h"
 
+#include <thread>
+
 #include "channels/table/channel_table.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "mainwindow/opening.h"
+#include "output/play_controls.h"
 
 ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui)
     : model_(model),
@@ -48,6 +51,58 @@ void ListCommands::run_channel_on_ui(int category, int mode) {
     run();
 }
 
+namespace {
+
+// A step on a thread of its own: it changes no list and starts no follow-up; its feedback
+// events reach the window until it is ended.
+class OwnThreadStep : public ChannelStep {
+ public:
+  OwnThreadStep(Start start, UiThread ui, ListWorker::FeedbackHandler feedback,
+                std::shared_ptr<std::atomic<bool>> ended)
+      : ChannelStep(std::move(start)),
+        ui_(std::move(ui)),
+        feedback_(std::move(feedback)),
+        ended_(std::move(ended)) {}
+  bool ended() const override { return *ended_; }
+  bool send_feedback_event(int label, int value) override {
+    bool sent = false;
+    ui_.call([&] {
+      if (ended()) return;
+      feedback_(label, value, *this);
+      sent = true;
+    });
+    return sent;
+  }
+  bool start_follow_up(int, int) override { return false; }
+
+ protected:
+  bool hand_over(const std::function<void(ListModel&)>&) override { return false; }
+
+ private:
+  UiThread ui_;
+  ListWorker::FeedbackHandler feedback_;
+  std::shared_ptr<std::atomic<bool>> ended_;
+};
+
+}  // namespace
+
+void ListCommands::start_own_thread(int category, int mode, const std::string& entry) {
+  ChannelRoutine routine = channel_for_category(category);
+  if (!routine) return;
+  ChannelStep::Start start = snapshot(mode);
+  start.entry = entry;
+  auto step = std::make_shared<OwnThreadStep>(
+      std::move(start), ui_,
+      [this](int label, int value, ChannelStep& s) { window_.feedback(label, value, s); },
+      own_threads_ended_);
+  std::thread([routine = std::move(routine), step] { routine(*step); }).detach();
+}
+
+void ListCommands::end_own_threads() {
+  *own_threads_ended_ = true;
+  own_threads_ended_ = std::make_shared<std::atomic<bool>>();
+}
+
 void ListCommands::send_feedback_event(int label, int value) {
   ui_.call([&] {
     DirectStep step(snapshot(0), ui_, model_, {}, {});
@@ -63,7 +118,7 @@ bool ListCommands::ask_page_number() {
 }
 
 void ListCommands::player_check(int category) {
-  if (text_contains(read_config_value("settings", "playerfile"), ".exe")) {
+  if (external_player_set()) {
     start_list_worker(category, channel_mode::back);
     return;
   }

@@ -2,6 +2,8 @@
 // Opening a row, Back and Home, and every start of a channel step: the list worker's slot,
 // the steps on the user-interface thread, the page number and the FeedbackEvent hand-over.
 // It reaches the window only through ListWindow, which the main window implements.
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,11 @@ class ListCommands {
   void start_list_worker(int category, int mode);
   // Calls the category's channel on the user-interface thread and returns when it returns.
   void run_channel_on_ui(int category, int mode);
+  // Runs the category's channel for this entry on a thread of its own, outside the list
+  // worker's slot (the save queue's items): the step changes no list, and its handle is not
+  // kept. end_own_threads marks every such step ended.
+  void start_own_thread(int category, int mode, const std::string& entry);
+  void end_own_threads();
   // A FeedbackEvent sent outside a step (the chime, the stock quotes): runs the handler on
   // the user-interface thread and returns when it has returned.
   void send_feedback_event(int label, int value);
@@ -81,4 +88,5 @@ class ListCommands {
   UiThread ui_;
   std::string page_number_;
   ListWorker worker_;
+  std::shared_ptr<std::atomic<bool>> own_threads_ended_ = std::make_shared<std::atomic<bool>>();
 };

@@ -72,7 +72,7 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"+清除定时任务(&Q)"},
                                       {"音库设置(&V)", MenuId::voice_settings},
                                       {"?默认使用音库输出正文(&B)", MenuId::voice_output},
-                                      {"默认播放器设置(&P)"},
+                                      {"默认播放器设置(&P)", MenuId::player_program},
                                       {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
                                       {"天气地区设置(&W)", MenuId::weather_area},
                                       {"?每天首次启动程序显示默认地区天气(&R)", MenuId::daily_weather},
@@ -83,7 +83,7 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
                                       {"+默认保存路径设置(&F)"},
                                       {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
-                                      {"+打开默认下载/保存文件夹(&O)"},
+                                      {"+打开默认下载/保存文件夹(&O)", MenuId::open_save_folder},
                                       {">报时设置(&Y)"},
                                       {"*整点报时(&W)", MenuId::chime_hourly},
                                       {"*半点报时(&H)", MenuId::chime_half},
@@ -100,7 +100,17 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"?每周一首次启动程序自动网络对时(&J)", MenuId::weekly_time_sync},
                                       {"?标题栏显示历史上的今天/节日(&H)", MenuId::title_caption},
                                       {"?开机自动运行(&A)", MenuId::autorun}};
-constexpr MenuLine play_menu[] = {{"?循环播放", MenuId::loop_play},
+constexpr MenuLine play_menu[] = {{"播放", MenuId::play_play},
+                                  {"暂停/继续", MenuId::play_pause_resume},
+                                  {"停止", MenuId::play_stop},
+                                  {"增大音量", MenuId::play_volume_up},
+                                  {"减小音量", MenuId::play_volume_down},
+                                  {"快进", MenuId::play_fast_forward},
+                                  {"快退", MenuId::play_rewind},
+                                  {"下一个", MenuId::play_next},
+                                  {"上一个", MenuId::play_previous},
+                                  {"当前播放项目", MenuId::play_now_playing},
+                                  {"?循环播放", MenuId::loop_play},
                                   {"?随机播放", MenuId::shuffle_play},
                                   {"添加当前播放项目至我的收藏", MenuId::playing_to_favourites}};
 constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
@@ -230,6 +240,39 @@ class WindowFavourites : public FavouritesWindow {
   MainWindow& w_;
 };
 
+// The play controls on the main window's check items, "时钟2" and the list worker.
+class WindowPlay : public PlayWindow {
+ public:
+  WindowPlay(MainWindow& window, ListCommands& commands, SpeechControl& speech)
+      : w_(window), commands_(commands), speech_(speech) {}
+  bool checked(PlayCheck item) const override { return menu(item).checked(); }
+  void set_checked(PlayCheck item, bool on) override { menu(item).set_checked(on); }
+  int timer2_period() const override { return w_.timer(2).period(); }
+  void set_timer2_period(int ms) override { w_.timer(2).set_period(ms); }
+  void end_list_worker() override { commands_.end_list_worker(); }
+  void start_list_worker(int category, int mode) override {
+    commands_.start_list_worker(category, mode);
+  }
+  int category() const override { return w_.category(); }
+  int site_value() const override {
+    const int i = w_.检索框.current();
+    return i < 0 ? -1 : w_.检索框.item_value(i);
+  }
+  std::string play_all_caption() const override {
+    return w_.list_menu_item(ListMenuItem::play_all).caption();
+  }
+  void read_next() override { speech_.reading_menu_next_selected(); }
+
+ private:
+  ui::MenuItem menu(PlayCheck item) const {
+    constexpr MenuId ids[] = {MenuId::loop_play, MenuId::shuffle_play, MenuId::external_player};
+    return w_.menu_item(ids[static_cast<size_t>(item)]);
+  }
+  MainWindow& w_;
+  ListCommands& commands_;
+  SpeechControl& speech_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(ProgramGlobals& globals, Options options)
@@ -250,16 +293,89 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
   auto cue = [this](std::string_view path) { play_cue(path); };
   speech_ = std::make_unique<SpeechControl>(
       g_.speech, g_.reading_queue, g_.reader, g_.items,
-      SpeechHooks{cue, [this](int category, const std::string& name, const std::string& entry) {
+      SpeechHooks{cue,
+                  [this](int category, const std::string& name, const std::string& entry) {
                     g_.list.current_display_name = name;
                     g_.list.current_entry = entry;
                     commands_->end_list_worker();
                     if (category > 0)
                       commands_->start_list_worker(category, channel_mode::continuous_reading);
+                  },
+                  [this](int mode, std::string_view text) {
+                    transfers_->save_queue_write_item(mode, text);
                   }});
   reader_ = std::make_unique<ReaderWindow>(g_.reader, ReaderHooks{cue, {}, {}});
+  TransferHooks transfer_hooks;
+  transfer_hooks.run_channel = [this](int category, int mode, const std::string& entry) {
+    if (mode == channel_mode::download) {
+      // The download queue calls the channel directly, in place of the list worker's step.
+      commands_->end_list_worker();
+      g_.list.current_entry = entry;
+      commands_->run_channel_on_ui(category, mode);
+    } else {
+      commands_->start_own_thread(category, mode, entry);
+    }
+  };
+  transfer_hooks.play_cue = cue;
+  transfer_hooks.enable_main_window = [this](bool on) { window_.set_enabled(on); };
+  transfer_hooks.bring_main_to_front = [this] {
+    if (window_.visible() && window_.enabled()) window_.bring_to_front();
+  };
+  transfer_hooks.show_download_items = [this](bool shown) {
+    for (MenuId id : {MenuId::ops_downloads, MenuId::tray_downloads})
+      menu_item(id).set_visible(shown);
+  };
+  transfer_hooks.open_file = [](const std::string& path) { platform::shell::open_text_file(path); };
+  transfer_hooks.show_in_folder = [](const std::string& path) {
+    platform::shell::show_in_folder(path);
+  };
+  transfer_hooks.start_list_worker = [this](int category, int mode) {
+    commands_->end_list_worker();
+    commands_->start_list_worker(category, mode);
+  };
+  transfers_ = std::make_unique<TransferQueues>(g_.queue, g_.http_client, transfer_hooks);
+  batch_ = std::make_unique<BatchWindow>(
+      *transfers_,
+      BatchHooks{transfer_hooks.enable_main_window, transfer_hooks.bring_main_to_front,
+                 [this](bool play, std::vector<std::string> lines) {
+                   std::string parent_line;
+                   if (!g_.list.history.empty()) {
+                     auto& top = g_.list.history.top();
+                     parent_line = top.display_name + "，" + top.entry;
+                     if (检索框.current() >= 0 && 检索框.item_value(检索框.current()) == 101)
+                       top.selection = 0;
+                   }
+                   if (play) {
+                     g_.play_queue.lines = std::move(lines);
+                     if (!parent_line.empty()) g_.items.playing_item_line = parent_line;
+                     g_.play_queue.current_index = 0;
+                     play_->play_menu_next_selected();
+                     return;
+                   }
+                   g_.reading_queue.lines = std::move(lines);
+                   if (!parent_line.empty()) g_.items.reading_item_line = parent_line;
+                   g_.reading_queue.current_index = 0;
+                   speech_->reading_menu_next_selected();
+                 }});
+  play_window_ = std::make_unique<WindowPlay>(*this, *commands_, *speech_);
+  play_ = std::make_unique<PlayControls>(
+      PlayState{g_.play_queue, g_.media_player, g_.vlc_player, g_.media_url,
+                g_.playing_item_title, g_.items.playing_item_line, g_.list, g_.reading_queue},
+      *play_window_);
+  timer(2).on_timeout([this] { play_->main_timer2_periodic_event(); });
   recorded_ = std::make_unique<platform::system::SoundPlayer>();
   daily_ = make_daily_services();
+}
+
+void MainWindow::list_menu_batch_selected() {
+  const std::string parent =
+      g_.list.history.empty() ? std::string() : g_.list.history.top().display_name;
+  batch_->open(g_.list.row_names(), g_.list.row_entries(), parent);
+}
+
+void MainWindow::save_or_download_current_item(int kind) {
+  transfers_->save_or_download_current_item(kind, g_.list.current_display_name,
+                                            g_.list.current_entry);
 }
 
 MainWindow::~MainWindow() {
@@ -428,6 +544,10 @@ void MainWindow::connect_events() {
       commands_->list_menu_home_selected();
       return true;
     }
+    if (vk == ui::vk::space && modifiers == 0) {
+      play_->play_menu_pause_resume_selected();
+      return true;
+    }
     return false;
   });
 
@@ -436,6 +556,14 @@ void MainWindow::connect_events() {
       WindowFavourites host(*this);
       FavouritesCommands run(g_.list, g_.items, host);
       (run.*command)();
+    };
+  };
+  // A check item whose tick is stored as "1" or "0" under [settings].
+  const auto toggle_setting = [this](MenuId id, std::string_view key) {
+    return [this, id, key] {
+      ui::MenuItem item = menu_item(id);
+      item.set_checked(!item.checked());
+      write_config_value("settings", key, item.checked() ? "1" : "0");
     };
   };
   struct {
@@ -459,8 +587,37 @@ void MainWindow::connect_events() {
        favourites(&FavouritesCommands::add_reading_item_to_favourites)},
       {menu_item(MenuId::playing_to_favourites),
        favourites(&FavouritesCommands::add_playing_item_to_favourites)},
+      {list_menu_item(ListMenuItem::batch), [this] { list_menu_batch_selected(); }},
+      {menu_item(MenuId::ops_downloads), [this] { transfers_->show_download_window(); }},
+      {menu_item(MenuId::open_save_folder), [this] { transfers_->open_save_folder(); }},
+      {menu_item(MenuId::tray_downloads), [this] { transfers_->show_download_window(); }},
+      {menu_item(MenuId::quick_download), toggle_setting(MenuId::quick_download, "quickdownload")},
+      {menu_item(MenuId::ie_download), toggle_setting(MenuId::ie_download, "iedownload")},
+      {list_menu_item(ListMenuItem::play_all),
+       [this] { play_->list_menu_play_all_from_here_selected(); }},
   };
   for (auto& h : handlers) h.item.on_selected(h.handler);
+  const struct {
+    MenuId id;
+    void (PlayControls::*command)();
+  } play_commands[] = {
+      {MenuId::play_play, &PlayControls::play_menu_play_selected},
+      {MenuId::play_pause_resume, &PlayControls::play_menu_pause_resume_selected},
+      {MenuId::play_stop, &PlayControls::play_menu_stop_selected},
+      {MenuId::play_volume_up, &PlayControls::play_menu_volume_up_selected},
+      {MenuId::play_volume_down, &PlayControls::play_menu_volume_down_selected},
+      {MenuId::play_fast_forward, &PlayControls::play_menu_fast_forward_selected},
+      {MenuId::play_rewind, &PlayControls::play_menu_rewind_selected},
+      {MenuId::play_next, &PlayControls::play_menu_next_selected},
+      {MenuId::play_previous, &PlayControls::play_menu_previous_selected},
+      {MenuId::play_now_playing, &PlayControls::play_menu_now_playing_selected},
+      {MenuId::loop_play, &PlayControls::play_menu_loop_selected},
+      {MenuId::shuffle_play, &PlayControls::play_menu_shuffle_selected},
+      {MenuId::player_program, &PlayControls::settings_menu_player_program_selected},
+      {MenuId::external_player, &PlayControls::settings_menu_external_player_default_selected},
+  };
+  for (const auto& c : play_commands)
+    menu_item(c.id).on_selected([this, command = c.command] { (play_.get()->*command)(); });
   speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
   connect_update_menus(*this);
   connect_announcement_menus(*this);
@@ -513,7 +670,7 @@ bool MainWindow::main_window_created() {
   g_.browser_command = "xdg-open ";
 
   // 7. Media player: invisible, full volume.
-  g_.media_player.create(11, 141, 0, 0);
+  g_.media_player.create(reinterpret_cast<MediaPlayerControl::Handle>(this), 11, 141);
   g_.media_player.ui_mode("invisible", true);
   g_.media_player.volume(100, true);
 
@@ -739,6 +896,7 @@ void MainWindow::main_window_will_be_destroyed() {
   // download or save still writing is ended by its cancel flag, which deals with its file.
   commands_->end_list_worker();
   daily_->end_daily_worker();
+  commands_->end_own_threads();
   g_.http_client.cancel_download();
   end_transfers_for_exit();
   // Files are opened and closed within each operation, so none is open here.
@@ -860,14 +1018,18 @@ void MainWindow::show_video_window(std::string_view caption, std::string_view ur
   open_video_window(caption, url);
 }
 
-void MainWindow::choose_player_program() { settings_menu_player_program_selected(); }
+void MainWindow::choose_player_program() { play_->settings_menu_player_program_selected(); }
+
+bool MainWindow::play_in_external_player(std::string_view address) {
+  return ::play_in_external_player(address);
+}
 
 void MainWindow::feedback(int label, int value, ChannelStep& step) {
   // The handlers of the seven labels, each with the subsystem whose work it does.
   const std::array<std::function<void()>, 7> handlers = {
       [&] { reader_->main_label1_feedback_event(); },
       [&] { speech_->main_label2_feedback_event(); },
-      [&] { label3_feedback(value); },
+      [&] { play_->main_label3_feedback_event(); },
       [&] { label4_feedback(value, step.work_text); },
       [&] {
         if (value == 1) 超级列表框1.set_focus();
@@ -1075,4 +1237,8 @@ void MainWindow::open_in_browser_selected() {
   g_.items.opened_item_line = g_.items.item_title + "，" + g_.item_entry;
   record_recent_item(g_.items, item_kind::opened, g_.list.current_entry);
   touch_favourite_item(g_.items, item_kind::opened, g_.list.current_entry);
+}
+
+void MainWindow::open_address_in_browser(std::string_view address) {
+  platform::shell::open_in_browser(address);
 }

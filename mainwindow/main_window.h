@@ -50,6 +50,7 @@ enum class MenuId {
   daily_horoscope,
   quick_download,
   ie_download,
+  open_save_folder,
   autorun,
   chime_hourly,
   chime_half,
@@ -63,6 +64,17 @@ enum class MenuId {
   daily_lottery,
   weekly_time_sync,
   title_caption,
+  player_program,
+  play_play,
+  play_pause_resume,
+  play_stop,
+  play_volume_up,
+  play_volume_down,
+  play_fast_forward,
+  play_rewind,
+  play_next,
+  play_previous,
+  play_now_playing,
   loop_play,
   shuffle_play,
   playing_to_favourites,
@@ -162,6 +174,7 @@ class MainWindow : public ListWindow, public ChannelHost {
                                           std::string_view initial) override;
   void show_video_window(std::string_view caption, std::string_view url) override;
   void choose_player_program() override;
+  bool play_in_external_player(std::string_view address) override;
   void select_site() override { subsite_combo_item_selected(); }
   void feedback(int label, int value, ChannelStep& step) override;
   ChannelHost* channel_host() override { return this; }
@@ -189,6 +202,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::vector<std::string>& reader_links() override { return g_.reader.reader_links; }
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
+  void open_address_in_browser(std::string_view address) override;
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }
@@ -200,6 +214,14 @@ class MainWindow : public ListWindow, public ChannelHost {
   platform::ui::Timer& timer(int number) { return *timers_[number - 1]; }
   SpeechControl& speech() { return *speech_; }
   ReaderWindow& reader() { return *reader_; }
+  TransferQueues& transfers() { return *transfers_; }
+  BatchWindow& batch() { return *batch_; }
+  // list_menu_batch_selected: the batch window over the current list, not modal.
+  void list_menu_batch_selected();
+  // save_or_download_current_item: kind 1 saves the current item's text, 2 downloads it.
+  void save_or_download_current_item(int kind);
+  void hot_key_download_window() { transfers_->toggle_download_window(); }
+  PlayControls& play() { return *play_; }
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
@@ -242,10 +264,14 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ListCommands> commands_;
   std::unique_ptr<SpeechControl> speech_;
   std::unique_ptr<ReaderWindow> reader_;
+  std::unique_ptr<PlayWindow> play_window_;
+  std::unique_ptr<PlayControls> play_;
   // The speech library's set-up, run beside the window's creation.
   std::thread speech_start_;
   std::unique_ptr<platform::system::SoundPlayer> recorded_;  // the chime's MP3 files
   std::unique_ptr<DailyServices> daily_;
+  std::unique_ptr<TransferQueues> transfers_;
+  std::unique_ptr<BatchWindow> batch_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
 };

@@ -8,11 +8,13 @@
 #include "core/http_client.h"
 #include "core/list_model.h"
 #include "core/settings.h"
-#include "output/players.h"
+#include "output/play_controls.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "platform/ui/controls.h"
+#include "userlists/batch_window.h"
 #include "userlists/recent_lists.h"
+#include "userlists/transfer_queues.h"
 
 // The model's view of the main list "超级列表框1": does nothing until the control is
 // attached.
@@ -60,12 +62,15 @@ struct ProgramGlobals {
   ItemState items;
   // The audio address of the announcement shown last at start-up.
   std::string pending_announcement_audio;
+  // The save and download queues' state.
+  QueueState queue;
 
   std::string numeric_version, display_version, browser_command;
 
   HttpClient http_client;
   VlcPlayer vlc_player;
   MediaPlayerControl media_player;
+  PlayQueue play_queue;
   IniCipher cipher;
 };
 

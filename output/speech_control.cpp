@@ -112,10 +112,23 @@ void text_item_action(ChannelStep& step, int mode, std::string_view text) {
             c.items().item_title + "_" + (cut > 0 ? text_left(back, cut - 1) : back);
       });
       break;
+    case channel_mode::save_own_file:
+    case channel_mode::append_to_file:
+      with_receiver(step, [&](SpeechControl& c) {
+        if (c.hooks().save_item)
+          c.hooks().save_item(mode == channel_mode::save_own_file ? 1 : 2, text);
+      });
+      break;
     default:
-      // Modes 7 and 8 write the item for the save queue, which is not built yet.
       break;
   }
+}
+
+void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title) {
+  with_receiver(step, [&](SpeechControl& c) {
+    c.state().reading_title = title;
+    c.queue().return_point = line;
+  });
 }
 
 SpeechControl::SpeechControl(SpeechState& state, ReadingQueue& queue, ReaderState& reader,

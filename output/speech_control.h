@@ -68,6 +68,9 @@ struct SpeechHooks {
   // a continuous-reading item.
   std::function<void(int category, const std::string& display_name, const std::string& entry)>
       run_reading_item;
+  // The save queue's item at hand: mode 1 its own file, 2 the book; runs on the
+  // user-interface thread.
+  std::function<void(int mode, std::string_view text)> save_item;
 };
 
 // The two end-of-speech functions registered with the library (0, value1, value2): both
@@ -87,8 +90,13 @@ void apply_stored_voice();
 
 // The leaf action of text items, called on the step's own thread. Mode 1 shows the text in
 // the reader window; 2 speaks it outside the queue; 4 speaks a reading-queue item after
-// the "pass" cue, headed by its title. Nothing happens for an ended step or other modes.
+// the "pass" cue, headed by its title; 7 and 8 hand the text to the save queue (its own file,
+// the book). Nothing happens for an ended step or other modes.
 void text_item_action(ChannelStep& step, int mode, std::string_view text);
+
+// After text_item_action's mode 2: the text spoken is an item of the given line (title,
+// "，" and entry) under the given title, not a plain text.
+void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title);
 
 class SpeechControl {
  public:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
@@ -11,9 +12,14 @@
 void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput& in) {
   ChannelHost* host = step.host();
   const bool taken = step.change_list([&](ListModel& model) {
-    if (host) {
+    if (host && def.hand_over == ItemHandOver::entry_and_row) {
       host->host_text(HostText::item_entry) = in.entry;
       host->host_text(HostText::item_index) = std::to_string(model.view().selected_row());
+    } else if (host && def.hand_over == ItemHandOver::title_and_argument) {
+      host->host_text(HostText::item_title) = in.display_name;
+      const int open = text_find(in.entry, "(");
+      const int close = open < 0 ? -1 : text_find(in.entry, ")", open + 1);
+      host->host_text(HostText::item_index) = cut_span(in.entry, open + 1, close);
     }
     model.main_list_item_changed();
   });
@@ -46,6 +52,10 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
 
   if (article.body) {
     if (def.action) def.action(step, in.mode, *article.body);
+    return;
+  }
+  if (!def.failure_notice.empty()) {
+    if (host) host->message_box({.text = def.failure_notice, .title = notice_title});
     return;
   }
   if (in.mode > channel_mode::context_variant) {

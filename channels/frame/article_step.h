@@ -17,7 +17,15 @@ struct Article {
   std::optional<std::string> body;   // nothing: the page lacks the body's opening marker
 };
 
+// What the step hands over before its fetch, for the item action and the user lists.
+enum class ItemHandOver {
+  entry_and_row,       // item entry := the entry; item index := the selected row
+  title_and_argument,  // item title := the display name; item index := the entry's "(...)"
+  none,
+};
+
 struct ArticleStep {
+  ItemHandOver hand_over = ItemHandOver::entry_and_row;
   // The fetch: null is entry_url of the item entry, a GET read as GBK without the
   // characters of remove.
   Fetch (*address)(const StepInput&) = nullptr;
@@ -26,6 +34,8 @@ struct ArticleStep {
   Article (*cut)(std::string_view page) = nullptr;
   bool colon_to_full_width = false;  // ":" in the title becomes "："
   std::string_view failure_question = "获取项目正文失败。\r\n是否需要使用浏览器查看？";
+  // Instead of the question and the queue's failure: this message in every mode.
+  std::string_view failure_notice = {};
   // The channel's item action, given the step's mode and the plain text.
   void (*action)(ChannelStep& step, int mode, std::string& text) = nullptr;
 };

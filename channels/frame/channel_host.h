@@ -133,6 +133,9 @@ class ChannelHost {
   virtual std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
                                                 std::string_view initial) = 0;
   virtual std::string clipboard_text() const = 0;
+  // Starts the external player on a media address (an http or https address or an
+  // absolute file path) as its one argument; false when it could not.
+  virtual bool play_in_external_player(std::string_view) { return false; }
 
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;
@@ -146,6 +149,8 @@ class ChannelHost {
   // list_menu_open_in_browser_selected: the selected row's address in the browser, and the
   // row recorded as opened.
   virtual void open_in_browser_selected() = 0;
+  // The browser command followed by an address, without waiting: home pages, download links.
+  virtual void open_address_in_browser(std::string_view address) = 0;
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }

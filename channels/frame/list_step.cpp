@@ -4,6 +4,7 @@
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
+#include "core/static_menu.h"
 #include "core/text.h"
 
 namespace {
@@ -154,4 +155,35 @@ bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double 
     model.current_entry = link_for_page(model.last_list_link, rule, number);
   });
   return changed && step.start_follow_up(in.category, channel_mode::open);
+}
+
+void page_jump_by_dash(ChannelStep& step, const StepInput& in) {
+  jump_to_page(step, in, page_rule::dash);
+}
+
+void page_jump_by_equals(ChannelStep& step, const StepInput& in) {
+  jump_to_page(step, in, page_rule::equals);
+}
+
+void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
+  apply_menu(step.host(), items);
+}
+
+void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key) {
+  step.change_list([&](ListModel& model) {
+    model.current_entry = in.entry;
+    model.current_display_name = in.display_name;
+    show_static_menu(model, in.mode, key);
+  });
+}
+
+void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question) {
+  if (in.mode > channel_mode::context_variant) {
+    step.send_feedback_event(feedback_label::queue_failed, in.mode);
+    return;
+  }
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  if (host->message_box(question) == box_yes)
+    step.change_list([&](ListModel&) { host->delete_saved_entry(); });
 }

@@ -135,3 +135,18 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page);
 // with mode 1. The display name is still "#翻页专用#", so the new page replaces the list in
 // place. False when the step has been ended.
 bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size = 0);
+// The page-jump steps of the lists whose page number follows the last "-" (up to ".html")
+// or the last "=" of their address; one step serves every site that pages so.
+void page_jump_by_dash(ChannelStep& step, const StepInput& in);
+void page_jump_by_equals(ChannelStep& step, const StepInput& in);
+
+// Shows or hides the menu items at once.
+void show_menu_items(ChannelStep& step, std::span<const MenuShown> items);
+// A menu page of "\appdata\Item.dat": the section of key, each line's tail after the key
+// (show_static_menu), entered from the row the step was started with.
+void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key);
+
+// A step of a site that has closed. In the queue modes (above 3) the queue is told of its
+// failed item ("标签7"), so that no question stalls it; otherwise the question is asked and
+// Yes deletes the row, with its saved line, from the favourites or recent view on show.
+void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question);

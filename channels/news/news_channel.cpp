@@ -11,18 +11,12 @@ void warn(ChannelStep& step, std::string_view text) {
 
 // The former newspaper sites, still reached through saved and recent lines.
 void closed_site(ChannelStep& step, const StepInput& in) {
-  if (in.mode > channel_mode::context_variant) {
-    step.send_feedback_event(feedback_label::queue_failed, in.mode);
-    return;
-  }
-  ChannelHost* host = step.host();
-  if (host == nullptr) return;
-  const int answer = host->message_box({.text = "报刊网站以关闭，是否删除当前项目？",
-                                        .title = notice_title,
-                                        .icon = HostBox::Icon::question,
-                                        .buttons = HostBox::Buttons::yes_no,
-                                        .default_button = 2});
-  if (answer == box_yes) step.change_list([&](ListModel&) { host->delete_saved_entry(); });
+  closed_site_question(step, in,
+                       {.text = "报刊网站以关闭，是否删除当前项目？",
+                        .title = notice_title,
+                        .icon = HostBox::Icon::question,
+                        .buttons = HostBox::Buttons::yes_no,
+                        .default_button = 2});
 }
 
 // An address that no article rule knows, in every mode.
@@ -77,9 +71,4 @@ constinit const ChannelDef news_channel_def{category::news, sites, dispatch};
 
 void news_channel(ChannelStep& step) {
   run_channel(news_channel_def, step);
-}
-
-void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
-  if (ChannelHost* host = step.host())
-    for (const MenuShown& m : items) host->show_menu_item(m.item, m.shown);
 }

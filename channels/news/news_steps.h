@@ -50,12 +50,8 @@ constexpr std::array<MenuShown, 13> news_all_commands(bool shown) {
 }
 inline constexpr std::array<MenuShown, 13> news_all_commands_hidden = news_all_commands(false);
 
-// Shows or hides the items at once.
-void show_menu_items(ChannelStep& step, std::span<const MenuShown> items);
-
 // Rolling news ({2}).
 void rolling_news_menu(ChannelStep& step, const StepInput& in);
-void page_jump_by_equals(ChannelStep& step, const StepInput& in);
 
 // 腾讯网.
 void tengxun_category_menu(ChannelStep& step, const StepInput& in);

@@ -1,5 +1,4 @@
-// The rolling-news menu of the eight portals and the page jump of every list whose page
-// number follows the last "=" of its address.
+// The rolling-news menu of the eight portals.
 #include "channels/frame/channel_step.h"
 #include "channels/news/news_steps.h"
 #include "core/dates.h"
@@ -54,8 +53,4 @@ void rolling_news_menu(ChannelStep& step, const StepInput&) {
     page.rows.push_back({std::string(row.name), entry, {}, {}});
   }
   show_page(step, menu_page, page);
-}
-
-void page_jump_by_equals(ChannelStep& step, const StepInput& in) {
-  jump_to_page(step, in, page_rule::equals);
 }

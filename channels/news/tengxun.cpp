@@ -6,7 +6,6 @@
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
-#include "core/static_menu.h"
 #include "core/text.h"
 
 namespace {
@@ -70,11 +69,7 @@ Rows tengxun_rows(std::string_view page, const StepInput&) {
 
 void tengxun_category_menu(ChannelStep& step, const StepInput& in) {
   show_menu_items(step, news_item_commands_hidden);
-  step.change_list([&](ListModel& model) {
-    model.current_entry = in.entry;
-    model.current_display_name = in.display_name;
-    show_static_menu(model, in.mode, "‘4’{2}[tengxunxiangmu]()");
-  });
+  show_static_menu_page(step, in, "‘4’{2}[tengxunxiangmu]()");
 }
 
 std::string tengxun_article_marker(const StepInput&) {

@@ -38,11 +38,23 @@ TEST_F(ProgramPaths, ResolvesCaseInsensitivelyAndCreatesLowerCase) {
 }
 
 TEST(SafeFileName, NeverLeavesItsFolder) {
-  EXPECT_EQ(safe_file_name("a/b\\c"), "a_b_c");
-  EXPECT_EQ(safe_file_name(".."), "_");
-  EXPECT_EQ(safe_file_name(""), "_");
-  EXPECT_EQ(safe_file_name("第1章.txt"), "第1章.txt");
-  EXPECT_EQ(safe_file_name("\xD5\x5C.txt"), "\xD5\x5C.txt");  // trail byte 0x5C kept
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"a/b\\c", "a／b＼c"},
+      {"../../etc/passwd", "..／..／etc／passwd"},
+      {"..", "_"},
+      {".", "_"},
+      {"", "_"},
+      {"\t\r\n", "_"},
+      {"第1章.txt", "第1章.txt"},
+      {"\xD5\x5C.txt", "\xD5\x5C.txt"},  // trail byte 0x5C kept
+      {"a:b*c?d\"e<f>g|h", "a：b＊c？d'e＜f＞g｜h"},
+      {"x\ty\r\nz\x01\x7F", "xyz"},
+      {std::string_view("n\0ul", 4), "nul"},
+  };
+  for (const auto& [name, safe] : cases) {
+    SCOPED_TRACE(std::string(name));
+    EXPECT_EQ(safe_file_name(name), safe);
+  }
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(Announcements, ANewRecordIsShownAtStartOnceWithItsAudioAndAddress) {
   r.stime = "2024-01-01 00:00:00";
   r.etime = "2024-12-31 23:59:59";
   r.url = "http://example.test/notice";
-  r.audio = "http://example.test/notice.mp3";
+  r.audio = "http://127.0.0.1:9/notice.mp3";
   serve("/vkr/announcement.txt", file_of({r}));
   answers.push_back({platform::ui::answer_no, ""});
   ASSERT_TRUE(start());
@@ -113,8 +113,8 @@ TEST_F(Announcements, ANewRecordIsShownAtStartOnceWithItsAudioAndAddress) {
   EXPECT_EQ(platform::ui::clipboard_text(), "http://example.test/notice");
   EXPECT_FALSE(fs::exists(browser_record));
   EXPECT_EQ(config_cipher_value(1, "others", "NID1"), "a{");
-  EXPECT_EQ(globals.pending_announcement_audio, "http://example.test/notice.mp3");
-  EXPECT_EQ(globals.media_player.url("", false), "http://example.test/notice.mp3");
+  EXPECT_EQ(globals.pending_announcement_audio, "http://127.0.0.1:9/notice.mp3");
+  EXPECT_EQ(globals.media_player.url("", false), "http://127.0.0.1:9/notice.mp3");
 
   // Seen: not again, at start or later.
   boxes.clear();
@@ -166,14 +166,14 @@ TEST_F(Announcements, OnlyBegunAutomaticRecordsAreShownAtStartAndExpiredOnesNeve
   expired.etime = "2024-05-10 11:59:59";
   silent.number = "4";
   silent.text = "";
-  silent.audio = "http://example.test/silent.mp3";
+  silent.audio = "http://127.0.0.1:9/silent.mp3";
   serve("/vkr/announcement.txt", file_of({manual, future, expired, silent}));
 
   check_announcements(*window, 1, may10);
   EXPECT_TRUE(boxes.empty());
   // An empty text still counts: its seen-key and audio are kept.
   EXPECT_EQ(config_cipher_value(1, "others", "NID4"), "a{");
-  EXPECT_EQ(globals.pending_announcement_audio, "http://example.test/silent.mp3");
+  EXPECT_EQ(globals.pending_announcement_audio, "http://127.0.0.1:9/silent.mp3");
   for (const char* key : {"NID1", "NID2", "NID3"})
     EXPECT_EQ(read_config_value("others", key), "") << key;
 
@@ -186,7 +186,7 @@ TEST_F(Announcements, OnlyBegunAutomaticRecordsAreShownAtStartAndExpiredOnesNeve
   EXPECT_EQ(boxes[0].buttons, Buttons::ok);
   EXPECT_EQ(boxes[0].icon, Icon::information);
   EXPECT_EQ(boxes[0].owner, Owner::Kind::main_window);
-  EXPECT_EQ(globals.media_player.url("", false), "http://example.test/silent.mp3");
+  EXPECT_EQ(globals.media_player.url("", false), "http://127.0.0.1:9/silent.mp3");
 }
 
 TEST_F(Announcements, OnRequestTheLastAudioPlaysAndYesOpensTheAddress) {

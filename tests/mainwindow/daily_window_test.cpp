@@ -56,12 +56,18 @@ TEST_F(DailyWindowTest, TheDailyWeatherRunsTheReferenceChannelAtStartAndAfterARe
 
   const int fetches = channel.fetches();
   globals.media_player.url("http://a.example/x.mp3", true);
+  globals.reading_queue.lines = {"一，‘4’{1}[step3]()a", "二，‘4’{1}[step3]()b"};
+  globals.reading_queue.current_index = 1;
+  globals.play_queue.lines = {"歌，‘5’{1}[step7]()a.mp3"};
   window->menu_item(MenuId::keys_off).set_checked(true);
   window->menu_item(MenuId::ops_refresh).trigger();
   // The first list is built again at once; the notices follow on their own thread.
   EXPECT_EQ(channel.fetches(), fetches + 1);
   EXPECT_EQ(rows(), (std::vector<std::string>{"房间一"}));
   EXPECT_EQ(globals.media_player.url("", false), "");
+  EXPECT_TRUE(globals.reading_queue.lines.empty());
+  EXPECT_EQ(globals.reading_queue.current_index, 0);
+  EXPECT_TRUE(globals.play_queue.lines.empty());
   EXPECT_FALSE(window->menu_item(MenuId::keys_off).checked());
   ASSERT_TRUE(wait([&] { return reference_runs().size() == 2; }));
   ASSERT_TRUE(window->daily().tasks().wait_idle(10000));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "channels/table/channel_table.h"
 #include "core/paths.h"
@@ -250,11 +253,12 @@ TEST_F(ListCommandsTest, TheExternalPlayerNeedsAProgramFirst) {
   EXPECT_EQ(window.player_choices, 1);
   EXPECT_EQ(commands->worker().running(), 0);
 
-  write_config_value("settings", "playerfile", "/usr/bin/player");
+  // A player is a program that can be started, whatever its name.
+  write_config_value("settings", "playerfile", "C:\\player\\play.exe");
   commands->list_menu_open_selected();
   EXPECT_EQ(window.player_choices, 2);
 
-  write_config_value("settings", "playerfile", "C:\\player\\play.exe");
+  write_config_value("settings", "playerfile", "/bin/true");
   commands->list_menu_open_selected();
   ASSERT_TRUE(ui.pump_until([&] { return commands->worker().running() == 0; }));
   EXPECT_EQ(window.player_choices, 2);
@@ -287,6 +291,33 @@ TEST_F(ListCommandsTest, AnUnknownCategoryRunsNothingButEndsTheStepInFlight) {
   commands->list_menu_open_selected();
   EXPECT_FALSE(commands->worker().busy());
   EXPECT_EQ(window.cues.back(), "\\sound\\click.wav");
+}
+
+TEST_F(ListCommandsTest, AStepOnAThreadOfItsOwnTakesNoSlotAndEndsByItsFlag) {
+  std::atomic<int> stage{0};
+  std::atomic<bool> ended{false}, sent{true}, done{false};
+  std::string entry;
+  int mode = 0;
+  ChannelRoutine before = register_channel(4, [&](ChannelStep& step) {
+    entry = step.entry();
+    mode = step.mode();
+    stage = 1;
+    while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ended = step.ended();
+    sent = step.send_feedback_event(7, 7);
+    done = true;
+  });
+  commands->start_own_thread(4, 7, "‘4’x");
+  ASSERT_TRUE(ui.pump_until([&] { return stage == 1; }));
+  EXPECT_FALSE(commands->worker().busy());
+  commands->end_own_threads();
+  stage = 2;
+  ASSERT_TRUE(ui.pump_until([&] { return done.load(); }));
+  EXPECT_EQ(entry, "‘4’x");
+  EXPECT_EQ(mode, 7);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(sent);
+  register_channel(4, before);
 }
 
 }  // namespace

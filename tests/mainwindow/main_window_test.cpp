@@ -411,4 +411,72 @@ TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
   EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
 }
 
+TEST_F(ListWindowTest, TheBatchAndDownloadItemsAreOnTheMenus) {
+  window->list_menu_item(ListMenuItem::batch).trigger();
+  BatchWindow& batch = window->batch();
+  ASSERT_TRUE(batch.exists());
+  EXPECT_FALSE(window->window().enabled());
+  EXPECT_EQ(batch.batch_lines, (std::vector<std::string>{"A，" + row_a, "B，" + row_b,
+                                                         "C，" + row_c}));
+  EXPECT_EQ(batch.按钮7.caption(), "下载所选项目(&D)");
+  batch.按钮9.click();
+  EXPECT_TRUE(window->window().enabled());
+
+  // The download window's show items stay hidden while there is none.
+  EXPECT_FALSE(window->menu_item(MenuId::ops_downloads).visible());
+  window->menu_item(MenuId::quick_download).trigger();
+  EXPECT_EQ(read_config_value("settings", "quickdownload"), "1");
+  EXPECT_TRUE(window->menu_item(MenuId::quick_download).checked());
+  window->menu_item(MenuId::ie_download).trigger();
+  window->menu_item(MenuId::ie_download).trigger();
+  EXPECT_EQ(read_config_value("settings", "iedownload"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListWindowTest, PlayAllQueuesTheRowsAndThePlayMenuDrivesThePlayers) {
+  // Both players were given the start-up volume.
+  EXPECT_EQ(globals.vlc_player.get_volume(), globals.media_player.volume());
+
+  window->超级列表框1.set_selected(1);
+  window->list_menu_item(ListMenuItem::play_all).trigger();
+  EXPECT_EQ(globals.play_queue.lines, (std::vector<std::string>{"B，" + row_b, "C，" + row_c}));
+  EXPECT_EQ(globals.play_queue.current_index, 1);
+  // The first item's channel runs on the worker as a play-queue item.
+  ASSERT_TRUE(wait([&] { return !channel.modes().empty() && channel.modes().back() == 6; }));
+  EXPECT_EQ(globals.list.current_entry, row_b);
+  EXPECT_EQ(window->timer(2).period(), 0) << "off while the item is fetched";
+
+  // "标签3" hands the media over and arms the monitor for the queue.
+  globals.media_url = (folder.path() / "none.wav").string();
+  window->commands().send_feedback_event(3, 0);
+  EXPECT_EQ(globals.media_player.url(), globals.media_url);
+  EXPECT_EQ(window->timer(2).period(), 1000);
+
+  const int volume = globals.media_player.volume();
+  window->menu_item(MenuId::play_volume_down).trigger();
+  EXPECT_EQ(globals.media_player.volume(), std::max(volume - 3, 0));
+  EXPECT_EQ(globals.vlc_player.get_volume(), globals.media_player.volume());
+  window->menu_item(MenuId::play_stop).trigger();
+  EXPECT_EQ(window->timer(2).period(), 0);
+  // Space in the main list is pause or continue: it arms the monitor again.
+  window->超级列表框1.send_key(platform::ui::vk::space, 0);
+  EXPECT_EQ(window->timer(2).period(), 1000);
+  window->menu_item(MenuId::play_stop).trigger();
+
+  window->menu_item(MenuId::loop_play).trigger();
+  EXPECT_TRUE(window->menu_item(MenuId::loop_play).checked());
+  EXPECT_EQ(read_config_value("settings", "loopplay"), "1");
+  EXPECT_EQ(window->timer(2).period(), 1000);
+  window->menu_item(MenuId::shuffle_play).trigger();
+  EXPECT_FALSE(window->menu_item(MenuId::loop_play).checked());
+  EXPECT_TRUE(window->menu_item(MenuId::shuffle_play).checked());
+
+  globals.playing_item_title = "B";
+  window->menu_item(MenuId::play_now_playing).trigger();
+  EXPECT_EQ(boxes.back().text, "正在播放：“B”。");
+}
+
 }  // namespace

@@ -16,8 +16,9 @@ TEST_F(UsageReportWindow, TheProgramReportsItsStartAndItsExit) {
   server.route("/frame", FixtureAnswer::ok("您的IP是：[203.0.113.9]来自：Hangzhou</center>"));
   server.route("/user.php", FixtureAnswer::ok(""));
   ASSERT_TRUE(start());
-  // The start report runs on its own thread.
-  ASSERT_TRUE(wait([&] { return server.last_request().path == "/user.php"; }));
+  // The start report runs on its own thread, beside the speech library's start, which can
+  // take long on a loaded machine.
+  ASSERT_TRUE(wait([&] { return server.last_request().path == "/user.php"; }, 30000));
   EXPECT_EQ(server.last_request().body, "hcode=203.0.113.9&username=Hangzhou&status=yes");
 
   // The exit report, posted during the shut-down; a server that never answers delays the

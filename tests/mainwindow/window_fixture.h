@@ -19,6 +19,7 @@
 #include "mainwindow/main_window.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
+#include "platform/vlc/vlc.h"
 #include "tests/core/temp_folder.h"
 #include "tests/mainwindow/fakes.h"
 #include "tests/support/dialog_answers.h"
@@ -32,6 +33,7 @@ class WindowTest : public testing::Test {
     ::unsetenv("XDG_RUNTIME_DIR");
     ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     platform::ui::ensure_application();
+    platform::vlc::set_instance_options({"--aout=dummy"});
     answer_dialogs(boxes, answers, platform::ui::answer_no);
     write_config_value("settings", "AP", "0");
     // The daily weather and the caption note are on when absent; tests of them switch

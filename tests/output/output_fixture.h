@@ -182,12 +182,17 @@ class SpeechControlTest : public OutputTest {
                     [this](int category, const std::string& name, const std::string& entry) {
                       items.emplace_back(category, name, entry);
                       if (on_item) on_item(entry);
+                    },
+                    [this](int mode, std::string_view text) {
+                      saved.emplace_back(mode, std::string(text));
                     }});
   }
   void TearDown() override {
     control.reset();
     OutputTest::TearDown();
   }
+  // What the item actions handed to the save queue: (1 own file or 2 book, text).
+  std::vector<std::pair<int, std::string>> saved;
 
   // The speech library set up as at start, with an English voice for short texts.
   void start_speech() {

@@ -281,13 +281,17 @@ TEST_F(SpeechControlTest, ItemActionsSetTheTextsAndAnEndedStepChangesNothing) {
   EXPECT_EQ(state.speech_text, "朗读");
   EXPECT_EQ(state.reading_title, "歌词_一");
   EXPECT_TRUE(queue.lines.empty());
-  text_item_action(step, channel_mode::save_own_file, "不动");
+  text_item_action(step, channel_mode::save_own_file, "存一");
+  text_item_action(step, channel_mode::append_to_file, "存二");
+  EXPECT_EQ(saved, (std::vector<std::pair<int, std::string>>{{1, "存一"}, {2, "存二"}}));
   EXPECT_EQ(shown, (std::vector<int>{feedback_label::reader, feedback_label::speak}));
 
   step.ended_flag = true;
   text_item_action(step, channel_mode::open, "晚了");
   text_item_action(step, channel_mode::back, "晚了");
   text_item_action(step, channel_mode::continuous_reading, "晚了");
+  text_item_action(step, channel_mode::save_own_file, "晚了");
+  EXPECT_EQ(saved.size(), 2u);
   EXPECT_EQ(reader.reader_text, "正文");
   EXPECT_EQ(state.speech_text, "朗读");
   EXPECT_TRUE(cues.empty());

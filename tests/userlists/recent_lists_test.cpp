@@ -44,7 +44,7 @@ TEST(SavedListFiles, EachCategoryHasItsFilesAndPassword) {
   // Chat rooms: a plain file named after the site, shared for reading only; no recent list.
   const auto chat = favourites_file(1, "聊天/室");
   ASSERT_TRUE(chat);
-  EXPECT_EQ(chat->path, "\\userdata\\聊天_室数据.txt");
+  EXPECT_EQ(chat->path, "\\userdata\\聊天／室数据.txt");
   EXPECT_TRUE(chat->password.empty());
   EXPECT_EQ(chat->share_mode, share_deny_write);
   EXPECT_FALSE(recent_file(1));

@@ -22,7 +22,7 @@ int HeadlessListView::append_row(std::string_view text) {
 }
 
 void HeadlessListView::set_cell(int row, int column, std::string_view text) {
-  if (row < 0 || row >= row_count() || column < 1 || column >= static_cast<int>(columns.size()))
+  if (row < 0 || row >= row_count() || column < 0 || column >= static_cast<int>(columns.size()))
     return;
   auto& cells = rows[static_cast<size_t>(row)];
   if (cells.size() <= static_cast<size_t>(column)) cells.resize(static_cast<size_t>(column) + 1);

@@ -88,6 +88,9 @@ class HeadlessHost : public ChannelHost {
   // Counted, and left to the test: the favourites commands and the browser need a window.
   void delete_saved_entry() override { ++deleted_entries; }
   void open_in_browser_selected() override { ++browser_opened; }
+  void open_address_in_browser(std::string_view address) override {
+    browser_addresses.emplace_back(address);
+  }
 
   std::map<HostControl, ControlState> controls;
   std::array<MenuState, list_menu_item_count> menu;
@@ -105,6 +108,7 @@ class HeadlessHost : public ChannelHost {
   ItemState items;
   std::vector<std::string> links;
   int deleted_entries = 0, browser_opened = 0;
+  std::vector<std::string> browser_addresses;
   std::array<std::vector<std::string>, row_array_count> arrays;
 
  private:

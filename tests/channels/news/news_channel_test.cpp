@@ -2,105 +2,42 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "channels/news/news_steps.h"
 #include "channels/table/channel_table.h"
 #include "core/dates.h"
-#include "core/paths.h"
 #include "core/settings.h"
-#include "output/reader_window.h"
-#include "output/speech_control.h"
-#include "platform/inet/inet.h"
-#include "platform/ui/ui.h"
-#include "tests/core/temp_folder.h"
-#include "tests/support/fixture_server.h"
-#include "tools/list/headless.h"
+#include "tests/channels/channel_run_test.h"
 #include "userlists/saved_list_file.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using tessarin::test::FixtureAnswer;
 
 std::string fixture(std::string_view name) {
-  std::ifstream in(fs::path(TESSARIN_FIXTURES_DIR) / "news" / "tengxun" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return channel_fixture("news", "tengxun", name);
 }
 
 constexpr std::string_view roll_path = "/interface/roll.php?site=sports&mode=1&of=json&page=";
 constexpr std::string_view list_head = "‘4’{2}[tengxunxiangmu]()";
 constexpr std::string_view article_url = "http://sports.qq.com/a/20261219/000101.htm";
 
-// The reader title is the reader's, as in the main window.
-class NewsHost : public HeadlessHost {
- public:
-  explicit NewsHost(ReaderState& reader) : reader_(reader) {}
-  std::string& host_text(HostText which) override {
-    return which == HostText::reader_title ? reader_.reader_title : HeadlessHost::host_text(which);
-  }
-
- private:
-  ReaderState& reader_;
-};
-
-class NewsTest : public testing::Test {
+class NewsTest : public ChannelRunTest {
  protected:
+  NewsTest() : ChannelRunTest(category::news, news_channel) {}
   void SetUp() override {
-    set_program_folder(folder.path());
-    fs::create_directories(folder.path() / "appdata");
-    fs::copy_file(fs::path(TESSARIN_PROGRAM_DIR) / "appdata" / "Item.dat",
-                  folder.path() / "appdata" / "Item.dat");
+    ChannelRunTest::SetUp();
     // The portal's real host names, sent to the fixture server.
     for (const char* name : {"roll.news.qq.com", "sports.qq.com"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
     write_config_value("hosts", news_host::qq, "http://roll.news.qq.com");
     write_config_value("hosts", news_host::qq_domain, "qq.com");
-    host.add_item(HostControl::检索框, "实时滚动", 2);
-    host.set_current(HostControl::检索框, 0);
-    view.on_select = [this] { model.main_list_item_changed(); };
-    platform::ui::ensure_application();
-    speech = std::make_unique<SpeechControl>(state, queue, reader, host.items, SpeechHooks{});
+    start_speech(host);
+    choose_site("实时滚动", 2);
   }
-  void TearDown() override {
-    speech.reset();
-    platform::inet::clear_host_map();
+  HeadlessStep& run(int mode, std::string entry, std::string name = "新闻") {
+    return ChannelRunTest::run(mode, std::move(entry), std::move(name));
   }
 
-  // Runs the channel as the main window would: with copies of the list state as it is now,
-  // a follow-up step running at once in the step's place.
-  HeadlessStep& run(int mode, std::string entry, std::string name = "新闻") {
-    steps.push_back(std::make_unique<HeadlessStep>(
-        ChannelStep::Start{mode, std::move(entry), std::move(name), model.page_text, page_number,
-                           view.selected_row(), &host},
-        model));
-    HeadlessStep& step = *steps.back();
-    step.follow_up = [this](int category, int follow_mode) {
-      EXPECT_EQ(category, category::news);
-      run(follow_mode, model.current_entry, model.current_display_name);
-      return true;
-    };
-    news_channel(step);
-    step.flush();
-    return step;
-  }
-  // Enter on a row: selected, then opened with mode 1 (2 to read aloud).
-  HeadlessStep& open_row(int row, int mode = 1) {
-    view.select_row(row);
-    return run(mode, model.current_entry, model.current_display_name);
-  }
-  // Backspace, as the list commands do it.
-  HeadlessStep& back() {
-    const NavigationHistory::Element element = model.history.at(model.history.depth() - 1);
-    model.page_text = element.page_text;
-    return run(2, element.entry, element.display_name);
-  }
-  std::vector<std::string> names() const { return model.row_names(); }
-  bool shown(ListMenuItem item) const { return host.menu[static_cast<size_t>(item)].shown; }
   // The rolling list of 体育, page 1, opened from the category menu.
   void open_sports_list() {
     server.route(std::string(roll_path) + "1", FixtureAnswer::ok(fixture("roll.json")));
@@ -110,17 +47,7 @@ class NewsTest : public testing::Test {
   }
   std::vector<std::string> recent_lines() { return read_list_lines(*recent_file(category::news)); }
 
-  TempFolder folder;
-  tessarin::test::FixtureServer server;
-  HeadlessListView view;
-  ListModel model{view};
-  ReaderState reader;
-  NewsHost host{reader};
-  std::string page_number;
-  std::vector<std::unique_ptr<HeadlessStep>> steps;
-  SpeechState state;
-  ReadingQueue queue;
-  std::unique_ptr<SpeechControl> speech;
+  ReaderHost host{reader};
 };
 
 TEST_F(NewsTest, TheRollingNewsMenuOffersTheEightPortals) {

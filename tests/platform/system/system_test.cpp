@@ -18,6 +18,7 @@
 #include "platform/system/processes.h"
 #include "platform/system/sound.h"
 #include "platform/vlc/vlc.h"
+#include "tests/support/wav_file.h"
 
 extern char** environ;
 
@@ -168,26 +169,7 @@ TEST(Lunar, GregorianDatesToLunarDates) {
   EXPECT_FALSE(lunar_date(2023, 2, 30));
 }
 
-// A short silent PCM WAV file.
-void write_wav(const std::filesystem::path& path, int ms) {
-  const std::uint32_t rate = 8000, samples = rate * ms / 1000, bytes = samples * 2;
-  std::ofstream f(path, std::ios::binary);
-  const auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
-  for (std::uint32_t i = 0; i < samples; ++i) u16(0);
-}
+using tessarin::test::write_wav;
 
 class Sound : public ::testing::Test {
  protected:

@@ -1,0 +1,120 @@
+#pragma once
+// A channel run as the main window runs it, without a window: a temporary program folder
+// holding the shipped Item.dat, the fixture server, the headless list and steps, speech and
+// the reader. A follow-up step runs at once in the step's place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/paths.h"
+#include "output/reader_window.h"
+#include "output/speech_control.h"
+#include "platform/inet/inet.h"
+#include "platform/ui/ui.h"
+#include "tests/core/temp_folder.h"
+#include "tests/support/fixture_server.h"
+#include "tools/list/headless.h"
+
+// A fixture page of tests/fixtures/<folder>/<site>/, in the bytes the site sends.
+inline std::string channel_fixture(std::string_view folder, std::string_view site,
+                                   std::string_view name) {
+  std::ifstream in(std::filesystem::path(TESSARIN_FIXTURES_DIR) / folder / site / name,
+                   std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The reader title is the reader's, as in the main window.
+class ReaderHost : public HeadlessHost {
+ public:
+  explicit ReaderHost(ReaderState& reader) : reader_(reader) {}
+  std::string& host_text(HostText which) override {
+    return which == HostText::reader_title ? reader_.reader_title : HeadlessHost::host_text(which);
+  }
+
+ private:
+  ReaderState& reader_;
+};
+
+class ChannelRunTest : public testing::Test {
+ protected:
+  ChannelRunTest(int category, void (*routine)(ChannelStep&))
+      : category_(category), routine_(routine) {}
+
+  // The program folder; a derived SetUp then maps its hosts and starts speech.
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    set_program_folder(folder.path());
+    fs::create_directories(folder.path() / "appdata");
+    fs::copy_file(fs::path(TESSARIN_PROGRAM_DIR) / "appdata" / "Item.dat",
+                  folder.path() / "appdata" / "Item.dat");
+    view.on_select = [this] { model.main_list_item_changed(); };
+    platform::ui::ensure_application();
+  }
+  void TearDown() override {
+    speech.reset();
+    platform::inet::clear_host_map();
+  }
+  void start_speech(ReaderHost& host) {
+    host_ = &host;
+    speech = std::make_unique<SpeechControl>(state, queue, reader, host.items, SpeechHooks{});
+  }
+  // The site combo holds one site, chosen.
+  void choose_site(std::string_view name, int value) {
+    host_->clear_items(HostControl::检索框);
+    host_->add_item(HostControl::检索框, name, value);
+    host_->set_current(HostControl::检索框, 0);
+  }
+
+  // Runs the channel with copies of the list state as it is now.
+  HeadlessStep& run(int mode, std::string entry, std::string name) {
+    steps.push_back(std::make_unique<HeadlessStep>(
+        ChannelStep::Start{mode, std::move(entry), std::move(name), model.page_text, page_number,
+                           view.selected_row(), host_},
+        model));
+    HeadlessStep& step = *steps.back();
+    step.follow_up = [this](int category, int follow_mode) {
+      EXPECT_EQ(category, category_);
+      run(follow_mode, model.current_entry, model.current_display_name);
+      return true;
+    };
+    routine_(step);
+    step.flush();
+    return step;
+  }
+  // Enter on a row: selected, then opened with mode 1 (2 to read aloud).
+  HeadlessStep& open_row(int row, int mode = 1) {
+    view.select_row(row);
+    return run(mode, model.current_entry, model.current_display_name);
+  }
+  // Backspace, as the list commands do it.
+  HeadlessStep& back() {
+    const NavigationHistory::Element element = model.history.at(model.history.depth() - 1);
+    model.page_text = element.page_text;
+    return run(2, element.entry, element.display_name);
+  }
+  std::vector<std::string> names() const { return model.row_names(); }
+  bool shown(ListMenuItem item) const { return host_->menu[static_cast<size_t>(item)].shown; }
+
+  TempFolder folder;
+  tessarin::test::FixtureServer server;
+  HeadlessListView view;
+  ListModel model{view};
+  ReaderState reader;
+  std::string page_number;
+  std::vector<std::unique_ptr<HeadlessStep>> steps;
+  SpeechState state;
+  ReadingQueue queue;
+  std::unique_ptr<SpeechControl> speech;
+
+ private:
+  int category_;
+  void (*routine_)(ChannelStep&);
+  ReaderHost* host_ = nullptr;
+};
