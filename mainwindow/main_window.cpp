@@ -1026,6 +1026,24 @@ int MainWindow::message_box(const HostBox& box) {
   return ui::message_box(m);
 }
 
+std::optional<std::string> MainWindow::input_text(std::string_view prompt,
+                                                  std::string_view title,
+                                                  std::string_view default_text) {
+  return ui::input_box(prompt, title, default_text);
+}
+
+std::string MainWindow::clipboard() const {
+  return ui::clipboard_text();
+}
+
+void MainWindow::run_browser(std::string_view address) {
+  platform::shell::open_in_browser(address);
+}
+
+void MainWindow::load_search_history(std::string_view kind) {
+  search_keyword_history(*this, 1, kind);
+}
+
 std::string& MainWindow::host_text(HostText which) {
   return host_texts[static_cast<size_t>(which)](g_);
 }

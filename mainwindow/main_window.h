@@ -158,6 +158,11 @@ class MainWindow : public ListWindow, public ChannelHost {
   void set_menu_caption(ListMenuItem item, std::string_view caption) override;
   std::string menu_caption(ListMenuItem item) const override;
   int message_box(const HostBox& box) override;
+  std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
+                                        std::string_view default_text) override;
+  std::string clipboard() const override;
+  void run_browser(std::string_view address) override;
+  void load_search_history(std::string_view kind) override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
 

@@ -8,6 +8,7 @@
 // thread each call is a blocking hand-over, so a step sets up its page through show_page,
 // which makes them all in its one hand-over. The texts and arrays are state of the
 // user-interface thread: use them inside ChannelStep::change_list.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,20 @@ class ChannelHost {
 
   // Shows the box and returns the answer.
   virtual int message_box(const HostBox& box) = 0;
+
+  // Steps reached by direct calls only (site set-up, the branded menu), so on the
+  // user-interface thread. Without a window: no input, no clipboard, no browser.
+  // An input box: the typed text, or nothing for Cancel.
+  virtual std::optional<std::string> input_text(std::string_view /*prompt*/,
+                                                std::string_view /*title*/,
+                                                std::string_view /*default_text*/) {
+    return std::nullopt;
+  }
+  virtual std::string clipboard() const { return {}; }
+  // The browser command with an address, without waiting.
+  virtual void run_browser(std::string_view /*address*/) {}
+  // The search kind of the site on show: its stored searches are loaded into "用户名".
+  virtual void load_search_history(std::string_view /*kind*/) {}
 
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;

@@ -89,8 +89,22 @@ std::string HeadlessHost::menu_caption(ListMenuItem item) const {
 int HeadlessHost::message_box(const HostBox& box) {
   int answer = box_ok;
   if (box.buttons == HostBox::Buttons::yes_no) answer = box.default_button == 2 ? box_no : box_yes;
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.erase(answers.begin());
+  }
   boxes.push_back({std::string(box.title), std::string(box.text), box.icon, box.buttons, answer});
   if (on_box) on_box(boxes.back());
+  return answer;
+}
+
+std::optional<std::string> HeadlessHost::input_text(std::string_view prompt, std::string_view title,
+                                                    std::string_view default_text) {
+  prompts.push_back(std::string(prompt) + "\t" + std::string(title) + "\t" +
+                    std::string(default_text));
+  if (inputs.empty()) return std::nullopt;
+  std::optional<std::string> answer = inputs.front();
+  inputs.erase(inputs.begin());
   return answer;
 }
 

@@ -71,18 +71,31 @@ class HeadlessHost : public ChannelHost {
   void show_menu_item(ListMenuItem item, bool shown) override;
   void set_menu_caption(ListMenuItem item, std::string_view caption) override;
   std::string menu_caption(ListMenuItem item) const override;
-  // Answers with the default button (OK, or Yes or No as the default says) and records it.
+  // Answers with the next of `answers`, else with the default button (OK, or Yes or No as
+  // the default says), and records it.
   int message_box(const HostBox& box) override;
+  std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
+                                        std::string_view default_text) override;
+  std::string clipboard() const override { return clipboard_text; }
+  void run_browser(std::string_view address) override { browsed.emplace_back(address); }
+  void load_search_history(std::string_view kind) override { search_kind = kind; }
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
 
   std::map<HostControl, ControlState> controls;
   std::array<MenuState, list_menu_item_count> menu;
   std::vector<Box> boxes;
+  std::vector<int> answers;
   std::function<void(const Box&)> on_box;  // told of each box as it is answered
   std::optional<HostControl> focus;
   std::array<std::string, host_text_count> texts;
   std::array<std::vector<std::string>, row_array_count> arrays;
+  // The answers of the input boxes in turn (nothing: Cancel); when they run out, Cancel.
+  std::vector<std::optional<std::string>> inputs;
+  std::vector<std::string> prompts;  // prompt, TAB, title and TAB default of each box asked
+  std::string clipboard_text;
+  std::vector<std::string> browsed;
+  std::string search_kind;
 
  private:
   const ControlState& state(HostControl control) const;

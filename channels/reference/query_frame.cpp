@@ -1,0 +1,81 @@
+#include "channels/reference/query_frame.h"
+
+#include "channels/frame/channel_host.h"
+#include "channels/frame/channel_step.h"
+#include "core/list_model.h"
+#include "core/text.h"
+#include "output/speech_control.h"
+
+namespace {
+
+std::string_view without_scheme(std::string_view host) {
+  for (std::string_view scheme : {"http://", "https://"})
+    if (host.substr(0, scheme.size()) == scheme) return host.substr(scheme.size());
+  return host;
+}
+
+}  // namespace
+
+std::string site_address(const StepInput& in, std::string_view path) {
+  std::string_view host = without_scheme(in.host);
+  while (!host.empty() && host.back() == '/') host.remove_suffix(1);
+  return "http://" + std::string(host) + std::string(path);
+}
+
+std::string host_word(std::string_view host) {
+  std::string_view name = without_scheme(host);
+  name = name.substr(0, name.find_first_of(":/"));
+  const size_t first = name.find('.');
+  if (first == std::string_view::npos) return std::string(name) + ".";
+  const size_t second = name.find('.', first + 1);
+  if (second == std::string_view::npos) return std::string(name) + ".";
+  return std::string(name.substr(0, second + 1));
+}
+
+void warn(ChannelStep& step, std::string_view text) {
+  if (step.host() == nullptr || step.ended()) return;
+  step.host()->message_box({.text = text, .title = notice_title});
+}
+
+void offer_browser(ChannelStep& step, std::string_view question, std::string_view address) {
+  ChannelHost* host = step.host();
+  if (host == nullptr || step.ended()) return;
+  const int answer = host->message_box({.text = question,
+                                        .title = notice_title,
+                                        .icon = HostBox::Icon::question,
+                                        .buttons = HostBox::Buttons::yes_no,
+                                        .default_button = 2});
+  if (answer == box_yes) host->run_browser(address);
+}
+
+void hand_text(ChannelStep& step, std::string_view title, std::string_view text) {
+  if (ChannelHost* host = step.host())
+    step.change_list([&](ListModel&) { host->host_text(HostText::reader_title) = title; });
+  text_item_action(step, step.mode(), text);
+}
+
+void address_input_step(ChannelStep& step, const StepInput& in, const AddressInput& input) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  const std::string word = host_word(in.host);
+  for (;;) {
+    const std::optional<std::string> typed =
+        host->input_text("页面地址：", input.title, host->clipboard());
+    if (!typed) return;
+    if (!in.host.empty() && text_contains(*typed, word)) {
+      const std::string entry = std::string(input.entry_head) + *typed;
+      if (step.change_list([&](ListModel& model) { model.current_entry = entry; }))
+        step.start_follow_up(in.category, channel_mode::open);
+      return;
+    }
+    host->message_box({.text = input.warning, .title = notice_title});
+  }
+}
+
+void home_page_step(ChannelStep& step, const StepInput& in) {
+  if (step.host() != nullptr && !in.host.empty()) step.host()->run_browser(site_address(in, "/"));
+}
+
+void offset_page_jump(ChannelStep& step, const StepInput& in) {
+  jump_to_page(step, in, page_rule::equals, 10);
+}

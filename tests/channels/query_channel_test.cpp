@@ -1,0 +1,243 @@
+#include "channels/reference/query_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "channels/reference/dictionary.h"
+#include "channels/reference/query_frame.h"
+#include "core/item_state.h"
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "output/reader_window.h"
+#include "output/speech_control.h"
+#include "tests/core/temp_folder.h"
+#include "tests/support/fixture_server.h"
+#include "tools/list/headless.h"
+
+namespace {
+
+using tessarin::test::FixtureAnswer;
+
+// A page of tests/fixtures/reference/, its bytes as the site sends them.
+std::string fixture(std::string_view name) {
+  std::ifstream in(
+      std::string(TESSARIN_SOURCE_DIR) + "/tests/fixtures/reference/" + std::string(name),
+      std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_FALSE(bytes.str().empty()) << name;
+  return bytes.str();
+}
+
+class QueryChannelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    set_program_folder(folder.path());
+    for (const char* key : {"dictionary", "translation", "baike", "zhidao"})
+      write_config_value("hosts", key, server.url(""));
+  }
+
+  HeadlessStep step(int mode, std::string entry, std::string name = "搜索") {
+    return HeadlessStep({mode, std::move(entry), std::move(name), model.page_text, page_number,
+                         view.selected_row(), &host},
+                        model);
+  }
+  // Runs the channel with the entry and returns the step for its events.
+  std::unique_ptr<HeadlessStep> run(int mode, std::string entry) {
+    auto s = std::make_unique<HeadlessStep>(
+        ChannelStep::Start{mode, std::move(entry), "搜索", model.page_text, page_number,
+                           view.selected_row(), &host},
+        model);
+    s->follow_up = [this](int category, int follow_mode) {
+      follow_ups.emplace_back(category, follow_mode);
+      return true;
+    };
+    query_channel(*s);
+    return s;
+  }
+  const std::string& reader_title() { return host.host_text(HostText::reader_title); }
+  std::vector<std::string> box_texts() const {
+    std::vector<std::string> texts;
+    for (const HeadlessHost::Box& box : host.boxes) texts.push_back(box.text);
+    return texts;
+  }
+
+  TempFolder folder;
+  tessarin::test::FixtureServer server;
+  HeadlessListView view;
+  ListModel model{view};
+  HeadlessHost host;
+  std::string page_number;
+  std::vector<std::pair<int, int>> follow_ups;
+  SpeechState speech;
+  ReadingQueue queue;
+  ReaderState reader;
+  ItemState item;
+  SpeechControl control{speech, queue, reader, item, {}};
+};
+
+TEST_F(QueryChannelTest, DispatchFindsEachSiteByItsFieldAndNothingElse) {
+  const std::pair<std::string_view, int> cases[] = {
+      {"{11}[step1]()", 11},
+      {"{21}[step1]()", 21},
+      {"{13}[step1]()", 13},
+      {"{15}[step8]()q=x", 15},
+      {"{1}[step11]()fanyezhuanyong", 1},
+      {"{2}[step2]()x", 2},
+      {"{7}[step1]()", 0},
+      {"‘9’", 0},
+  };
+  for (const auto& [entry, site] : cases) {
+    const SiteDef* found = find_site(query_channel_def, entry);
+    EXPECT_EQ(found ? found->value : 0, site) << entry;
+  }
+  // An entry of no site, or of no step of its site, does nothing and shows nothing.
+  run(1, "{7}[step1]()");
+  run(1, "{15}[step9]()");
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_TRUE(follow_ups.empty());
+}
+
+TEST_F(QueryChannelTest, ThePageJumpLoadsTheTypedPageOfTheListOnShowAtItsOffset) {
+  model.last_list_link = "{1}[step2]()http://baike.example.com/search?word=x&pn=0";
+  for (const auto& [typed, offset] : {std::pair{"3", "20"}, {"1", "0"}, {"12", "110"}}) {
+    page_number = typed;
+    follow_ups.clear();
+    run(1, "{1}[step11]()fanyezhuanyong");
+    EXPECT_EQ(model.current_entry,
+              std::string("{1}[step2]()http://baike.example.com/search?word=x&pn=") + offset);
+    EXPECT_EQ(follow_ups, (std::vector<std::pair<int, int>>{{category::query, 1}}));
+  }
+}
+
+TEST_F(QueryChannelTest, TheAddressInputAsksUntilTheTextHoldsTheHostWord) {
+  write_config_value("hosts", "zhidao", "http://zhidao.example.com");
+  host.clipboard_text = "剪贴板";
+  host.inputs = {std::string("http://other.example.com/q/1.html"),
+                 std::string("http://zhidao.example.com/question/7.html")};
+  HeadlessStep s = step(1, "{2}[step201]()");
+  s.follow_up = [this](int category, int mode) {
+    follow_ups.emplace_back(category, mode);
+    return true;
+  };
+  StepInput in = step_input(s, 2, "zhidao");
+  in.category = category::query;
+  const AddressInput input{"百度知道", "输入内容不正确！请输入一个正确的页面地址。",
+                           "{2}[step8]()"};
+  address_input_step(s, in, input);
+  EXPECT_EQ(host.prompts, (std::vector<std::string>(2, "页面地址：\t百度知道\t剪贴板")));
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"输入内容不正确！请输入一个正确的页面地址。"}));
+  EXPECT_EQ(model.current_entry, "{2}[step8]()http://zhidao.example.com/question/7.html");
+  EXPECT_EQ(follow_ups, (std::vector<std::pair<int, int>>{{category::query, 1}}));
+
+  // Cancel changes nothing.
+  model.current_entry = "旧";
+  HeadlessStep cancelled = step(1, "{2}[step201]()");
+  address_input_step(cancelled, in, input);
+  EXPECT_EQ(model.current_entry, "旧");
+  EXPECT_EQ(follow_ups.size(), 1u);
+
+  home_page_step(cancelled, in);
+  EXPECT_EQ(host.browsed, (std::vector<std::string>{"http://zhidao.example.com/"}));
+  EXPECT_EQ(host_word("zhidao.example.com:8080"), "zhidao.example.");
+}
+
+TEST_F(QueryChannelTest, TheDictionarySetUpPreparesTheSearchControlsAndKeepsTheRows) {
+  HeadlessStep earlier = step(1, "{1}[step2]()x");
+  earlier.append_list_row("旧词条", "‘9’{1}[step3]()x", "旧词条");
+  host.set_enabled(HostControl::用户名, false);
+  run(1, "{15}[step1]()");
+  EXPECT_EQ(host.text(HostControl::标签2), "汉字/词语/成语");
+  EXPECT_EQ(host.text(HostControl::搜索), "查询(&Q)");
+  for (HostControl off : {HostControl::超级列表框1, HostControl::搜索站点, HostControl::标签5})
+    EXPECT_FALSE(host.enabled(off));
+  for (HostControl on : {HostControl::用户名, HostControl::标签2, HostControl::搜索})
+    EXPECT_TRUE(host.enabled(on));
+  EXPECT_EQ(host.search_kind, "dictionary");
+  EXPECT_EQ(model.row_count(), 1);
+  EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST_F(QueryChannelTest, TheDictionaryPostsTheWordAndReadsTheLastArticle) {
+  server.route("/zi/", FixtureAnswer::ok(fixture("dictionary/two_articles.html")));
+  host.set_text(HostControl::用户名, "和&status=0");
+  const size_t depth = model.history.depth();
+  std::unique_ptr<HeadlessStep> s = run(1, dictionary_entry("和&status=0"));
+
+  ASSERT_EQ(server.requests().size(), 1u);
+  const auto request = server.requests()[0];
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.path, "/zi/");
+  // The typed "&" and "=" stay inside the word's field.
+  EXPECT_EQ(request.body, "q=%E5%92%8C%26status%3D0&status=1");
+  EXPECT_EQ(reader_title(), "词典查询_和&status=0");
+  EXPECT_FALSE(text_contains(reader.reader_text, "首块"));
+  // The page's own line break is gone; the markup's breaks are CR LF.
+  EXPECT_TRUE(text_contains(reader.reader_text, "和睦，相安\r\n和平\r\n共处\r\n第三段"))
+      << reader.reader_text;
+  EXPECT_EQ(text_find(text_trim(reader.reader_text), "基本释义"), 1) << reader.reader_text;
+  EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::reader, 0}}));
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(model.history.depth(), depth);  // an answer pushes no history
+
+  // With the speech output chosen the same text is spoken under the same title.
+  std::unique_ptr<HeadlessStep> spoken = run(2, dictionary_entry("和&status=0"));
+  EXPECT_EQ(speech.speech_text, reader.reader_text);
+  EXPECT_EQ(reader_title(), "词典查询_和&status=0");
+  EXPECT_EQ(spoken->events, (std::vector<std::pair<int, int>>{{feedback_label::speak, 0}}));
+}
+
+TEST_F(QueryChannelTest, ADictionaryAnswerWithoutAnArticleFails) {
+  server.route("/zi/", FixtureAnswer::ok(fixture("dictionary/no_article.html")));
+  run(1, dictionary_entry("龘"));
+  server.route("/zi/", FixtureAnswer::status_only(500));
+  run(1, dictionary_entry("龘"));
+  write_config_value("hosts", "dictionary");
+  run(1, dictionary_entry("龘"));
+  EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>(3, "查询当前内容失败。")));
+  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+  EXPECT_EQ(reader.reader_text, "");
+}
+
+TEST_F(QueryChannelTest, TheTranslationSetUpOffersBothDirections) {
+  run(1, "{16}[step1]()");
+  const std::vector<std::pair<std::string, int>> directions{{"中译英", 1}, {"英译中", 2}};
+  EXPECT_EQ(host.controls[HostControl::搜索站点].items, directions);
+  EXPECT_EQ(host.value(HostControl::搜索站点), 1);
+  EXPECT_EQ(host.text(HostControl::标签5), "选择语言");
+  EXPECT_EQ(host.text(HostControl::搜索), "翻译(&T)");
+  for (HostControl off : {HostControl::超级列表框1, HostControl::用户名, HostControl::标签2})
+    EXPECT_FALSE(host.enabled(off));
+  for (HostControl on : {HostControl::搜索站点, HostControl::标签5, HostControl::搜索})
+    EXPECT_TRUE(host.enabled(on));
+  EXPECT_EQ(host.search_kind, "");
+}
+
+TEST_F(QueryChannelTest, TheTranslationPostsTheTextWithItsDirectionAndReadsItsLines) {
+  server.route("/", FixtureAnswer::ok(fixture("translation/two_lines.html")));
+  EXPECT_EQ(translation_entry("你好", 1), "{16}[step8]()text=%E4%BD%A0%E5%A5%BD&sl=zh-CN&tl=en");
+  run(1, translation_entry("a&b=c+d%", 2));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].method, "POST");
+  EXPECT_EQ(server.requests()[0].body, "text=a%26b%3Dc%2Bd%25&sl=en&tl=zh-CN");
+  EXPECT_EQ(reader.reader_text, "Hello\r\nWorld\r\n");
+  EXPECT_EQ(reader_title(), "翻译结果");
+
+  run(2, translation_entry("Hello", 2));
+  EXPECT_EQ(speech.speech_text, "Hello\r\nWorld\r\n");
+  EXPECT_EQ(reader_title(), "翻译结果");
+
+  server.route("/", FixtureAnswer::ok(fixture("translation/failed.html")));
+  run(1, translation_entry("Hello", 1));
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"翻译当前内容失败。"}));
+}
+
+}  // namespace
