@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "channels/reference/dictionary.h"
+#include "channels/reference/encyclopedia.h"
 #include "channels/reference/query_frame.h"
 #include "core/item_state.h"
 #include "core/list_entry.h"
@@ -238,6 +239,171 @@ TEST_F(QueryChannelTest, TheTranslationPostsTheTextWithItsDirectionAndReadsItsLi
   server.route("/", FixtureAnswer::ok(fixture("translation/failed.html")));
   run(1, translation_entry("Hello", 1));
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"翻译当前内容失败。"}));
+}
+
+// The encyclopaedia.
+
+class EncyclopediaTest : public QueryChannelTest {
+ protected:
+  std::string search(std::string_view offset) {
+    return "{1}[step2]()" + server.url("/search?word=x&pn=") + std::string(offset);
+  }
+  std::vector<std::string> shown() const {
+    std::vector<std::string> texts;
+    for (const auto& row : view.rows) texts.push_back(row[0]);
+    return texts;
+  }
+  // Opens a row of the list on show as Enter does.
+  std::unique_ptr<HeadlessStep> open_row(int row, int mode = 1) {
+    view.selected = row;
+    return run_named(mode, model.row_entries()[static_cast<size_t>(row)],
+                     model.row_names()[static_cast<size_t>(row)]);
+  }
+  std::unique_ptr<HeadlessStep> run_named(int mode, std::string entry, std::string name) {
+    auto s = std::make_unique<HeadlessStep>(
+        ChannelStep::Start{mode, std::move(entry), std::move(name), model.page_text, page_number,
+                           view.selected_row(), &host},
+        model);
+    query_channel(*s);
+    return s;
+  }
+};
+
+TEST_F(EncyclopediaTest, TheSetUpPreparesTheSearchControls) {
+  run(1, "{1}[step1]()");
+  const std::vector<std::pair<std::string, int>> kinds{{"进入词条", 1}, {"搜索词条", 2}};
+  EXPECT_EQ(host.controls[HostControl::搜索站点].items, kinds);
+  EXPECT_EQ(host.value(HostControl::搜索站点), 1);
+  EXPECT_EQ(host.text(HostControl::标签2), "输入查询内容");
+  EXPECT_EQ(host.text(HostControl::标签5), "查询方式");
+  EXPECT_EQ(host.menu_caption(ListMenuItem::open_with), "阅读方式(&H)");
+  EXPECT_FALSE(host.menu[static_cast<size_t>(ListMenuItem::details)].shown);
+  EXPECT_FALSE(host.menu[static_cast<size_t>(ListMenuItem::copy_title)].shown);
+  EXPECT_EQ(host.search_kind, "baike");
+  EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST_F(EncyclopediaTest, AFullResultPageGetsTheNextPageAndTheJumpAndBackCutsItAgain) {
+  server.route("/search?word=x&pn=0", FixtureAnswer::ok(fixture("baike/search_10.html")));
+  std::unique_ptr<HeadlessStep> s = run(1, search("0"));
+  ASSERT_EQ(model.row_count(), 12);
+  EXPECT_EQ(model.row_names()[0], "词1");
+  EXPECT_EQ(model.row_entries()[0], "‘9’{1}[step3]()http://baike.example.com/item/1");
+  EXPECT_EQ(view.rows[9], (std::vector<std::string>{"词10", "第10条摘要", "2020-01-10"}));
+  EXPECT_EQ(shown()[10], "下一页");
+  EXPECT_EQ(model.row_entries()[10], search("10"));
+  EXPECT_EQ(shown()[11], "输入页数跳转");
+  EXPECT_EQ(model.row_entries()[11], "{1}[step11]()fanyezhuanyong");
+  EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{
+                              {"标题", 360}, {"摘要", 1000}, {"编辑时间", 200}}));
+  EXPECT_TRUE(view.header_visible);
+  EXPECT_EQ(model.open_caption, "打开\tEnter");
+  EXPECT_FALSE(host.menu[static_cast<size_t>(ListMenuItem::open_with)].shown);
+  EXPECT_TRUE(host.menu[static_cast<size_t>(ListMenuItem::copy_url)].shown);
+  EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));
+
+  view.selected = 4;
+  model.history.push({model.row_entries()[4], "", 4, "词5"});
+  const size_t requests = server.request_count();
+  run(2, search("0"));
+  EXPECT_EQ(server.request_count(), requests);
+  EXPECT_EQ(model.row_count(), 12);
+  EXPECT_EQ(view.selected, 4);
+}
+
+TEST_F(EncyclopediaTest, PagingRowsFollowTheOffsetAndTheNumberOfHits) {
+  server.route("/search", FixtureAnswer::ok(fixture("baike/search_9.html")));
+  run(1, search("0"));
+  EXPECT_EQ(model.row_count(), 9);  // no more pages, none before
+  run(1, search("10"));
+  ASSERT_EQ(model.row_count(), 11);
+  EXPECT_EQ(shown()[9], "上一页");
+  EXPECT_EQ(model.row_entries()[9], search("0"));
+  EXPECT_EQ(shown()[10], "输入页数跳转");
+}
+
+TEST_F(EncyclopediaTest, ASearchWithoutHitsShowsTheMessageAndFocusesTheSearchBox) {
+  server.route("/search", FixtureAnswer::ok(fixture("baike/search_none.html")));
+  std::unique_ptr<HeadlessStep> s = run(1, search("0"));
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_EQ(box_texts(),
+            (std::vector<std::string>{
+                "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。"}));
+  EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
+}
+
+TEST_F(EncyclopediaTest, AnArticleListsItsSummarySectionsWholeTextAndOtherMeanings) {
+  server.route("/item/cc", FixtureAnswer::ok(fixture("baike/article.html")));
+  const std::string address = server.url("/item/cc");
+  run_named(1, "‘9’{1}[step3]()" + address, "长城");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"百科名片", "历史", "结构", "保护", "词条全文",
+                                               "当前多义词全部义项"}));
+  EXPECT_EQ(model.row_names()[1], "历史_长城");
+  EXPECT_EQ(model.row_entries()[1], "‘9’$111${1}[step8](fenlei)" + address);
+  EXPECT_EQ(model.row_names()[4], "长城_全文");
+  EXPECT_EQ(model.row_entries()[4], "‘9’$111${1}[step8](quanwen)" + address);
+  EXPECT_EQ(model.row_names()[5], "#翻页专用#特殊");
+  EXPECT_EQ(model.row_entries()[5], "{1}[step3]()" + server.url("/item/长城/poly"));
+  EXPECT_FALSE(view.header_visible);
+  EXPECT_EQ(model.open_caption, "阅读\tEnter");
+  EXPECT_EQ(reader_title(), "长城");
+  EXPECT_EQ(host.row_array(RowArray::side_entries).size(), 5u);
+
+  // A section in the reader, then aloud; its footnote and the page's line break gone.
+  open_row(0);
+  EXPECT_EQ(reader.reader_text, "长城是古代的防御工程。\r\n");
+  std::unique_ptr<HeadlessStep> spoken = open_row(1, 2);
+  EXPECT_EQ(speech.speech_text, "始建于春秋。\r\n延续千年。\r\n");
+  EXPECT_EQ(reader_title(), "历史_长城");
+  EXPECT_EQ(spoken->events, (std::vector<std::pair<int, int>>{{feedback_label::speak, 0}}));
+  EXPECT_EQ(server.request_count(), 1u);
+
+  open_row(4);
+  EXPECT_EQ(reader_title(), "长城_全文");
+  EXPECT_EQ(text_find(reader.reader_text, "    百科名片\r\n长城是古代的防御工程。"), 1)
+      << reader.reader_text;
+  EXPECT_TRUE(text_contains(reader.reader_text, "    结构\r\n")) << reader.reader_text;
+
+  // A section whose element holds only markup has no text.
+  host.row_array(RowArray::side_entries)[2] = "\"headline-content\">历史</span></h2><div></div>";
+  open_row(1);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取当前词条正文失败。"}));
+}
+
+TEST_F(EncyclopediaTest, AnArticleWithoutHeadingsIsOneRowAndAWordWithMeaningsListsThem) {
+  server.route("/item/plain", FixtureAnswer::ok(fixture("baike/article_plain.html")));
+  run_named(1, "‘9’{1}[step3]()" + server.url("/item/plain"), "罕字");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"词条全文"}));
+  EXPECT_EQ(model.row_names()[0], "词条全文_罕字");
+  open_row(0);
+  EXPECT_EQ(reader.reader_text, "只有一段。\r\n");
+
+  server.route("/search/word", FixtureAnswer::ok(fixture("baike/meanings.html")));
+  std::unique_ptr<HeadlessStep> s =
+      run(1, "{1}[step3]()" + server.url("/search/word?word=apple&pic=1"));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"苹果：水果", "苹果 公司"}));
+  EXPECT_EQ(model.row_entries()[0], "‘9’{1}[step4]()" + server.url("/subview/1/1.htm"));
+  EXPECT_EQ(model.open_caption, "打开\tEnter");
+  EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));
+
+  // One meaning's article: its sections named after the row, no other-meanings row, no
+  // focus event.
+  server.route("/subview/1/1.htm", FixtureAnswer::ok(fixture("baike/article.html")));
+  std::unique_ptr<HeadlessStep> meaning = open_row(0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"百科名片", "历史", "结构", "保护", "词条全文"}));
+  EXPECT_EQ(model.row_names()[1], "苹果：水果_历史");
+  EXPECT_TRUE(meaning->events.empty());
+}
+
+TEST_F(EncyclopediaTest, AnArticlePageWithoutItsHeadingFails) {
+  server.route("/item/none", FixtureAnswer::ok(fixture("baike/no_article.html")));
+  std::unique_ptr<HeadlessStep> s = run(1, "‘9’{1}[step3]()" + server.url("/item/none"));
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“百度百科”词条数据失败。"}));
+  EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
+  server.route("/item/none", FixtureAnswer::status_only(404));
+  run_named(1, "‘9’{1}[step4]()" + server.url("/item/none"), "x");
+  EXPECT_EQ(box_texts().size(), 2u);
 }
 
 }  // namespace
