@@ -11,10 +11,6 @@
 
 namespace {
 
-void enable(ChannelHost& host, std::initializer_list<HostControl> controls, bool on) {
-  for (HostControl control : controls) host.set_enabled(control, on);
-}
-
 // The answer posted as the form, read as UTF-8; nothing when the step was ended.
 std::optional<std::string> post_query(ChannelStep& step, const StepInput& in,
                                       std::string_view path) {
@@ -30,8 +26,8 @@ void dictionary_setup(ChannelStep& step, const StepInput&) {
   if (host == nullptr) return;
   host->set_text(HostControl::标签2, "汉字/词语/成语");
   host->set_text(HostControl::搜索, "查询(&Q)");
-  enable(*host, {HostControl::超级列表框1, HostControl::搜索站点, HostControl::标签5}, false);
-  enable(*host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
+  set_enabled(*host, {HostControl::超级列表框1, HostControl::搜索站点, HostControl::标签5}, false);
+  set_enabled(*host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
   host->load_search_history("dictionary");
 }
 
@@ -47,12 +43,12 @@ void dictionary_lookup(ChannelStep& step, const StepInput& in) {
   const int start = at + static_cast<int>(marker.size());
   const int end = text_find(*page, "<script type=", start);
   std::string text = end > 0 ? text_mid(*page, start, end - start) : std::string();
-  text = text_replace(text_replace(text, "\n", ""), "\r", "");
-  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"<br />", "\r\n"},
-                                 {"<br>", "\r\n"},
-                                 {"<p>", "\r\n"},
-                                 {"<h2", "\r\n    <"}})
-    text = text_replace(text, from, to);
+  text = replace_each(std::move(text), {{"\n", ""},
+                                        {"\r", ""},
+                                        {"<br />", "\r\n"},
+                                        {"<br>", "\r\n"},
+                                        {"<p>", "\r\n"},
+                                        {"<h2", "\r\n    <"}});
   html_to_text(text, 1);
   const std::string word = step.host() ? step.host()->text(HostControl::用户名) : std::string();
   hand_text(step, "词典查询_" + word, text);
@@ -61,14 +57,10 @@ void dictionary_lookup(ChannelStep& step, const StepInput& in) {
 void translation_setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  host->clear_items(HostControl::搜索站点);
-  host->add_item(HostControl::搜索站点, "中译英", 1);
-  host->add_item(HostControl::搜索站点, "英译中", 2);
-  host->set_current(HostControl::搜索站点, 0);
-  host->set_text(HostControl::标签5, "选择语言");
+  set_choices(*host, {"中译英", "英译中"}, 1, "选择语言");
   host->set_text(HostControl::搜索, "翻译(&T)");
-  enable(*host, {HostControl::超级列表框1, HostControl::用户名, HostControl::标签2}, false);
-  enable(*host, {HostControl::搜索站点, HostControl::标签5, HostControl::搜索}, true);
+  set_enabled(*host, {HostControl::超级列表框1, HostControl::用户名, HostControl::标签2}, false);
+  set_enabled(*host, {HostControl::搜索站点, HostControl::标签5, HostControl::搜索}, true);
 }
 
 void translate(ChannelStep& step, const StepInput& in) {

@@ -23,16 +23,10 @@ constexpr std::string_view whole_head = "headline-content\">词条全文</span><
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  host->clear_items(HostControl::搜索站点);
-  host->add_item(HostControl::搜索站点, "进入词条", 1);
-  host->add_item(HostControl::搜索站点, "搜索词条", 2);
-  host->set_current(HostControl::搜索站点, 0);
+  set_choices(*host, {"进入词条", "搜索词条"}, 1, "查询方式");
   host->set_text(HostControl::搜索, "查询(&Q)");
   host->set_text(HostControl::标签2, "输入查询内容");
-  host->set_text(HostControl::标签5, "查询方式");
-  for (HostControl c : {HostControl::用户名, HostControl::标签2, HostControl::搜索站点,
-                        HostControl::标签5, HostControl::搜索})
-    host->set_enabled(c, true);
+  set_enabled(*host, search_controls, true);
   host->set_menu_caption(ListMenuItem::open_with, "阅读方式(&H)");
   host->show_menu_item(ListMenuItem::details, false);
   host->show_menu_item(ListMenuItem::copy_title, false);
@@ -215,12 +209,6 @@ std::string without_footnotes(std::string text) {
   return text;
 }
 
-std::string replaced(std::string text,
-                     std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
-  for (const auto& [from, to] : pairs) text = text_replace(text, from, to);
-  return text;
-}
-
 // The sections kept for the article on show, and the row selected.
 struct Sections {
   std::vector<std::string> list;
@@ -242,6 +230,21 @@ std::string title_of(const StepInput& in) {
   return text_replace(in.display_name, ":", "：");
 }
 
+// The breaks that the markup of a section makes, then the text without markup, handed on;
+// a whole article loses its trailing part from its last empty lines on.
+void hand_section_text(ChannelStep& step, const StepInput& in, std::string text, bool whole) {
+  text = replace_each(std::move(text), {{"&lt;br&gt;", "\r\n"},
+                                        {"<p", "\r\n<"},
+                                        {"<br>", "\r\n"},
+                                        {"</h3>", "\r\n"},
+                                        {"<tr>", "\r\n"}});
+  html_to_text(text, 1);
+  if (text.empty()) return warn(step, text_failed);
+  if (const int end = text_find_last(text, "\r\n\r\n\r\n"); whole && end > 0)
+    text = text_left(text, end - 1);
+  hand_text(step, title_of(in), text);
+}
+
 void one_section(ChannelStep& step, const StepInput& in) {
   const std::optional<Sections> s = sections_on_show(step);
   if (!s) return;
@@ -253,16 +256,8 @@ void one_section(ChannelStep& step, const StepInput& in) {
     if (at > 0) text = text_mid(section, at + 5);
   }
   text = text_replace(text, "<h3", "\r\n  <", true);
-  text = replaced(without_footnotes(std::move(text)), {{"\n", "<br>"},
-                                                       {"\r", "<br>"},
-                                                       {"&lt;br&gt;", "\r\n"},
-                                                       {"<p", "\r\n<"},
-                                                       {"<br>", "\r\n"},
-                                                       {"</h3>", "\r\n"},
-                                                       {"<tr>", "\r\n"}});
-  html_to_text(text, 1);
-  if (text.empty()) return warn(step, text_failed);
-  hand_text(step, title_of(in), text);
+  text = replace_each(without_footnotes(std::move(text)), {{"\n", "<br>"}, {"\r", "<br>"}});
+  hand_section_text(step, in, std::move(text), false);
 }
 
 void whole_article(ChannelStep& step, const StepInput& in) {
@@ -273,16 +268,7 @@ void whole_article(ChannelStep& step, const StepInput& in) {
     text += "    " + section_title(s->list[i]) + "\r\n" + text_after(s->list[i], "</h2>") +
             "#huanhang##huanhang#";
   text = text_replace(without_footnotes(std::move(text)), "<h3", "\r\n  <", true);
-  text = replaced(std::move(text), {{"&lt;br&gt;", "\r\n"},
-                                    {"<p", "\r\n<"},
-                                    {"<br>", "\r\n"},
-                                    {"</h3>", "\r\n"},
-                                    {"<tr>", "\r\n"}});
-  html_to_text(text, 1);
-  if (text.empty()) return warn(step, text_failed);
-  const int end = text_find_last(text, "\r\n\r\n\r\n");
-  if (end > 0) text = text_left(text, end - 1);
-  hand_text(step, title_of(in), text);
+  hand_section_text(step, in, std::move(text), true);
 }
 
 void address_input(ChannelStep& step, const StepInput& in) {
@@ -296,10 +282,10 @@ std::vector<std::string> article_sections(std::string page) {
   int tail = text_find(page, "<div class=\"guide-title");
   if (tail < 1) tail = text_find_last(page, "<dt class=\"title");
   page = tail > 0 ? text_left(page, tail - 1) : std::string();
-  page = replaced(std::move(page), {{"<h2 class=\"block-title\">目录", "<h2><span>目录</span>"},
-                                    {"<h2 class=\"block-title", "<"},
-                                    {"title-text", "headline-content"},
-                                    {"lemmaWgt-lemmaSummary", "lemma-summary"}});
+  page = replace_each(std::move(page), {{"<h2 class=\"block-title\">目录", "<h2><span>目录</span>"},
+                                        {"<h2 class=\"block-title", "<"},
+                                        {"title-text", "headline-content"},
+                                        {"lemmaWgt-lemmaSummary", "lemma-summary"}});
   const int summary = text_find(page, "<div class=\"lemma-summary");
   int heading = text_find(page, "<h2><span>目录</span>");
   if (heading < 1) {

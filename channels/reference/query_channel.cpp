@@ -1,5 +1,6 @@
 #include "channels/reference/query_channel.h"
 
+#include "channels/reference/answers.h"
 #include "channels/reference/dictionary.h"
 #include "channels/reference/encyclopedia.h"
 #include "channels/reference/query_frame.h"
@@ -10,7 +11,7 @@ namespace {
 // and run nothing.
 constexpr SiteDef sites[] = {
     {"百度百科", 1, "{1}[", "baike", encyclopedia_steps},
-    {"百度知道", 2, "{2}[", "", {}},
+    {"百度知道", 2, "{2}[", "zhidao", answers_steps},
     {"百度文库", 3, "{3}", "", {}},
     {"百度经验", 4, "{4}", "", {}},
     {"天气预报", 19, "{19}", "", {}},

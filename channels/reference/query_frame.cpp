@@ -6,24 +6,37 @@
 #include "core/text.h"
 #include "output/speech_control.h"
 
-namespace {
-
-std::string_view without_scheme(std::string_view host) {
+std::string_view host_name(std::string_view host) {
   for (std::string_view scheme : {"http://", "https://"})
-    if (host.substr(0, scheme.size()) == scheme) return host.substr(scheme.size());
+    if (host.substr(0, scheme.size()) == scheme) host.remove_prefix(scheme.size());
+  while (!host.empty() && host.back() == '/') host.remove_suffix(1);
   return host;
 }
 
-}  // namespace
+std::string replace_each(
+    std::string text, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  for (const auto& [from, to] : pairs) text = text_replace(text, from, to);
+  return text;
+}
+
+void set_choices(ChannelHost& host, std::initializer_list<std::string_view> texts, int first_value,
+                 std::string_view label) {
+  host.clear_items(HostControl::搜索站点);
+  for (std::string_view text : texts) host.add_item(HostControl::搜索站点, text, first_value++);
+  host.set_current(HostControl::搜索站点, 0);
+  host.set_text(HostControl::标签5, label);
+}
+
+void set_enabled(ChannelHost& host, std::initializer_list<HostControl> controls, bool on) {
+  for (HostControl control : controls) host.set_enabled(control, on);
+}
 
 std::string site_address(const StepInput& in, std::string_view path) {
-  std::string_view host = without_scheme(in.host);
-  while (!host.empty() && host.back() == '/') host.remove_suffix(1);
-  return "http://" + std::string(host) + std::string(path);
+  return "http://" + std::string(host_name(in.host)) + std::string(path);
 }
 
 std::string host_word(std::string_view host) {
-  std::string_view name = without_scheme(host);
+  std::string_view name = host_name(host);
   name = name.substr(0, name.find_first_of(":/"));
   const size_t first = name.find('.');
   if (first == std::string_view::npos) return std::string(name) + ".";

@@ -2,12 +2,30 @@
 // What the sites of the reference channel share beyond the list frame: their addresses
 // from the host settings, the warning box, the hand-over of a text result, the question
 // that offers the browser, the address input, the home page and the offset page jump.
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "channels/frame/channel_host.h"
 #include "channels/frame/list_step.h"
 
 class ChannelStep;
+
+// The host setting without its scheme and trailing "/".
+std::string_view host_name(std::string_view host);
+// Every occurrence of each first text replaced by its second, pair after pair.
+std::string replace_each(
+    std::string text, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
+// The choices of "搜索站点" (values first_value, first_value + 1 ...), the first selected, and
+// the caption of its label "标签5".
+void set_choices(ChannelHost& host, std::initializer_list<std::string_view> texts, int first_value,
+                 std::string_view label);
+void set_enabled(ChannelHost& host, std::initializer_list<HostControl> controls, bool on);
+// The search box, the choice combo, their labels and the search button.
+inline constexpr std::initializer_list<HostControl> search_controls = {
+    HostControl::用户名, HostControl::标签2, HostControl::搜索站点, HostControl::标签5,
+    HostControl::搜索};
 
 // "http://" + the site's host + path; the host may be set with or without its scheme.
 std::string site_address(const StepInput& in, std::string_view path);

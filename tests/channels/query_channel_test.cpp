@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "channels/reference/answers.h"
 #include "channels/reference/dictionary.h"
 #include "channels/reference/encyclopedia.h"
 #include "channels/reference/query_frame.h"
@@ -192,6 +193,14 @@ TEST_F(QueryChannelTest, TheDictionaryPostsTheWordAndReadsTheLastArticle) {
   EXPECT_EQ(speech.speech_text, reader.reader_text);
   EXPECT_EQ(reader_title(), "词典查询_和&status=0");
   EXPECT_EQ(spoken->events, (std::vector<std::pair<int, int>>{{feedback_label::speak, 0}}));
+
+  // A download-queue item runs its step and gives no output.
+  reader.reader_text.clear();
+  std::unique_ptr<HeadlessStep> queued = run(5, dictionary_entry("和"));
+  EXPECT_EQ(server.request_count(), 3u);
+  EXPECT_TRUE(queued->events.empty());
+  EXPECT_EQ(reader.reader_text, "");
+  EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(QueryChannelTest, ADictionaryAnswerWithoutAnArticleFails) {
@@ -312,7 +321,11 @@ TEST_F(EncyclopediaTest, AFullResultPageGetsTheNextPageAndTheJumpAndBackCutsItAg
 }
 
 TEST_F(EncyclopediaTest, PagingRowsFollowTheOffsetAndTheNumberOfHits) {
-  server.route("/search", FixtureAnswer::ok(fixture("baike/search_9.html")));
+  // The full page without its last hit.
+  std::string page = fixture("baike/search_10.html");
+  const size_t last = page.rfind("<div class=\"result\">");
+  page.erase(last, page.find("</div>\n", last) + 7 - last);
+  server.route("/search", FixtureAnswer::ok(page));
   run(1, search("0"));
   EXPECT_EQ(model.row_count(), 9);  // no more pages, none before
   run(1, search("10"));
@@ -404,6 +417,115 @@ TEST_F(EncyclopediaTest, AnArticlePageWithoutItsHeadingFails) {
   server.route("/item/none", FixtureAnswer::status_only(404));
   run_named(1, "‘9’{1}[step4]()" + server.url("/item/none"), "x");
   EXPECT_EQ(box_texts().size(), 2u);
+}
+
+// Questions and answers.
+
+class AnswersTest : public EncyclopediaTest {
+ protected:
+  void SetUp() override {
+    EncyclopediaTest::SetUp();
+    write_config_value("hosts", "websearch", "http://users.example.com");
+    std::string page =
+        text_replace(fixture("zhidao/search.html"), "WEBSEARCH", "users.example.com");
+    server.route("/search", FixtureAnswer::ok(text_replace(page, "HOST", server.host_port())));
+  }
+  std::string search(std::string_view offset) {
+    return "{2}[step2]()" + server.url("/search?word=x&sn=normal&pn=") + std::string(offset);
+  }
+};
+
+TEST_F(AnswersTest, TheSetUpOffersThePeriodsAndTheSearchEntryKeepsTheWordInItsField) {
+  run(1, "{2}[step1]()");
+  ASSERT_EQ(host.controls[HostControl::搜索站点].items.size(), 5u);
+  EXPECT_EQ(host.controls[HostControl::搜索站点].items[2].first, "最近一周");
+  EXPECT_EQ(host.text(HostControl::标签5), "搜索范围");
+  EXPECT_EQ(host.search_kind, "zhidao");
+  EXPECT_EQ(answers_search_entry("http://zhidao.example.com", "c++&pn=9", 2),
+            "{2}[step2]()http://zhidao.example.com/search?word=c%2B%2B%26pn%3D9&date=2"
+            "&sn=normal&site=-1&sites=0&lm=0&oa=0&pn=0");
+  EXPECT_EQ(answers_search_entry("zhidao.example.com", "问", 0),
+            "{2}[step2]()http://zhidao.example.com/search?word=%CE%CA"
+            "&sn=normal&site=-1&sites=0&lm=0&oa=0&pn=0");
+}
+
+TEST_F(AnswersTest, ASearchListsTheQuestionsWithTheirColumnsAndPages) {
+  std::unique_ptr<HeadlessStep> s = run(1, search("0"));
+  EXPECT_EQ(shown(),
+            (std::vector<std::string>{"如何学习编程", "第二个问题", "下一页", "输入页数跳转"}));
+  EXPECT_EQ(model.row_entries()[0],
+            "‘9’{2}[step8](111111)http://" + server.host_port() + "/q/111111.html?fr=iks");
+  EXPECT_EQ(view.rows[0],
+            (std::vector<std::string>{"如何学习编程", "2020-01-02", "5个", "多练习。", "张三"}));
+  // No answer count, no summary, no user page.
+  EXPECT_EQ(view.rows[1],
+            (std::vector<std::string>{"第二个问题", "2021-03-04", "", "", "知道网友"}));
+  EXPECT_EQ(model.row_entries()[2], search("10"));
+  EXPECT_EQ(model.row_entries()[3], "{1}[step11]()fanyezhuanyong");
+  EXPECT_EQ(host.menu_caption(ListMenuItem::open_with), "查看方式(&H）");
+  EXPECT_EQ(host.menu_caption(ListMenuItem::copy_title), "复制问题标题");
+  EXPECT_EQ(model.open_caption, "查看\tEnter");
+  EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));
+
+  // The jump row, handled by the encyclopaedia, comes back to this site at offset 30.
+  page_number = "4";
+  std::vector<std::string> follow;
+  auto jump =
+      std::make_unique<HeadlessStep>(ChannelStep::Start{1, model.row_entries()[3], "#翻页专用#",
+                                                        model.page_text, page_number, 3, &host},
+                                     model);
+  jump->follow_up = [&](int, int mode) {
+    auto again = std::make_unique<HeadlessStep>(
+        ChannelStep::Start{mode, model.current_entry, "#翻页专用#", model.page_text, "", 3, &host},
+        model);
+    query_channel(*again);
+    return true;
+  };
+  query_channel(*jump);
+  EXPECT_EQ(server.requests().back().target, "/search?word=x&sn=normal&pn=30");
+  EXPECT_EQ(shown()[3], "上一页");
+  EXPECT_EQ(model.row_entries()[3], search("20"));
+
+  server.route("/search", FixtureAnswer::ok(fixture("zhidao/search_none.html")));
+  std::unique_ptr<HeadlessStep> none = run(1, search("0"));
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_EQ(none->events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
+  EXPECT_EQ(box_texts().size(), 1u);
+}
+
+TEST_F(AnswersTest, AQuestionIsOneTextWithItsAnswersInTurn) {
+  server.route("/question/222222.html", FixtureAnswer::ok(fixture("zhidao/question.html")));
+  server.route("/q/111111.html", FixtureAnswer::ok(fixture("zhidao/question.html")));
+  run(1, search("0"));
+  open_row(1);  // a relative link: built from the id and the link's query
+  EXPECT_EQ(server.requests().back().target, "/question/222222.html?fr=qrl&index=1");
+  EXPECT_EQ(reader_title(), "如何学习编程");
+  const std::string& text = reader.reader_text;
+  EXPECT_EQ(text_find(text, "      如何学习编程\r\n"), 1) << text;
+  const int question = text_find(text, "想学编程");
+  const int first = text_find(text, "\r\n\r\n  答案1：");
+  const int second = text_find(text, "\r\n\r\n  答案2：");
+  EXPECT_TRUE(question > 0 && first > question && second > first) << text;
+  EXPECT_TRUE(text_contains(text, "多写代码。\r\n多看书。")) << text;
+  EXPECT_TRUE(text_contains(text, "从小项目开始。")) << text;
+  EXPECT_FALSE(text_contains(text, "页尾")) << text;
+
+  open_row(0, 2);  // an absolute link on the site's host, as it stands, spoken
+  EXPECT_EQ(server.requests().back().target, "/q/111111.html?fr=iks");
+  EXPECT_EQ(speech.speech_text, text);
+}
+
+TEST_F(AnswersTest, AQuestionPageWithoutItsTitleOffersTheBrowser) {
+  server.route("/question/5.html", FixtureAnswer::ok(fixture("zhidao/no_question.html")));
+  run(1, "‘9’{2}[step8](5)/question/5.html");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "获取问题详细内容失败。\r\n是否需要使用浏览器查看？");
+  EXPECT_EQ(host.boxes[0].buttons, HostBox::Buttons::yes_no);
+  EXPECT_TRUE(host.browsed.empty());  // No by default
+  host.answers = {box_yes};
+  run(1, "‘9’{2}[step8](5)/question/5.html");
+  EXPECT_EQ(host.browsed, (std::vector<std::string>{server.url("/question/5.html")}));
+  EXPECT_EQ(reader.reader_text, "");
 }
 
 }  // namespace
