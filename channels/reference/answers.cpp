@@ -19,6 +19,7 @@ constexpr std::string_view user_host_key = "websearch";
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
+  clear_list(step);
   set_choices(*host, {"热门提问", "最近一天", "最近一周", "最近一月", "最近一年"}, 0, "搜索范围");
   host->set_text(HostControl::搜索, "搜索");
   host->set_text(HostControl::标签2, "输入搜索内容");

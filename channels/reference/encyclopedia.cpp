@@ -23,6 +23,7 @@ constexpr std::string_view whole_head = "headline-content\">词条全文</span><
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
+  clear_list(step);
   set_choices(*host, {"进入词条", "搜索词条"}, 1, "查询方式");
   host->set_text(HostControl::搜索, "查询(&Q)");
   host->set_text(HostControl::标签2, "输入查询内容");

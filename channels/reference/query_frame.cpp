@@ -19,6 +19,14 @@ std::string replace_each(
   return text;
 }
 
+void clear_list(ChannelStep& step) {
+  ChannelHost* host = step.host();
+  step.change_list([&](ListModel& model) {
+    while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
+    if (host) host->set_enabled(HostControl::超级列表框1, false);
+  });
+}
+
 void set_choices(ChannelHost& host, std::initializer_list<std::string_view> texts, int first_value,
                  std::string_view label) {
   host.clear_items(HostControl::搜索站点);

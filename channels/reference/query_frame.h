@@ -17,6 +17,9 @@ std::string_view host_name(std::string_view host);
 // Every occurrence of each first text replaced by its second, pair after pair.
 std::string replace_each(
     std::string text, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
+// The set-up's first move for most sites: every row and its entry gone, the list disabled
+// until the next list step.
+void clear_list(ChannelStep& step);
 // The choices of "搜索站点" (values first_value, first_value + 1 ...), the first selected, and
 // the caption of its label "标签5".
 void set_choices(ChannelHost& host, std::initializer_list<std::string_view> texts, int first_value,

@@ -278,8 +278,17 @@ class EncyclopediaTest : public QueryChannelTest {
   }
 };
 
-TEST_F(EncyclopediaTest, TheSetUpPreparesTheSearchControls) {
+TEST_F(EncyclopediaTest, TheSetUpClearsTheListAndPreparesTheSearchControls) {
+  HeadlessStep earlier = step(1, "{2}[step2]()x");
+  earlier.append_list_row("旧问题", "‘9’{2}[step8](1)x", "旧问题");
+  host.set_enabled(HostControl::搜索站点, false);
   run(1, "{1}[step1]()");
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_FALSE(host.enabled(HostControl::超级列表框1));
+  for (HostControl on : {HostControl::用户名, HostControl::标签2, HostControl::搜索站点,
+                         HostControl::标签5, HostControl::搜索})
+    EXPECT_TRUE(host.enabled(on));
   const std::vector<std::pair<std::string, int>> kinds{{"进入词条", 1}, {"搜索词条", 2}};
   EXPECT_EQ(host.controls[HostControl::搜索站点].items, kinds);
   EXPECT_EQ(host.value(HostControl::搜索站点), 1);
@@ -436,7 +445,11 @@ class AnswersTest : public EncyclopediaTest {
 };
 
 TEST_F(AnswersTest, TheSetUpOffersThePeriodsAndTheSearchEntryKeepsTheWordInItsField) {
+  HeadlessStep earlier = step(1, "{1}[step2]()x");
+  earlier.append_list_row("旧词条", "‘9’{1}[step3]()x", "旧词条");
   run(1, "{2}[step1]()");
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_FALSE(host.enabled(HostControl::超级列表框1));
   ASSERT_EQ(host.controls[HostControl::搜索站点].items.size(), 5u);
   EXPECT_EQ(host.controls[HostControl::搜索站点].items[2].first, "最近一周");
   EXPECT_EQ(host.text(HostControl::标签5), "搜索范围");
