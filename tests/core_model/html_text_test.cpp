@@ -86,4 +86,26 @@ TEST(HtmlToTextMshtml, GbkFragments) {
   }
 }
 
+// Every kind of node the parser makes, from markup a page may carry; run under the
+// sanitizers, a node read as the wrong kind shows as a bad read.
+TEST(HtmlToTextMshtml, UnusualMarkup) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a<template><b>hidden</b>x</template>b", "ab"},
+      {"<template><td>1</td><td>2</td></template>c", "c"},
+      {"<svg><text>矢量</text><![CDATA[x<y]]></svg>", "矢量x<y"},
+      {"<math><mi>x</mi><mo>+</mo><mn>1</mn></math>", "x+1"},
+      {"<noscript>off</noscript>on", "on"},
+      {"<frameset><frame src=\"a\"></frameset>f", "f"},
+      {"a<!-- never closed b", "a"},
+      {"a<!--x-->b<!---->c", "abc"},
+      {std::string("a\0b", 3), "ab"},
+      {"<table><tr><td>一</td><td>二</td></tr></table>", "一\t二"},
+      {"  \r\n  ", ""},
+  };
+  for (const auto& [html, text] : cases) {
+    std::string fragment = html;
+    EXPECT_EQ(html_to_text_mshtml(fragment), text) << html;
+  }
+}
+
 }  // namespace
