@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/paths.h"
@@ -119,8 +124,8 @@ TEST_F(ConfigStore, ConcurrentWritersLoseNothing) {
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([t] {
       for (int i = 0; i < 25; ++i)
-        write_config_value("s" + std::to_string(t % 2), "k" + std::to_string(t) + "_" +
-                           std::to_string(i), std::to_string(i));
+        write_config_value("s" + std::to_string(t % 2),
+                           "k" + std::to_string(t) + "_" + std::to_string(i), std::to_string(i));
     });
   for (auto& th : threads) th.join();
   for (int t = 0; t < 8; ++t)
@@ -128,6 +133,39 @@ TEST_F(ConfigStore, ConcurrentWritersLoseNothing) {
       ASSERT_EQ(read_config_value("s" + std::to_string(t % 2),
                                   "k" + std::to_string(t) + "_" + std::to_string(i)),
                 std::to_string(i));
+}
+
+// Runs f in a child process as a user whom permissions stop (nobody, when the tests run as
+// the superuser, whom they do not); f's result, or false when the child could not run.
+bool in_unprivileged_child(const std::function<bool()>& f) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    ::_exit(f() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ConfigFile : public ConfigStore {
+ protected:
+  std::filesystem::path file() const { return folder_.path() / "config.ini"; }
+  void put(const std::string& text) { std::ofstream(file(), std::ios::binary) << text; }
+  static constexpr char kText[] = "[settings]\r\nopenhide=1\r\n[tts]\r\nvoice=v\r\n";
+};
+
+TEST_F(ConfigFile, AFailedWriteNeverLooksStored) {
+  // A folder that takes no file, and no file to write into.
+  ::chmod(folder_.path().c_str(), 0555);
+  const bool failed = in_unprivileged_child([] {
+    return !write_config_value("settings", "openhide", "1") &&
+           config_cipher_value(2, "others", "WID", "2026年12月18日").empty();
+  });
+  ::chmod(folder_.path().c_str(), 0755);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(write_config_value("settings", "openhide", "1"));
+  EXPECT_EQ(config_cipher_value(2, "others", "WID", "2026年12月18日"), "1");
 }
 
 }  // namespace
