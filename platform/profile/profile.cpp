@@ -1,12 +1,11 @@
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace platform {
@@ -35,25 +34,51 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> read_lines(const std::filesystem::path& file) {
+// The file's bytes; nothing when it cannot be read whole (no permission, an I/O error, a
+// folder or a device in its place).
+std::optional<std::string> read_file(const std::filesystem::path& file) {
+  // Non-blocking, so that a named pipe in the file's place cannot hang the open.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bytes.emplace();
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        bytes.reset();  // an error part-way is no end of the file
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Lines without their CR LF.
+std::vector<std::string> split_lines(std::string_view content) {
   std::vector<std::string> lines;
-  // A folder in the file's place reads as no file (the stream would throw on it).
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return lines;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return lines;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t start = 0;
   while (start < content.size()) {
     size_t nl = content.find('\n', start);
     size_t end = nl == std::string::npos ? content.size() : nl;
-    std::string line = content.substr(start, end - start);
+    std::string line(content.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
   return lines;
+}
+
+std::vector<std::string> read_lines(const std::filesystem::path& file) {
+  return split_lines(read_file(file).value_or(std::string()));
 }
 
 // The section name of a "[name]" line, or nothing for other lines.
@@ -132,8 +157,7 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value) {
   std::lock_guard lock(profile_mutex());
   std::vector<std::string> lines = read_lines(file);
-  const std::string new_line =
-      value ? std::string(key) + "=" + std::string(*value) : std::string();
+  const std::string new_line = value ? std::string(key) + "=" + std::string(*value) : std::string();
 
   // Find the first section of that name and, within it, the key and the last line that
   // holds anything, after which a new key goes.

@@ -155,6 +155,14 @@ class ConfigFile : public ConfigStore {
   static constexpr char kText[] = "[settings]\r\nopenhide=1\r\n[tts]\r\nvoice=v\r\n";
 };
 
+TEST_F(ConfigFile, AFolderInItsPlaceReadsAsEmptyValues) {
+  std::filesystem::create_directory(file());
+  EXPECT_EQ(read_config_value("settings", "openhide"), "");
+  EXPECT_FALSE(write_config_value("settings", "openhide", "1"));
+  EXPECT_EQ(config_cipher_value(1, "settings", "city"), "");
+  EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
 TEST_F(ConfigFile, AFailedWriteNeverLooksStored) {
   // A folder that takes no file, and no file to write into.
   ::chmod(folder_.path().c_str(), 0555);
