@@ -34,31 +34,43 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The file's bytes; nothing when it cannot be read whole (no permission, an I/O error, a
-// folder or a device in its place).
-std::optional<std::string> read_file(const std::filesystem::path& file) {
+// The file as a write finds it. `readable` is false when it exists but could not be read
+// whole (no permission, an I/O error, a folder or a device in its place): such a file is
+// never replaced.
+struct FileContent {
+  bool readable = false;
+  bool exists = false;
+  std::string bytes;
+};
+
+FileContent read_file(const std::filesystem::path& file) {
+  FileContent c;
   // Non-blocking, so that a named pipe in the file's place cannot hang the open.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
+  if (fd < 0) {
+    c.readable = errno == ENOENT;
+    return c;
+  }
+  c.exists = true;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    bytes.emplace();
+    c.readable = true;
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n > 0) {
-        bytes->append(buffer, static_cast<size_t>(n));
+        c.bytes.append(buffer, static_cast<size_t>(n));
       } else if (n == 0) {
         break;
       } else if (errno != EINTR) {
-        bytes.reset();  // an error part-way is no end of the file
+        c.readable = false;  // an error part-way is no end of the file
         break;
       }
     }
   }
   ::close(fd);
-  return bytes;
+  if (!c.readable) c.bytes.clear();
+  return c;
 }
 
 // Lines without their CR LF.
@@ -75,10 +87,6 @@ std::vector<std::string> split_lines(std::string_view content) {
     start = nl + 1;
   }
   return lines;
-}
-
-std::vector<std::string> read_lines(const std::filesystem::path& file) {
-  return split_lines(read_file(file).value_or(std::string()));
 }
 
 // The section name of a "[name]" line, or nothing for other lines.
@@ -139,7 +147,7 @@ std::string profile_read(const std::filesystem::path& file, std::string_view sec
                          std::string_view key) {
   std::lock_guard lock(profile_mutex());
   bool in_section = false, section_seen = false;
-  for (const auto& line : read_lines(file)) {
+  for (const auto& line : split_lines(read_file(file).bytes)) {
     if (auto s = section_of(line)) {
       // Only the first section of that name is read, as the profile functions do.
       if (in_section) break;
@@ -156,7 +164,9 @@ std::string profile_read(const std::filesystem::path& file, std::string_view sec
 bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value) {
   std::lock_guard lock(profile_mutex());
-  std::vector<std::string> lines = read_lines(file);
+  const FileContent content = read_file(file);
+  if (!content.readable) return false;
+  std::vector<std::string> lines = split_lines(content.bytes);
   const std::string new_line = value ? std::string(key) + "=" + std::string(*value) : std::string();
 
   // Find the first section of that name and, within it, the key and the last line that
@@ -198,7 +208,8 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
 
 bool profile_writable(const std::filesystem::path& file) {
   std::lock_guard lock(profile_mutex());
-  return replace_file(file, read_lines(file));
+  const FileContent content = read_file(file);
+  return content.readable && replace_file(file, split_lines(content.bytes));
 }
 
 }  // namespace platform

@@ -163,6 +163,15 @@ TEST_F(ConfigFile, AFolderInItsPlaceReadsAsEmptyValues) {
   EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
 
+TEST_F(ConfigFile, AFileThatCannotBeReadIsNeverReplaced) {
+  put(kText);
+  ::chmod(file().c_str(), 0222);  // writable, not readable
+  ::chmod(folder_.path().c_str(), 0777);
+  EXPECT_FALSE(in_unprivileged_child([] { return write_config_value("location", "cabin", "3"); }));
+  ::chmod(file().c_str(), 0644);
+  EXPECT_EQ(config_text(), kText);
+}
+
 TEST_F(ConfigFile, AFailedWriteNeverLooksStored) {
   // A folder that takes no file, and no file to write into.
   ::chmod(folder_.path().c_str(), 0555);
