@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <vector>
 
 namespace platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::mutex& profile_mutex() {
   static std::mutex m;
@@ -40,10 +43,11 @@ bool same_name(std::string_view a, std::string_view b) {
 struct FileContent {
   bool readable = false;
   bool exists = false;
+  struct stat st {};
   std::string bytes;
 };
 
-FileContent read_file(const std::filesystem::path& file) {
+FileContent read_file(const fs::path& file) {
   FileContent c;
   // Non-blocking, so that a named pipe in the file's place cannot hang the open.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -52,8 +56,7 @@ FileContent read_file(const std::filesystem::path& file) {
     return c;
   }
   c.exists = true;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &c.st) == 0 && S_ISREG(c.st.st_mode)) {
     c.readable = true;
     char buffer[65536];
     for (;;) {
@@ -114,31 +117,106 @@ std::string value_of(std::string_view line) {
   return std::string(v);
 }
 
-bool write_all(int fd, const std::string& data) {
+bool write_all_at(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) return false;
+    ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
   return true;
 }
 
-bool replace_file(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-  std::string data;
-  for (const auto& l : lines) {
-    data += l;
-    data += "\r\n";
+// The file a write goes to: a symbolic link is followed to the file it names, so the link
+// stays and the linked file gets the text.
+std::optional<fs::path> write_target(const fs::path& file) {
+  fs::path p = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) return p;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    fs::path link = fs::read_symlink(p, ec);
+    if (ec) return std::nullopt;
+    p = link.is_absolute() ? link : p.parent_path() / link;
   }
-  std::filesystem::path tmp = file;
-  tmp += ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return std::nullopt;  // a loop of links
+}
+
+// A read-only file is refused, as the system refuses to write one; the superuser, whom
+// permissions do not stop, is held to the file's write bits.
+bool read_only(const fs::path& file, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+void sync_folder(const fs::path& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+// Writes the new text over the old one in the file itself, for a folder that takes no
+// temporary file. On a failure the old text is put back as far as possible.
+bool write_in_place(const fs::path& file, const FileContent& old, std::string_view data) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = write_all(fd, data) && ::fsync(fd) == 0;
+  bool ok = write_all_at(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
+            ::fsync(fd) == 0;
+  if (!ok && write_all_at(fd, old.bytes))
+    (void)::ftruncate(fd, static_cast<off_t>(old.bytes.size()));
   ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+enum class Replaced { yes, no, not_here };
+
+// Writes a temporary file in the same folder, with the old file's mode and owner, and
+// renames it over the file. not_here: the folder takes no such file (or it could not get
+// the owner), so the text must go into the file itself.
+Replaced replace_file(const fs::path& file, const FileContent& old, std::string_view data) {
+  static std::atomic<unsigned> serial{0};
+  fs::path tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    tmp = file;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    // A new file gets the usual mode; a replaced one is private until it has the old mode.
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old.exists ? 0600 : 0644);
+    if (fd < 0 && errno != EEXIST) return Replaced::not_here;
+  }
+  if (fd < 0) return Replaced::not_here;
+  struct stat now {};
+  bool owner_kept = true;
+  if (old.exists && ::fstat(fd, &now) == 0 &&
+      (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid))
+    owner_kept = ::fchown(fd, old.st.st_uid, old.st.st_gid) == 0;
+  bool ok = owner_kept && write_all_at(fd, data) && ::fsync(fd) == 0 &&
+            (!old.exists || ::fchmod(fd, old.st.st_mode & 07777) == 0);
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return owner_kept ? Replaced::no : Replaced::not_here;
+  }
+  sync_folder(file.parent_path());
+  return Replaced::yes;
+}
+
+bool store(const fs::path& file, const FileContent& old, std::string_view data) {
+  switch (replace_file(file, old, data)) {
+    case Replaced::yes:
+      return true;
+    case Replaced::not_here:
+      return old.exists && write_in_place(file, old, data);
+    case Replaced::no:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -146,8 +224,9 @@ bool replace_file(const std::filesystem::path& file, const std::vector<std::stri
 std::string profile_read(const std::filesystem::path& file, std::string_view section,
                          std::string_view key) {
   std::lock_guard lock(profile_mutex());
+  const FileContent content = read_file(file);
   bool in_section = false, section_seen = false;
-  for (const auto& line : split_lines(read_file(file).bytes)) {
+  for (const auto& line : split_lines(content.bytes)) {
     if (auto s = section_of(line)) {
       // Only the first section of that name is read, as the profile functions do.
       if (in_section) break;
@@ -164,7 +243,9 @@ std::string profile_read(const std::filesystem::path& file, std::string_view sec
 bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value) {
   std::lock_guard lock(profile_mutex());
-  const FileContent content = read_file(file);
+  const std::optional<fs::path> target = write_target(file);
+  if (!target) return false;
+  const FileContent content = read_file(*target);
   if (!content.readable) return false;
   std::vector<std::string> lines = split_lines(content.bytes);
   const std::string new_line = value ? std::string(key) + "=" + std::string(*value) : std::string();
@@ -203,13 +284,23 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(new_line);
   }
-  return replace_file(file, lines);
+  if (content.exists && read_only(*target, content.st)) return false;
+
+  std::string data;
+  for (const auto& l : lines) {
+    data += l;
+    data += "\r\n";
+  }
+  return store(*target, content, data);
 }
 
 bool profile_writable(const std::filesystem::path& file) {
   std::lock_guard lock(profile_mutex());
-  const FileContent content = read_file(file);
-  return content.readable && replace_file(file, split_lines(content.bytes));
+  const std::optional<fs::path> target = write_target(file);
+  if (!target) return false;
+  const FileContent content = read_file(*target);
+  if (!content.readable || (content.exists && read_only(*target, content.st))) return false;
+  return store(*target, content, content.bytes);
 }
 
 }  // namespace platform

@@ -20,8 +20,8 @@ std::string profile_read(const std::filesystem::path& file, std::string_view sec
 bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value);
 
-// Whether the file can be written: it is written again as it stands, the same way every
-// write goes (a temporary file beside it, renamed over it).
+// Whether the file can be written: it is written again as it stands, byte for byte, the
+// same way every write goes.
 bool profile_writable(const std::filesystem::path& file);
 
 }  // namespace platform

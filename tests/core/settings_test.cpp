@@ -172,6 +172,61 @@ TEST_F(ConfigFile, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_EQ(config_text(), kText);
 }
 
+TEST_F(ConfigFile, ReplacedFileKeepsItsModeOwnerAndLink) {
+  put(kText);
+  ::chmod(file().c_str(), 0600);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
+  }
+  ASSERT_TRUE(write_config_value("settings", "eschide", "0"));
+  struct stat st {};
+  ASSERT_EQ(::stat(file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, root ? 65534u : ::geteuid());
+  EXPECT_EQ(read_config_value("settings", "eschide"), "0");
+
+  // A link stays a link; the file it names gets the text.
+  const auto real = folder_.path() / "real" / "shared.ini";
+  std::filesystem::create_directory(real.parent_path());
+  std::filesystem::rename(file(), real);
+  std::filesystem::create_symlink("real/shared.ini", file());
+  ASSERT_TRUE(write_config_value("location", "cabin", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(file()));
+  std::ifstream in(real, std::ios::binary);
+  const std::string linked((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(linked.find("cabin=2\r\n"), std::string::npos);
+  EXPECT_NE(linked.find("eschide=0\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigFile, AReadOnlyFileIsRefused) {
+  put(kText);
+  ::chmod(file().c_str(), 0444);
+  EXPECT_FALSE(write_config_value("settings", "openhide", "0"));
+  EXPECT_EQ(config_cipher_value(2, "others", "WID", "2026年12月18日"), "");
+  EXPECT_EQ(read_config_value("settings", "openhide"), "1");
+  ::chmod(file().c_str(), 0644);
+  EXPECT_EQ(config_text(), kText);
+}
+
+TEST_F(ConfigFile, AFolderWithoutRoomForATemporaryFileIsWrittenInPlace) {
+  put(kText);
+  // The child can write the file but not the folder.
+  ::chmod(file().c_str(), 0666);
+  ::chmod(folder_.path().c_str(), 0555);
+  struct stat before {};
+  ::stat(file().c_str(), &before);
+  const bool stored = in_unprivileged_child([] {
+    return write_config_value("tts", "voice", "新") && read_config_value("tts", "voice") == "新";
+  });
+  ::chmod(folder_.path().c_str(), 0755);
+  EXPECT_TRUE(stored);
+  struct stat after {};
+  ::stat(file().c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+}
+
 TEST_F(ConfigFile, AFailedWriteNeverLooksStored) {
   // A folder that takes no file, and no file to write into.
   ::chmod(folder_.path().c_str(), 0555);
