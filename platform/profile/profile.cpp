@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::mutex& profile_mutex() {
   static std::mutex m;
   return m;
@@ -76,8 +78,9 @@ FileContent read_file(const fs::path& file) {
   return c;
 }
 
-// Lines without their CR LF.
+// Lines without their CR LF; a leading byte-order mark is no part of the first line.
 std::vector<std::string> split_lines(std::string_view content) {
+  if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < content.size()) {
@@ -286,7 +289,7 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
   }
   if (content.exists && read_only(*target, content.st)) return false;
 
-  std::string data;
+  std::string data(content.bytes.starts_with(kByteOrderMark) ? kByteOrderMark : "");
   for (const auto& l : lines) {
     data += l;
     data += "\r\n";

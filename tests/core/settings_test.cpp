@@ -240,6 +240,13 @@ TEST_F(ConfigFile, AFailedWriteNeverLooksStored) {
   EXPECT_EQ(config_cipher_value(2, "others", "WID", "2026年12月18日"), "1");
 }
 
+TEST_F(ConfigFile, ALeadingByteOrderMarkIsSkippedAndKept) {
+  put("\xEF\xBB\xBF[settings]\r\nopenhide=1\r\n");
+  EXPECT_EQ(read_config_value("settings", "openhide"), "1");
+  ASSERT_TRUE(write_config_value("settings", "eschide", "0"));
+  EXPECT_EQ(config_text(), "\xEF\xBB\xBF[settings]\r\nopenhide=1\r\neschide=0\r\n");
+}
+
 }  // namespace
 
 namespace {
