@@ -28,10 +28,17 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// ASCII letters fold in single-byte characters only: the trail byte of a two-byte GBK
+// character is compared exactly, whatever letter it looks like.
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
+    if (static_cast<unsigned char>(x) >= 0x80) {
+      if (x != y || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+      ++i;
+      continue;
+    }
     if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
     if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
     if (x != y) return false;

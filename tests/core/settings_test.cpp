@@ -247,6 +247,14 @@ TEST_F(ConfigFile, ALeadingByteOrderMarkIsSkippedAndKept) {
   EXPECT_EQ(config_text(), "\xEF\xBB\xBF[settings]\r\nopenhide=1\r\neschide=0\r\n");
 }
 
+TEST_F(ConfigFile, CaseFoldsOnlyInSingleByteCharacters) {
+  ASSERT_TRUE(write_config_value("location", "\xB0\x41", "upper"));
+  EXPECT_EQ(read_config_value("location", "\xB0\x61"), "");
+  ASSERT_TRUE(write_config_value("location", "\xB0\x61", "lower"));
+  EXPECT_EQ(read_config_value("location", "\xB0\x41"), "upper");
+  EXPECT_EQ(read_config_value("LOCATION", "\xB0\x61"), "lower");
+}
+
 }  // namespace
 
 namespace {
