@@ -46,6 +46,10 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool has_line_break(std::string_view s) {
+  return s.find_first_of("\r\n") != s.npos;
+}
+
 // The file as a write finds it. `readable` is false when it exists but could not be read
 // whole (no permission, an I/O error, a folder or a device in its place): such a file is
 // never replaced.
@@ -252,6 +256,9 @@ std::string profile_read(const std::filesystem::path& file, std::string_view sec
 
 bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value) {
+  // A line break would start a line of its own: another key, or another section.
+  if (has_line_break(section) || has_line_break(key) || (value && has_line_break(*value)))
+    return false;
   std::lock_guard lock(profile_mutex());
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;

@@ -255,6 +255,24 @@ TEST_F(ConfigFile, CaseFoldsOnlyInSingleByteCharacters) {
   EXPECT_EQ(read_config_value("LOCATION", "\xB0\x61"), "lower");
 }
 
+TEST_F(ConfigFile, ALineBreakInAValueOrNameIsRefused) {
+  put(kText);
+  const struct {
+    const char *section, *key, *value;
+  } cases[] = {
+      {"settings", "path", "/a\n[tts]\nvoice=x"},
+      {"settings", "path", "/a\rb"},
+      {"settings", "pa\nth", "x"},
+      {"sett\r\nings", "path", "x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(write_config_value(c.section, c.key, c.value)) << c.value;
+    EXPECT_EQ(config_cipher_value(1, c.section, c.key), "");
+  }
+  EXPECT_EQ(read_config_value("tts", "voice"), "v");
+  EXPECT_EQ(config_text(), kText);
+}
+
 }  // namespace
 
 namespace {
