@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +26,15 @@ constexpr int block_size = 4096;
 
 }  // namespace
 
+// What the handles on one file share.
+struct SharedFile {
+  std::vector<EncryptedFile::Impl*> handles;
+  // Held shared while a handle reads or writes, exclusively while a rewrite puts the new
+  // file under every handle, so that no read takes one version's length and the other's
+  // bytes.
+  std::shared_mutex swap;
+};
+
 struct EncryptedFile::Impl {
   std::string key;  // canonical path: the identity under which sharing is checked
   int fd = -1;
@@ -35,6 +45,7 @@ struct EncryptedFile::Impl {
   bool cipher = false;
   std::string digest;
   Rc4State master;
+  std::shared_ptr<SharedFile> shared;
 
   int open_flags() const {
     return (can_read && can_write ? O_RDWR : can_write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
@@ -45,8 +56,8 @@ namespace {
 
 // Open handles by file, for the emulated share modes.
 std::mutex registry_mutex;
-std::map<std::string, std::vector<EncryptedFile::Impl*>>& registry() {
-  static std::map<std::string, std::vector<EncryptedFile::Impl*>> open_files;
+std::map<std::string, std::shared_ptr<SharedFile>>& registry() {
+  static std::map<std::string, std::shared_ptr<SharedFile>> open_files;
   return open_files;
 }
 
@@ -66,8 +77,8 @@ void unregister(EncryptedFile::Impl* impl) {
   auto& files = registry();
   auto it = files.find(impl->key);
   if (it == files.end()) return;
-  std::erase(it->second, impl);
-  if (it->second.empty()) files.erase(it);
+  std::erase(it->second->handles, impl);
+  if (it->second->handles.empty()) files.erase(it);
 }
 
 bool write_all_at(int fd, const char* data, size_t count, int64_t at) {
@@ -141,7 +152,7 @@ std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_
   std::lock_guard lock(registry_mutex);
   auto& files = registry();
   if (auto it = files.find(impl->key); it != files.end()) {
-    for (const Impl* other : it->second)
+    for (const Impl* other : it->second->handles)
       if (conflicts(*other, impl->can_read, impl->can_write, share_mode)) return std::nullopt;
   }
   const bool creates = open_mode >= open_create;
@@ -159,7 +170,10 @@ std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_
     impl->master =
         rc4_key_schedule(reinterpret_cast<const uint8_t*>(password.data()), password.size());
   }
-  files[impl->key].push_back(impl.get());
+  std::shared_ptr<SharedFile>& shared = files[impl->key];
+  if (!shared) shared = std::make_shared<SharedFile>();
+  shared->handles.push_back(impl.get());
+  impl->shared = shared;
   return EncryptedFile(std::move(impl));
 }
 
@@ -208,6 +222,7 @@ void EncryptedFile::crypt(int position, char* buffer, int count) const {
 
 int EncryptedFile::read(char* buffer, int count) {
   if (!impl_ || !impl_->can_read || count < 0) return -1;
+  std::shared_lock lock(impl_->shared->swap);
   bool error = false;
   const int64_t n = read_all_at(impl_->fd, buffer, static_cast<size_t>(count), impl_->pos, error);
   if (n == 0 && error) return -1;
@@ -222,6 +237,7 @@ bool EncryptedFile::write(const char* bytes, int count) {
   if (impl_->pos + count > INT_MAX) return false;
   std::string copy(bytes, static_cast<size_t>(count));
   crypt(static_cast<int>(impl_->pos), copy.data(), count);
+  std::shared_lock lock(impl_->shared->swap);
   if (!write_all_at(impl_->fd, copy.data(), copy.size(), impl_->pos)) return false;
   impl_->pos += count;
   return true;
@@ -273,6 +289,7 @@ FileText EncryptedFile::read_whole_text() {
   FileText result;
   if (!impl_ || !impl_->can_read) return result;
   result.opened = true;
+  std::shared_lock lock(impl_->shared->swap);
   const int len = length();
   if (len < 0) {
     result.damaged = true;
@@ -282,6 +299,7 @@ FileText EncryptedFile::read_whole_text() {
   bool error = false;
   const int64_t n = read_all_at(impl_->fd, bytes.data(), bytes.size(), impl_->pos, error);
   bytes.resize(static_cast<size_t>(n));
+  lock.unlock();
   crypt(static_cast<int>(impl_->pos), bytes.data(), static_cast<int>(n));
   impl_->pos += n;
   result.damaged = error;
@@ -327,8 +345,10 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
   // The rename and the switch of every handle to the new file happen under one lock, so
   // that two rewrites on other threads leave all handles on the file that stays.
   std::unique_lock lock(registry_mutex);
+  std::unique_lock swapping(impl_->shared->swap);
   ok = ok && ::rename(temp.c_str(), impl_->key.c_str()) == 0;
   if (!ok) {
+    swapping.unlock();
     lock.unlock();
     ::close(fd);
     ::unlink(temp.c_str());
@@ -341,7 +361,7 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
   // rewrite. dup2 swaps the file under their descriptor number at once, so a handle in use
   // on another thread reads the old file or the new one, never a closed descriptor.
   if (auto it = registry().find(impl_->key); it != registry().end()) {
-    for (Impl* other : it->second) {
+    for (Impl* other : it->second->handles) {
       if (other == impl_.get()) continue;
       const int reopened = ::open(other->key.c_str(), other->open_flags());
       if (reopened >= 0) {
@@ -350,6 +370,7 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
       }
     }
   }
+  swapping.unlock();
   lock.unlock();
   if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dir >= 0) {
