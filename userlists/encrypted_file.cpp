@@ -304,19 +304,19 @@ FileText EncryptedFile::read_whole_text() {
   impl_->pos += n;
   result.damaged = error;
 
-  // Cut at the first terminator; a lead byte takes the next non-zero byte with it.
+  // Cut at the first terminator; a lead byte takes the next non-zero byte with it. A lead
+  // byte without its second byte is dropped, so that a reader never gets half a character
+  // (and never stores one back).
   const auto is_end = [](char c) { return c == '\0' || c == '\x1a'; };
   size_t i = 0;
   while (i < bytes.size() && !is_end(bytes[i])) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-      if (i + 1 == bytes.size()) {
-        result.damaged = true;  // the last character lost its second byte
-        ++i;
-      } else {
-        i += bytes[i + 1] != '\0' ? 2 : 1;
-      }
-    } else {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
+    } else if (i + 1 < bytes.size() && bytes[i + 1] != '\0') {
+      i += 2;
+    } else {
+      result.damaged = true;
+      break;
     }
   }
   if (std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),

@@ -284,8 +284,10 @@ TEST_F(EncryptedFileTest, TerminatorsCutTheText) {
        "\xb0\x1a"
        "x",
        false},  // lead byte takes the next non-zero byte
-      {std::string("\xb0\0x", 3), "\xb0", true},
-      {"abc\xb0", "abc\xb0", true},  // last character cut in half
+      // A character cut in half is dropped.
+      {std::string("\xb0\0x", 3), "", true},
+      {std::string("ab\xb0\0", 4), "ab", true},
+      {"abc\xb0", "abc", true},
       {"", "", false},
   };
   const fs::path p = dir_ / "t.dat";
