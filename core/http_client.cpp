@@ -336,11 +336,12 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
   std::string root = url_site_root(url);
   std::string base = url_base_folder(url);
   std::vector<LinkRecord> found;
+  TextScanner scan(page);
   int pos = 0;
   for (;;) {
-    int a = text_find(page, "<a", pos + 1, true);
+    int a = scan.find("<a", pos + 1, true);
     if (a < 0) break;
-    int e = text_find(page, "</a>", a, true);
+    int e = scan.find("</a>", a, true);
     if (e < 0) break;
     std::string anchor = text_mid(page, a, e + 4 - a);
     pos = e;
