@@ -69,19 +69,17 @@ bool blank_line(std::string_view line) {
 }
 
 void collect_links(std::string_view text, std::vector<std::string>& links) {
-  static constexpr std::string_view mark = "href=\"http://";
   links.clear();
-  size_t p = text.find(mark);
-  while (p != std::string_view::npos) {
-    const size_t start = p + mark.size();
-    const size_t next = text.find(mark, start);
-    const std::string_view piece = text.substr(start, next - start);
+  const std::vector<std::string> pieces = text_split(text, "href=\"http://");
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    const std::string& piece = pieces[k];
     std::string caption = text_between(piece, "\">", "</a>", 1, true);
     html_to_text(caption, 0);
     caption.resize(caption.size() >= 2 ? caption.size() - 2 : 0);
-    const std::string address = text_replace(piece.substr(0, piece.find('"')), "&amp;", "&");
+    const int quote = text_find(piece, "\"");
+    const std::string address =
+        text_replace(quote < 0 ? piece : text_left(piece, quote - 1), "&amp;", "&");
     links.push_back(caption + "<link>http://" + address);
-    p = next;
   }
 }
 

@@ -66,6 +66,11 @@ TEST(HtmlToText, Mode1CollectsAbsoluteHttpLinks) {
                    }));
   EXPECT_EQ(page, "第一章单引号相对安全\r\n两行\r\n文字\r\n");
 
+  // A two-byte character whose second byte is "h" does not start a link mark.
+  std::string planted = "\xB0href=\"http://planted.example/\">x</a><a href=\"http://ok/\">y</a>";
+  html_to_text(planted, 1, &links);
+  EXPECT_EQ(links, std::vector<std::string>{"y<link>http://ok/"});
+
   std::vector<std::string> untouched{"keep"};
   std::string again = "<a href=\"http://a/\">x</a>";
   html_to_text(again, 0, &untouched);
