@@ -55,18 +55,18 @@ class EncryptedFileTest : public ::testing::Test {
 };
 
 TEST(Cipher, Md5AndDigestText) {
-  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_digest("").data()), 16)),
+  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_of("").data()), 16)),
             "d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_digest("abc").data()), 16)),
+  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_of("abc").data()), 16)),
             "900150983cd24fb0d6963f7d28e17f72");
   // 56 to 64 bytes need a second padding block.
-  EXPECT_EQ(hex(std::string(
-                reinterpret_cast<const char*>(
-                    md5_digest("12345678901234567890123456789012345678901234567890123456789012"
-                               "345678901234567890")
-                        .data()),
-                16)),
-            "57edf4a22be3c955ac49da2e2107b67a");
+  EXPECT_EQ(
+      hex(std::string(reinterpret_cast<const char*>(
+                          md5_of("12345678901234567890123456789012345678901234567890123456789012"
+                                 "345678901234567890")
+                              .data()),
+                      16)),
+      "57edf4a22be3c955ac49da2e2107b67a");
   EXPECT_EQ(password_digest_text(""), "7e42f8ec980980e904b2008fd98c1dd4");
   EXPECT_EQ(password_digest_text(item_password), "7345eaae64939b32b883fe57f68fb512");
 }
