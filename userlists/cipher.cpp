@@ -2,6 +2,7 @@
 
 #include <nettle/md5.h>
 
+#include <cstring>
 #include <utility>
 
 Rc4State rc4_key_schedule(const uint8_t* key, size_t key_length) {
@@ -16,27 +17,48 @@ Rc4State rc4_key_schedule(const uint8_t* key, size_t key_length) {
   return st;
 }
 
+namespace {
+
+// One output step on a local copy of the table: the state never aliases the caller's
+// buffer, so the compiler keeps it in place instead of reloading it after each store.
+inline unsigned rc4_step(uint8_t* s, unsigned& i, unsigned& j) {
+  i = (i + 1) & 255;
+  const unsigned a = s[i];
+  j = (j + a) & 255;
+  const unsigned b = s[j];
+  s[i] = static_cast<uint8_t>(b);
+  s[j] = static_cast<uint8_t>(a);
+  return s[(a + b) & 255];
+}
+
+}  // namespace
+
 void rc4_skip(Rc4State& st, size_t count) {
-  uint8_t i = st.i, j = st.j;
-  for (size_t n = 0; n < count; ++n) {
-    i = static_cast<uint8_t>(i + 1);
-    j = static_cast<uint8_t>(j + st.s[i]);
-    std::swap(st.s[i], st.s[j]);
-  }
-  st.i = i;
-  st.j = j;
+  std::array<uint8_t, 256> s = st.s;
+  unsigned i = st.i, j = st.j;
+  for (size_t n = 0; n < count; ++n) rc4_step(s.data(), i, j);
+  st.s = s;
+  st.i = static_cast<uint8_t>(i);
+  st.j = static_cast<uint8_t>(j);
 }
 
 void rc4_xor(Rc4State& st, uint8_t* buffer, size_t count) {
-  uint8_t i = st.i, j = st.j;
-  for (size_t n = 0; n < count; ++n) {
-    i = static_cast<uint8_t>(i + 1);
-    j = static_cast<uint8_t>(j + st.s[i]);
-    std::swap(st.s[i], st.s[j]);
-    buffer[n] ^= st.s[static_cast<uint8_t>(st.s[i] + st.s[j])];
+  std::array<uint8_t, 256> s = st.s;
+  unsigned i = st.i, j = st.j;
+  size_t n = 0;
+  // Eight stream bytes at a time go into the buffer with one load and one store.
+  for (; n + 8 <= count; n += 8) {
+    uint64_t stream = 0;
+    for (int k = 0; k < 8; ++k) stream |= uint64_t{rc4_step(s.data(), i, j)} << (8 * k);
+    uint64_t bytes;
+    std::memcpy(&bytes, buffer + n, 8);
+    bytes ^= stream;
+    std::memcpy(buffer + n, &bytes, 8);
   }
-  st.i = i;
-  st.j = j;
+  for (; n < count; ++n) buffer[n] ^= static_cast<uint8_t>(rc4_step(s.data(), i, j));
+  st.s = s;
+  st.i = static_cast<uint8_t>(i);
+  st.j = static_cast<uint8_t>(j);
 }
 
 std::array<uint8_t, 16> md5_of(std::string_view bytes) {

@@ -145,6 +145,33 @@ TEST_F(EncryptedFileTest, SplitWritesMatchOneWriteAcrossBlocks) {
   EXPECT_FALSE(all.damaged);
 }
 
+// A long range is enciphered by several threads, whole blocks each: the bytes are those of
+// block-sized pieces enciphered one after the other, whatever the range's start and length.
+TEST_F(EncryptedFileTest, LongRangesMatchBlockByBlock) {
+  auto f = EncryptedFile::open(dir_ / "long.dat", open_create, share_deny_none, item_password);
+  ASSERT_TRUE(f);
+  const std::string text = pattern_text(300 * 4096 + 77, 5);
+  const struct {
+    int position, count;
+  } ranges[] = {{0, 300 * 4096 + 77},
+                {100, 200 * 4096},
+                {4096 * 7 - 1, 65 * 4096 + 2},
+                {4096 * 3, 16 * 4096}};
+  for (const auto& r : ranges) {
+    std::string whole = text.substr(0, static_cast<size_t>(r.count));
+    f->crypt(r.position, whole.data(), r.count);
+    std::string pieces = text.substr(0, static_cast<size_t>(r.count));
+    for (int at = 0; at < r.count;) {
+      const int n = std::min(4096 - (r.position + at) % 4096, r.count - at);
+      f->crypt(r.position + at, pieces.data() + at, n);
+      at += n;
+    }
+    EXPECT_EQ(whole, pieces) << r.position << " " << r.count;
+    f->crypt(r.position, whole.data(), r.count);
+    EXPECT_EQ(whole, text.substr(0, static_cast<size_t>(r.count)));
+  }
+}
+
 TEST_F(EncryptedFileTest, RewriteShorterLeavesNoTraceAndKeepsCaller) {
   const fs::path p = dir_ / "Song.dat";
   ASSERT_TRUE(rewrite_encrypted_text(p, item_password, pattern_text(9000, 1)));
@@ -284,6 +311,17 @@ TEST_F(EncryptedFileTest, TerminatorsCutTheText) {
        "\xb0\x1a"
        "x",
        false},  // lead byte takes the next non-zero byte
+      // An end-of-file mark is the second byte of a character after an odd run of lead
+      // bytes only.
+      {"\xb0\xb0\x1a"
+       "x",
+       "\xb0\xb0", true},
+      {"\xb0\xb0\xb0\x1a"
+       "x\x1a",
+       "\xb0\xb0\xb0\x1a"
+       "x",
+       false},
+      {"a\xb0\x1a\xb0\x1a\x1a", "a\xb0\x1a\xb0\x1a", false},
       // A character cut in half is dropped.
       {std::string("\xb0\0x", 3), "", true},
       {std::string("ab\xb0\0", 4), "ab", true},

@@ -59,4 +59,18 @@ TEST(EncryptedFileThreads, ReadersSeeWholeRewrites) {
   fs::remove_all(dir);
 }
 
+// A long file is enciphered and deciphered by several threads at once.
+TEST(EncryptedFileThreads, LongFilesRoundTrip) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("tessarin-enc-long-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string text;
+  for (int k = 0; text.size() < 600000; ++k) text += "第" + std::to_string(k) + "首歌，‘5’\r\n";
+  ASSERT_TRUE(rewrite_encrypted_text(dir / "Song.dat", data_password("Song"), text));
+  const FileText back = read_encrypted_text(dir / "Song.dat", data_password("Song"));
+  EXPECT_EQ(back.text, text);
+  EXPECT_FALSE(back.damaged);
+  fs::remove_all(dir);
+}
+
 }  // namespace
