@@ -55,7 +55,16 @@ TEST(IniCipher, RoundTripsLongTextsPastTheStreamWrap) {
 
 TEST(IniCipher, GarbageNeverFails) {
   IniCipher c;
-  c.decrypt("zz,not hex,1", "k");  // meaningless, but no error
+  // Characters other than hexadecimal digits count as 0, so garbage deciphers as the digit
+  // text it stands for: "zz,not hex,1" is read as "zz" "no" "t " "he" "x1", that is 00, 00,
+  // 00, 0E and 01.
+  const std::string key = "brackenfieldow37";
+  EXPECT_EQ(c.decrypt("zz,not hex,1", key), c.decrypt("00,00,00,0E,01,", key));
+  EXPECT_EQ(c.decrypt("x1,q", key), c.decrypt("01,00,", key));
+  EXPECT_EQ(c.decrypt(",,,", key), "");
+  // The plain text ends at its first zero byte.
+  EXPECT_EQ(c.decrypt(c.encrypt(std::string("ab\0cd", 5), key), key), "ab");
+  EXPECT_EQ(c.decrypt("8", key), c.decrypt("08", key));  // a last single digit stands alone
   EXPECT_EQ(c.decrypt("", "k"), "");
   EXPECT_EQ(hex_to_int("fF"), 255);
   EXPECT_EQ(hex_to_int("1a2"), 0x1A2);
