@@ -74,9 +74,7 @@ OpenResult open_with_tries(std::string_view url, int retries, const StopFlag& st
   return result;
 }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  return ascii_lower(text_left(text, static_cast<int>(prefix.size()))) == prefix;
-}
+using platform::inet::starts_with_ci;
 
 }  // namespace
 
@@ -207,9 +205,7 @@ int HttpClient::url_port(std::string_view url) {
 }
 
 std::string HttpClient::url_path(std::string_view url) {
-  int host = text_find(url, url_host(url), 1, true);
-  int slash = text_find(url, "/", host < 1 ? 1 : host);
-  return slash < 0 ? std::string("/") : text_mid(url, slash);
+  return url_path_after_host(url, url_host(url));
 }
 
 std::string HttpClient::request(std::string_view url, std::string_view method,
@@ -222,7 +218,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
 
   platform::inet::Request req;
   req.user_agent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-  if (proxy && !text_trim(*proxy).empty()) req.proxy = "http=" + *proxy;
+  if (proxy && !trim_spaces_and_controls(*proxy).empty()) req.proxy = "http=" + *proxy;
   req.method = method.empty() ? "GET" : std::string(method);
   req.connect_timeout_ms = kConnectTimeoutMs;
   req.idle_timeout_ms = kIdleTimeoutMs;

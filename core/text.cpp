@@ -156,7 +156,7 @@ std::vector<std::string> text_split(std::string_view text, std::string_view sepa
   return pieces;
 }
 
-std::string text_trim(std::string_view text) {
+std::string trim_spaces_and_controls(std::string_view text) {
   static constexpr std::string_view wide_space = "\xA1\xA1";
   // Walk whole characters, so that a trail byte A1 is never taken for half a blank.
   size_t b = std::string_view::npos, e = 0;

@@ -66,8 +66,9 @@ std::string text_replace(std::string_view text, std::string_view from, std::stri
 // separators are kept. The empty text gives no pieces; an empty separator gives the text.
 std::vector<std::string> text_split(std::string_view text, std::string_view separator);
 
-// Text without leading and trailing blanks (bytes of 32 or below and the full-width space).
-std::string text_trim(std::string_view text);
+// Text without the spaces (ASCII and full-width) and control bytes (bytes of 32 or below)
+// at its ends.
+std::string trim_spaces_and_controls(std::string_view text);
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 

@@ -147,12 +147,12 @@ TEST(Text, SplitDropsOnlyTheFinalEmptyPiece) {
 }
 
 TEST(Text, TrimTakesBlanksAndFullWidthSpaces) {
-  EXPECT_EQ(text_trim("  \t a b \r\n"), "a b");
-  EXPECT_EQ(text_trim("　中　"), "中");
-  EXPECT_EQ(text_trim("   "), "");
+  EXPECT_EQ(trim_spaces_and_controls("  \t a b \r\n"), "a b");
+  EXPECT_EQ(trim_spaces_and_controls("　中　"), "中");
+  EXPECT_EQ(trim_spaces_and_controls("   "), "");
   // "啊" is B0 A1: its trail byte and the next lead byte are not a full-width space.
-  EXPECT_EQ(text_trim("啊　 "), "啊");
-  EXPECT_EQ(text_trim("\xA1\xB0\xA1"), "\xA1\xB0\xA1");
+  EXPECT_EQ(trim_spaces_and_controls("啊　 "), "啊");
+  EXPECT_EQ(trim_spaces_and_controls("\xA1\xB0\xA1"), "\xA1\xB0\xA1");
 }
 
 TEST(Text, CaseFoldingLeavesTrailBytes) {
