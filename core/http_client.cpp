@@ -358,9 +358,10 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
     else
       rec.url = base + value;
 
-    for (int gt = text_find(anchor, ">", vs); gt > 0; gt = text_find(anchor, ">", gt + 1)) {
+    TextScanner in_anchor(anchor);
+    for (int gt = in_anchor.find(">", vs); gt > 0; gt = in_anchor.find(">", gt + 1)) {
       if (text_mid(anchor, gt + 1, 1) == "<") continue;
-      int lt = text_find(anchor, "<", gt + 1);
+      int lt = in_anchor.find("<", gt + 1);
       if (lt > 0) rec.text = text_mid(anchor, gt + 1, lt - gt - 1);
       break;
     }
