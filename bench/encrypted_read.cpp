@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "userlists/cipher.h"
+#include "core/cipher.h"
 
 #include <nettle/md5.h>
 

@@ -1,4 +1,4 @@
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

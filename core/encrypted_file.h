@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "userlists/cipher.h"
+#include "core/cipher.h"
 
 // Open modes, as the callers number them.
 inline constexpr int open_read = 1;             // existing file, reading

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 namespace fs = std::filesystem;
 

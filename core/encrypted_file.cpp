@@ -1,4 +1,4 @@
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
