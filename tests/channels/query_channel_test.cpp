@@ -188,7 +188,7 @@ TEST_F(QueryChannelTest, TheDictionaryPostsTheWordAndReadsTheLastArticle) {
   // The page's own line break is gone; the markup's breaks are CR LF.
   EXPECT_TRUE(text_contains(reader.reader_text, "和睦，相安\r\n和平\r\n共处\r\n第三段"))
       << reader.reader_text;
-  EXPECT_EQ(text_find(text_trim(reader.reader_text), "基本释义"), 1) << reader.reader_text;
+  EXPECT_EQ(text_find(trim_spaces_and_controls(reader.reader_text), "基本释义"), 1) << reader.reader_text;
   EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::reader, 0}}));
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(model.history.depth(), depth);  // an answer pushes no history
