@@ -1,11 +1,13 @@
 // GBK to UTF-8 and back on a 10 MB text, against a plain iconv(3) loop over the same
-// buffer. Prints both times and their ratio (goal: close to 1).
+// buffer: the code-page layer's conversions, and the two of the text functions that the
+// system describes through UTF-16 (goal: within 1.3x).
 #include <iconv.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "core/escapes.h"
 #include "platform/codepage/codepage.h"
 
 namespace {
@@ -54,5 +56,16 @@ int main() {
   std::printf(
       "GBK->UTF-8->GBK on %zu bytes: codepage %.3f s, plain iconv %.3f s, ratio %.2f (%zu)\n",
       gbk.size(), ours, theirs, ours / theirs, sink % 10);
+
+  const double to_gbk = best_seconds([&] { sink += utf8_to_gbk(utf8).size(); });
+  const double to_gbk_iconv =
+      best_seconds([&] { sink += plain_iconv("CP936", "UTF-8", utf8).size(); });
+  std::printf("utf8_to_gbk (escapes.h):      %.3f s, plain iconv %.3f s, ratio %.2f\n", to_gbk,
+              to_gbk_iconv, to_gbk / to_gbk_iconv);
+  const double to_utf8 = best_seconds([&] { sink += gbk_to_utf8_text(gbk).size(); });
+  const double to_utf8_iconv =
+      best_seconds([&] { sink += plain_iconv("UTF-8", "CP936", gbk).size(); });
+  std::printf("gbk_to_utf8_text (escapes.h): %.3f s, plain iconv %.3f s, ratio %.2f (%zu)\n",
+              to_utf8, to_utf8_iconv, to_utf8 / to_utf8_iconv, sink % 10);
   return 0;
 }

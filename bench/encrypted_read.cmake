@@ -1,3 +1,3 @@
 add_executable(encrypted_read_bench ${CMAKE_CURRENT_LIST_DIR}/encrypted_read.cpp)
-target_link_libraries(encrypted_read_bench PRIVATE tessarin_userlists)
+target_link_libraries(encrypted_read_bench PRIVATE tessarin_core)
 set_target_properties(encrypted_read_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

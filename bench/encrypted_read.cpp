@@ -1,14 +1,17 @@
-// Opening and reading a 10,000-line encrypted list against reading the same text plain.
+// Opening and reading a 10,000-line encrypted list against a plain read(2) of the same
+// file. Target: within 3x.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <unistd.h>
 
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,11 +25,8 @@ int main() {
             "http://music.example/song/" +
             std::to_string(k * 7919) + ".htm\r\n";
   const fs::path enc = dir / "Song.dat";
-  const fs::path plain = dir / "Song.txt";
   const std::string password = data_password("Song");
   rewrite_encrypted_text(enc, password, text);
-  std::ofstream(plain, std::ios::binary)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
 
   using clock = std::chrono::steady_clock;
   const int rounds = 20;
@@ -35,14 +35,23 @@ int main() {
   for (int r = 0; r < rounds; ++r) check += read_encrypted_text(enc, password).text.size();
   auto t1 = clock::now();
   for (int r = 0; r < rounds; ++r) {
-    std::ifstream in(plain, std::ios::binary);
-    check += std::string(std::istreambuf_iterator<char>(in), {}).size();
+    const int fd = ::open(enc.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    check += bytes.size();
   }
   auto t2 = clock::now();
   const double enc_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / rounds;
   const double plain_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / rounds;
   std::printf("10000 lines, %zu bytes\n", text.size());
-  std::printf("encrypted open+read: %.3f ms\nplain read:          %.3f ms\nratio: %.1fx\n", enc_ms,
+  std::printf("encrypted open+read: %.3f ms\nplain read(2):       %.3f ms\nratio: %.1fx\n", enc_ms,
               plain_ms, plain_ms > 0 ? enc_ms / plain_ms : 0.0);
   fs::remove_all(dir);
   return check == 2 * rounds * text.size() ? 0 : 1;

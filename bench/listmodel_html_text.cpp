@@ -1,5 +1,6 @@
-// HTML to text on a 1 MB page: the rule-based conversion (with and without links) and the
-// HTML-engine conversion.
+// HTML to text on pages of 1 MB of several shapes: the rule-based conversion (with and
+// without links) against the HTML-engine conversion of the same page. Target: the rules
+// within 2x of the engine on every shape.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -9,16 +10,39 @@
 
 namespace {
 
-std::string page_of_one_megabyte() {
+constexpr size_t kPageSize = 1u << 20;
+
+std::string news_page() {
   std::string page =
       "<html><head><style>p{margin:0}</style><script>var a=1;</script></head><body>\r\n";
-  for (int k = 0; page.size() < (1u << 20); ++k) {
+  for (int k = 0; page.size() < kPageSize; ++k) {
     page += "<div class=\"item\"><a href=\"http://news.example/" + std::to_string(k) +
             ".htm?a=1&amp;b=2\">第" + std::to_string(k) +
             "条新闻标题</a>&nbsp;<span>2026-12-18</span>\r\n<p>正文&ldquo;内容&rdquo;，<b>加粗</b>"
             "&hellip;</p><img src=\"/i/" +
             std::to_string(k % 97) + ".png\"></div>\r\n";
   }
+  return page + "</body></html>";
+}
+
+// `blocks` distinct script blocks spread over the page, text between them.
+std::string script_page(int blocks) {
+  std::string page = "<html><body>\r\n";
+  for (size_t k = 0; k < static_cast<size_t>(blocks); ++k) {
+    page +=
+        "<script>var item" + std::to_string(k) + "=" + std::to_string(k * 7919) + ";</script>\r\n";
+    while (page.size() < (k + 1) * kPageSize / static_cast<size_t>(blocks))
+      page += "<p>第" + std::to_string(k) + "段正文，</p>\r\n";
+  }
+  return page + "</body></html>";
+}
+
+// Anchors whose tags all differ.
+std::string anchor_page() {
+  std::string page = "<html><body>\r\n";
+  for (int k = 0; page.size() < kPageSize; ++k)
+    page += "<a href=\"/n/" + std::to_string(k) + ".htm\" id=\"a" + std::to_string(k) + "\">第" +
+            std::to_string(k) + "条</a>\r\n";
   return page + "</body></html>";
 }
 
@@ -29,27 +53,35 @@ double milliseconds(F&& f) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-}  // namespace
+size_t sink = 0;
 
-int main() {
-  const std::string page = page_of_one_megabyte();
+void run(const char* name, const std::string& page) {
   std::vector<std::string> links;
-  size_t out = 0;
   const double rules = milliseconds([&] {
     std::string t = page;
-    out += html_to_text(t, 0).size();
+    sink += html_to_text(t, 0).size();
   });
   const double with_links = milliseconds([&] {
     std::string t = page;
-    out += html_to_text(t, 1, &links).size();
+    sink += html_to_text(t, 1, &links).size();
   });
   const double engine = milliseconds([&] {
     std::string t = page;
-    out += html_to_text_mshtml(t).size();
+    sink += html_to_text_mshtml(t).size();
   });
-  std::printf("page: %zu bytes, %zu links\n", page.size(), links.size());
-  std::printf("html_to_text mode 0:  %.1f ms\n", rules);
-  std::printf("html_to_text mode 1:  %.1f ms (%.2fx mode 0)\n", with_links, with_links / rules);
-  std::printf("html_to_text_mshtml:  %.1f ms (%.2fx mode 0)\n", engine, engine / rules);
-  return out > 0 ? 0 : 1;
+  std::printf(
+      "%-26s %8zu bytes  mode 0 %7.1f ms (%.2fx engine)  mode 1 %7.1f ms (%.2fx)  "
+      "engine %7.1f ms\n",
+      name, page.size(), rules, rules / engine, with_links, with_links / engine, engine);
+}
+
+}  // namespace
+
+int main() {
+  run("news page", news_page());
+  run("50 distinct scripts", script_page(50));
+  run("981 distinct scripts", script_page(981));
+  run("25000 distinct scripts", script_page(25000));
+  run("distinct anchor tags", anchor_page());
+  return sink > 0 ? 0 : 1;
 }

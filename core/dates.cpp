@@ -80,7 +80,7 @@ DateTime now_datetime() {
 }
 
 std::optional<DateTime> text_to_datetime(std::string_view text) {
-  std::string t = text_trim(text);
+  std::string t = trim_spaces_and_controls(text);
   std::vector<std::string> numbers;
   std::string current;
   for (char c : t) {

@@ -6,8 +6,12 @@
 
 namespace {
 
-std::string_view up_to_zero(std::string_view s) { return s.substr(0, s.find('\0')); }
-std::u16string_view up_to_zero(std::u16string_view s) { return s.substr(0, s.find(u'\0')); }
+std::string_view up_to_zero(std::string_view s) {
+  return s.substr(0, s.find('\0'));
+}
+std::u16string_view up_to_zero(std::u16string_view s) {
+  return s.substr(0, s.find(u'\0'));
+}
 
 std::u16string gbk_to_u16(std::string_view gbk) {
   return platform::to_utf16(up_to_zero(gbk), platform::cp_gbk);
@@ -26,7 +30,9 @@ std::string utf8_to_ansi(std::string_view utf8) {
   return platform::utf8_to_gbk(up_to_zero(utf8));
 }
 
-std::string utf16_to_ansi(std::u16string_view utf16) { return u16_to_gbk(utf16); }
+std::string utf16_to_ansi(std::u16string_view utf16) {
+  return u16_to_gbk(utf16);
+}
 
 std::u16string text_to_utf16(std::string_view text, int code_page, bool use_code_page) {
   return platform::to_utf16(up_to_zero(text), use_code_page ? code_page : platform::cp_utf8);
@@ -36,14 +42,15 @@ std::string utf16_to_codepage_text(std::u16string_view utf16, int code_page, boo
   return platform::from_utf16(up_to_zero(utf16), use_code_page ? code_page : platform::cp_gbk);
 }
 
+// These two go straight from one code page to the other: the result is the one the way
+// through UTF-16 gives (a byte that cannot be read becomes U+FFFD, which GBK writes as
+// "?"), at half the cost.
 std::string utf8_to_gbk(std::string_view utf8) {
-  return utf16_to_codepage_text(text_to_utf16(utf8, platform::cp_utf8, false), platform::cp_gbk,
-                                true);
+  return platform::utf8_to_gbk(up_to_zero(utf8));
 }
 
 std::string gbk_to_utf8_text(std::string_view gbk) {
-  return utf16_to_codepage_text(text_to_utf16(gbk, platform::cp_gbk, true), platform::cp_utf8,
-                                true);
+  return platform::gbk_to_utf8(up_to_zero(gbk));
 }
 
 std::string decode_unicode_escapes(std::string_view text) {

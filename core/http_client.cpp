@@ -74,9 +74,7 @@ OpenResult open_with_tries(std::string_view url, int retries, const StopFlag& st
   return result;
 }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  return ascii_lower(text_left(text, static_cast<int>(prefix.size()))) == prefix;
-}
+using platform::inet::starts_with_ci;
 
 }  // namespace
 
@@ -207,9 +205,7 @@ int HttpClient::url_port(std::string_view url) {
 }
 
 std::string HttpClient::url_path(std::string_view url) {
-  int host = text_find(url, url_host(url), 1, true);
-  int slash = text_find(url, "/", host < 1 ? 1 : host);
-  return slash < 0 ? std::string("/") : text_mid(url, slash);
+  return url_path_after_host(url, url_host(url));
 }
 
 std::string HttpClient::request(std::string_view url, std::string_view method,
@@ -222,7 +218,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
 
   platform::inet::Request req;
   req.user_agent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-  if (proxy && !text_trim(*proxy).empty()) req.proxy = "http=" + *proxy;
+  if (proxy && !trim_spaces_and_controls(*proxy).empty()) req.proxy = "http=" + *proxy;
   req.method = method.empty() ? "GET" : std::string(method);
   req.connect_timeout_ms = kConnectTimeoutMs;
   req.idle_timeout_ms = kIdleTimeoutMs;
@@ -336,11 +332,12 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
   std::string root = url_site_root(url);
   std::string base = url_base_folder(url);
   std::vector<LinkRecord> found;
+  TextScanner scan(page);
   int pos = 0;
   for (;;) {
-    int a = text_find(page, "<a", pos + 1, true);
+    int a = scan.find("<a", pos + 1, true);
     if (a < 0) break;
-    int e = text_find(page, "</a>", a, true);
+    int e = scan.find("</a>", a, true);
     if (e < 0) break;
     std::string anchor = text_mid(page, a, e + 4 - a);
     pos = e;
@@ -361,9 +358,10 @@ int HttpClient::extract_links(std::string_view url, std::vector<LinkRecord>& lin
     else
       rec.url = base + value;
 
-    for (int gt = text_find(anchor, ">", vs); gt > 0; gt = text_find(anchor, ">", gt + 1)) {
+    TextScanner in_anchor(anchor);
+    for (int gt = in_anchor.find(">", vs); gt > 0; gt = in_anchor.find(">", gt + 1)) {
       if (text_mid(anchor, gt + 1, 1) == "<") continue;
-      int lt = text_find(anchor, "<", gt + 1);
+      int lt = in_anchor.find("<", gt + 1);
       if (lt > 0) rec.text = text_mid(anchor, gt + 1, lt - gt - 1);
       break;
     }

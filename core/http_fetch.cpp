@@ -53,8 +53,12 @@ void append_form_lines(std::string& headers, std::string_view data) {
 }
 
 std::string url_path(std::string_view url) {
-  int host = text_find(url, url_host(url), 1, true);
-  int slash = text_find(url, "/", host < 1 ? 1 : host);
+  return url_path_after_host(url, url_host(url));
+}
+
+std::string url_path_after_host(std::string_view url, std::string_view host) {
+  int at = text_find(url, host, 1, true);
+  int slash = text_find(url, "/", at < 1 ? 1 : at);
   return slash < 0 ? std::string("/") : text_mid(url, slash);
 }
 

@@ -27,6 +27,9 @@ std::string http_fetch_wininet(std::string_view url, std::string* method = nullp
 std::string url_host(std::string_view url);
 int url_port(std::string_view url);
 std::string url_path(std::string_view url);
+// The path of a URL whose host is known: from the first "/" at or after the host (found
+// without regard to case), query kept; "/" when none. Every URL helper's path is this one.
+std::string url_path_after_host(std::string_view url, std::string_view host);
 
 // The program's cookie store (the one WinINet keeps for the user), kept in "cookies.txt"
 // of the program folder.

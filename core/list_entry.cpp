@@ -45,8 +45,9 @@ bool entry_has_category(std::string_view entry, int category) {
 }
 
 int entry_category(std::string_view entry) {
-  for (int f = text_find(entry, "‘"); f > 0; f = text_find(entry, "‘", f + 2)) {
-    const int g = text_find(entry, "’", f + 2);
+  TextScanner scan(entry);
+  for (int f = scan.find("‘"); f > 0; f = scan.find("‘", f + 2)) {
+    const int g = scan.find("’", f + 2);
     if (g < 0) return 0;
     const std::string n = text_mid(entry, f + 2, g - f - 2);
     if (all_digits(n)) return std::stoi(n);

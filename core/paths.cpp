@@ -22,15 +22,30 @@ fs::path executable_folder() {
   return ec ? fs::current_path() : exe.parent_path();
 }
 
-// Matches one path component against the entries of dir without regard to ASCII case.
+// A path with "/" separators ends in one (not in a character's second byte): it names a
+// folder.
+bool names_folder(std::string_view gbk) {
+  return !gbk.empty() && text_find_last(gbk, "/") == static_cast<int>(gbk.size());
+}
+
+// ASCII letters in lower case. Names on disk are UTF-8, whose multi-byte characters hold
+// no byte below 0x80, so every letter byte is a letter.
+std::string utf8_lower(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return name;
+}
+
+// Matches one path component (UTF-8) against the entries of dir without regard to ASCII
+// case.
 fs::path match_component(const fs::path& dir, const std::string& name, bool is_folder) {
   std::error_code ec;
   if (fs::exists(dir / name, ec)) return dir / name;
-  const std::string wanted = ascii_lower(name);
+  const std::string wanted = utf8_lower(name);
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (ascii_lower(it->path().filename().string()) == wanted) return it->path();
+    if (utf8_lower(it->path().filename().string()) == wanted) return it->path();
   }
-  return dir / (is_folder ? ascii_lower(name) : name);
+  return dir / (is_folder ? wanted : name);
 }
 
 }  // namespace
@@ -56,23 +71,23 @@ std::string path_to_gbk(const fs::path& path) {
 }
 
 fs::path program_path(std::string_view windows_path) {
-  const std::string utf8 = platform::gbk_to_utf8(text_replace(windows_path, "\\", "/"));
-  const bool names_folder = !utf8.empty() && utf8.back() == '/';
+  // Split while the path is GBK, where the separators are found character by character,
+  // and only then take each part to the UTF-8 of the names on disk.
+  const std::string gbk = text_replace(windows_path, "\\", "/");
   std::vector<std::string> parts;
-  for (const auto& part : text_split(utf8, "/"))
-    if (!part.empty() && part != "." && part != "..") parts.push_back(part);
+  for (const auto& part : text_split(gbk, "/"))
+    if (!part.empty() && part != "." && part != "..") parts.push_back(platform::gbk_to_utf8(part));
   fs::path result = program_folder();
   for (size_t i = 0; i < parts.size(); ++i)
-    result = match_component(result, parts[i], names_folder || i + 1 < parts.size());
+    result = match_component(result, parts[i], names_folder(gbk) || i + 1 < parts.size());
   return result;
 }
 
 fs::path ensure_program_path(std::string_view windows_path) {
   fs::path p = program_path(windows_path);
-  const bool names_folder =
-      !windows_path.empty() && (windows_path.back() == '\\' || windows_path.back() == '/');
   std::error_code ec;
-  fs::create_directories(names_folder ? p : p.parent_path(), ec);
+  fs::create_directories(names_folder(text_replace(windows_path, "\\", "/")) ? p : p.parent_path(),
+                         ec);
   return p;
 }
 

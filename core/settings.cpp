@@ -22,7 +22,9 @@ std::string_view skip_leading_blanks(std::string_view s) {
   return s.substr(i);
 }
 
-std::filesystem::path config_file() { return program_path("\\config.ini"); }
+std::filesystem::path config_file() {
+  return program_path("\\config.ini");
+}
 
 // The key schedule and key stream of the cipher. Both differ from RC4: j carries t + 1
 // into the next step, and the stream position a runs over the odd positions only.
@@ -59,12 +61,12 @@ std::string read_config_value(std::string_view section, std::string_view key) {
   return platform::profile_read(config_file(), section, key);
 }
 
-void write_config_value(std::string_view section, std::string_view key,
+bool write_config_value(std::string_view section, std::string_view key,
                         std::optional<std::string_view> value) {
   section = skip_leading_blanks(section);
   key = skip_leading_blanks(key);
-  if (section.empty() || key.empty()) return;
-  platform::profile_write(config_file(), section, key, value);
+  if (section.empty() || key.empty()) return false;
+  return platform::profile_write(config_file(), section, key, value);
 }
 
 bool config_writable() {
@@ -95,8 +97,7 @@ std::string config_cipher_value(int mode, std::string_view section, std::string_
   IniCipher cipher;
   if (mode == 1) return cipher.decrypt(read_config_value(section, key), config_cipher_key());
   const std::string stored = cipher.encrypt(value, config_cipher_key());
-  write_config_value(section, key, stored);
-  return "1";
+  return write_config_value(section, key, stored) ? "1" : "";
 }
 
 const std::string& config_cipher_key() {

@@ -10,13 +10,15 @@
 // The stored value; the empty text when the file, the section or the key is missing.
 // Each reader applies its own default to the empty text.
 std::string read_config_value(std::string_view section, std::string_view key);
-// Stores the value at once; with no value the key is deleted.
-void write_config_value(std::string_view section, std::string_view key,
+// Stores the value at once; with no value the key is deleted. False when nothing was
+// stored (the file could not be read or written, a value with a line break): the old
+// value then stands.
+bool write_config_value(std::string_view section, std::string_view key,
                         std::optional<std::string_view> value = std::nullopt);
 // Whether settings can be stored at all (the program folder may be read-only).
 bool config_writable();
 // Mode 1: reads the key and deciphers it (the empty text for an absent key). Any other
-// mode enciphers value, stores it and returns "1".
+// mode enciphers value, stores it and returns "1", or the empty text when it was not stored.
 std::string config_cipher_value(int mode, std::string_view section, std::string_view key,
                                 std::string_view value = {});
 

@@ -1,8 +1,8 @@
 #include "core/static_menu.h"
 
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "userlists/encrypted_file.h"
 
 std::string read_static_menu_file(int share_mode) {
   return read_encrypted_text(program_path("\\appdata\\Item.dat"), data_password("Item"), open_read,

@@ -4,7 +4,9 @@
 
 namespace {
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Whether needle matches text at byte offset i. When ignoring case only single-byte
 // characters fold; the trail byte of a two-byte character must match exactly.
@@ -27,20 +29,47 @@ size_t char_step(std::string_view text, size_t i) {
   return (is_lead_byte(text[i]) && i + 1 < text.size()) ? 2 : 1;
 }
 
+// The first character boundary at or after `from`, as a walk from the text's first byte
+// finds it; `known` is a boundary at or before `from`. A character always starts right
+// after a byte below 0x80 (a character of its own, or the second byte of a pair), and from
+// there on a run of bytes of 0x80 and above is made of pairs: only that run decides.
+size_t boundary_at_or_after(std::string_view text, size_t from, size_t known) {
+  size_t run_start = from;
+  while (run_start > known && is_lead_byte(text[run_start - 1])) --run_start;
+  const bool inside_pair = (from - run_start) % 2 == 1 && from < text.size();
+  return inside_pair ? from + 1 : from;
+}
+
+// The first match at or after the boundary `i`, or npos; `i` ends where the scan stopped.
+size_t find_from_boundary(std::string_view text, std::string_view needle, size_t& i,
+                          bool ignore_case) {
+  for (; i < text.size(); i += char_step(text, i))
+    if (matches_at(text, i, needle, ignore_case)) return i;
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 int text_find(std::string_view text, std::string_view needle, int start, bool ignore_case) {
   if (start < 1) start = 1;
-  size_t from = static_cast<size_t>(start - 1);
+  const size_t from = static_cast<size_t>(start - 1);
   if (from > text.size()) return -1;
   if (needle.empty()) return from < text.size() ? start : -1;
-  // Walk from the text's start so that `from` inside a character is handled the same way
-  // as a search that reached it: a match only begins on a character boundary.
-  for (size_t i = 0; i < text.size(); i += char_step(text, i)) {
-    if (i < from) continue;
-    if (matches_at(text, i, needle, ignore_case)) return static_cast<int>(i + 1);
-  }
-  return -1;
+  // A match only begins on a character boundary, also when start lies inside a character.
+  size_t i = boundary_at_or_after(text, from, 0);
+  const size_t at = find_from_boundary(text, needle, i, ignore_case);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at + 1);
+}
+
+int TextScanner::find(std::string_view needle, int start, bool ignore_case) {
+  if (start < 1) start = 1;
+  const size_t from = static_cast<size_t>(start - 1);
+  if (from > text_.size()) return -1;
+  if (needle.empty()) return from < text_.size() ? start : -1;
+  size_t i = boundary_at_or_after(text_, from, from >= boundary_ ? boundary_ : 0);
+  const size_t at = find_from_boundary(text_, needle, i, ignore_case);
+  boundary_ = i;
+  return at == std::string_view::npos ? -1 : static_cast<int>(at + 1);
 }
 
 int text_find_last(std::string_view text, std::string_view needle, int before, bool ignore_case) {
@@ -127,7 +156,7 @@ std::vector<std::string> text_split(std::string_view text, std::string_view sepa
   return pieces;
 }
 
-std::string text_trim(std::string_view text) {
+std::string trim_spaces_and_controls(std::string_view text) {
   static constexpr std::string_view wide_space = "\xA1\xA1";
   // Walk whole characters, so that a trail byte A1 is never taken for half a blank.
   size_t b = std::string_view::npos, e = 0;

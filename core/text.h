@@ -17,12 +17,32 @@ inline int hex_digit_value(char c) {
 }
 
 // True when the byte starts a two-byte GBK character.
-inline bool is_lead_byte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+inline bool is_lead_byte(char c) {
+  return static_cast<unsigned char>(c) >= 0x80;
+}
 
 // First occurrence of needle at or after start (below 1 counts as 1); -1 when none.
-// An empty needle is found at start when start lies within the text.
+// An empty needle is found at start when start lies within the text. The search finds the
+// character boundary at start from the bytes just before it, so its cost does not grow with
+// start on ordinary text; a loop of finds over one page should use a TextScanner, whose
+// cost is linear in the page's length on any text.
 int text_find(std::string_view text, std::string_view needle, int start = 1,
               bool ignore_case = false);
+
+// Repeated searches in one text, for loops that cut a page into pieces: it keeps the
+// character boundary where its last search stopped, and a search that starts at or after
+// it resumes from there instead of finding its boundary anew. Results are text_find's for
+// any start; the text must outlive the scanner.
+class TextScanner {
+ public:
+  explicit TextScanner(std::string_view text) : text_(text) {}
+  int find(std::string_view needle, int start = 1, bool ignore_case = false);
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+  size_t boundary_ = 0;  // a byte offset at which a character starts
+};
 // Last occurrence of needle that starts at or before `before` (-1: anywhere); -1 when none.
 int text_find_last(std::string_view text, std::string_view needle, int before = -1,
                    bool ignore_case = false);
@@ -46,8 +66,9 @@ std::string text_replace(std::string_view text, std::string_view from, std::stri
 // separators are kept. The empty text gives no pieces; an empty separator gives the text.
 std::vector<std::string> text_split(std::string_view text, std::string_view separator);
 
-// Text without leading and trailing blanks (bytes of 32 or below and the full-width space).
-std::string text_trim(std::string_view text);
+// Text without the spaces (ASCII and full-width) and control bytes (bytes of 32 or below)
+// at its ends.
+std::string trim_spaces_and_controls(std::string_view text);
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 

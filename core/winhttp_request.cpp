@@ -56,7 +56,7 @@ WinHttpRequestObject::WinHttpRequestObject()
     : jar_(std::make_unique<platform::inet::CookieJar>()) {}
 WinHttpRequestObject::~WinHttpRequestObject() = default;
 
-std::string trim_blanks(std::string_view text) {
+std::string trim_spaces(std::string_view text) {
   size_t first = text.size(), last = 0;
   for (size_t i = 0, w = 1; i < text.size(); i += w) {
     if (!blank_at(text, i, &w)) {
@@ -83,17 +83,17 @@ void complete_request_headers(std::string& headers, std::string_view url, bool w
 
 std::string header_name(std::string_view line) {
   int colon = text_find(line, ":");
-  return colon < 0 ? std::string() : trim_blanks(text_left(line, colon - 1));
+  return colon < 0 ? std::string() : trim_spaces(text_left(line, colon - 1));
 }
 
 std::string header_value(std::string_view line) {
   int colon = text_find(line, ":");
-  return colon < 0 ? std::string() : trim_blanks(text_mid(line, colon + 1));
+  return colon < 0 ? std::string() : trim_spaces(text_mid(line, colon + 1));
 }
 
 std::string cookie_name(std::string_view item) {
   int eq = text_find(item, "=");
-  return trim_blanks(eq < 0 ? item : std::string_view(text_left(item, eq - 1)));
+  return trim_spaces(eq < 0 ? item : std::string_view(text_left(item, eq - 1)));
 }
 
 bool cookie_list_has_name(const std::vector<std::string>& list, std::string_view name) {
@@ -146,9 +146,9 @@ std::string cookies_set_by(std::string_view headers) {
   for (const auto& line : text_split(headers, "\r\n")) {
     if (!text_contains(line, "Set-Cookie")) continue;
     if (!text_contains(line, ";"))
-      out += trim_blanks(text_replace(line, "Set-Cookie:", "", true));
+      out += trim_spaces(text_replace(line, "Set-Cookie:", "", true));
     else
-      out += trim_blanks(text_between(line, "Set-Cookie:", ";"));
+      out += trim_spaces(text_between(line, "Set-Cookie:", ";"));
     out += "; ";
   }
   if (out.size() >= 2) out.resize(out.size() - 2);

@@ -74,5 +74,6 @@ int find_text_in_array(const std::vector<std::string>& array, std::string_view t
 // the cookie text of the name=value pairs that the header lines set.
 std::string normalise_set_cookie(std::string_view headers);
 std::string cookies_set_by(std::string_view headers);
-// The text without blanks at both ends (ASCII blank and the full-width blank).
-std::string trim_blanks(std::string_view text);
+// The text without spaces (the ASCII and the full-width space) at its ends; tabs and line
+// ends stay.
+std::string trim_spaces(std::string_view text);

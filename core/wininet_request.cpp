@@ -60,9 +60,7 @@ int url_port_ex(std::string_view url) {
 }
 
 std::string url_path_ex(std::string_view url) {
-  int host = text_find(url, url_host_ex(url), 1, true);
-  int slash = text_find(url, "/", host < 1 ? 1 : host);
-  return slash < 0 ? std::string("/") : text_mid(url, slash);
+  return url_path_after_host(url, url_host_ex(url));
 }
 
 std::string http_request_wininet(std::string_view url, int verb, std::string_view post_text,
@@ -81,7 +79,7 @@ std::string http_request_wininet(std::string_view url, int verb, std::string_vie
   if (agent_at > 0) {
     int end = text_find(headers, "\r\n", agent_at);
     std::string line = end < 0 ? text_mid(headers, agent_at) : text_mid(headers, agent_at, end - agent_at);
-    req.user_agent = trim_blanks(text_mid(line, 12));
+    req.user_agent = trim_spaces(text_mid(line, 12));
   } else {
     req.user_agent = kAgent;
   }

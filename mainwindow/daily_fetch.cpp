@@ -1,10 +1,10 @@
 #include "mainwindow/daily_fetch.h"
 
+#include "core/encrypted_file.h"
 #include "core/http_fetch.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "platform/ui/dialogs.h"
-#include "userlists/encrypted_file.h"
 
 std::string fetch_from_host(std::string_view host_key, std::string_view path) {
   const std::string base = read_config_value("hosts", host_key);

@@ -1,13 +1,10 @@
 // The weather area, the horoscope and the lottery results.
 #include "core/html_text.h"
-#include "core/http_fetch.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/daily_fetch.h"
 #include "mainwindow/daily_rules.h"
 #include "mainwindow/daily_services.h"
 #include "platform/ui/dialogs.h"
-#include "userlists/encrypted_file.h"
 
 namespace ui = platform::ui;
 

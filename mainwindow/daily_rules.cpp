@@ -181,7 +181,7 @@ std::optional<WorldClock> parse_world_clock(std::string_view page) {
     const int end = text_find(page, ";", from);
     if (end < 0) return std::nullopt;
     clock.texts[i] = text_mid(page, from, end - from);
-    const std::string number = text_trim(clock.texts[i]);
+    const std::string number = trim_spaces_and_controls(clock.texts[i]);
     if (number.empty() || number.size() > 4) return std::nullopt;
     for (char c : number)
       if (c < '0' || c > '9') return std::nullopt;
@@ -303,7 +303,7 @@ std::string history_note(const HistoryEvent& event, int current_year) {
 // ------------------------------------------------------------------------------ quotes
 
 std::string price_text(std::string_view field) {
-  const std::string text = text_trim(field);
+  const std::string text = trim_spaces_and_controls(field);
   char* end = nullptr;
   double value = std::strtod(text.c_str(), &end);
   if (end == text.c_str() || !std::isfinite(value)) value = 0;

@@ -1204,6 +1204,10 @@ int MainWindow::message_box(const HostBox& box) {
   return ui::message_box(m);
 }
 
+void MainWindow::load_search_history(std::string_view kind) {
+  search_keyword_history(*this, 1, kind);
+}
+
 std::string& MainWindow::host_text(HostText which) {
   return host_texts[static_cast<size_t>(which)](g_);
 }

@@ -196,6 +196,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
                                         std::string_view initial) override;
   std::string clipboard_text() const override;
+  void load_search_history(std::string_view kind) override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
   ItemState& item_state() override { return g_.items; }

@@ -87,7 +87,7 @@ bool is_bare_address(std::string_view text) {
 }  // namespace
 
 std::string web_address_of_line(std::string_view line) {
-  const std::string text = text_trim(line);
+  const std::string text = trim_spaces_and_controls(line);
   if (!text_contains(text, ".")) return {};
   if (platform::shell::is_web_address(text)) return text;
   if (is_bare_address(text)) return "http://" + text;

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/ui/dialogs.h"
-#include "userlists/encrypted_file.h"
 
 namespace fs = std::filesystem;
 

@@ -136,6 +136,8 @@ class ChannelHost {
   // Starts the external player on a media address (an http or https address or an
   // absolute file path) as its one argument; false when it could not.
   virtual bool play_in_external_player(std::string_view) { return false; }
+  // The search kind of the site on show: its stored searches are loaded into "用户名".
+  virtual void load_search_history(std::string_view /*kind*/) {}
 
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;

@@ -1,12 +1,17 @@
 #include "channels/reference/query_channel.h"
 
+#include "channels/reference/answers.h"
+#include "channels/reference/dictionary.h"
+#include "channels/reference/encyclopedia.h"
+#include "channels/reference/query_frame.h"
+
 namespace {
 
-// Not built yet: the channel's own issue gives each site its host key and its steps.
-// Until then every entry finds its site and no step, and runs nothing.
+// Sites without steps here are not built yet: their entries find the site and no step,
+// and run nothing.
 constexpr SiteDef sites[] = {
-    {"百度百科", 1, "{1}[", "", {}},
-    {"百度知道", 2, "{2}[", "", {}},
+    {"百度百科", 1, "{1}[", "baike", encyclopedia_steps},
+    {"百度知道", 2, "{2}[", "zhidao", answers_steps},
     {"百度文库", 3, "{3}", "", {}},
     {"百度经验", 4, "{4}", "", {}},
     {"天气预报", 19, "{19}", "", {}},
@@ -15,8 +20,8 @@ constexpr SiteDef sites[] = {
     {"剧情查询", 26, "{26}", "", {}},
     {"网盘搜索", 21, "{21}", "", {}},
     {"软件搜索", 17, "{17}", "", {}},
-    {"词典查询", 15, "{15}[", "", {}},
-    {"在线翻译", 16, "{16}[", "", {}},
+    {"词典查询", 15, "{15}[", "dictionary", dictionary_steps},
+    {"在线翻译", 16, "{16}[", "translation", translation_steps},
     {"短网址解析", 14, "{14}[", "", {}},
     {"IP/域名地址查询", 9, "{9}[", "", {}},
     {"手机归属地查询", 10, "{10}[", "", {}},

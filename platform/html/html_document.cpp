@@ -103,13 +103,29 @@ bool is_cell(const GumboNode* node) {
          (node->v.element.tag == GUMBO_TAG_TD || node->v.element.tag == GUMBO_TAG_TH);
 }
 
+// The children of a node that has any: the document, elements and templates.
+const GumboVector* children_of(const GumboNode* node) {
+  switch (node->type) {
+    case GUMBO_NODE_DOCUMENT:
+      return &node->v.document.children;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+      return &node->v.element.children;
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_COMMENT:
+    case GUMBO_NODE_WHITESPACE:
+      break;
+  }
+  return nullptr;
+}
+
 // A cell followed by another cell of its row gets a tab.
 bool has_next_cell(const GumboNode* cell) {
-  const GumboNode* row = cell->parent;
-  if (!row) return false;
-  const GumboVector& siblings = row->v.element.children;
-  for (unsigned k = cell->index_within_parent + 1; k < siblings.length; ++k)
-    if (is_cell(static_cast<const GumboNode*>(siblings.data[k]))) return true;
+  const GumboVector* siblings = cell->parent ? children_of(cell->parent) : nullptr;
+  if (!siblings) return false;
+  for (unsigned k = cell->index_within_parent + 1; k < siblings->length; ++k)
+    if (is_cell(static_cast<const GumboNode*>(siblings->data[k]))) return true;
   return false;
 }
 
@@ -212,13 +228,23 @@ std::string html_body_outer_text(std::string_view utf8_fragment) {
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const GumboNode* node = frame.node;
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT) {
-      if (node->type != GUMBO_NODE_COMMENT) writer.text(node->v.text.text, frame.preformatted > 0);
-      stack.pop_back();
-      continue;
+    // Each kind of node by its own fields: text, CDATA and white space are rendered text;
+    // comments and template contents are never rendered.
+    switch (node->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_WHITESPACE:
+        writer.text(node->v.text.text, frame.preformatted > 0);
+        [[fallthrough]];
+      case GUMBO_NODE_COMMENT:
+      case GUMBO_NODE_TEMPLATE:
+        stack.pop_back();
+        continue;
+      case GUMBO_NODE_DOCUMENT:
+      case GUMBO_NODE_ELEMENT:
+        break;
     }
-    const GumboVector& children =
-        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    const GumboVector& children = *children_of(node);
     const GumboTag tag = node->type == GUMBO_NODE_ELEMENT ? node->v.element.tag : GUMBO_TAG_HTML;
     if (frame.next_child == 0) {
       if (tag == GUMBO_TAG_BR) writer.line_break();

@@ -46,18 +46,8 @@ void slist_append(Slist& list, const std::string& line) {
   }
 }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i], b = prefix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
-std::string_view trim_view(std::string_view s) {
+// A header line without blanks (spaces and tabs) at its ends and CR and LF at its end.
+std::string_view trim_blanks_and_line_end(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() &&
          (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -69,8 +59,8 @@ bool has_header(const std::vector<std::string>& lines, std::string_view name) {
   for (const auto& line : lines) {
     size_t colon = line.find(':');
     if (colon != std::string::npos &&
-        trim_view(std::string_view(line).substr(0, colon)).size() == name.size() &&
-        starts_with_ci(trim_view(std::string_view(line).substr(0, colon)), name))
+        trim_blanks_and_line_end(std::string_view(line).substr(0, colon)).size() == name.size() &&
+        starts_with_ci(trim_blanks_and_line_end(std::string_view(line).substr(0, colon)), name))
       return true;
   }
   return false;
@@ -117,9 +107,10 @@ void visit_fields(std::string_view raw_headers, std::string_view name, Visit vis
     std::string_view line = raw_headers.substr(pos, end - pos);
     pos = end + 1;
     size_t colon = line.find(':');
-    if (colon != std::string_view::npos && trim_view(line.substr(0, colon)).size() == name.size() &&
-        starts_with_ci(trim_view(line.substr(0, colon)), name) &&
-        !visit(trim_view(line.substr(colon + 1))))
+    if (colon != std::string_view::npos &&
+        trim_blanks_and_line_end(line.substr(0, colon)).size() == name.size() &&
+        starts_with_ci(trim_blanks_and_line_end(line.substr(0, colon)), name) &&
+        !visit(trim_blanks_and_line_end(line.substr(colon + 1))))
       return;
   }
 }
@@ -133,7 +124,7 @@ std::optional<int64_t> agreed_length(std::string_view raw_headers) {
   visit_fields(raw_headers, "Content-Length", [&](std::string_view values) {
     while (!values.empty()) {
       size_t comma = values.find(',');
-      std::string_view v = trim_view(values.substr(0, comma));
+      std::string_view v = trim_blanks_and_line_end(values.substr(0, comma));
       values = comma == std::string_view::npos ? std::string_view() : values.substr(comma + 1);
       int64_t n = 0;
       bool digits = !v.empty() && v.size() <= 18;
@@ -172,6 +163,17 @@ bool drops_to_http(const char* from, const std::string& location) {
 }
 
 }  // namespace
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
 
 std::string url_for_header(std::string_view url) {
   return percent_encoded(url, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
@@ -328,7 +330,7 @@ struct Transfer::Impl {
     self->resp.raw_headers.append(line);
     if (starts_with_ci(line, "set-cookie:")) self->saw_set_cookie = true;
     if (starts_with_ci(line, "location:"))
-      self->hop_location = std::string(trim_view(line.substr(9)));
+      self->hop_location = std::string(trim_blanks_and_line_end(line.substr(9)));
     return n;
   }
 
@@ -512,7 +514,7 @@ struct Transfer::Impl {
     }
 
     for (const auto& line : req.headers)
-      if (!trim_view(line).empty()) slist_append(headers, line);
+      if (!trim_blanks_and_line_end(line).empty()) slist_append(headers, line);
     // Only what the caller asks for goes out: no Expect handshake, no Accept or form type
     // of curl's own.
     slist_append(headers, "Expect:");

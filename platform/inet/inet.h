@@ -204,4 +204,8 @@ std::string url_for_header(std::string_view url);
 // when the headers hold none.
 std::string header_field(std::string_view raw_headers, std::string_view name);
 
+// True when text begins with prefix, ASCII letters compared without case, as HTTP compares
+// schemes, header names and host names.
+bool starts_with_ci(std::string_view text, std::string_view prefix);
+
 }  // namespace platform::inet

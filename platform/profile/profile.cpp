@@ -1,16 +1,20 @@
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace platform {
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::mutex& profile_mutex() {
   static std::mutex m;
@@ -24,10 +28,17 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// ASCII letters fold in single-byte characters only: the trail byte of a two-byte GBK
+// character is compared exactly, whatever letter it looks like.
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
+    if (static_cast<unsigned char>(x) >= 0x80) {
+      if (x != y || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+      ++i;
+      continue;
+    }
     if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
     if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
     if (x != y) return false;
@@ -35,19 +46,58 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> read_lines(const std::filesystem::path& file) {
+bool has_line_break(std::string_view s) {
+  return s.find_first_of("\r\n") != s.npos;
+}
+
+// The file as a write finds it. `readable` is false when it exists but could not be read
+// whole (no permission, an I/O error, a folder or a device in its place): such a file is
+// never replaced.
+struct FileContent {
+  bool readable = false;
+  bool exists = false;
+  struct stat st {};
+  std::string bytes;
+};
+
+FileContent read_file(const fs::path& file) {
+  FileContent c;
+  // Non-blocking, so that a named pipe in the file's place cannot hang the open.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    c.readable = errno == ENOENT;
+    return c;
+  }
+  c.exists = true;
+  if (::fstat(fd, &c.st) == 0 && S_ISREG(c.st.st_mode)) {
+    c.readable = true;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        c.bytes.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        c.readable = false;  // an error part-way is no end of the file
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!c.readable) c.bytes.clear();
+  return c;
+}
+
+// Lines without their CR LF; a leading byte-order mark is no part of the first line.
+std::vector<std::string> split_lines(std::string_view content) {
+  if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
   std::vector<std::string> lines;
-  // A folder in the file's place reads as no file (the stream would throw on it).
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return lines;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return lines;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t start = 0;
   while (start < content.size()) {
     size_t nl = content.find('\n', start);
     size_t end = nl == std::string::npos ? content.size() : nl;
-    std::string line = content.substr(start, end - start);
+    std::string line(content.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     if (nl == std::string::npos) break;
@@ -81,31 +131,106 @@ std::string value_of(std::string_view line) {
   return std::string(v);
 }
 
-bool write_all(int fd, const std::string& data) {
+bool write_all_at(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) return false;
+    ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
   return true;
 }
 
-bool replace_file(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-  std::string data;
-  for (const auto& l : lines) {
-    data += l;
-    data += "\r\n";
+// The file a write goes to: a symbolic link is followed to the file it names, so the link
+// stays and the linked file gets the text.
+std::optional<fs::path> write_target(const fs::path& file) {
+  fs::path p = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) return p;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    fs::path link = fs::read_symlink(p, ec);
+    if (ec) return std::nullopt;
+    p = link.is_absolute() ? link : p.parent_path() / link;
   }
-  std::filesystem::path tmp = file;
-  tmp += ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return std::nullopt;  // a loop of links
+}
+
+// A read-only file is refused, as the system refuses to write one; the superuser, whom
+// permissions do not stop, is held to the file's write bits.
+bool read_only(const fs::path& file, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+void sync_folder(const fs::path& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+// Writes the new text over the old one in the file itself, for a folder that takes no
+// temporary file. On a failure the old text is put back as far as possible.
+bool write_in_place(const fs::path& file, const FileContent& old, std::string_view data) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = write_all(fd, data) && ::fsync(fd) == 0;
+  bool ok = write_all_at(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
+            ::fsync(fd) == 0;
+  if (!ok && write_all_at(fd, old.bytes))
+    (void)::ftruncate(fd, static_cast<off_t>(old.bytes.size()));
   ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+enum class Replaced { yes, no, not_here };
+
+// Writes a temporary file in the same folder, with the old file's mode and owner, and
+// renames it over the file. not_here: the folder takes no such file (or it could not get
+// the owner), so the text must go into the file itself.
+Replaced replace_file(const fs::path& file, const FileContent& old, std::string_view data) {
+  static std::atomic<unsigned> serial{0};
+  fs::path tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    tmp = file;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    // A new file gets the usual mode; a replaced one is private until it has the old mode.
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old.exists ? 0600 : 0644);
+    if (fd < 0 && errno != EEXIST) return Replaced::not_here;
+  }
+  if (fd < 0) return Replaced::not_here;
+  struct stat now {};
+  bool owner_kept = true;
+  if (old.exists && ::fstat(fd, &now) == 0 &&
+      (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid))
+    owner_kept = ::fchown(fd, old.st.st_uid, old.st.st_gid) == 0;
+  bool ok = owner_kept && write_all_at(fd, data) && ::fsync(fd) == 0 &&
+            (!old.exists || ::fchmod(fd, old.st.st_mode & 07777) == 0);
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return owner_kept ? Replaced::no : Replaced::not_here;
+  }
+  sync_folder(file.parent_path());
+  return Replaced::yes;
+}
+
+bool store(const fs::path& file, const FileContent& old, std::string_view data) {
+  switch (replace_file(file, old, data)) {
+    case Replaced::yes:
+      return true;
+    case Replaced::not_here:
+      return old.exists && write_in_place(file, old, data);
+    case Replaced::no:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -113,8 +238,9 @@ bool replace_file(const std::filesystem::path& file, const std::vector<std::stri
 std::string profile_read(const std::filesystem::path& file, std::string_view section,
                          std::string_view key) {
   std::lock_guard lock(profile_mutex());
+  const FileContent content = read_file(file);
   bool in_section = false, section_seen = false;
-  for (const auto& line : read_lines(file)) {
+  for (const auto& line : split_lines(content.bytes)) {
     if (auto s = section_of(line)) {
       // Only the first section of that name is read, as the profile functions do.
       if (in_section) break;
@@ -130,10 +256,16 @@ std::string profile_read(const std::filesystem::path& file, std::string_view sec
 
 bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value) {
+  // A line break would start a line of its own: another key, or another section.
+  if (has_line_break(section) || has_line_break(key) || (value && has_line_break(*value)))
+    return false;
   std::lock_guard lock(profile_mutex());
-  std::vector<std::string> lines = read_lines(file);
-  const std::string new_line =
-      value ? std::string(key) + "=" + std::string(*value) : std::string();
+  const std::optional<fs::path> target = write_target(file);
+  if (!target) return false;
+  const FileContent content = read_file(*target);
+  if (!content.readable) return false;
+  std::vector<std::string> lines = split_lines(content.bytes);
+  const std::string new_line = value ? std::string(key) + "=" + std::string(*value) : std::string();
 
   // Find the first section of that name and, within it, the key and the last line that
   // holds anything, after which a new key goes.
@@ -169,12 +301,23 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(new_line);
   }
-  return replace_file(file, lines);
+  if (content.exists && read_only(*target, content.st)) return false;
+
+  std::string data(content.bytes.starts_with(kByteOrderMark) ? kByteOrderMark : "");
+  for (const auto& l : lines) {
+    data += l;
+    data += "\r\n";
+  }
+  return store(*target, content, data);
 }
 
 bool profile_writable(const std::filesystem::path& file) {
   std::lock_guard lock(profile_mutex());
-  return replace_file(file, read_lines(file));
+  const std::optional<fs::path> target = write_target(file);
+  if (!target) return false;
+  const FileContent content = read_file(*target);
+  if (!content.readable || (content.exists && read_only(*target, content.st))) return false;
+  return store(*target, content, content.bytes);
 }
 
 }  // namespace platform

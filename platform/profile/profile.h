@@ -3,8 +3,11 @@
 // that the settings rely on: section and key names compare without regard to ASCII case,
 // the first matching section and key win, blanks around names and values are ignored,
 // and a value in matching quotes loses them. Files are GBK bytes with CR LF lines.
-// One lock serialises every access from every thread, and each write goes to a temporary
-// file that is renamed over the old one, so a crash never leaves half a file.
+// A leading UTF-8 byte-order mark is skipped and kept. One lock serialises every access
+// from every thread, and each write goes to a temporary file that takes the old file's mode
+// and owner and is renamed over it, so a crash never leaves half a file; a link is written
+// through to the file it names, and only where the folder takes no temporary file is the
+// file written in place.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,12 +19,14 @@ namespace platform {
 std::string profile_read(const std::filesystem::path& file, std::string_view section,
                          std::string_view key);
 // Stores the value (no value deletes the key); creates the file and the section as needed.
-// Returns false when the file could not be written; the old file is then unchanged.
+// Returns false when nothing was stored, and the old file is then unchanged: a file that
+// could not be read whole, a read-only file, a file that could not be written, a name or
+// value holding CR or LF.
 bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value);
 
-// Whether the file can be written: it is written again as it stands, the same way every
-// write goes (a temporary file beside it, renamed over it).
+// Whether the file can be written: it is written again as it stands, byte for byte, the
+// same way every write goes.
 bool profile_writable(const std::filesystem::path& file);
 
 }  // namespace platform

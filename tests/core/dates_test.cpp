@@ -81,7 +81,6 @@ TEST(Dates, UnixTime) {
   // Thirteen digits are milliseconds.
   EXPECT_NEAR(unix_time_to_datetime(1797552000123LL), at(2026, 12, 18, 8), 1e-9);
   EXPECT_NEAR(unix_time_to_datetime(1600, false), at(1970, 1, 1, 8, 0, 2), 1e-9);
-  EXPECT_EQ(get_windows_version_code(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/codepage/codepage.h"
 
 namespace {
@@ -18,6 +20,27 @@ TEST(Conversions, UpToTheFirstZero) {
   EXPECT_EQ(utf8_to_gbk("\xE4\xB8\xAD\xE6\x96\x87"), "中文");
   EXPECT_EQ(gbk_to_utf8_text("中文"), "\xE4\xB8\xAD\xE6\x96\x87");
   EXPECT_EQ(utf8_to_ansi("\xF0\x9F\x98\x80!"), "?!");  // missing in GBK: the default character
+}
+
+// The two conversions that the system describes through UTF-16 give what that way gives,
+// for any bytes: broken sequences, characters GBK lacks, cut characters, zeros.
+TEST(Conversions, StraightConversionsMatchTheWayThroughUtf16) {
+  const std::string pieces[] = {"a",        "中",       "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                "\xE4\xB8", "\xC0\xAF", "\xED\xA0\x80", "\x80",
+                                "\xFF",     "\xA1",     "\x81\x30",     std::string(1, '\0'),
+                                "\xB0\x41", "\r\n"};
+  std::mt19937 gen(3);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(gen() % 10); k > 0; --k)
+      text += pieces[gen() % std::size(pieces)];
+    ASSERT_EQ(utf8_to_gbk(text),
+              utf16_to_codepage_text(text_to_utf16(text, 65001, false), 936, true))
+        << text;
+    ASSERT_EQ(gbk_to_utf8_text(text),
+              utf16_to_codepage_text(text_to_utf16(text, 936, true), 65001, true))
+        << text;
+  }
 }
 
 TEST(DecodeUnicodeEscapes, Table) {

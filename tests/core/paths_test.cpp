@@ -37,6 +37,24 @@ TEST_F(ProgramPaths, ResolvesCaseInsensitivelyAndCreatesLowerCase) {
   EXPECT_EQ(song, dir_ / "userdata" / "Song.dat");
 }
 
+// Names on disk are UTF-8, where a character can take three bytes: a path is split and
+// its letters fold as UTF-8, never as GBK.
+TEST_F(ProgramPaths, ResolvesNamesWithChineseCharacters) {
+  fs::create_directories(dir_ / gbk_to_path("音") / "Sub");
+  std::ofstream(dir_ / gbk_to_path("音") / "ABC.txt") << "x";
+  fs::create_directories(dir_ / gbk_to_path("歌abc"));
+  const struct {
+    const char* windows_path;
+    fs::path want;
+  } cases[] = {
+      {"\\音\\abc.txt", dir_ / gbk_to_path("音") / "ABC.txt"},
+      {"\\音\\sub\\", dir_ / gbk_to_path("音") / "Sub"},
+      {"\\歌ABC\\x.dat", dir_ / gbk_to_path("歌abc") / "x.dat"},
+      {"\\新AB\\Song.dat", dir_ / gbk_to_path("新ab") / "Song.dat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(program_path(c.windows_path), c.want) << c.windows_path;
+}
+
 TEST(SafeFileName, NeverLeavesItsFolder) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"a/b\\c", "a／b＼c"},

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/paths.h"
@@ -50,7 +55,16 @@ TEST(IniCipher, RoundTripsLongTextsPastTheStreamWrap) {
 
 TEST(IniCipher, GarbageNeverFails) {
   IniCipher c;
-  c.decrypt("zz,not hex,1", "k");  // meaningless, but no error
+  // Characters other than hexadecimal digits count as 0, so garbage deciphers as the digit
+  // text it stands for: "zz,not hex,1" is read as "zz" "no" "t " "he" "x1", that is 00, 00,
+  // 00, 0E and 01.
+  const std::string key = "brackenfieldow37";
+  EXPECT_EQ(c.decrypt("zz,not hex,1", key), c.decrypt("00,00,00,0E,01,", key));
+  EXPECT_EQ(c.decrypt("x1,q", key), c.decrypt("01,00,", key));
+  EXPECT_EQ(c.decrypt(",,,", key), "");
+  // The plain text ends at its first zero byte.
+  EXPECT_EQ(c.decrypt(c.encrypt(std::string("ab\0cd", 5), key), key), "ab");
+  EXPECT_EQ(c.decrypt("8", key), c.decrypt("08", key));  // a last single digit stands alone
   EXPECT_EQ(c.decrypt("", "k"), "");
   EXPECT_EQ(hex_to_int("fF"), 255);
   EXPECT_EQ(hex_to_int("1a2"), 0x1A2);
@@ -119,8 +133,8 @@ TEST_F(ConfigStore, ConcurrentWritersLoseNothing) {
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([t] {
       for (int i = 0; i < 25; ++i)
-        write_config_value("s" + std::to_string(t % 2), "k" + std::to_string(t) + "_" +
-                           std::to_string(i), std::to_string(i));
+        write_config_value("s" + std::to_string(t % 2),
+                           "k" + std::to_string(t) + "_" + std::to_string(i), std::to_string(i));
     });
   for (auto& th : threads) th.join();
   for (int t = 0; t < 8; ++t)
@@ -128,6 +142,144 @@ TEST_F(ConfigStore, ConcurrentWritersLoseNothing) {
       ASSERT_EQ(read_config_value("s" + std::to_string(t % 2),
                                   "k" + std::to_string(t) + "_" + std::to_string(i)),
                 std::to_string(i));
+}
+
+// Runs f in a child process as a user whom permissions stop (nobody, when the tests run as
+// the superuser, whom they do not); f's result, or false when the child could not run.
+bool in_unprivileged_child(const std::function<bool()>& f) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    ::_exit(f() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ConfigFile : public ConfigStore {
+ protected:
+  std::filesystem::path file() const { return folder_.path() / "config.ini"; }
+  void put(const std::string& text) { std::ofstream(file(), std::ios::binary) << text; }
+  static constexpr char kText[] = "[settings]\r\nopenhide=1\r\n[tts]\r\nvoice=v\r\n";
+};
+
+TEST_F(ConfigFile, AFolderInItsPlaceReadsAsEmptyValues) {
+  std::filesystem::create_directory(file());
+  EXPECT_EQ(read_config_value("settings", "openhide"), "");
+  EXPECT_FALSE(write_config_value("settings", "openhide", "1"));
+  EXPECT_EQ(config_cipher_value(1, "settings", "city"), "");
+  EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
+TEST_F(ConfigFile, AFileThatCannotBeReadIsNeverReplaced) {
+  put(kText);
+  ::chmod(file().c_str(), 0222);  // writable, not readable
+  ::chmod(folder_.path().c_str(), 0777);
+  EXPECT_FALSE(in_unprivileged_child([] { return write_config_value("location", "cabin", "3"); }));
+  ::chmod(file().c_str(), 0644);
+  EXPECT_EQ(config_text(), kText);
+}
+
+TEST_F(ConfigFile, ReplacedFileKeepsItsModeOwnerAndLink) {
+  put(kText);
+  ::chmod(file().c_str(), 0600);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
+  }
+  ASSERT_TRUE(write_config_value("settings", "eschide", "0"));
+  struct stat st {};
+  ASSERT_EQ(::stat(file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, root ? 65534u : ::geteuid());
+  EXPECT_EQ(read_config_value("settings", "eschide"), "0");
+
+  // A link stays a link; the file it names gets the text.
+  const auto real = folder_.path() / "real" / "shared.ini";
+  std::filesystem::create_directory(real.parent_path());
+  std::filesystem::rename(file(), real);
+  std::filesystem::create_symlink("real/shared.ini", file());
+  ASSERT_TRUE(write_config_value("location", "cabin", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(file()));
+  std::ifstream in(real, std::ios::binary);
+  const std::string linked((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(linked.find("cabin=2\r\n"), std::string::npos);
+  EXPECT_NE(linked.find("eschide=0\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigFile, AReadOnlyFileIsRefused) {
+  put(kText);
+  ::chmod(file().c_str(), 0444);
+  EXPECT_FALSE(write_config_value("settings", "openhide", "0"));
+  EXPECT_EQ(config_cipher_value(2, "others", "WID", "2026年12月18日"), "");
+  EXPECT_EQ(read_config_value("settings", "openhide"), "1");
+  ::chmod(file().c_str(), 0644);
+  EXPECT_EQ(config_text(), kText);
+}
+
+TEST_F(ConfigFile, AFolderWithoutRoomForATemporaryFileIsWrittenInPlace) {
+  put(kText);
+  // The child can write the file but not the folder.
+  ::chmod(file().c_str(), 0666);
+  ::chmod(folder_.path().c_str(), 0555);
+  struct stat before {};
+  ::stat(file().c_str(), &before);
+  const bool stored = in_unprivileged_child([] {
+    return write_config_value("tts", "voice", "新") && read_config_value("tts", "voice") == "新";
+  });
+  ::chmod(folder_.path().c_str(), 0755);
+  EXPECT_TRUE(stored);
+  struct stat after {};
+  ::stat(file().c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+}
+
+TEST_F(ConfigFile, AFailedWriteNeverLooksStored) {
+  // A folder that takes no file, and no file to write into.
+  ::chmod(folder_.path().c_str(), 0555);
+  const bool failed = in_unprivileged_child([] {
+    return !write_config_value("settings", "openhide", "1") &&
+           config_cipher_value(2, "others", "WID", "2026年12月18日").empty();
+  });
+  ::chmod(folder_.path().c_str(), 0755);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(write_config_value("settings", "openhide", "1"));
+  EXPECT_EQ(config_cipher_value(2, "others", "WID", "2026年12月18日"), "1");
+}
+
+TEST_F(ConfigFile, ALeadingByteOrderMarkIsSkippedAndKept) {
+  put("\xEF\xBB\xBF[settings]\r\nopenhide=1\r\n");
+  EXPECT_EQ(read_config_value("settings", "openhide"), "1");
+  ASSERT_TRUE(write_config_value("settings", "eschide", "0"));
+  EXPECT_EQ(config_text(), "\xEF\xBB\xBF[settings]\r\nopenhide=1\r\neschide=0\r\n");
+}
+
+TEST_F(ConfigFile, CaseFoldsOnlyInSingleByteCharacters) {
+  ASSERT_TRUE(write_config_value("location", "\xB0\x41", "upper"));
+  EXPECT_EQ(read_config_value("location", "\xB0\x61"), "");
+  ASSERT_TRUE(write_config_value("location", "\xB0\x61", "lower"));
+  EXPECT_EQ(read_config_value("location", "\xB0\x41"), "upper");
+  EXPECT_EQ(read_config_value("LOCATION", "\xB0\x61"), "lower");
+}
+
+TEST_F(ConfigFile, ALineBreakInAValueOrNameIsRefused) {
+  put(kText);
+  const struct {
+    const char *section, *key, *value;
+  } cases[] = {
+      {"settings", "path", "/a\n[tts]\nvoice=x"},
+      {"settings", "path", "/a\rb"},
+      {"settings", "pa\nth", "x"},
+      {"sett\r\nings", "path", "x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(write_config_value(c.section, c.key, c.value)) << c.value;
+    EXPECT_EQ(config_cipher_value(1, c.section, c.key), "");
+  }
+  EXPECT_EQ(read_config_value("tts", "voice"), "v");
+  EXPECT_EQ(config_text(), kText);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // Two-byte characters whose trail bytes are ASCII markers: "[" 0x5B, "}" 0x7D, "A" 0x41.
@@ -33,6 +35,69 @@ TEST(Text, FindNeverStartsOnATrailByte) {
   for (const auto& c : cases)
     EXPECT_EQ(text_find(c.text, c.needle, c.start, c.ignore_case), c.want)
         << c.text << " / " << c.needle;
+}
+
+// The definition of a find: walk the characters from the text's first byte and take the
+// first match at or after start.
+int reference_find(std::string_view text, std::string_view needle, int start, bool ignore_case) {
+  if (start < 1) start = 1;
+  const size_t from = static_cast<size_t>(start - 1);
+  if (from > text.size()) return -1;
+  if (needle.empty()) return from < text.size() ? start : -1;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < text.size(); i += is_lead_byte(text[i]) && i + 1 < text.size() ? 2 : 1) {
+    if (i < from || i + needle.size() > text.size()) continue;
+    bool match = true;
+    for (size_t k = 0; match && k < needle.size(); ++k) {
+      const char a = text[i + k], b = needle[k];
+      if (is_lead_byte(a) && ignore_case) {
+        match = a == b && k + 1 < needle.size() && text[i + k + 1] == needle[k + 1];
+        ++k;
+      } else {
+        match = ignore_case ? fold(a) == fold(b) : a == b;
+      }
+    }
+    if (match) return static_cast<int>(i + 1);
+  }
+  return -1;
+}
+
+// Texts of markers, letters and two-byte characters whose second bytes are those markers
+// and letters, searched from every start, forwards, backwards and in jumps.
+TEST(Text, FindAndScannerAgreeWithTheWalkFromTheFirstByte) {
+  const std::string alphabet[] = {"[",        "a",        "A",        "<",    "\xB0\x5B",
+                                  "\xB0\x41", "\xB0\xB0", "\xC4\x61", "\r\n", "\xB0"};
+  const std::string needles[] = {"[", "a", "<a", "\xB0", "\xB0\x5B", "\x5B\xB0", "A[", ""};
+  std::mt19937 gen(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(gen() % 40);
+    for (int k = 0; k < pieces; ++k) text += alphabet[gen() % std::size(alphabet)];
+    const int n = static_cast<int>(text.size());
+    for (const auto& needle : needles) {
+      for (bool ci : {false, true}) {
+        TextScanner forward(text), backward(text), jumping(text);
+        for (int start = 0; start <= n + 1; ++start) {
+          const int want = reference_find(text, needle, start, ci);
+          ASSERT_EQ(text_find(text, needle, start, ci), want) << text << " @" << start;
+          ASSERT_EQ(forward.find(needle, start, ci), want) << text << " @" << start;
+          ASSERT_EQ(backward.find(needle, n + 1 - start, ci),
+                    reference_find(text, needle, n + 1 - start, ci));
+          const int jump = static_cast<int>(gen() % (n + 2));
+          ASSERT_EQ(jumping.find(needle, jump, ci), reference_find(text, needle, jump, ci));
+        }
+        // The loop of finds that cuts a page: each search resumes after the last match.
+        std::vector<int> all, want_all;
+        for (int p = forward.find(needle, 1, ci); p > 0 && !needle.empty();
+             p = forward.find(needle, p + 1, ci))
+          all.push_back(p);
+        for (int p = reference_find(text, needle, 1, ci); p > 0 && !needle.empty();
+             p = reference_find(text, needle, p + 1, ci))
+          want_all.push_back(p);
+        ASSERT_EQ(all, want_all) << text;
+      }
+    }
+  }
 }
 
 TEST(Text, FindLastAndCount) {
@@ -82,12 +147,12 @@ TEST(Text, SplitDropsOnlyTheFinalEmptyPiece) {
 }
 
 TEST(Text, TrimTakesBlanksAndFullWidthSpaces) {
-  EXPECT_EQ(text_trim("  \t a b \r\n"), "a b");
-  EXPECT_EQ(text_trim("　中　"), "中");
-  EXPECT_EQ(text_trim("   "), "");
+  EXPECT_EQ(trim_spaces_and_controls("  \t a b \r\n"), "a b");
+  EXPECT_EQ(trim_spaces_and_controls("　中　"), "中");
+  EXPECT_EQ(trim_spaces_and_controls("   "), "");
   // "啊" is B0 A1: its trail byte and the next lead byte are not a full-width space.
-  EXPECT_EQ(text_trim("啊　 "), "啊");
-  EXPECT_EQ(text_trim("\xA1\xB0\xA1"), "\xA1\xB0\xA1");
+  EXPECT_EQ(trim_spaces_and_controls("啊　 "), "啊");
+  EXPECT_EQ(trim_spaces_and_controls("\xA1\xB0\xA1"), "\xA1\xB0\xA1");
 }
 
 TEST(Text, CaseFoldingLeavesTrailBytes) {

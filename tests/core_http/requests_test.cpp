@@ -20,8 +20,8 @@ TEST(CookieText, HeaderSplittersAndMerge) {
   EXPECT_EQ(header_value("Referer: http://a:8080/x"), "http://a:8080/x");
   EXPECT_EQ(header_name("no colon"), "");
   EXPECT_EQ(header_value("no colon"), "");
-  EXPECT_EQ(trim_blanks("\xA1\xA1 a\tb \xA1\xA1"), "a\tb");
-  EXPECT_EQ(trim_blanks("\tx\r\n"), "\tx\r\n");  // tabs and line ends are no blanks
+  EXPECT_EQ(trim_spaces("\xA1\xA1 a\tb \xA1\xA1"), "a\tb");
+  EXPECT_EQ(trim_spaces("\tx\r\n"), "\tx\r\n");  // tabs and line ends are no blanks
 
   std::string old_cookies = "b=0; c=3";
   std::string fresh = "a=1; b=2";

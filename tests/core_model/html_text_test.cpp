@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/text.h"
+
 namespace {
 
 struct Case {
@@ -36,6 +40,10 @@ const Case rule_cases[] = {
      "</table>",
      "名称价格\r\n书12\r\n"},
     {"broken tags", "<div class=\"a\"<p>text</div><br", "text<br\r\n"},
+    {"a copy of an earlier script inside a later one went first",
+     "<script>A</script>x<script>B <script>A</script> C</script>y", "xy\r\n"},
+    {"a script tag that a removal joins goes in a later round",
+     "<scr<script>x</script>ipt>y</script>z", "z\r\n"},
     {"no markup", "plain", "plain\r\n"},
     {"empty", "", ""},
 };
@@ -46,6 +54,49 @@ TEST(HtmlToText, RuleCases) {
     const std::string result = html_to_text(text, 0);
     EXPECT_EQ(result, c.text) << c.name;
     EXPECT_EQ(text, c.text) << c.name;  // the caller's text is replaced
+  }
+}
+
+// The rules as they are stated, round by round (slow on large pages, plain to read).
+std::string rules_round_by_round(std::string t) {
+  const struct {
+    std::string_view open, close;
+    bool ignore_case;
+  } kinds[] = {{"<script", "</script>", true}, {"<style", "</style>", true}, {"<", ">", false}};
+  for (const auto& k : kinds) {
+    for (;;) {
+      const int s = text_find(t, k.open, 1, k.ignore_case);
+      const int e = s < 0 ? -1 : text_find(t, k.close, s, k.ignore_case);
+      if (e < 0) break;
+      t = text_replace(t, text_mid(t, s, e + static_cast<int>(k.close.size()) - s), "",
+                       k.ignore_case);
+    }
+  }
+  const std::pair<std::string_view, std::string_view> entities[] = {
+      {"&nbsp;", " "},  {"\t", ""},       {"&#183;", "·"},   {"&mdash;", "—"},  {"&#8212;", "—"},
+      {"&ldquo;", "“"}, {"&rdquo;", "”"}, {"&lt;", "<"},     {"&amp;", "&"},    {"&gt;", ">"},
+      {"&quot;", "\""}, {"&apos;", "'"},  {"&hellip;", "…"}, {"&middot;", "·"}, {"&nbsp", " "}};
+  for (const auto& [from, to] : entities) t = text_replace(t, from, to, from.starts_with("&nbsp"));
+  std::string out;
+  for (const auto& line : text_split(t, "\r\n"))
+    if (line.find_first_not_of(" \t\n\r\f\v") != std::string::npos) out += line + "\r\n";
+  return text_replace(out, "#huanhang#", "\r\n");
+}
+
+// Pages made of pieces of tags, whole and cut, nested, repeated, in other letter cases,
+// and behind lead bytes: the one-pass conversion gives what the rounds give.
+TEST(HtmlToText, AgreesWithTheRulesRoundByRound) {
+  const std::string pieces[] = {"<script>", "</script>", "<SCRIPT>", "<scr", "ipt>",  "</scr",
+                                "<style>",  "</style>",  "<STYLE ",  "<b>",  "</b>",  "<",
+                                ">",        "x",         "中",       "\xB0", "\xB0<", " ",
+                                "\r\n",     "&nbsp;",    "&amp;lt;"};
+  std::mt19937 gen(11);
+  for (int round = 0; round < 6000; ++round) {
+    std::string page;
+    for (int k = static_cast<int>(gen() % 24); k > 0; --k)
+      page += pieces[gen() % std::size(pieces)];
+    std::string text = page;
+    ASSERT_EQ(html_to_text(text, 0), rules_round_by_round(page)) << page;
   }
 }
 
@@ -66,6 +117,11 @@ TEST(HtmlToText, Mode1CollectsAbsoluteHttpLinks) {
                    }));
   EXPECT_EQ(page, "第一章单引号相对安全\r\n两行\r\n文字\r\n");
 
+  // A two-byte character whose second byte is "h" does not start a link mark.
+  std::string planted = "\xB0href=\"http://planted.example/\">x</a><a href=\"http://ok/\">y</a>";
+  html_to_text(planted, 1, &links);
+  EXPECT_EQ(links, std::vector<std::string>{"y<link>http://ok/"});
+
   std::vector<std::string> untouched{"keep"};
   std::string again = "<a href=\"http://a/\">x</a>";
   html_to_text(again, 0, &untouched);
@@ -83,6 +139,28 @@ TEST(HtmlToTextMshtml, GbkFragments) {
     std::string fragment = html;
     EXPECT_EQ(html_to_text_mshtml(fragment), text) << html;
     EXPECT_EQ(fragment, text);
+  }
+}
+
+// Every kind of node the parser makes, from markup a page may carry; run under the
+// sanitizers, a node read as the wrong kind shows as a bad read.
+TEST(HtmlToTextMshtml, UnusualMarkup) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a<template><b>hidden</b>x</template>b", "ab"},
+      {"<template><td>1</td><td>2</td></template>c", "c"},
+      {"<svg><text>矢量</text><![CDATA[x<y]]></svg>", "矢量x<y"},
+      {"<math><mi>x</mi><mo>+</mo><mn>1</mn></math>", "x+1"},
+      {"<noscript>off</noscript>on", "on"},
+      {"<frameset><frame src=\"a\"></frameset>f", "f"},
+      {"a<!-- never closed b", "a"},
+      {"a<!--x-->b<!---->c", "abc"},
+      {std::string("a\0b", 3), "ab"},
+      {"<table><tr><td>一</td><td>二</td></tr></table>", "一\t二"},
+      {"  \r\n  ", ""},
+  };
+  for (const auto& [html, text] : cases) {
+    std::string fragment = html;
+    EXPECT_EQ(html_to_text_mshtml(fragment), text) << html;
   }
 }
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "tests/core_model/recording_view.h"
-#include "userlists/encrypted_file.h"
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/daily_services.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
-#include "userlists/encrypted_file.h"
 
 struct QueryRun {
   std::string entry;

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/encrypted_file.h"
 #include "core/text.h"
 #include "mainwindow/chime.h"
-#include "userlists/encrypted_file.h"
 
 namespace {
 

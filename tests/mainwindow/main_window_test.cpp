@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "output/speech_library.h"
 #include "tests/mainwindow/window_fixture.h"
-#include "userlists/encrypted_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 namespace fs = std::filesystem;
 

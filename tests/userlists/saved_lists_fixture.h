@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/dialog_answers.h"
-#include "userlists/encrypted_file.h"
 #include "userlists/recent_lists.h"
 
 class SavedListsTest : public testing::Test {

@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "tests/core/temp_folder.h"
-#include "userlists/encrypted_file.h"
 #include "userlists/recent_lists.h"
 
 namespace {

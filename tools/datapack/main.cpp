@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/encrypted_file.h"
 #include "tools/datapack/datapack.h"
-#include "userlists/encrypted_file.h"
 
 namespace fs = std::filesystem;
 

@@ -81,6 +81,7 @@ class HeadlessHost : public ChannelHost {
                                         std::string_view initial) override;
   std::string clipboard_text() const override { return clipboard; }
   // The item title and the item lines are those of items.
+  void load_search_history(std::string_view kind) override { search_kind = kind; }
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
   ItemState& item_state() override { return items; }
@@ -110,6 +111,7 @@ class HeadlessHost : public ChannelHost {
   int deleted_entries = 0, browser_opened = 0;
   std::vector<std::string> browser_addresses;
   std::array<std::vector<std::string>, row_array_count> arrays;
+  std::string search_kind;
 
  private:
   const ControlState& state(HostControl control) const;

@@ -4,10 +4,10 @@
 
 #include "channels/novel/novel_steps.h"
 #include "channels/table/channel_table.h"
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "tests/channels/channel_run_test.h"
-#include "userlists/encrypted_file.h"
 #include "userlists/favourites.h"
 #include "userlists/saved_list_file.h"
 

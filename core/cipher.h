@@ -20,7 +20,8 @@ void rc4_skip(Rc4State& state, size_t count);
 // XORs the next count stream bytes into buffer.
 void rc4_xor(Rc4State& state, uint8_t* buffer, size_t count);
 
-std::array<uint8_t, 16> md5_digest(std::string_view bytes);
+// The MD5 digest of the bytes (Nettle's).
+std::array<uint8_t, 16> md5_of(std::string_view bytes);
 // The 16 MD5 digest bytes of the password in reverse order, each as two lower-case hex
 // characters (32 characters).
 std::string password_digest_text(std::string_view password);

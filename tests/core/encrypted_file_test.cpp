@@ -1,4 +1,4 @@
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -55,18 +55,18 @@ class EncryptedFileTest : public ::testing::Test {
 };
 
 TEST(Cipher, Md5AndDigestText) {
-  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_digest("").data()), 16)),
+  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_of("").data()), 16)),
             "d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_digest("abc").data()), 16)),
+  EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(md5_of("abc").data()), 16)),
             "900150983cd24fb0d6963f7d28e17f72");
   // 56 to 64 bytes need a second padding block.
-  EXPECT_EQ(hex(std::string(
-                reinterpret_cast<const char*>(
-                    md5_digest("12345678901234567890123456789012345678901234567890123456789012"
-                               "345678901234567890")
-                        .data()),
-                16)),
-            "57edf4a22be3c955ac49da2e2107b67a");
+  EXPECT_EQ(
+      hex(std::string(reinterpret_cast<const char*>(
+                          md5_of("12345678901234567890123456789012345678901234567890123456789012"
+                                 "345678901234567890")
+                              .data()),
+                      16)),
+      "57edf4a22be3c955ac49da2e2107b67a");
   EXPECT_EQ(password_digest_text(""), "7e42f8ec980980e904b2008fd98c1dd4");
   EXPECT_EQ(password_digest_text(item_password), "7345eaae64939b32b883fe57f68fb512");
 }
@@ -143,6 +143,33 @@ TEST_F(EncryptedFileTest, SplitWritesMatchOneWriteAcrossBlocks) {
   const FileText all = r->read_whole_text();
   EXPECT_EQ(all.text, text);
   EXPECT_FALSE(all.damaged);
+}
+
+// A long range is enciphered by several threads, whole blocks each: the bytes are those of
+// block-sized pieces enciphered one after the other, whatever the range's start and length.
+TEST_F(EncryptedFileTest, LongRangesMatchBlockByBlock) {
+  auto f = EncryptedFile::open(dir_ / "long.dat", open_create, share_deny_none, item_password);
+  ASSERT_TRUE(f);
+  const std::string text = pattern_text(300 * 4096 + 77, 5);
+  const struct {
+    int position, count;
+  } ranges[] = {{0, 300 * 4096 + 77},
+                {100, 200 * 4096},
+                {4096 * 7 - 1, 65 * 4096 + 2},
+                {4096 * 3, 16 * 4096}};
+  for (const auto& r : ranges) {
+    std::string whole = text.substr(0, static_cast<size_t>(r.count));
+    f->crypt(r.position, whole.data(), r.count);
+    std::string pieces = text.substr(0, static_cast<size_t>(r.count));
+    for (int at = 0; at < r.count;) {
+      const int n = std::min(4096 - (r.position + at) % 4096, r.count - at);
+      f->crypt(r.position + at, pieces.data() + at, n);
+      at += n;
+    }
+    EXPECT_EQ(whole, pieces) << r.position << " " << r.count;
+    f->crypt(r.position, whole.data(), r.count);
+    EXPECT_EQ(whole, text.substr(0, static_cast<size_t>(r.count)));
+  }
 }
 
 TEST_F(EncryptedFileTest, RewriteShorterLeavesNoTraceAndKeepsCaller) {
@@ -284,8 +311,21 @@ TEST_F(EncryptedFileTest, TerminatorsCutTheText) {
        "\xb0\x1a"
        "x",
        false},  // lead byte takes the next non-zero byte
-      {std::string("\xb0\0x", 3), "\xb0", true},
-      {"abc\xb0", "abc\xb0", true},  // last character cut in half
+      // An end-of-file mark is the second byte of a character after an odd run of lead
+      // bytes only.
+      {"\xb0\xb0\x1a"
+       "x",
+       "\xb0\xb0", true},
+      {"\xb0\xb0\xb0\x1a"
+       "x\x1a",
+       "\xb0\xb0\xb0\x1a"
+       "x",
+       false},
+      {"a\xb0\x1a\xb0\x1a\x1a", "a\xb0\x1a\xb0\x1a", false},
+      // A character cut in half is dropped.
+      {std::string("\xb0\0x", 3), "", true},
+      {std::string("ab\xb0\0", 4), "ab", true},
+      {"abc\xb0", "abc", true},
       {"", "", false},
   };
   const fs::path p = dir_ / "t.dat";

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "userlists/cipher.h"
+#include "core/cipher.h"
 
 // Open modes, as the callers number them.
 inline constexpr int open_read = 1;             // existing file, reading
@@ -34,7 +34,8 @@ std::string data_password(std::string_view kind_word);
 
 // The whole text of a file as the readers see it. `damaged` says that the file did not read
 // as a whole text: a read error, bytes after the terminator that cut the text short, or a
-// last character cut in half. The text is what could be read either way.
+// last character cut in half (which the text leaves out). The text is what could be read
+// either way.
 struct FileText {
   std::string text;
   bool opened = false;
@@ -69,7 +70,7 @@ class EncryptedFile {
   void crypt(int position, char* buffer, int count) const;
 
   // From the current position to the end of the file, cut at the first 0x00 or 0x1A that
-  // does not follow a GBK lead byte.
+  // does not follow a GBK lead byte; a lead byte without its second byte is left out.
   FileText read_whole_text();
   // The text's bytes exactly, at the current position.
   bool write_text(std::string_view text);

@@ -1,4 +1,4 @@
-#include "userlists/encrypted_file.h"
+#include "core/encrypted_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #ifndef TESSARIN_DATA_PASSWORD_PREFIX
@@ -25,6 +27,15 @@ constexpr int block_size = 4096;
 
 }  // namespace
 
+// What the handles on one file share.
+struct SharedFile {
+  std::vector<EncryptedFile::Impl*> handles;
+  // Held shared while a handle reads or writes, exclusively while a rewrite puts the new
+  // file under every handle, so that no read takes one version's length and the other's
+  // bytes.
+  std::shared_mutex swap;
+};
+
 struct EncryptedFile::Impl {
   std::string key;  // canonical path: the identity under which sharing is checked
   int fd = -1;
@@ -35,6 +46,7 @@ struct EncryptedFile::Impl {
   bool cipher = false;
   std::string digest;
   Rc4State master;
+  std::shared_ptr<SharedFile> shared;
 
   int open_flags() const {
     return (can_read && can_write ? O_RDWR : can_write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
@@ -45,8 +57,8 @@ namespace {
 
 // Open handles by file, for the emulated share modes.
 std::mutex registry_mutex;
-std::map<std::string, std::vector<EncryptedFile::Impl*>>& registry() {
-  static std::map<std::string, std::vector<EncryptedFile::Impl*>> open_files;
+std::map<std::string, std::shared_ptr<SharedFile>>& registry() {
+  static std::map<std::string, std::shared_ptr<SharedFile>> open_files;
   return open_files;
 }
 
@@ -66,8 +78,8 @@ void unregister(EncryptedFile::Impl* impl) {
   auto& files = registry();
   auto it = files.find(impl->key);
   if (it == files.end()) return;
-  std::erase(it->second, impl);
-  if (it->second.empty()) files.erase(it);
+  std::erase(it->second->handles, impl);
+  if (it->second->handles.empty()) files.erase(it);
 }
 
 bool write_all_at(int fd, const char* data, size_t count, int64_t at) {
@@ -100,6 +112,40 @@ int64_t read_all_at(int fd, char* data, size_t count, int64_t at, bool& error) {
     count -= static_cast<size_t>(n);
   }
   return total;
+}
+
+bool is_lead(char c) {
+  return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Where the readers' text ends: at the first 0x00, or at the first 0x1A that is not the
+// second byte of a character (a lead byte takes the next non-zero byte with it). A lead
+// byte without its second byte is left out, so that a reader never gets half a character
+// (and never stores one back).
+struct TextEnd {
+  size_t end;
+  bool half_character;
+};
+
+TextEnd text_end(std::string_view bytes) {
+  // A character starts right after a byte below 0x80, and from there a run of bytes of
+  // 0x80 and above is made of pairs; `known` is a character start at or before `at`.
+  const auto inside_pair = [&](size_t at, size_t known) {
+    size_t run = at;
+    while (run > known && is_lead(bytes[run - 1])) --run;
+    return (at - run) % 2 == 1;
+  };
+  const size_t zero = std::min(bytes.find('\0'), bytes.size());
+  size_t end = zero, known = 0;
+  for (size_t sub = bytes.find('\x1a'); sub < zero; sub = bytes.find('\x1a', sub + 1)) {
+    if (!inside_pair(sub, known)) {
+      end = sub;
+      break;
+    }
+    known = sub + 1;
+  }
+  if (inside_pair(end, known)) return {end - 1, true};
+  return {end, false};
 }
 
 }  // namespace
@@ -141,7 +187,7 @@ std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_
   std::lock_guard lock(registry_mutex);
   auto& files = registry();
   if (auto it = files.find(impl->key); it != files.end()) {
-    for (const Impl* other : it->second)
+    for (const Impl* other : it->second->handles)
       if (conflicts(*other, impl->can_read, impl->can_write, share_mode)) return std::nullopt;
   }
   const bool creates = open_mode >= open_create;
@@ -159,7 +205,10 @@ std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_
     impl->master =
         rc4_key_schedule(reinterpret_cast<const uint8_t*>(password.data()), password.size());
   }
-  files[impl->key].push_back(impl.get());
+  std::shared_ptr<SharedFile>& shared = files[impl->key];
+  if (!shared) shared = std::make_shared<SharedFile>();
+  shared->handles.push_back(impl.get());
+  impl->shared = shared;
   return EncryptedFile(std::move(impl));
 }
 
@@ -177,37 +226,76 @@ bool EncryptedFile::is_open() const {
   return impl_ != nullptr;
 }
 
-void EncryptedFile::crypt(int position, char* buffer, int count) const {
-  if (!impl_ || !impl_->cipher || count <= 0 || position < 0) return;
-  Rc4State stream = impl_->master;
+namespace {
+
+// Enciphers or deciphers count bytes at file positions position onwards (step 3 of the
+// format), block by block.
+void crypt_range(const Rc4State& master, std::string_view digest, int64_t position, uint8_t* data,
+                 int64_t count) {
+  Rc4State stream = master;
   uint32_t block = static_cast<uint32_t>(position / block_size);
-  int offset = position % block_size;
+  int offset = static_cast<int>(position % block_size);
   rc4_skip(stream, size_t{4} * block);
-  auto* data = reinterpret_cast<uint8_t*>(buffer);
-  int remaining = count;
-  while (remaining > 0) {
+  while (count > 0) {
     // K(b): the master word as it came from the stream, the digest text, and the word
     // (read little-endian) XOR the block number, little-endian.
     uint8_t key[40] = {};
     rc4_xor(stream, key, 4);
     const uint32_t word =
         uint32_t(key[0]) | uint32_t(key[1]) << 8 | uint32_t(key[2]) << 16 | uint32_t(key[3]) << 24;
-    std::memcpy(key + 4, impl_->digest.data(), 32);
+    std::memcpy(key + 4, digest.data(), 32);
     const uint32_t mixed = word ^ block;
     for (int k = 0; k < 4; ++k) key[36 + k] = static_cast<uint8_t>(mixed >> (8 * k));
     Rc4State block_stream = rc4_key_schedule(key, sizeof key);
     rc4_skip(block_stream, 36 + static_cast<size_t>(offset));
-    const int n = std::min(block_size - offset, remaining);
+    const int64_t n = std::min<int64_t>(block_size - offset, count);
     rc4_xor(block_stream, data, static_cast<size_t>(n));
     data += n;
-    remaining -= n;
+    count -= n;
     offset = 0;
     ++block;
   }
 }
 
+}  // namespace
+
+void EncryptedFile::crypt(int position, char* buffer, int count) const {
+  if (!impl_ || !impl_->cipher || count <= 0 || position < 0) return;
+  auto* data = reinterpret_cast<uint8_t*>(buffer);
+  // Each block has a key stream of its own, so a long range is shared out, whole blocks to
+  // each thread: the cipher runs at a few nanoseconds a byte, a plain read far faster.
+  constexpr int64_t kBlocksPerThread = 16;
+  const int64_t first_block = position / block_size;
+  const int64_t blocks = (int64_t{position} + count - 1) / block_size - first_block + 1;
+  const int64_t threads =
+      std::min<int64_t>({blocks / kBlocksPerThread, std::thread::hardware_concurrency(), 8});
+  if (threads <= 1) return crypt_range(impl_->master, impl_->digest, position, data, count);
+  std::vector<std::thread> workers;
+  const int64_t end = int64_t{position} + count;
+  int64_t from = position;
+  for (int64_t t = 1; t <= threads; ++t) {
+    const int64_t to = t == threads ? end : (first_block + blocks * t / threads) * block_size;
+    auto part = [this, from, to, data, position] {
+      crypt_range(impl_->master, impl_->digest, from, data + (from - position), to - from);
+    };
+    bool started = false;
+    if (t < threads) {
+      try {
+        workers.emplace_back(part);
+        started = true;
+      } catch (const std::system_error&) {
+        // No thread to spare: this one does the part.
+      }
+    }
+    if (!started) part();
+    from = to;
+  }
+  for (auto& w : workers) w.join();
+}
+
 int EncryptedFile::read(char* buffer, int count) {
   if (!impl_ || !impl_->can_read || count < 0) return -1;
+  std::shared_lock lock(impl_->shared->swap);
   bool error = false;
   const int64_t n = read_all_at(impl_->fd, buffer, static_cast<size_t>(count), impl_->pos, error);
   if (n == 0 && error) return -1;
@@ -222,6 +310,7 @@ bool EncryptedFile::write(const char* bytes, int count) {
   if (impl_->pos + count > INT_MAX) return false;
   std::string copy(bytes, static_cast<size_t>(count));
   crypt(static_cast<int>(impl_->pos), copy.data(), count);
+  std::shared_lock lock(impl_->shared->swap);
   if (!write_all_at(impl_->fd, copy.data(), copy.size(), impl_->pos)) return false;
   impl_->pos += count;
   return true;
@@ -273,6 +362,7 @@ FileText EncryptedFile::read_whole_text() {
   FileText result;
   if (!impl_ || !impl_->can_read) return result;
   result.opened = true;
+  std::shared_lock lock(impl_->shared->swap);
   const int len = length();
   if (len < 0) {
     result.damaged = true;
@@ -282,29 +372,15 @@ FileText EncryptedFile::read_whole_text() {
   bool error = false;
   const int64_t n = read_all_at(impl_->fd, bytes.data(), bytes.size(), impl_->pos, error);
   bytes.resize(static_cast<size_t>(n));
+  lock.unlock();
   crypt(static_cast<int>(impl_->pos), bytes.data(), static_cast<int>(n));
   impl_->pos += n;
-  result.damaged = error;
-
-  // Cut at the first terminator; a lead byte takes the next non-zero byte with it.
-  const auto is_end = [](char c) { return c == '\0' || c == '\x1a'; };
-  size_t i = 0;
-  while (i < bytes.size() && !is_end(bytes[i])) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-      if (i + 1 == bytes.size()) {
-        result.damaged = true;  // the last character lost its second byte
-        ++i;
-      } else {
-        i += bytes[i + 1] != '\0' ? 2 : 1;
-      }
-    } else {
-      ++i;
-    }
-  }
-  if (std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
-                  [&](char c) { return !is_end(c); }))
-    result.damaged = true;  // text behind the terminator is lost to the reader
-  bytes.resize(i);
+  const TextEnd cut = text_end(bytes);
+  // Text behind the terminator is lost to the reader.
+  const bool lost =
+      bytes.find_first_not_of(std::string_view("\0\x1a", 2), cut.end) != std::string::npos;
+  result.damaged = error || cut.half_character || lost;
+  bytes.resize(cut.end);
   result.text = std::move(bytes);
   return result;
 }
@@ -316,7 +392,10 @@ bool EncryptedFile::write_text(std::string_view text) {
 bool EncryptedFile::rewrite_whole_text(std::string_view text) {
   if (!impl_ || !impl_->can_write || text.size() > INT_MAX) return false;
   const fs::path target(impl_->key);
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string temp = target.parent_path() / name;
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   std::string copy(text);
@@ -327,8 +406,10 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
   // The rename and the switch of every handle to the new file happen under one lock, so
   // that two rewrites on other threads leave all handles on the file that stays.
   std::unique_lock lock(registry_mutex);
+  std::unique_lock swapping(impl_->shared->swap);
   ok = ok && ::rename(temp.c_str(), impl_->key.c_str()) == 0;
   if (!ok) {
+    swapping.unlock();
     lock.unlock();
     ::close(fd);
     ::unlink(temp.c_str());
@@ -341,7 +422,7 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
   // rewrite. dup2 swaps the file under their descriptor number at once, so a handle in use
   // on another thread reads the old file or the new one, never a closed descriptor.
   if (auto it = registry().find(impl_->key); it != registry().end()) {
-    for (Impl* other : it->second) {
+    for (Impl* other : it->second->handles) {
       if (other == impl_.get()) continue;
       const int reopened = ::open(other->key.c_str(), other->open_flags());
       if (reopened >= 0) {
@@ -350,6 +431,7 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
       }
     }
   }
+  swapping.unlock();
   lock.unlock();
   if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dir >= 0) {

@@ -1,0 +1,3 @@
+add_executable(text_find_bench ${CMAKE_CURRENT_LIST_DIR}/text_find_bench.cpp)
+target_link_libraries(text_find_bench PRIVATE tessarin_core)
+set_target_properties(text_find_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

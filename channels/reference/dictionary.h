@@ -1,0 +1,18 @@
+#pragma once
+// The dictionary (site 15) and the translation (site 16): a set-up step that prepares the
+// search controls, and an answer step that posts the query and hands the answer's text to
+// the text item action. Neither builds rows.
+#include <string>
+#include <string_view>
+
+#include "channels/frame/site.h"
+
+// Their steps, tested in this order.
+extern const StepDef dictionary_steps[2];
+extern const StepDef translation_steps[2];
+
+// The entries of the search button. The typed text is percent-encoded as UTF-8, so that
+// no "&", "%", "+" or "=" in it can change the fields of the form posted.
+std::string dictionary_entry(std::string_view word);
+// direction: the value of "搜索站点", 2 for English to Chinese, else Chinese to English.
+std::string translation_entry(std::string_view text, int direction);

@@ -1,0 +1,102 @@
+#include "channels/reference/query_frame.h"
+
+#include "channels/frame/channel_host.h"
+#include "channels/frame/channel_step.h"
+#include "core/list_model.h"
+#include "core/text.h"
+#include "output/speech_control.h"
+
+std::string_view host_name(std::string_view host) {
+  for (std::string_view scheme : {"http://", "https://"})
+    if (host.substr(0, scheme.size()) == scheme) host.remove_prefix(scheme.size());
+  while (!host.empty() && host.back() == '/') host.remove_suffix(1);
+  return host;
+}
+
+std::string replace_each(
+    std::string text, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  for (const auto& [from, to] : pairs) text = text_replace(text, from, to);
+  return text;
+}
+
+void clear_list(ChannelStep& step) {
+  ChannelHost* host = step.host();
+  step.change_list([&](ListModel& model) {
+    while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
+    if (host) host->set_enabled(HostControl::超级列表框1, false);
+  });
+}
+
+void set_choices(ChannelHost& host, std::initializer_list<std::string_view> texts, int first_value,
+                 std::string_view label) {
+  host.clear_items(HostControl::搜索站点);
+  for (std::string_view text : texts) host.add_item(HostControl::搜索站点, text, first_value++);
+  host.set_current(HostControl::搜索站点, 0);
+  host.set_text(HostControl::标签5, label);
+}
+
+void set_enabled(ChannelHost& host, std::initializer_list<HostControl> controls, bool on) {
+  for (HostControl control : controls) host.set_enabled(control, on);
+}
+
+std::string site_address(const StepInput& in, std::string_view path) {
+  return "http://" + std::string(host_name(in.host)) + std::string(path);
+}
+
+std::string host_word(std::string_view host) {
+  std::string_view name = host_name(host);
+  name = name.substr(0, name.find_first_of(":/"));
+  const size_t first = name.find('.');
+  if (first == std::string_view::npos) return std::string(name) + ".";
+  const size_t second = name.find('.', first + 1);
+  if (second == std::string_view::npos) return std::string(name) + ".";
+  return std::string(name.substr(0, second + 1));
+}
+
+void warn(ChannelStep& step, std::string_view text) {
+  if (step.host() == nullptr || step.ended()) return;
+  step.host()->message_box({.text = text, .title = notice_title});
+}
+
+void offer_browser(ChannelStep& step, std::string_view question, std::string_view address) {
+  ChannelHost* host = step.host();
+  if (host == nullptr || step.ended()) return;
+  const int answer = host->message_box({.text = question,
+                                        .title = notice_title,
+                                        .icon = HostBox::Icon::question,
+                                        .buttons = HostBox::Buttons::yes_no,
+                                        .default_button = 2});
+  if (answer == box_yes) host->open_address_in_browser(address);
+}
+
+void hand_text(ChannelStep& step, std::string_view title, std::string_view text) {
+  if (ChannelHost* host = step.host())
+    step.change_list([&](ListModel&) { host->host_text(HostText::reader_title) = title; });
+  text_item_action(step, step.mode(), text);
+}
+
+void address_input_step(ChannelStep& step, const StepInput& in, const AddressInput& input) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  const std::string word = host_word(in.host);
+  for (;;) {
+    const std::optional<std::string> typed =
+        host->input_text("页面地址：", input.title, host->clipboard_text());
+    if (!typed) return;
+    if (!in.host.empty() && text_contains(*typed, word)) {
+      const std::string entry = std::string(input.entry_head) + *typed;
+      if (step.change_list([&](ListModel& model) { model.current_entry = entry; }))
+        step.start_follow_up(in.category, channel_mode::open);
+      return;
+    }
+    host->message_box({.text = input.warning, .title = notice_title});
+  }
+}
+
+void home_page_step(ChannelStep& step, const StepInput& in) {
+  if (step.host() != nullptr && !in.host.empty()) step.host()->open_address_in_browser(site_address(in, "/"));
+}
+
+void offset_page_jump(ChannelStep& step, const StepInput& in) {
+  jump_to_page(step, in, page_rule::equals, 10);
+}
