@@ -80,6 +80,8 @@ enum class MenuId {
   count = list_first + list_menu_item_count
 };
 
+class FavouritesCommands;
+
 class MainWindow : public ListWindow, public ChannelHost {
  public:
   struct Options {
@@ -152,6 +154,9 @@ class MainWindow : public ListWindow, public ChannelHost {
   int message_box(const HostBox& box) override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
+
+  // Runs a favourites command on the selected row of the current view.
+  void favourites(void (FavouritesCommands::*command)());
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }

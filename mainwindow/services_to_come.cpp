@@ -19,4 +19,6 @@ int patch_pack_month() {
 void search_keyword_history(MainWindow&, int, std::string_view) {}
 void search_box_item_selected(MainWindow&) {}
 void end_daily_worker() {}
-void apply_category_controls(MainWindow&, int) {}
+void build_launch_entry_and_store(MainWindow&, int) {}
+void save_or_download_current_item(MainWindow&, int) {}
+void play_menu_pause_resume_selected(MainWindow&) {}
