@@ -782,3 +782,104 @@ TEST_F(ListActionsTest, TheCabinItemsRunTheirEntriesOnThisThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// A browser that writes the address it was given into a file of the temporary folder.
+class BrowserTest : public ListActionsTest {
+ protected:
+  void SetUp() override {
+    ListActionsTest::SetUp();
+    const std::filesystem::path bin = folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    {
+      std::ofstream script(bin / "xdg-open");
+      script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (folder.path() / "opened").string()
+             << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    old_path = std::getenv("PATH");
+    ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path.c_str(), 1);
+    ListActionsTest::TearDown();
+  }
+
+  // The addresses opened so far, once `count` have arrived.
+  std::vector<std::string> opened(size_t count) {
+    std::vector<std::string> lines;
+    wait(
+        [&] {
+          lines.clear();
+          std::ifstream in(folder.path() / "opened");
+          for (std::string line; std::getline(in, line);) lines.push_back(line);
+          return lines.size() >= count;
+        },
+        5000);
+    return lines;
+  }
+
+  std::string old_path;
+};
+
+TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
+  write_config_value("hosts", "music1", "m.example");
+  write_config_value("hosts", "music1_player", "p.example");
+  write_config_value("hosts", "music3", "x.example");
+  ASSERT_TRUE(start());
+  struct Case {
+    int position;
+    std::string entry, address, item_line;
+  } cases[] = {
+      {3, "{3}[step4]()http://n.example/1", "http://n.example/1",
+       "名，{3}[step4]()http://n.example/1"},
+      {4, "‘5’{1}[step7]()http://m.example/song/77/x",
+       "http://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||m.example",
+       "名，‘5’{1}[step7]()http://m.example/song/77/x"},
+      {4, "‘5’{3}[step7]()http://www.xiami.com/song/1234",
+       "http://x.example/play?ids=/song/playlist/id/1234/object_name/default/object_id/0",
+       "名，‘5’{3}[step7]()http://www.xiami.com/song/1234"},
+      {9, "{1}[step3]()http://s.example/i", "http://s.example/i", "旧"},
+  };
+  size_t count = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    choose(c.position);
+    globals.items.opened_item_line = "旧";
+    set_row("名", c.entry);
+    window->list_menu_item(Item::open_with).set_visible(true);
+    list_menu_open_in_browser_selected(*window);
+    const std::vector<std::string> lines = opened(++count);
+    ASSERT_EQ(lines.size(), count);
+    EXPECT_EQ(lines.back(), c.address);
+    EXPECT_EQ(globals.items.item_title, "名");
+    EXPECT_EQ(globals.item_entry, c.entry);
+    EXPECT_EQ(globals.items.opened_item_line, c.item_line);
+    EXPECT_TRUE(taken().empty());
+  }
+}
+
+TEST_F(BrowserTest, ASingleProgrammeOnlyOpensAndTheRecentViewReturnsToRowZero) {
+  rows = {{"集一", "{8}[step4](3)http://a.example/1", "集一"}};
+  ASSERT_TRUE(start());
+  choose(6, 7);  // audio books, recent view
+  globals.list.history.top().selection = 5;
+  globals.items.opened_item_line = "旧";
+  set_row("集一", "{8}[step4](danqu)http://a.example/1");
+  list_menu_open_in_browser_selected(*window);
+  EXPECT_EQ(opened(1), (std::vector<std::string>{"http://a.example/1"}));
+  EXPECT_EQ(globals.items.opened_item_line, "旧");
+  EXPECT_EQ(globals.list.history.top().selection, 0);
+  // A video episode's second way opens it in the browser as well.
+  choose(5, 2);  // video, recent view
+  globals.list.history.top().selection = 4;
+  set_row("第2集", "‘6’{1}[step8](2)http://v.example/e2");
+  list_menu_open_alternate_selected(*window);
+  EXPECT_EQ(opened(2).back(), "http://v.example/e2");
+  EXPECT_EQ(globals.items.item_row_text, "2");
+  EXPECT_EQ(globals.list.history.top().selection, 0);
+  EXPECT_TRUE(taken().empty());
+}
+
+}  // namespace
