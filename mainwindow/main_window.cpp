@@ -10,7 +10,10 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/announcements.h"
+#include "mainwindow/cabin_menu.h"
 #include "mainwindow/categories.h"
+#include "mainwindow/category_tables.h"
+#include "mainwindow/list_keys.h"
 #include "mainwindow/services_to_come.h"
 #include "mainwindow/usage_report.h"
 #include "mainwindow/version_check.h"
@@ -375,6 +378,12 @@ void MainWindow::save_or_download_current_item(int kind) {
                                             g_.list.current_entry);
 }
 
+void MainWindow::favourites(void (FavouritesCommands::*command)()) {
+  WindowFavourites host(*this);
+  FavouritesCommands run(g_.list, g_.items, host);
+  (run.*command)();
+}
+
 MainWindow::~MainWindow() {
   if (speech_start_.joinable()) speech_start_.join();
   commands_->end_list_worker();
@@ -526,32 +535,11 @@ void MainWindow::connect_events() {
   超级列表框1.on_double_click([this](int) {
     if (超级列表框1.selected() >= 0) commands_->list_menu_open_selected();
   });
-  超级列表框1.on_key([this](int vk, int modifiers) {
-    if (vk == ui::vk::enter && modifiers == 0 && 超级列表框1.selected() >= 0) {
-      commands_->list_menu_open_selected();
-      return true;
-    }
-    if (vk == ui::vk::back && modifiers == 0) {
-      commands_->list_menu_back_selected();
-      return true;
-    }
-    if (vk == ui::vk::back && modifiers == ui::mod_shift) {
-      commands_->list_menu_home_selected();
-      return true;
-    }
-    if (vk == ui::vk::space && modifiers == 0) {
-      play_->play_menu_pause_resume_selected();
-      return true;
-    }
-    return false;
-  });
+  connect_list_keys(*this);
+  create_cabin_menu(*this);
 
   const auto favourites = [this](void (FavouritesCommands::*command)()) {
-    return [this, command] {
-      WindowFavourites host(*this);
-      FavouritesCommands run(g_.list, g_.items, host);
-      (run.*command)();
-    };
+    return [this, command] { this->favourites(command); };
   };
   // A check item whose tick is stored as "1" or "0" under [settings].
   const auto toggle_setting = [this](MenuId id, std::string_view key) {

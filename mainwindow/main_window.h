@@ -93,6 +93,8 @@ enum class MenuId {
   count = list_first + list_menu_item_count
 };
 
+class FavouritesCommands;
+
 class MainWindow : public ListWindow, public ChannelHost {
  public:
   struct Options {
@@ -182,6 +184,9 @@ class MainWindow : public ListWindow, public ChannelHost {
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
   void open_address_in_browser(std::string_view address) override;
+
+  // Runs a favourites command on the selected row of the current view.
+  void favourites(void (FavouritesCommands::*command)());
 
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }

@@ -19,4 +19,4 @@ int patch_pack_month() {
 void search_keyword_history(MainWindow&, int, std::string_view) {}
 void search_box_item_selected(MainWindow&) {}
 void end_daily_worker() {}
-void apply_category_controls(MainWindow&, int) {}
+void build_launch_entry_and_store(MainWindow&, int) {}

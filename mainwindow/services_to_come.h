@@ -19,5 +19,5 @@ void search_keyword_history(MainWindow& window, int mode, std::string_view kind)
 void search_box_item_selected(MainWindow& window);
 // Ends the task of the daily worker (the horoscope and lottery notices).
 void end_daily_worker();
-// The captions, enabled states and list-menu items that choosing a category sets up.
-void apply_category_controls(MainWindow& window, int category);
+// The selected row becomes a one-key launch (1) or the timed task (2).
+void build_launch_entry_and_store(MainWindow& window, int kind);
