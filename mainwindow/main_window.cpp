@@ -1018,9 +1018,27 @@ void MainWindow::feedback(int label, int value, ChannelStep& step) {
         if (value == -1) 用户名.set_focus();
       },
       [&] { label6_feedback(value); },
-      [&] { label7_feedback(value); },
+      [&] { queue_item_failed(value); },
   };
   if (label >= 1 && label <= 7) handlers[static_cast<size_t>(label - 1)]();
+}
+
+// A queue item failed: the reading and play queues move on in their direction; the save and
+// download queues decide for themselves.
+void MainWindow::queue_item_failed(int mode) {
+  if (mode == channel_mode::continuous_reading) {
+    if (g_.reading_queue.direction == 1)
+      speech_->reading_menu_next_selected();
+    else
+      speech_->reading_menu_previous_selected();
+  } else if (mode == channel_mode::play_queue_item) {
+    if (g_.play_queue.direction == 1)
+      play_->play_menu_next_selected();
+    else
+      play_->play_menu_previous_selected();
+  } else {
+    label7_feedback(mode);
+  }
 }
 
 // ---------------------------------------------------------------- ChannelHost

@@ -206,6 +206,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   void save_or_download_current_item(int kind);
   void hot_key_download_window() { transfers_->toggle_download_window(); }
   PlayControls& play() { return *play_; }
+  // queue_item_failed: a failed item of the queue that ran it in this mode.
+  void queue_item_failed(int mode);
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
