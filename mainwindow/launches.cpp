@@ -31,12 +31,7 @@ std::optional<std::string> ask(std::string_view prompt, std::string_view title,
 }
 
 bool ask_yes(std::string_view text, std::string_view title) {
-  ui::MessageBox box;
-  box.text = text;
-  box.title = title;
-  box.icon = ui::Icon::question;
-  box.buttons = ui::Buttons::yes_no;
-  return ui::message_box(box) == ui::answer_yes;
+  return ui::message_box(text, title, ui::Icon::question, ui::Buttons::yes_no) == ui::answer_yes;
 }
 
 void store_quick_launch(MainWindow& window, const std::string& launch) {

@@ -34,12 +34,7 @@ void write_empty(std::initializer_list<std::string_view> keys) {
 }
 
 bool ask_yes(std::string_view text, std::string_view title) {
-  ui::MessageBox box;
-  box.text = text;
-  box.title = title;
-  box.icon = ui::Icon::question;
-  box.buttons = ui::Buttons::yes_no;
-  return ui::message_box(box) == ui::answer_yes;
+  return ui::message_box(text, title, ui::Icon::question, ui::Buttons::yes_no) == ui::answer_yes;
 }
 
 void tell(std::string_view text, std::string_view title, ui::Icon icon) {
