@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/url.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/launches.h"
 #include "mainwindow/services_to_come.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
