@@ -207,14 +207,5 @@ void DailyServices::run_start_notices(const DailyRun& run) {
   if (run.ended()) return;
 
   // 11. Timed task.
-  if (read_config_value("settings", "otiming") == "1") {
-    host_.set_checked("开启定时任务(&H)", false);
-    if (host_.settings_menu_timed_task_on_selected)
-      on_ui_unless_ended(run, host_.settings_menu_timed_task_on_selected);
-  } else if (!read_config_value("settings", "timing").empty()) {
-    const int answer = notice_box(run, "当前有定时任务处于未开启状态，是否现在立即开启？", "询问：",
-                                  ui::Icon::question, ui::Buttons::yes_no);
-    if (answer == ui::answer_yes && host_.settings_menu_timed_task_on_selected)
-      on_ui_unless_ended(run, host_.settings_menu_timed_task_on_selected);
-  }
+  if (host_.timed_task_start_notice) on_ui_unless_ended(run, host_.timed_task_start_notice);
 }

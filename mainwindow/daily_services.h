@@ -70,12 +70,21 @@ struct DailyHost {
   // The audio of the announcement shown last, if any, played by the media player.
   std::function<void()> play_pending_announcement_audio;
   std::function<void()> show_countdown_in_tray;
-  // "开启定时任务(&H)" chosen: toggles and arms the timed task.
-  std::function<void()> settings_menu_timed_task_on_selected;
+  // The timed task's notice: a task that was on is armed again, a stored one is offered.
+  std::function<void()> timed_task_start_notice;
 
   // "Tessarin " and the numeric version.
   std::function<std::string()> plain_caption;
 };
+
+class MainWindow;
+
+// The daily commands that the hot keys and the other menus of the main window run.
+void announce_time(MainWindow& window);
+// List 1 or 2 of the stock quotes.
+void speak_stock_list(MainWindow& window, int list);
+// "天气地区设置(&W)".
+void settings_menu_weather_area_selected(MainWindow& window);
 
 class DailyServices {
  public:

@@ -8,9 +8,11 @@
 #include "core/settings.h"
 #include "mainwindow/announcements.h"
 #include "mainwindow/chime.h"
+#include "mainwindow/countdown.h"
 #include "mainwindow/daily_services.h"
+#include "mainwindow/hot_keys.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/services_to_come.h"
+#include "mainwindow/timed_task.h"
 #include "mainwindow/version_check.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
@@ -185,8 +187,25 @@ std::unique_ptr<DailyServices> MainWindow::make_daily_services() {
   host.check_for_update = [this] { return check_for_update(*this, 1); };
   host.check_announcements = [this] { check_announcements(*this, 1); };
   host.play_pending_announcement_audio = [this] { play_pending_announcement_audio(*this); };
+  host.show_countdown_in_tray = [this] { show_countdown_in_tray(*this); };
+  host.timed_task_start_notice = [this] { timed_task_start_notice(*this); };
   host.plain_caption = [this] { return "Tessarin " + g_.numeric_version; };
   return std::make_unique<DailyServices>(std::move(host));
+}
+
+void announce_time(MainWindow& window) {
+  window.daily().announce_time();
+}
+
+void speak_stock_list(MainWindow& window, int list) {
+  if (list == 2)
+    window.daily().speak_stock_list2();
+  else
+    window.daily().speak_stock_list1();
+}
+
+void settings_menu_weather_area_selected(MainWindow& window) {
+  window.daily().settings_menu_weather_area_selected();
 }
 
 void MainWindow::connect_daily_services() {

@@ -10,9 +10,14 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/announcements.h"
+#include "mainwindow/cabin_menu.h"
 #include "mainwindow/categories.h"
+#include "mainwindow/category_tables.h"
 #include "mainwindow/daily_services.h"
+#include "mainwindow/hot_keys.h"
+#include "mainwindow/list_keys.h"
 #include "mainwindow/services_to_come.h"
+#include "mainwindow/settings_menus.h"
 #include "mainwindow/usage_report.h"
 #include "mainwindow/version_check.h"
 #include "output/reader_window.h"
@@ -53,12 +58,12 @@ constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_do
                                  {"今日星座运势(&E)", MenuId::ops_horoscope},
                                  {"最新彩票开奖结果(&N)", MenuId::ops_lottery},
                                  {"官方公告栏(&A)", MenuId::ops_announcements},
-                                 {"QQ临时会话(&Q）"},
+                                 {"QQ临时会话(&Q）", MenuId::ops_messenger},
                                  {"网络对时(&T)", MenuId::ops_time_sync},
                                  {">下载Windows系统补丁包(&D)"},
-                                 {"+Windows XP(&X)"},
-                                 {"+Windows7[32位](&W)"},
-                                 {"+Windows7[64位](&S)"},
+                                 {"+Windows XP(&X)", MenuId::ops_patch_xp},
+                                 {"+Windows7[32位](&W)", MenuId::ops_patch_win7_32},
+                                 {"+Windows7[64位](&S)", MenuId::ops_patch_win7_64},
                                  {"刷新(&S)", MenuId::ops_refresh},
                                  {"隐藏(&H)", MenuId::ops_hide},
                                  {"退出(&E)", MenuId::ops_exit}};
@@ -68,8 +73,8 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"清除一件登录项目(&Q)"},
                                       {">定时任务设置(&T)"},
                                       {"+?开启定时任务(&H)", MenuId::timed_task_on},
-                                      {"+查看定时任务(&C)"},
-                                      {"+清除定时任务(&Q)"},
+                                      {"+查看定时任务(&C)", MenuId::timed_task_view},
+                                      {"+清除定时任务(&Q)", MenuId::timed_task_clear},
                                       {"音库设置(&V)", MenuId::voice_settings},
                                       {"?默认使用音库输出正文(&B)", MenuId::voice_output},
                                       {"默认播放器设置(&P)", MenuId::player_program},
@@ -78,10 +83,10 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"?每天首次启动程序显示默认地区天气(&R)", MenuId::daily_weather},
                                       {"星座设置(&X)", MenuId::horoscope_sign},
                                       {"?每天首次启动程序显示星座运势(&N)", MenuId::daily_horoscope},
-                                      {"接入点设置(&G)"},
+                                      {"接入点设置(&G)", MenuId::access_point},
                                       {">下载设置(&D)"},
                                       {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
-                                      {"+默认保存路径设置(&F)"},
+                                      {"+默认保存路径设置(&F)", MenuId::default_save_folder},
                                       {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
                                       {"+打开默认下载/保存文件夹(&O)", MenuId::open_save_folder},
                                       {">报时设置(&Y)"},
@@ -94,8 +99,8 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"*停止报时(&S)", MenuId::chime_off},
                                       {"+?关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
                                       {"+?使用音库报时(&V)", MenuId::chime_voice},
-                                      {"更改组合键(&K)"},
-                                      {"任务栏倒计时牌设置(&C)"},
+                                      {"更改组合键(&K)", MenuId::hot_key_modifier},
+                                      {"任务栏倒计时牌设置(&C)", MenuId::countdown},
                                       {"?每天首次启动程序显示彩票开奖结果(&L)", MenuId::daily_lottery},
                                       {"?每周一首次启动程序自动网络对时(&J)", MenuId::weekly_time_sync},
                                       {"?标题栏显示历史上的今天/节日(&H)", MenuId::title_caption},
@@ -127,10 +132,10 @@ constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"拷贝", MenuId::reading_copy},
                                      {"追加拷贝", MenuId::reading_append_copy},
                                      {"拷贝全部", MenuId::reading_copy_all},
-                                     {"追加拷贝全部"},
+                                     {"追加拷贝全部", MenuId::reading_append_copy_all},
                                      {"添加当前朗读项目至我的收藏", MenuId::reading_to_favourites}};
-constexpr MenuLine help_menu[] = {{"访问官网(&K)"}, {"程序说明(&R)"}, {"升级日志(&H)"},
-                                  {"建议反馈(&S)"}, {"关于(&A)"},
+constexpr MenuLine help_menu[] = {{"访问官网(&K)", MenuId::help_official_site}, {"程序说明(&R)", MenuId::help_readme}, {"升级日志(&H)", MenuId::help_update_log},
+                                  {"建议反馈(&S)", MenuId::help_feedback}, {"关于(&A)", MenuId::help_about},
                                   {"检测升级(&U)", MenuId::help_check_update}};
 constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_show_hide},
                                   {"显示下载任务窗口(&Y)", MenuId::tray_downloads},
@@ -140,13 +145,13 @@ constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_sh
                                   {"官方公告栏(&A)", MenuId::tray_announcements},
                                   {"网络对时(&T)", MenuId::tray_time_sync},
                                   {">托盘下载Windows系统补丁包(&D)", MenuId::tray_patch_pack},
-                                  {"+Windows XP(&X)"},
-                                  {"+Windows7[32位](&W)"},
-                                  {"+Windows7[64位](&S)"},
-                                  {"查看定时任务(&C)"},
+                                  {"+Windows XP(&X)", MenuId::tray_patch_xp},
+                                  {"+Windows7[32位](&W)", MenuId::tray_patch_win7_32},
+                                  {"+Windows7[64位](&S)", MenuId::tray_patch_win7_64},
+                                  {"查看定时任务(&C)", MenuId::tray_timed_task_view},
                                   {"打开默认下载/保存文件夹(&O)"},
-                                  {"访问官网(&K)"},
-                                  {"建议反馈(&S)"},
+                                  {"访问官网(&K)", MenuId::tray_official_site},
+                                  {"建议反馈(&S)", MenuId::tray_feedback},
                                   {"检测升级(&U)", MenuId::tray_check_update},
                                   {"退出(&X)", MenuId::tray_exit}};
 
@@ -304,7 +309,8 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
                   [this](int mode, std::string_view text) {
                     transfers_->save_queue_write_item(mode, text);
                   }});
-  reader_ = std::make_unique<ReaderWindow>(g_.reader, ReaderHooks{cue, {}, {}});
+  reader_ = std::make_unique<ReaderWindow>(
+      g_.reader, ReaderHooks{cue, {}, [this] { settings_menu_default_save_folder_selected(*this); }});
   TransferHooks transfer_hooks;
   transfer_hooks.run_channel = [this](int category, int mode, const std::string& entry) {
     if (mode == channel_mode::download) {
@@ -376,6 +382,12 @@ void MainWindow::list_menu_batch_selected() {
 void MainWindow::save_or_download_current_item(int kind) {
   transfers_->save_or_download_current_item(kind, g_.list.current_display_name,
                                             g_.list.current_entry);
+}
+
+void MainWindow::favourites(void (FavouritesCommands::*command)()) {
+  WindowFavourites host(*this);
+  FavouritesCommands run(g_.list, g_.items, host);
+  (run.*command)();
 }
 
 MainWindow::~MainWindow() {
@@ -531,32 +543,11 @@ void MainWindow::connect_events() {
   超级列表框1.on_double_click([this](int) {
     if (超级列表框1.selected() >= 0) commands_->list_menu_open_selected();
   });
-  超级列表框1.on_key([this](int vk, int modifiers) {
-    if (vk == ui::vk::enter && modifiers == 0 && 超级列表框1.selected() >= 0) {
-      commands_->list_menu_open_selected();
-      return true;
-    }
-    if (vk == ui::vk::back && modifiers == 0) {
-      commands_->list_menu_back_selected();
-      return true;
-    }
-    if (vk == ui::vk::back && modifiers == ui::mod_shift) {
-      commands_->list_menu_home_selected();
-      return true;
-    }
-    if (vk == ui::vk::space && modifiers == 0) {
-      play_->play_menu_pause_resume_selected();
-      return true;
-    }
-    return false;
-  });
+  connect_list_keys(*this);
+  create_cabin_menu(*this);
 
   const auto favourites = [this](void (FavouritesCommands::*command)()) {
-    return [this, command] {
-      WindowFavourites host(*this);
-      FavouritesCommands run(g_.list, g_.items, host);
-      (run.*command)();
-    };
+    return [this, command] { this->favourites(command); };
   };
   // A check item whose tick is stored as "1" or "0" under [settings].
   const auto toggle_setting = [this](MenuId id, std::string_view key) {
@@ -621,6 +612,7 @@ void MainWindow::connect_events() {
   speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
   connect_update_menus(*this);
   connect_announcement_menus(*this);
+  connect_settings_menus(*this);
   connect_daily_services();
 }
 
@@ -718,7 +710,7 @@ bool MainWindow::main_window_created() {
   // 14 to 17.
   set_check_marks();
   set_chime_timer();
-  set_autorun();
+  apply_autorun_setting(*this);
   set_menu_captions();
 
   // 18. The stored category and its stored site, whose channel builds the first list.
@@ -763,15 +755,6 @@ void MainWindow::set_menu_captions() {
       {list_menu_item(ListMenuItem::home), "回到首页\tShift+Backspace"},
   };
   for (auto& c : captions) c.item.set_caption(c.caption);
-}
-
-void MainWindow::set_autorun() {
-  const bool on = read_config_value("settings", "autorun") == "1";
-  menu_item(MenuId::autorun).set_checked(on);
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  // Failures are silent; the check mark follows the setting either way.
-  platform::shell::set_autorun(product, path_to_gbk(program_folder() / exe.filename()), on);
 }
 
 void MainWindow::prepare_sound() {
@@ -1036,9 +1019,27 @@ void MainWindow::feedback(int label, int value, ChannelStep& step) {
         if (value == -1) 用户名.set_focus();
       },
       [&] { label6_feedback(value); },
-      [&] { label7_feedback(value); },
+      [&] { queue_item_failed(value); },
   };
   if (label >= 1 && label <= 7) handlers[static_cast<size_t>(label - 1)]();
+}
+
+// A queue item failed: the reading and play queues move on in their direction; the save and
+// download queues decide for themselves.
+void MainWindow::queue_item_failed(int mode) {
+  if (mode == channel_mode::continuous_reading) {
+    if (g_.reading_queue.direction == 1)
+      speech_->reading_menu_next_selected();
+    else
+      speech_->reading_menu_previous_selected();
+  } else if (mode == channel_mode::play_queue_item) {
+    if (g_.play_queue.direction == 1)
+      play_->play_menu_next_selected();
+    else
+      play_->play_menu_previous_selected();
+  } else {
+    label7_feedback(mode);
+  }
 }
 
 // ---------------------------------------------------------------- ChannelHost

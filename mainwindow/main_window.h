@@ -33,6 +33,10 @@ enum class MenuId {
   ops_horoscope,
   ops_lottery,
   ops_announcements,
+  ops_messenger,
+  ops_patch_xp,
+  ops_patch_win7_32,
+  ops_patch_win7_64,
   ops_time_sync,
   ops_refresh,
   ops_hide,
@@ -41,6 +45,8 @@ enum class MenuId {
   esc_hides,
   keys_off,
   timed_task_on,
+  timed_task_view,
+  timed_task_clear,
   voice_settings,
   voice_output,
   external_player,
@@ -51,6 +57,10 @@ enum class MenuId {
   quick_download,
   ie_download,
   open_save_folder,
+  access_point,
+  default_save_folder,
+  hot_key_modifier,
+  countdown,
   autorun,
   chime_hourly,
   chime_half,
@@ -78,6 +88,11 @@ enum class MenuId {
   loop_play,
   shuffle_play,
   playing_to_favourites,
+  help_official_site,
+  help_readme,
+  help_update_log,
+  help_feedback,
+  help_about,
   help_check_update,
   tray_show_hide,
   tray_downloads,
@@ -87,6 +102,12 @@ enum class MenuId {
   tray_announcements,
   tray_time_sync,
   tray_patch_pack,
+  tray_patch_xp,
+  tray_patch_win7_32,
+  tray_patch_win7_64,
+  tray_timed_task_view,
+  tray_official_site,
+  tray_feedback,
   tray_check_update,
   tray_exit,
   search_delete_one,
@@ -105,10 +126,13 @@ enum class MenuId {
   reading_copy,
   reading_append_copy,
   reading_copy_all,
+  reading_append_copy_all,
   reading_to_favourites,
   list_first,
   count = list_first + list_menu_item_count
 };
+
+class FavouritesCommands;
 
 class MainWindow : public ListWindow, public ChannelHost {
  public:
@@ -205,6 +229,9 @@ class MainWindow : public ListWindow, public ChannelHost {
   void open_in_browser_selected() override;
   void open_address_in_browser(std::string_view address) override;
 
+  // Runs a favourites command on the selected row of the current view.
+  void favourites(void (FavouritesCommands::*command)());
+
   ProgramGlobals& globals() { return g_; }
   ListCommands& commands() { return *commands_; }
   platform::ui::Window& window() { return window_; }
@@ -223,6 +250,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   void save_or_download_current_item(int kind);
   void hot_key_download_window() { transfers_->toggle_download_window(); }
   PlayControls& play() { return *play_; }
+  // queue_item_failed: a failed item of the queue that ran it in this mode.
+  void queue_item_failed(int mode);
 
   // The controls of the form, by their names.
   platform::ui::ComboBox 总分类, 检索框, 用户名, 搜索站点, 筛选框, 地区框;
@@ -238,7 +267,6 @@ class MainWindow : public ListWindow, public ChannelHost {
   void connect_events();
   void set_check_marks();
   void set_chime_timer();
-  void set_autorun();
   void set_menu_captions();
   bool timed_task_armed() const;
   // Shown: visible and not minimised. Where there is no tray, hiding minimises.

@@ -1,18 +1,11 @@
 #pragma once
-// The main window's services still to come, which start-up, site selection and shut-down
-// already call: hot keys, menus and search history.
+// The main window's services still to come, which site selection already calls: the
+// search history.
 #include <string_view>
 
 class MainWindow;
 
-// Registers the global hot keys of the settings store; releases them all.
-void register_hot_keys(MainWindow& window);
-void unregister_all_hot_keys(MainWindow& window);
-// The month of the latest Windows patch packs offered by the tray menu.
-int patch_pack_month();
 // Loads the search words of a kind into "用户名" (mode 1).
 void search_keyword_history(MainWindow& window, int mode, std::string_view kind);
 // The selection event of "用户名".
 void search_box_item_selected(MainWindow& window);
-// The captions, enabled states and list-menu items that choosing a category sets up.
-void apply_category_controls(MainWindow& window, int category);

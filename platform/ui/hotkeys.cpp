@@ -78,6 +78,7 @@ struct GlobalHotKeys::Impl {
   xcb_key_symbols_t* symbols = nullptr;
   std::uint16_t alt = XCB_MOD_MASK_1, win = XCB_MOD_MASK_4, num_lock = XCB_MOD_MASK_2;
   std::vector<Grab> grabs;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   QSocketNotifier* notifier = nullptr;
   QTimer* poll = nullptr;
 
@@ -113,6 +114,9 @@ struct GlobalHotKeys::Impl {
   }
 
   void dispatch() {
+    // A callback may end the hot keys themselves (the exit key): nothing of them is touched
+    // after a callback that did.
+    const std::shared_ptr<bool> still_alive = alive;
     while (connection != nullptr) {
       xcb_generic_event_t* event = xcb_poll_for_event(connection);
       if (event == nullptr) break;
@@ -127,12 +131,19 @@ struct GlobalHotKeys::Impl {
             std::free(event);
             event = nullptr;
             if (callback) callback();
+            if (!*still_alive) return;
             break;
           }
         }
       }
       std::free(event);
     }
+  }
+
+  // Waits until the server has handled every request sent so far, so that a combination
+  // released here is free for the next registration, of this connection or another.
+  void round_trip() {
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   }
 
   void ungrab(const Grab& grab) {
@@ -172,10 +183,16 @@ GlobalHotKeys::GlobalHotKeys(const std::string& display) : d_(std::make_unique<I
 
 GlobalHotKeys::~GlobalHotKeys() {
   sync([&] {
+    *d_->alive = false;
     if (d_->connection == nullptr) return;
     for (const Grab& grab : d_->grabs) d_->ungrab(grab);
-    delete d_->poll;
-    delete d_->notifier;
+    d_->round_trip();
+    d_->notifier->setEnabled(false);
+    // Deleted later: this may run inside the notifier's own signal.
+    for (QObject* source : {static_cast<QObject*>(d_->poll), static_cast<QObject*>(d_->notifier)}) {
+      QObject::disconnect(source, nullptr, nullptr, nullptr);
+      source->deleteLater();
+    }
     xcb_key_symbols_free(d_->symbols);
     xcb_disconnect(d_->connection);
   });
@@ -230,6 +247,7 @@ void GlobalHotKeys::remove_all() {
     if (d_->connection == nullptr) return;
     for (const Grab& grab : d_->grabs) d_->ungrab(grab);
     d_->grabs.clear();
+    d_->round_trip();
   });
 }
 

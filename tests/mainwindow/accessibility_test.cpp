@@ -179,7 +179,7 @@ TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
     const char* labels;
   } controls[] = {
       {"combo box", "微博论坛舱", "Tessarin(X)"},
-      {"combo box", "晴砚论坛", "站点"},
+      {"combo box", "晴砚论坛", "选择站点"},
       {"table", "列表", ""},
       {"combo box", "输入搜索内容", "输入搜索内容"},
       {"password text", "密码", "密码"},
@@ -192,7 +192,7 @@ TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
       {"label", "Tessarin(X)", ""},
       {"label", "输入搜索内容", ""},
       {"label", "密码", ""},
-      {"label", "站点", ""},
+      {"label", "选择站点", ""},
       {"label", "搜索站点", ""},
       {"label", "筛选", ""},
       {"label", "地区", ""},

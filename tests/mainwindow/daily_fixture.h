@@ -158,7 +158,7 @@ class RecordingHost {
       if (!audio.empty()) call("play " + audio);
     };
     h.show_countdown_in_tray = [this] { call("countdown"); };
-    h.settings_menu_timed_task_on_selected = [this] { call("timed task on"); };
+    h.timed_task_start_notice = [this] { call("timed task"); };
     h.plain_caption = [] { return std::string("Tessarin 2.244"); };
     return h;
   }

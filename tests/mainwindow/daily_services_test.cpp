@@ -575,7 +575,8 @@ class StartNoticesTest : public DailyTest {
 TEST_F(StartNoticesTest, EachNoticeRunsOnceADayInItsOrder) {
   at(2014, 5, 5, 8, 0);  // a Monday
   services->run_start_notices();
-  EXPECT_EQ(host.calls, (Strings{"update check", "announcements", "query", "countdown"}));
+  EXPECT_EQ(host.calls,
+            (Strings{"update check", "announcements", "query", "countdown", "timed task"}));
   ASSERT_EQ(host.queries.size(), 1u);
   EXPECT_EQ(host.queries[0].mode, 6);
   EXPECT_TRUE(host.queries[0].as_notice);
@@ -663,7 +664,7 @@ TEST_F(StartNoticesTest, SwitchedOffNoticesClearTheirMarksAndFetchNothing) {
   EXPECT_FALSE(host.mark(daily_horoscope_item));
   EXPECT_EQ(server.request_count(), 0u);
   EXPECT_EQ(host.calls, (Strings{"update check", "announcements",
-                                 "play http://a.example/notice.mp3", "countdown"}));
+                                 "play http://a.example/notice.mp3", "countdown", "timed task"}));
 }
 
 TEST_F(StartNoticesTest, TheOpenPromptsSetUpOrSwitchOffTheirNotice) {
@@ -698,32 +699,16 @@ TEST_F(StartNoticesTest, TheOpenPromptsSetUpOrSwitchOffTheirNotice) {
   EXPECT_EQ(shown().back().title, "（白羊座）今日运势");
 }
 
-TEST_F(StartNoticesTest, TheTimedTaskIsArmedAgainOrOffered) {
+TEST_F(StartNoticesTest, OnATuesdayTheClockIsOnlyMarkedAndTheTimedTaskComesLast) {
   write_config_value("settings", "openweather", "0");
   write_config_value("settings", "openconstellation", "0");
   write_config_value("settings", "openlottery", "0");
-  write_config_value("settings", "opentime", "1");
-  write_config_value("settings", "otiming", "1");
-  host.set_mark("开启定时任务(&H)", true);
-  at(2014, 5, 6);  // Tuesday: the mark only, no synchronisation
+  at(2014, 5, 6);
   services->run_start_notices();
-  EXPECT_EQ(host.calls.back(), "timed task on");
-  EXPECT_FALSE(host.mark("开启定时任务(&H)"));
   EXPECT_TRUE(host.mark("每周一首次启动程序自动网络对时(&J)"));
   EXPECT_EQ(server.request_count(), 0u);
   EXPECT_TRUE(shown().empty());
-
-  host.calls.clear();
-  write_config_value("settings", "otiming", "0");
-  config_cipher_value(2, "settings", "timing", "12:00");
-  answer(answer_no);
-  services->run_start_notices();
-  EXPECT_EQ(box_texts(), (Strings{"当前有定时任务处于未开启状态，是否现在立即开启？"}));
-  EXPECT_EQ(shown()[0].title, "询问：");
-  EXPECT_NE(host.calls.back(), "timed task on");
-  answer(answer_yes);
-  services->run_start_notices();
-  EXPECT_EQ(host.calls.back(), "timed task on");
+  EXPECT_EQ(host.calls, (Strings{"update check", "announcements", "countdown", "timed task"}));
 }
 
 TEST_F(StartNoticesTest, TheCaptionNoteRunsOnAThreadOfItsOwn) {
@@ -771,8 +756,9 @@ TEST_F(StartNoticesTest, ASecondRefreshEndsTheFirstWhereverItIs) {
   EXPECT_EQ(shown()[0].title, "今日彩票开奖结果：");
   EXPECT_EQ(config_cipher_value(1, "others", "LID"), "2014年5月6日");
   EXPECT_EQ(host.copy(host.queries).size(), 2u);
-  EXPECT_EQ(host.copy(host.calls).back(), "countdown");
+  EXPECT_EQ(host.copy(host.calls).back(), "timed task");
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "countdown"), 1);
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timed task"), 1);
 }
 
 }  // namespace

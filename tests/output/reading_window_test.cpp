@@ -127,4 +127,26 @@ TEST_F(ReadingWindowTest, TheSettingsMenuOpensTheVoiceWindowAndTogglesVoiceOutpu
   EXPECT_EQ(quenvox::qvttsGetSpeed(), 53);
 }
 
+TEST_F(ReadingWindowTest, AFailedReadingItemMovesOnInTheQueuesDirection) {
+  use_text_channel();
+  ASSERT_TRUE(start());
+  ReadingQueue& queue = globals.reading_queue;
+  queue.lines = {"一，‘4’{1}[step8]()http://n/1", "二，‘4’{1}[step8]()http://n/2",
+                 "三，‘4’{1}[step8]()http://n/3"};
+  const struct {
+    int index, direction;
+    const char* next;
+  } cases[] = {{1, 1, "http://n/2"}, {3, 0, "http://n/2"}, {2, 0, "http://n/1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next);
+    const size_t before = run_count();
+    queue.current_index = c.index;
+    queue.direction = c.direction;
+    window->queue_item_failed(channel_mode::continuous_reading);
+    ASSERT_TRUE(wait([&] { return run_count() == before + 1; }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(runs.back().second, std::string("‘4’{1}[step8]()") + c.next);
+  }
+}
+
 }  // namespace

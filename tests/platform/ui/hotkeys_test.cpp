@@ -2,90 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/platform/ui/ui_test_support.h"
-
-extern char** environ;
+#include "tests/support/x_server.h"
 
 namespace {
 
 using namespace platform::ui;
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env_store(extra_env);
-  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env_store) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
-}
-
-int wait_exit(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool have_program(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// An X server of our own on a free display, which it picks and reports itself.
+// An X server of our own for each test.
 class XServer : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                    "-screen", "0", "640x480x24"});
-    close(fds[1]);
-    ASSERT_GT(server, 0);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb reported no display";
-    display = ":" + number;
+    if (!test_x::have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    display = x.start();
+    ASSERT_FALSE(display.empty()) << "Xvfb reported no display";
   }
-  void TearDown() override {
-    if (server > 0) {
-      kill(server, SIGTERM);
-      wait_exit(server);
-    }
-  }
-  void press(const std::string& keys) {
-    pid_t p = spawn({"xdotool", "key", keys}, {"DISPLAY=" + display});
-    ASSERT_GT(p, 0);
-    EXPECT_EQ(wait_exit(p), 0);
-  }
-  pid_t server = -1;
+  void press(const std::string& keys) { x.press(keys); }
+  test_x::XServer x;
   std::string display;
 };
 
