@@ -149,7 +149,8 @@ int main() {
   for (const char* dir : {"appdata", "sound"})
     if (fs::exists(fs::path(TESSARIN_PROGRAM_DIR) / dir))
       fs::create_directory_symlink(fs::path(TESSARIN_PROGRAM_DIR) / dir, folder / dir);
-  std::ofstream(folder / "config.ini", std::ios::binary) << "[settings]\r\nAP=0\r\n";
+  std::ofstream(folder / "config.ini", std::ios::binary)
+      << "[settings]\r\nAP=0\r\nopenweather=0\r\n";
 
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {

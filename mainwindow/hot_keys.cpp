@@ -5,9 +5,9 @@
 
 #include "core/settings.h"
 #include "core/text.h"
+#include "mainwindow/daily_services.h"
 #include "mainwindow/launches.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/services_to_come.h"
 #include "output/play_controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hotkeys.h"

@@ -13,8 +13,9 @@
 #include "mainwindow/cabin_menu.h"
 #include "mainwindow/categories.h"
 #include "mainwindow/category_tables.h"
-#include "mainwindow/list_keys.h"
+#include "mainwindow/daily_services.h"
 #include "mainwindow/hot_keys.h"
+#include "mainwindow/list_keys.h"
 #include "mainwindow/services_to_come.h"
 #include "mainwindow/settings_menus.h"
 #include "mainwindow/usage_report.h"
@@ -53,17 +54,17 @@ struct MenuLine {
   MenuId id;
 };
 constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_downloads},
-                                 {"查看默认地区天气(&W)"},
-                                 {"今日星座运势(&E)"},
-                                 {"最新彩票开奖结果(&N)"},
+                                 {"查看默认地区天气(&W)", MenuId::ops_weather},
+                                 {"今日星座运势(&E)", MenuId::ops_horoscope},
+                                 {"最新彩票开奖结果(&N)", MenuId::ops_lottery},
                                  {"官方公告栏(&A)", MenuId::ops_announcements},
                                  {"QQ临时会话(&Q）", MenuId::ops_messenger},
-                                 {"网络对时(&T)"},
+                                 {"网络对时(&T)", MenuId::ops_time_sync},
                                  {">下载Windows系统补丁包(&D)"},
                                  {"+Windows XP(&X)", MenuId::ops_patch_xp},
                                  {"+Windows7[32位](&W)", MenuId::ops_patch_win7_32},
                                  {"+Windows7[64位](&S)", MenuId::ops_patch_win7_64},
-                                 {"刷新(&S)"},
+                                 {"刷新(&S)", MenuId::ops_refresh},
                                  {"隐藏(&H)", MenuId::ops_hide},
                                  {"退出(&E)", MenuId::ops_exit}};
 constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
@@ -78,10 +79,10 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"?默认使用音库输出正文(&B)", MenuId::voice_output},
                                       {"默认播放器设置(&P)", MenuId::player_program},
                                       {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
-                                      {"天气地区设置(&W)"},
-                                      {"?每天首次启动程序显示默认地区天气(&R)"},
-                                      {"星座设置(&X)"},
-                                      {"?每天首次启动程序显示星座运势(&N)"},
+                                      {"天气地区设置(&W)", MenuId::weather_area},
+                                      {"?每天首次启动程序显示默认地区天气(&R)", MenuId::daily_weather},
+                                      {"星座设置(&X)", MenuId::horoscope_sign},
+                                      {"?每天首次启动程序显示星座运势(&N)", MenuId::daily_horoscope},
                                       {"接入点设置(&G)", MenuId::access_point},
                                       {">下载设置(&D)"},
                                       {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
@@ -100,9 +101,9 @@ constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", Me
                                       {"+?使用音库报时(&V)", MenuId::chime_voice},
                                       {"更改组合键(&K)", MenuId::hot_key_modifier},
                                       {"任务栏倒计时牌设置(&C)", MenuId::countdown},
-                                      {"?每天首次启动程序显示彩票开奖结果(&L)"},
-                                      {"?每周一首次启动程序自动网络对时(&J)"},
-                                      {"?标题栏显示历史上的今天/节日(&H)"},
+                                      {"?每天首次启动程序显示彩票开奖结果(&L)", MenuId::daily_lottery},
+                                      {"?每周一首次启动程序自动网络对时(&J)", MenuId::weekly_time_sync},
+                                      {"?标题栏显示历史上的今天/节日(&H)", MenuId::title_caption},
                                       {"?开机自动运行(&A)", MenuId::autorun}};
 constexpr MenuLine play_menu[] = {{"播放", MenuId::play_play},
                                   {"暂停/继续", MenuId::play_pause_resume},
@@ -138,11 +139,11 @@ constexpr MenuLine help_menu[] = {{"访问官网(&K)", MenuId::help_official_sit
                                   {"检测升级(&U)", MenuId::help_check_update}};
 constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_show_hide},
                                   {"显示下载任务窗口(&Y)", MenuId::tray_downloads},
-                                  {"查看默认地区天气(&W)"},
-                                  {"今日星座运势(&E)"},
-                                  {"最新彩票开奖结果(&N)"},
+                                  {"查看默认地区天气(&W)", MenuId::tray_weather},
+                                  {"今日星座运势(&E)", MenuId::tray_horoscope},
+                                  {"最新彩票开奖结果(&N)", MenuId::tray_lottery},
                                   {"官方公告栏(&A)", MenuId::tray_announcements},
-                                  {"网络对时(&T)"},
+                                  {"网络对时(&T)", MenuId::tray_time_sync},
                                   {">托盘下载Windows系统补丁包(&D)", MenuId::tray_patch_pack},
                                   {"+Windows XP(&X)", MenuId::tray_patch_xp},
                                   {"+Windows7[32位](&W)", MenuId::tray_patch_win7_32},
@@ -368,6 +369,8 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
                 g_.playing_item_title, g_.items.playing_item_line, g_.list, g_.reading_queue},
       *play_window_);
   timer(2).on_timeout([this] { play_->main_timer2_periodic_event(); });
+  recorded_ = std::make_unique<platform::system::SoundPlayer>();
+  daily_ = make_daily_services();
 }
 
 void MainWindow::list_menu_batch_selected() {
@@ -388,6 +391,8 @@ void MainWindow::favourites(void (FavouritesCommands::*command)()) {
 }
 
 MainWindow::~MainWindow() {
+  // The daily tasks use the window, so they end first.
+  daily_.reset();
   if (speech_start_.joinable()) speech_start_.join();
   commands_->end_list_worker();
 }
@@ -608,6 +613,7 @@ void MainWindow::connect_events() {
   connect_update_menus(*this);
   connect_announcement_menus(*this);
   connect_settings_menus(*this);
+  connect_daily_services();
 }
 
 bool MainWindow::main_window_created() {
@@ -666,7 +672,7 @@ bool MainWindow::main_window_created() {
   if (speech_start_.joinable()) speech_start_.join();
 
   // 9. Start-up notices, to their end.
-  run_start_notices(*this);
+  daily_->run_start_notices();
 
   // 10. Volume of both players.
   const int volume = config_int("location", "volume", 0, volume_range);
@@ -872,7 +878,7 @@ void MainWindow::main_window_will_be_destroyed() {
   // Workers are marked ended and not waited for; an ended step writes nothing any more. A
   // download or save still writing is ended by its cancel flag, which deals with its file.
   commands_->end_list_worker();
-  end_daily_worker();
+  daily_->end_daily_worker();
   commands_->end_own_threads();
   g_.http_client.cancel_download();
   end_transfers_for_exit();
@@ -906,7 +912,7 @@ void MainWindow::category_combo_item_selected() {
 
 void MainWindow::subsite_combo_item_selected() {
   commands_->end_list_worker();
-  end_daily_worker();
+  daily_->end_daily_worker();
   const int k = category();
   const int current = 检索框.current();
   const int site = current < 0 ? -1 : 检索框.item_value(current);

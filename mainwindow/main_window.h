@@ -22,17 +22,23 @@ namespace platform::system {
 class SingleInstance;
 class SoundPlayer;
 }  // namespace platform::system
+class DailyServices;
 
 // The menu items that the program acts on, each made from the menu tables; the list
 // menu's items follow in the order of ListMenuItem.
 enum class MenuId {
   none,
   ops_downloads,
+  ops_weather,
+  ops_horoscope,
+  ops_lottery,
   ops_announcements,
   ops_messenger,
   ops_patch_xp,
   ops_patch_win7_32,
   ops_patch_win7_64,
+  ops_time_sync,
+  ops_refresh,
   ops_hide,
   ops_exit,
   start_hidden,
@@ -44,6 +50,10 @@ enum class MenuId {
   voice_settings,
   voice_output,
   external_player,
+  weather_area,
+  daily_weather,
+  horoscope_sign,
+  daily_horoscope,
   quick_download,
   ie_download,
   open_save_folder,
@@ -61,6 +71,9 @@ enum class MenuId {
   chime_off,
   chime_no_prelude,
   chime_voice,
+  daily_lottery,
+  weekly_time_sync,
+  title_caption,
   player_program,
   play_play,
   play_pause_resume,
@@ -83,7 +96,11 @@ enum class MenuId {
   help_check_update,
   tray_show_hide,
   tray_downloads,
+  tray_weather,
+  tray_horoscope,
+  tray_lottery,
   tray_announcements,
+  tray_time_sync,
   tray_patch_pack,
   tray_patch_xp,
   tray_patch_win7_32,
@@ -158,6 +175,11 @@ class MainWindow : public ListWindow, public ChannelHost {
   void main_window_hidden();
   // toggle_window_shown on the main window: 0 when it hid it, 1 when it restored it.
   int toggle_window_shown();
+
+  // "刷新(&S)": playing and reading stopped, hot keys and the first list anew, then the
+  // start-up notices again on a thread of their own.
+  void ops_menu_refresh_selected();
+  DailyServices& daily() { return *daily_; }
 
   // Category and site selection.
   void category_combo_item_selected();
@@ -252,6 +274,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   // The control as its base, and as a combo (an invalid one for other controls).
   platform::ui::Control host_control(HostControl control) const;
   platform::ui::ComboBox host_combo(HostControl control) const;
+  std::unique_ptr<DailyServices> make_daily_services();
+  void connect_daily_services();
 
   ProgramGlobals& g_;
   Options options_;
@@ -273,6 +297,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<PlayControls> play_;
   // The speech library's set-up, run beside the window's creation.
   std::thread speech_start_;
+  std::unique_ptr<platform::system::SoundPlayer> recorded_;  // the chime's MP3 files
+  std::unique_ptr<DailyServices> daily_;
   std::unique_ptr<TransferQueues> transfers_;
   std::unique_ptr<BatchWindow> batch_;
   bool destroyed_ = false;

@@ -2,6 +2,8 @@
 
 #include <vlc/vlc.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -28,7 +30,51 @@ struct SoundPlayer::Impl {
     }
     return player;
   }
+
+  // Plays the list (which it takes over) in place of the one before; with the lock held
+  // and the player ready.
+  void start(libvlc_media_list_t* next) {
+    libvlc_media_list_player_stop(player);
+    libvlc_media_list_player_set_media_list(player, next);
+    if (list) libvlc_media_list_release(list);
+    list = next;
+    libvlc_media_list_player_play(player);
+  }
 };
+
+namespace {
+
+// libVLC reads a sound in memory through these; each opening reads from the start.
+struct MemoryReader {
+  std::string_view bytes;
+  size_t at = 0;
+};
+
+int memory_open(void* opaque, void** reader, uint64_t* size) {
+  const auto* bytes = static_cast<const std::string*>(opaque);
+  *reader = new MemoryReader{*bytes};
+  *size = bytes->size();
+  return 0;
+}
+
+ssize_t memory_read(void* opaque, unsigned char* buffer, size_t length) {
+  auto* reader = static_cast<MemoryReader*>(opaque);
+  const size_t count = std::min(length, reader->bytes.size() - reader->at);
+  std::memcpy(buffer, reader->bytes.data() + reader->at, count);
+  reader->at += count;
+  return static_cast<ssize_t>(count);
+}
+
+int memory_seek(void* opaque, uint64_t offset) {
+  auto* reader = static_cast<MemoryReader*>(opaque);
+  if (offset > reader->bytes.size()) return -1;
+  reader->at = static_cast<size_t>(offset);
+  return 0;
+}
+
+void memory_close(void* opaque) { delete static_cast<MemoryReader*>(opaque); }
+
+}  // namespace
 
 SoundPlayer::SoundPlayer() : d_(std::make_unique<Impl>()) {}
 
@@ -72,11 +118,22 @@ bool SoundPlayer::play_sequence(const std::vector<std::string>& paths) {
     libvlc_media_list_release(list);
     return false;
   }
-  libvlc_media_list_player_stop(d_->player);
-  libvlc_media_list_player_set_media_list(d_->player, list);
-  if (d_->list) libvlc_media_list_release(d_->list);
-  d_->list = list;
-  libvlc_media_list_player_play(d_->player);
+  d_->start(list);
+  return true;
+}
+
+bool SoundPlayer::play_bytes(const std::string& bytes) {
+  std::lock_guard guard(d_->lock);
+  if (d_->ready() == nullptr || bytes.empty()) return false;
+  libvlc_instance_t* vlc = platform::vlc::shared_instance();
+  libvlc_media_t* media =
+      libvlc_media_new_callbacks(vlc, memory_open, memory_read, memory_seek, memory_close,
+                                 const_cast<std::string*>(&bytes));
+  if (media == nullptr) return false;
+  libvlc_media_list_t* list = libvlc_media_list_new(vlc);
+  libvlc_media_list_add_media(list, media);
+  libvlc_media_release(media);
+  d_->start(list);
   return true;
 }
 

@@ -23,6 +23,9 @@ class SoundPlayer {
   bool play(std::string_view path_gbk);
   // Plays the files one after the other, once; files that do not exist are left out.
   bool play_sequence(const std::vector<std::string>& paths_gbk);
+  // Starts a sound held in memory (a whole WAV file), which must live as long as the
+  // process: a sound built into the program.
+  bool play_bytes(const std::string& bytes);
   void stop();
   // Opening, buffering or playing.
   bool playing() const;

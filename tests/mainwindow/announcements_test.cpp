@@ -276,11 +276,11 @@ TEST_F(Announcements, FailuresAreSilentAtStartAndToldOnRequest) {
 TEST_F(Announcements, ARecordNumberThatCannotNameAKeyIsNeverRemembered) {
   ASSERT_TRUE(start());
   Record r;
-  r.number = "1]\r\n[set]\r\ntsf=0";
+  r.number = "1]\r\n[settings]\r\nopenhide=1";
   serve("/vkr/announcement.txt", file_of({r}));
   check_announcements(*window, 1, may10);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(read_config_value("set", "tsf"), "");
+  EXPECT_EQ(read_config_value("settings", "openhide"), "");
   check_announcements(*window, 3, may10);
   EXPECT_EQ(boxes.size(), 1u);
 }

@@ -169,8 +169,10 @@ TEST_F(WindowTest, SettingsThatCannotBeSavedAreSaidAloudAndShownOnce) {
   fs::create_directory(folder.path() / "config.ini");
   ASSERT_TRUE(start());
   std::vector<std::string> reports;
+  // Unreadable settings also leave the daily notices on; they share the title.
   for (const DialogRequest& box : boxes)
-    if (box.title == "Tessarin提醒您：") reports.push_back(box.text);
+    if (box.title == "Tessarin提醒您：" && box.text.find("设置无法保存") != std::string::npos)
+      reports.push_back(box.text);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("设置无法保存"), std::string::npos) << reports[0];
   EXPECT_NE(reports[0].find(path_to_gbk(folder.path())), std::string::npos) << reports[0];

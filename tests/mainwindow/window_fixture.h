@@ -36,6 +36,10 @@ class WindowTest : public testing::Test {
     platform::vlc::set_instance_options({"--aout=dummy"});
     answer_dialogs(boxes, answers, platform::ui::answer_no);
     write_config_value("settings", "AP", "0");
+    // The daily weather and the caption note are on when absent; tests of them switch
+    // them on again.
+    write_config_value("settings", "openweather", "0");
+    write_config_value("set", "tsf", "0");
   }
 
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +220,25 @@ TEST_F(Sound, PlaysAsynchronouslyOneAtATime) {
   player.stop();
   EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 5000));
   EXPECT_FALSE(player.play((dir / "missing.wav").string()));
+}
+
+TEST_F(Sound, PlaysASoundHeldInMemory) {
+  ASSERT_NE(platform::vlc::shared_instance(), nullptr);
+  write_wav(dir / "built_in.wav", 600);
+  std::ifstream in(dir / "built_in.wav", std::ios::binary);
+  // Built-in sounds live as long as the process.
+  static const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+  SoundPlayer player;
+  EXPECT_TRUE(player.play_bytes(bytes));
+  EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
+  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 5000)) << "it never ended";
+  // Played again from its start.
+  EXPECT_TRUE(player.play_bytes(bytes));
+  EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
+  player.stop();
+  static const std::string empty;
+  EXPECT_FALSE(player.play_bytes(empty));
 }
 
 }  // namespace
