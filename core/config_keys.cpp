@@ -85,7 +85,9 @@ bool key_matches(std::string_view pattern, std::string_view key) {
 
 }  // namespace
 
-std::span<const ConfigKey> config_keys() { return kKeys; }
+std::span<const ConfigKey> config_keys() {
+  return kKeys;
+}
 
 const ConfigKey* find_config_key(std::string_view section, std::string_view key) {
   for (const auto& k : kKeys)

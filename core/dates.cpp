@@ -40,8 +40,8 @@ int days_in_month(int y, int m) {
 
 bool valid(const DateParts& p) {
   return p.year >= 100 && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
-         p.day <= days_in_month(p.year, p.month) && p.hour >= 0 && p.hour <= 23 &&
-         p.minute >= 0 && p.minute <= 59 && p.second >= 0 && p.second <= 59;
+         p.day <= days_in_month(p.year, p.month) && p.hour >= 0 && p.hour <= 23 && p.minute >= 0 &&
+         p.minute <= 59 && p.second >= 0 && p.second <= 59;
 }
 
 // Whole units of a difference in days, with the tolerance the program has always applied.
@@ -52,9 +52,9 @@ long long whole_units(double days, double per_day) {
 }  // namespace
 
 DateTime make_datetime(const DateParts& p) {
-  long long days = days_from_civil(p.year, static_cast<unsigned>(p.month),
-                                   static_cast<unsigned>(p.day)) +
-                   kEpochOffsetDays;
+  long long days =
+      days_from_civil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) +
+      kEpochOffsetDays;
   return static_cast<double>(days) + (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
 }
 
@@ -75,8 +75,8 @@ DateTime now_datetime() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  return make_datetime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                        tm.tm_sec});
+  return make_datetime(
+      {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
 std::optional<DateTime> text_to_datetime(std::string_view text) {
@@ -129,7 +129,9 @@ std::string format_date(DateTime value, int type) {
   }
 }
 
-std::string relative_time_text(std::string_view t) { return relative_time_text(t, now_datetime()); }
+std::string relative_time_text(std::string_view t) {
+  return relative_time_text(t, now_datetime());
+}
 
 std::string relative_time_text(std::string_view t, DateTime now) {
   auto when = text_to_datetime(t);
@@ -156,8 +158,11 @@ DateTime unix_time_to_datetime(long long value, bool in_seconds, bool utc8) {
   if (value > 9999999999LL) value /= 1000;
   const DateTime start = make_datetime({1970, 1, 1, utc8 ? 8 : 0, 0, 0});
   const long long seconds =
-      in_seconds ? value : static_cast<long long>(std::llround(static_cast<double>(value) / 1000.0));
+      in_seconds ? value
+                 : static_cast<long long>(std::llround(static_cast<double>(value) / 1000.0));
   return start + static_cast<double>(seconds) / 86400.0;
 }
 
-int get_windows_version_code() { return 0; }
+int get_windows_version_code() {
+  return 0;
+}

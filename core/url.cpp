@@ -33,7 +33,9 @@ std::string encode(std::string_view text, Keep keep) {
 
 }  // namespace
 
-std::string url_encode_alnum(std::string_view text) { return encode(text, is_alnum); }
+std::string url_encode_alnum(std::string_view text) {
+  return encode(text, is_alnum);
+}
 
 std::string url_encode_keep_marks(std::string_view text) {
   static constexpr std::string_view marks = "*,-./@_";
@@ -55,7 +57,8 @@ std::string url_encode_utf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c >= 128) {
-      for (char b : gbk_to_utf8(text.substr(i, 2))) append_escape(out, static_cast<unsigned char>(b));
+      for (char b : gbk_to_utf8(text.substr(i, 2)))
+        append_escape(out, static_cast<unsigned char>(b));
       i += 2;
       continue;
     }

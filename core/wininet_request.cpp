@@ -12,7 +12,9 @@ constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 constexpr int kConnectTimeoutMs = 60000;
 constexpr int kIdleTimeoutMs = 60000;
 
-bool is_https(std::string_view url) { return ascii_lower(text_left(url, 5)) == "https"; }
+bool is_https(std::string_view url) {
+  return ascii_lower(text_left(url, 5)) == "https";
+}
 
 std::string last_labels(std::string_view host, int count) {
   std::vector<std::string> labels = text_split(host, ".");
@@ -78,7 +80,8 @@ std::string http_request_wininet(std::string_view url, int verb, std::string_vie
   int agent_at = text_find(headers, "User-Agent:", 1, true);
   if (agent_at > 0) {
     int end = text_find(headers, "\r\n", agent_at);
-    std::string line = end < 0 ? text_mid(headers, agent_at) : text_mid(headers, agent_at, end - agent_at);
+    std::string line =
+        end < 0 ? text_mid(headers, agent_at) : text_mid(headers, agent_at, end - agent_at);
     req.user_agent = trim_spaces(text_mid(line, 12));
   } else {
     req.user_agent = kAgent;

@@ -22,7 +22,9 @@ constexpr Category table[] = {
 
 }  // namespace
 
-std::span<const Category> categories() { return table; }
+std::span<const Category> categories() {
+  return table;
+}
 
 const Category* category_by_value(int value) {
   for (const Category& c : table)

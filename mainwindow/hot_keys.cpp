@@ -35,12 +35,15 @@ enum class PlayControl {
 void play(MainWindow& w, PlayControl c) {
   using Command = void (PlayControls::*)();
   // In the order of PlayControl.
-  constexpr Command commands[] = {
-      &PlayControls::play_menu_volume_up_selected,   &PlayControls::play_menu_volume_down_selected,
-      &PlayControls::play_menu_fast_forward_selected, &PlayControls::play_menu_rewind_selected,
-      &PlayControls::play_menu_play_selected,        &PlayControls::play_menu_pause_resume_selected,
-      &PlayControls::play_menu_stop_selected,        &PlayControls::play_menu_previous_selected,
-      &PlayControls::play_menu_next_selected};
+  constexpr Command commands[] = {&PlayControls::play_menu_volume_up_selected,
+                                  &PlayControls::play_menu_volume_down_selected,
+                                  &PlayControls::play_menu_fast_forward_selected,
+                                  &PlayControls::play_menu_rewind_selected,
+                                  &PlayControls::play_menu_play_selected,
+                                  &PlayControls::play_menu_pause_resume_selected,
+                                  &PlayControls::play_menu_stop_selected,
+                                  &PlayControls::play_menu_previous_selected,
+                                  &PlayControls::play_menu_next_selected};
   (w.play().*commands[static_cast<size_t>(c)])();
 }
 

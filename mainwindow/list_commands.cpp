@@ -16,9 +16,7 @@ ListCommands::ListCommands(ListModel& model, ListWindow& window, UiThread ui)
       ui_(ui),
       worker_(
           ui, model,
-          [this](int label, int value, ChannelStep& step) {
-            window_.feedback(label, value, step);
-          },
+          [this](int label, int value, ChannelStep& step) { window_.feedback(label, value, step); },
           [this](int mode) { return snapshot(mode); }) {}
 
 ChannelStep::Start ListCommands::snapshot(int mode) const {
@@ -144,10 +142,17 @@ void ListCommands::list_menu_open_selected() {
       plan_open(category, entry, window_.voice_output_on(), window_.external_player_on());
   if (plan.page_input && !ask_page_number()) return;
   switch (plan.run) {
-    case OpenPlan::Run::nothing: break;
-    case OpenPlan::Run::ui: run_channel_on_ui(category, plan.mode); break;
-    case OpenPlan::Run::worker: start_list_worker(category, plan.mode); break;
-    case OpenPlan::Run::player_check: player_check(category); break;
+    case OpenPlan::Run::nothing:
+      break;
+    case OpenPlan::Run::ui:
+      run_channel_on_ui(category, plan.mode);
+      break;
+    case OpenPlan::Run::worker:
+      start_list_worker(category, plan.mode);
+      break;
+    case OpenPlan::Run::player_check:
+      player_check(category);
+      break;
     case OpenPlan::Run::news_video:
       window_.show_video_window(model_.current_display_name + " - Tessarin", entry_url(entry));
       break;

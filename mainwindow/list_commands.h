@@ -33,8 +33,7 @@ class ListWindow {
   // A warning box with an OK button, owned by the main window.
   virtual void warning(std::string_view text, std::string_view title) = 0;
   // A modal input box for a whole number; nothing when cancelled.
-  virtual std::optional<std::string> input_number(std::string_view prompt,
-                                                  std::string_view title,
+  virtual std::optional<std::string> input_number(std::string_view prompt, std::string_view title,
                                                   std::string_view initial) = 0;
   // The video window, loaded without being modal, navigating to url.
   virtual void show_video_window(std::string_view caption, std::string_view url) = 0;

@@ -24,8 +24,7 @@ struct ListWorker::Core {
     std::lock_guard guard(lock);
     return slot.get() == step;
   }
-  void launch(const std::shared_ptr<Core>& self, ChannelRoutine routine,
-              ChannelStep::Start start);
+  void launch(const std::shared_ptr<Core>& self, ChannelRoutine routine, ChannelStep::Start start);
 };
 
 class WorkerStep : public ChannelStep {
@@ -38,18 +37,18 @@ class WorkerStep : public ChannelStep {
 
   bool send_feedback_event(int label, int value) override {
     return flush() && in_slot([&] {
-      if (core_->feedback) core_->feedback(label, value, *this);
-    });
+             if (core_->feedback) core_->feedback(label, value, *this);
+           });
   }
 
   bool start_follow_up(int category, int mode) override {
     return flush() && in_slot([&] {
-      ChannelRoutine routine = channel_for_category(category);
-      if (!routine || !core_->snapshot) return;
-      // This step makes way for its follow-up without being ended: it is about to return,
-      // and whatever it still hands over is dropped since it no longer holds the slot.
-      core_->launch(core_, std::move(routine), core_->snapshot(mode));
-    });
+             ChannelRoutine routine = channel_for_category(category);
+             if (!routine || !core_->snapshot) return;
+             // This step makes way for its follow-up without being ended: it is about to return,
+             // and whatever it still hands over is dropped since it no longer holds the slot.
+             core_->launch(core_, std::move(routine), core_->snapshot(mode));
+           });
   }
 
  protected:
@@ -100,8 +99,7 @@ void ListWorker::Core::launch(const std::shared_ptr<Core>& self, ChannelRoutine 
   }).detach();
 }
 
-ListWorker::ListWorker(UiThread ui, ListModel& model, FeedbackHandler feedback,
-                       Snapshot snapshot)
+ListWorker::ListWorker(UiThread ui, ListModel& model, FeedbackHandler feedback, Snapshot snapshot)
     : core_(std::make_shared<Core>()) {
   core_->ui = std::move(ui);
   core_->model = &model;
@@ -135,4 +133,6 @@ bool ListWorker::busy() const {
   return core_->slot != nullptr;
 }
 
-int ListWorker::running() const { return core_->running.load(); }
+int ListWorker::running() const {
+  return core_->running.load();
+}

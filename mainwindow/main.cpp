@@ -1,4 +1,6 @@
 // The program `tessarin`.
 #include "mainwindow/program.h"
 
-int main(int argc, char** argv) { return program_entry(argc, argv); }
+int main(int argc, char** argv) {
+  return program_entry(argc, argv);
+}

@@ -67,44 +67,45 @@ constexpr MenuLine ops_menu[] = {{"显示下载任务窗口(&Y)", MenuId::ops_do
                                  {"刷新(&S)", MenuId::ops_refresh},
                                  {"隐藏(&H)", MenuId::ops_hide},
                                  {"退出(&E)", MenuId::ops_exit}};
-constexpr MenuLine settings_menu[] = {{"?启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
-                                      {"?使用ESC见隐藏主窗口(&E)", MenuId::esc_hides},
-                                      {"?禁用所有快捷键(&U)", MenuId::keys_off},
-                                      {"清除一件登录项目(&Q)"},
-                                      {">定时任务设置(&T)"},
-                                      {"+?开启定时任务(&H)", MenuId::timed_task_on},
-                                      {"+查看定时任务(&C)", MenuId::timed_task_view},
-                                      {"+清除定时任务(&Q)", MenuId::timed_task_clear},
-                                      {"音库设置(&V)", MenuId::voice_settings},
-                                      {"?默认使用音库输出正文(&B)", MenuId::voice_output},
-                                      {"默认播放器设置(&P)", MenuId::player_program},
-                                      {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
-                                      {"天气地区设置(&W)", MenuId::weather_area},
-                                      {"?每天首次启动程序显示默认地区天气(&R)", MenuId::daily_weather},
-                                      {"星座设置(&X)", MenuId::horoscope_sign},
-                                      {"?每天首次启动程序显示星座运势(&N)", MenuId::daily_horoscope},
-                                      {"接入点设置(&G)", MenuId::access_point},
-                                      {">下载设置(&D)"},
-                                      {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
-                                      {"+默认保存路径设置(&F)", MenuId::default_save_folder},
-                                      {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
-                                      {"+打开默认下载/保存文件夹(&O)", MenuId::open_save_folder},
-                                      {">报时设置(&Y)"},
-                                      {"*整点报时(&W)", MenuId::chime_hourly},
-                                      {"*半点报时(&H)", MenuId::chime_half},
-                                      {"*二十分钟报时(&T)", MenuId::chime_twenty},
-                                      {"*刻钟报时(&Q)", MenuId::chime_quarter},
-                                      {"*十分钟报时(&R)", MenuId::chime_ten},
-                                      {"*五分钟报时(&F)", MenuId::chime_five},
-                                      {"*停止报时(&S)", MenuId::chime_off},
-                                      {"+?关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
-                                      {"+?使用音库报时(&V)", MenuId::chime_voice},
-                                      {"更改组合键(&K)", MenuId::hot_key_modifier},
-                                      {"任务栏倒计时牌设置(&C)", MenuId::countdown},
-                                      {"?每天首次启动程序显示彩票开奖结果(&L)", MenuId::daily_lottery},
-                                      {"?每周一首次启动程序自动网络对时(&J)", MenuId::weekly_time_sync},
-                                      {"?标题栏显示历史上的今天/节日(&H)", MenuId::title_caption},
-                                      {"?开机自动运行(&A)", MenuId::autorun}};
+constexpr MenuLine settings_menu[] = {
+    {"?启动程序后隐藏主窗口(&S)", MenuId::start_hidden},
+    {"?使用ESC见隐藏主窗口(&E)", MenuId::esc_hides},
+    {"?禁用所有快捷键(&U)", MenuId::keys_off},
+    {"清除一件登录项目(&Q)"},
+    {">定时任务设置(&T)"},
+    {"+?开启定时任务(&H)", MenuId::timed_task_on},
+    {"+查看定时任务(&C)", MenuId::timed_task_view},
+    {"+清除定时任务(&Q)", MenuId::timed_task_clear},
+    {"音库设置(&V)", MenuId::voice_settings},
+    {"?默认使用音库输出正文(&B)", MenuId::voice_output},
+    {"默认播放器设置(&P)", MenuId::player_program},
+    {"?默认调用外部播放器播放项目(&M)", MenuId::external_player},
+    {"天气地区设置(&W)", MenuId::weather_area},
+    {"?每天首次启动程序显示默认地区天气(&R)", MenuId::daily_weather},
+    {"星座设置(&X)", MenuId::horoscope_sign},
+    {"?每天首次启动程序显示星座运势(&N)", MenuId::daily_horoscope},
+    {"接入点设置(&G)", MenuId::access_point},
+    {">下载设置(&D)"},
+    {"+?不显示新建任务窗口直接下载(&R)", MenuId::quick_download},
+    {"+默认保存路径设置(&F)", MenuId::default_save_folder},
+    {"+?默认使用IE浏览器下载(&I)", MenuId::ie_download},
+    {"+打开默认下载/保存文件夹(&O)", MenuId::open_save_folder},
+    {">报时设置(&Y)"},
+    {"*整点报时(&W)", MenuId::chime_hourly},
+    {"*半点报时(&H)", MenuId::chime_half},
+    {"*二十分钟报时(&T)", MenuId::chime_twenty},
+    {"*刻钟报时(&Q)", MenuId::chime_quarter},
+    {"*十分钟报时(&R)", MenuId::chime_ten},
+    {"*五分钟报时(&F)", MenuId::chime_five},
+    {"*停止报时(&S)", MenuId::chime_off},
+    {"+?关闭报时前奏声音(&C)", MenuId::chime_no_prelude},
+    {"+?使用音库报时(&V)", MenuId::chime_voice},
+    {"更改组合键(&K)", MenuId::hot_key_modifier},
+    {"任务栏倒计时牌设置(&C)", MenuId::countdown},
+    {"?每天首次启动程序显示彩票开奖结果(&L)", MenuId::daily_lottery},
+    {"?每周一首次启动程序自动网络对时(&J)", MenuId::weekly_time_sync},
+    {"?标题栏显示历史上的今天/节日(&H)", MenuId::title_caption},
+    {"?开机自动运行(&A)", MenuId::autorun}};
 constexpr MenuLine play_menu[] = {{"播放", MenuId::play_play},
                                   {"暂停/继续", MenuId::play_pause_resume},
                                   {"停止", MenuId::play_stop},
@@ -134,8 +135,11 @@ constexpr MenuLine reading_menu[] = {{"朗读", MenuId::reading_speak},
                                      {"拷贝全部", MenuId::reading_copy_all},
                                      {"追加拷贝全部", MenuId::reading_append_copy_all},
                                      {"添加当前朗读项目至我的收藏", MenuId::reading_to_favourites}};
-constexpr MenuLine help_menu[] = {{"访问官网(&K)", MenuId::help_official_site}, {"程序说明(&R)", MenuId::help_readme}, {"升级日志(&H)", MenuId::help_update_log},
-                                  {"建议反馈(&S)", MenuId::help_feedback}, {"关于(&A)", MenuId::help_about},
+constexpr MenuLine help_menu[] = {{"访问官网(&K)", MenuId::help_official_site},
+                                  {"程序说明(&R)", MenuId::help_readme},
+                                  {"升级日志(&H)", MenuId::help_update_log},
+                                  {"建议反馈(&S)", MenuId::help_feedback},
+                                  {"关于(&A)", MenuId::help_about},
                                   {"检测升级(&U)", MenuId::help_check_update}};
 constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_show_hide},
                                   {"显示下载任务窗口(&Y)", MenuId::tray_downloads},
@@ -157,11 +161,11 @@ constexpr MenuLine tray_menu[] = {{"显示/隐藏主窗口(&H)", MenuId::tray_sh
 
 // The menu item of each speech command, in the order of SpeechMenu.
 constexpr MenuId speech_menu_ids[] = {
-    MenuId::reading_speak,          MenuId::reading_pause_continue, MenuId::reading_stop,
-    MenuId::reading_previous_line,  MenuId::reading_next_line,      MenuId::reading_first_line,
-    MenuId::reading_last_line,      MenuId::reading_open_line_link, MenuId::reading_previous,
-    MenuId::reading_next,           MenuId::reading_current_item,   MenuId::reading_copy,
-    MenuId::reading_append_copy,    MenuId::reading_copy_all,       MenuId::voice_settings,
+    MenuId::reading_speak,         MenuId::reading_pause_continue, MenuId::reading_stop,
+    MenuId::reading_previous_line, MenuId::reading_next_line,      MenuId::reading_first_line,
+    MenuId::reading_last_line,     MenuId::reading_open_line_link, MenuId::reading_previous,
+    MenuId::reading_next,          MenuId::reading_current_item,   MenuId::reading_copy,
+    MenuId::reading_append_copy,   MenuId::reading_copy_all,       MenuId::voice_settings,
     MenuId::voice_output};
 static_assert(std::size(speech_menu_ids) == speech_menu_count);
 
@@ -282,10 +286,11 @@ class WindowPlay : public PlayWindow {
 
 MainWindow::MainWindow(ProgramGlobals& globals, Options options)
     : g_(globals), options_(std::move(options)) {
-  if (!options_.end_process) options_.end_process = [](int code) {
-    std::fflush(nullptr);
-    std::_Exit(code);
-  };
+  if (!options_.end_process)
+    options_.end_process = [](int code) {
+      std::fflush(nullptr);
+      std::_Exit(code);
+    };
   if (!options_.tray_available) options_.tray_available = [] { return ui::TrayIcon::available(); };
   for (int i = 0; i < 4; ++i) timers_.push_back(std::make_unique<ui::Timer>());
   // "时钟4" fires once and is armed again after each quote.
@@ -310,7 +315,8 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
                     transfers_->save_queue_write_item(mode, text);
                   }});
   reader_ = std::make_unique<ReaderWindow>(
-      g_.reader, ReaderHooks{cue, {}, [this] { settings_menu_default_save_folder_selected(*this); }});
+      g_.reader,
+      ReaderHooks{cue, {}, [this] { settings_menu_default_save_folder_selected(*this); }});
   TransferHooks transfer_hooks;
   transfer_hooks.run_channel = [this](int category, int mode, const std::string& entry) {
     if (mode == channel_mode::download) {
@@ -365,8 +371,8 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
                  }});
   play_window_ = std::make_unique<WindowPlay>(*this, *commands_, *speech_);
   play_ = std::make_unique<PlayControls>(
-      PlayState{g_.play_queue, g_.media_player, g_.vlc_player, g_.media_url,
-                g_.playing_item_title, g_.items.playing_item_line, g_.list, g_.reading_queue},
+      PlayState{g_.play_queue, g_.media_player, g_.vlc_player, g_.media_url, g_.playing_item_title,
+                g_.items.playing_item_line, g_.list, g_.reading_queue},
       *play_window_);
   timer(2).on_timeout([this] { play_->main_timer2_periodic_event(); });
   recorded_ = std::make_unique<platform::system::SoundPlayer>();
@@ -609,7 +615,8 @@ void MainWindow::connect_events() {
   };
   for (const auto& c : play_commands)
     menu_item(c.id).on_selected([this, command = c.command] { (play_.get()->*command)(); });
-  speech_->connect_menus([this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
+  speech_->connect_menus(
+      [this](SpeechMenu item) { return menu_item(speech_menu_ids[static_cast<size_t>(item)]); });
   connect_update_menus(*this);
   connect_announcement_menus(*this);
   connect_settings_menus(*this);
@@ -644,7 +651,8 @@ bool MainWindow::main_window_created() {
   });
 
   // 3. Caption and tray icon.
-  const std::string caption = std::string(product) + " " + g_.numeric_version;  window_.set_caption(caption);
+  const std::string caption = std::string(product) + " " + g_.numeric_version;
+  window_.set_caption(caption);
   tray_.set_tip(caption);
   tray_.show();
 
@@ -956,15 +964,25 @@ bool MainWindow::external_player_on() const {
   return menu_item(MenuId::external_player).checked();
 }
 
-std::string MainWindow::user_name_text() const { return 用户名.text(); }
+std::string MainWindow::user_name_text() const {
+  return 用户名.text();
+}
 
-bool MainWindow::main_list_enabled() const { return 超级列表框1.enabled(); }
+bool MainWindow::main_list_enabled() const {
+  return 超级列表框1.enabled();
+}
 
 void MainWindow::focus(Focus target) {
   switch (target) {
-    case Focus::main_list: 超级列表框1.set_focus(); break;
-    case Focus::user_name: 用户名.set_focus(); break;
-    case Focus::site_combo: 检索框.set_focus(); break;
+    case Focus::main_list:
+      超级列表框1.set_focus();
+      break;
+    case Focus::user_name:
+      用户名.set_focus();
+      break;
+    case Focus::site_combo:
+      检索框.set_focus();
+      break;
   }
 }
 
@@ -991,8 +1009,7 @@ std::optional<std::string> ask_input(std::string_view prompt, std::string_view t
 
 }  // namespace
 
-std::optional<std::string> MainWindow::input_number(std::string_view prompt,
-                                                    std::string_view title,
+std::optional<std::string> MainWindow::input_number(std::string_view prompt, std::string_view title,
                                                     std::string_view initial) {
   return ask_input(prompt, title, initial, true);
 }
@@ -1001,7 +1018,9 @@ void MainWindow::show_video_window(std::string_view caption, std::string_view ur
   open_video_window(caption, url);
 }
 
-void MainWindow::choose_player_program() { play_->settings_menu_player_program_selected(); }
+void MainWindow::choose_player_program() {
+  play_->settings_menu_player_program_selected();
+}
 
 bool MainWindow::play_in_external_player(std::string_view address) {
   return ::play_in_external_player(address);
@@ -1217,8 +1236,7 @@ std::vector<std::string>& MainWindow::row_array(RowArray which) {
   return g_.*row_arrays[static_cast<size_t>(which)];
 }
 
-std::optional<std::string> MainWindow::input_text(std::string_view prompt,
-                                                  std::string_view title,
+std::optional<std::string> MainWindow::input_text(std::string_view prompt, std::string_view title,
                                                   std::string_view initial) {
   return ask_input(prompt, title, initial, false);
 }

@@ -10,16 +10,16 @@ namespace {
 
 // What one cell of the opening table does once its column's test has matched.
 enum class Cell {
-  untested,          // the column is not tested in this category
-  ui_1,              // UI, 1
-  worker_1,          // worker, 1
-  page_worker_1,     // page input, then worker, 1
-  page_ui_marked,    // page input, then UI, 1 with "$111$", else worker, 1
-  worker_voice,      // worker, 2 with voice output, else 1
-  ui_voice,          // UI, 2 with voice output, else 1
-  news_item,         // voice output: worker, 2; "video." in the entry: news video; else worker, 1
-  player_check,      // external player: player check, then worker, 2; else worker, 1
-  voice_or_next,     // voice output: UI, 2 with "$111$", else worker, 2; off: next column
+  untested,        // the column is not tested in this category
+  ui_1,            // UI, 1
+  worker_1,        // worker, 1
+  page_worker_1,   // page input, then worker, 1
+  page_ui_marked,  // page input, then UI, 1 with "$111$", else worker, 1
+  worker_voice,    // worker, 2 with voice output, else 1
+  ui_voice,        // UI, 2 with voice output, else 1
+  news_item,       // voice output: worker, 2; "video." in the entry: news video; else worker, 1
+  player_check,    // external player: player check, then worker, 2; else worker, 1
+  voice_or_next,   // voice output: UI, 2 with "$111$", else worker, 2; off: next column
 };
 
 // Columns, tested from left to right: page-jump row, "[step8]", "[step7]", "$111$",
@@ -50,13 +50,26 @@ using Run = OpenPlan::Run;
 bool plan_cell(Cell cell, std::string_view entry, bool voice, bool player, OpenPlan& plan) {
   const bool marked = entry_runs_on_ui_thread(entry);
   switch (cell) {
-    case untested: return false;
-    case ui_1: plan = {Run::ui, 1, false}; return true;
-    case worker_1: plan = {Run::worker, 1, false}; return true;
-    case page_worker_1: plan = {Run::worker, 1, true}; return true;
-    case page_ui_marked: plan = {marked ? Run::ui : Run::worker, 1, true}; return true;
-    case worker_voice: plan = {Run::worker, voice ? 2 : 1, false}; return true;
-    case ui_voice: plan = {Run::ui, voice ? 2 : 1, false}; return true;
+    case untested:
+      return false;
+    case ui_1:
+      plan = {Run::ui, 1, false};
+      return true;
+    case worker_1:
+      plan = {Run::worker, 1, false};
+      return true;
+    case page_worker_1:
+      plan = {Run::worker, 1, true};
+      return true;
+    case page_ui_marked:
+      plan = {marked ? Run::ui : Run::worker, 1, true};
+      return true;
+    case worker_voice:
+      plan = {Run::worker, voice ? 2 : 1, false};
+      return true;
+    case ui_voice:
+      plan = {Run::ui, voice ? 2 : 1, false};
+      return true;
     case news_item:
       if (voice)
         plan = {Run::worker, 2, false};

@@ -1,7 +1,7 @@
 #include "mainwindow/program.h"
 
-#include <csignal>
 #include <pthread.h>
+#include <csignal>
 #include <thread>
 
 #include "mainwindow/main_window.h"

@@ -154,8 +154,8 @@ void BatchWindow::download_or_save() {
   if (!download) q.book_text = "保存文件";
   window.set_enabled(false);
   const std::string chosen =
-      ui::browse_for_folder(download ? "请选择默认下载文件夹：" : "请选择默认保存文件夹：",
-                            false, read_config_value("location", "file"), true);
+      ui::browse_for_folder(download ? "请选择默认下载文件夹：" : "请选择默认保存文件夹：", false,
+                            read_config_value("location", "file"), true);
   if (chosen.empty()) {
     window.set_enabled(true);
     window.bring_to_front();

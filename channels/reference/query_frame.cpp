@@ -94,7 +94,8 @@ void address_input_step(ChannelStep& step, const StepInput& in, const AddressInp
 }
 
 void home_page_step(ChannelStep& step, const StepInput& in) {
-  if (step.host() != nullptr && !in.host.empty()) step.host()->open_address_in_browser(site_address(in, "/"));
+  if (step.host() != nullptr && !in.host.empty())
+    step.host()->open_address_in_browser(site_address(in, "/"));
 }
 
 void offset_page_jump(ChannelStep& step, const StepInput& in) {

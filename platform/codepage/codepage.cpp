@@ -1,7 +1,7 @@
 #include "platform/codepage/codepage.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace platform {
 namespace {
@@ -105,7 +105,8 @@ std::u16string bytes_to_u16(const std::string& le) {
 
 std::u16string to_utf16(std::string_view bytes, int code_page) {
   static const std::string replacement("\xFD\xFF", 2);  // U+FFFD, little-endian
-  return bytes_to_u16(run(decoder(code_page), bytes, code_page == cp_utf8 ? Unit::utf8 : Unit::byte, replacement));
+  return bytes_to_u16(
+      run(decoder(code_page), bytes, code_page == cp_utf8 ? Unit::utf8 : Unit::byte, replacement));
 }
 
 std::string from_utf16(std::u16string_view text, int code_page) {

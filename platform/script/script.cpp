@@ -24,7 +24,9 @@ int hex_at(std::u16string_view s, size_t i, int digits) {
   return v;
 }
 
-bool is_line_break(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+bool is_line_break(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
 
 }  // namespace
 
@@ -41,12 +43,24 @@ std::optional<std::u16string> jscript_string_literal(std::u16string_view body, c
     if (++i >= body.size()) return std::nullopt;  // the backslash escapes the closing quote
     c = body[i];
     switch (c) {
-      case u'b': out += u'\b'; break;
-      case u'f': out += u'\f'; break;
-      case u'n': out += u'\n'; break;
-      case u'r': out += u'\r'; break;
-      case u't': out += u'\t'; break;
-      case u'v': out += u'v'; break;  // JScript never knew \v
+      case u'b':
+        out += u'\b';
+        break;
+      case u'f':
+        out += u'\f';
+        break;
+      case u'n':
+        out += u'\n';
+        break;
+      case u'r':
+        out += u'\r';
+        break;
+      case u't':
+        out += u'\t';
+        break;
+      case u'v':
+        out += u'v';
+        break;  // JScript never knew \v
       case u'\r':
         if (i + 1 < body.size() && body[i + 1] == u'\n') ++i;
         break;  // line continuation
@@ -71,8 +85,8 @@ std::optional<std::u16string> jscript_string_literal(std::u16string_view body, c
           // Octal: up to three digits while the value stays within 255.
           int v = c - u'0';
           int max_digits = c <= u'3' ? 3 : 2;
-          for (int k = 1; k < max_digits && i + 1 < body.size() && body[i + 1] >= u'0' &&
-                          body[i + 1] <= u'7';
+          for (int k = 1;
+               k < max_digits && i + 1 < body.size() && body[i + 1] >= u'0' && body[i + 1] <= u'7';
                ++k)
             v = v * 8 + (body[++i] - u'0');
           out += static_cast<char16_t>(v);

@@ -35,8 +35,8 @@ struct SingleInstance::Impl {
 SingleInstance::SingleInstance(const std::string& name) : d_(std::make_unique<Impl>()) {
   // The lock plays the named mutex: held while the process lives, released by the kernel
   // however it ends. The socket beside it carries the request for the window.
-  const QString base = runtime_folder() + "/" + QString::fromStdString(name) + "-" +
-                       QString::number(getuid());
+  const QString base =
+      runtime_folder() + "/" + QString::fromStdString(name) + "-" + QString::number(getuid());
   const QByteArray lock_path = (base + ".lock").toLocal8Bit();
   const QString socket_path = base + ".socket";
   d_->lock_fd = ::open(lock_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -84,7 +84,9 @@ SingleInstance::~SingleInstance() {
   if (d_->lock_fd >= 0) ::close(d_->lock_fd);
 }
 
-bool SingleInstance::first() const { return d_->first; }
+bool SingleInstance::first() const {
+  return d_->first;
+}
 
 void SingleInstance::on_activate(std::function<void()> handler) {
   d_->handler = std::move(handler);

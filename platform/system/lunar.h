@@ -5,7 +5,7 @@
 namespace platform::system {
 
 struct LunarDate {
-  int year = 0;  // the Gregorian year in which this lunar year began
+  int year = 0;   // the Gregorian year in which this lunar year began
   int month = 0;  // 1 to 12
   int day = 0;    // 1 to 30
   bool leap_month = false;

@@ -72,7 +72,9 @@ int memory_seek(void* opaque, uint64_t offset) {
   return 0;
 }
 
-void memory_close(void* opaque) { delete static_cast<MemoryReader*>(opaque); }
+void memory_close(void* opaque) {
+  delete static_cast<MemoryReader*>(opaque);
+}
 
 }  // namespace
 
@@ -96,7 +98,9 @@ SoundPlayer::~SoundPlayer() {
   if (d_->list) libvlc_media_list_release(d_->list);
 }
 
-bool SoundPlayer::play(std::string_view path) { return play_sequence({std::string(path)}); }
+bool SoundPlayer::play(std::string_view path) {
+  return play_sequence({std::string(path)});
+}
 
 bool SoundPlayer::play_sequence(const std::vector<std::string>& paths) {
   std::lock_guard guard(d_->lock);
@@ -126,9 +130,8 @@ bool SoundPlayer::play_bytes(const std::string& bytes) {
   std::lock_guard guard(d_->lock);
   if (d_->ready() == nullptr || bytes.empty()) return false;
   libvlc_instance_t* vlc = platform::vlc::shared_instance();
-  libvlc_media_t* media =
-      libvlc_media_new_callbacks(vlc, memory_open, memory_read, memory_seek, memory_close,
-                                 const_cast<std::string*>(&bytes));
+  libvlc_media_t* media = libvlc_media_new_callbacks(
+      vlc, memory_open, memory_read, memory_seek, memory_close, const_cast<std::string*>(&bytes));
   if (media == nullptr) return false;
   libvlc_media_list_t* list = libvlc_media_list_new(vlc);
   libvlc_media_list_add_media(list, media);

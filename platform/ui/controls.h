@@ -200,8 +200,7 @@ class RichView : public Control {
 class ComboBox : public Control {
  public:
   ComboBox() = default;
-  ComboBox(const Control& parent, std::string_view name, const Rect& rect,
-           bool editable = false);
+  ComboBox(const Control& parent, std::string_view name, const Rect& rect, bool editable = false);
   // Returns the index of the new item.
   int add_item(std::string_view text_gbk, int value = 0);
   void insert_item(int index, std::string_view text_gbk, int value = 0);

@@ -278,8 +278,7 @@ std::optional<std::string> file_dialog(const FileDialog& d) {
     if (!d.filter.empty()) dialog.setNameFilters(name_filters(d.filter));
     if (!d.default_extension.empty()) dialog.setDefaultSuffix(q(d.default_extension));
     if (!d.file_name.empty()) dialog.selectFile(q(d.file_name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-      return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return gbk(dialog.selectedFiles().first());
   });
 }

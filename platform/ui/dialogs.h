@@ -17,8 +17,7 @@ enum class Buttons { ok, ok_cancel, abort_retry_ignore, yes_no_cancel, yes_no, r
 
 // The answers, with the Windows values.
 inline constexpr int answer_ok = 1, answer_cancel = 2, answer_abort = 3, answer_retry = 4,
-                     answer_ignore = 5, answer_yes = 6, answer_no = 7,
-                     answer_timeout = 32000;
+                     answer_ignore = 5, answer_yes = 6, answer_no = 7, answer_timeout = 32000;
 
 // Who owns a box: the main window (the usual case), none, or a given window.
 struct Owner {
@@ -36,8 +35,8 @@ struct MessageBox {
   Buttons buttons = Buttons::ok;
   int default_button = 1;  // 1 to 3, counted from the left
   Owner owner;
-  bool to_front = false;   // bring the box to the front of every window
-  int timeout_ms = 0;      // > 0: the box closes by itself and answers answer_timeout
+  bool to_front = false;  // bring the box to the front of every window
+  int timeout_ms = 0;     // > 0: the box closes by itself and answers answer_timeout
 };
 
 // Shows the box and returns the answer (answer_ok ... answer_timeout).
@@ -51,7 +50,7 @@ struct InputBox {
   std::string title;
   std::string initial;
   bool whole_number = false;  // only digits can be typed
-  std::string ok_caption;      // empty: the usual captions
+  std::string ok_caption;     // empty: the usual captions
   std::string cancel_caption;
   Owner owner;
 };
@@ -89,7 +88,7 @@ struct DialogRequest {
   Owner::Kind owner = Owner::Kind::main_window;
   std::string owner_caption;
   bool whole_number = false;
-  std::string filter, default_extension;  // file dialogs
+  std::string filter, default_extension;         // file dialogs
   bool include_files = false, edit_box = false;  // folder picker
 };
 

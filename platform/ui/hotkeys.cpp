@@ -25,41 +25,76 @@ xcb_keysym_t keysym_of(int code) {
   if (code >= vk::f1 && code < vk::f1 + 24) return 0xffbe + (code - vk::f1);
   if (code >= vk::numpad0 && code <= vk::numpad0 + 9) return 0xffb0 + (code - vk::numpad0);
   switch (code) {
-    case vk::back: return 0xff08;
-    case vk::tab: return 0xff09;
-    case vk::enter: return 0xff0d;
-    case vk::pause: return 0xff13;
-    case vk::escape: return 0xff1b;
-    case vk::space: return 0x20;
-    case vk::prior: return 0xff55;
-    case vk::next: return 0xff56;
-    case vk::end: return 0xff57;
-    case vk::home: return 0xff50;
-    case vk::left: return 0xff51;
-    case vk::up: return 0xff52;
-    case vk::right: return 0xff53;
-    case vk::down: return 0xff54;
-    case vk::snapshot: return 0xff61;
-    case vk::insert: return 0xff63;
-    case vk::del: return 0xffff;
-    case vk::apps: return 0xff67;
-    case vk::multiply: return 0xffaa;
-    case vk::add: return 0xffab;
-    case vk::subtract: return 0xffad;
-    case vk::decimal: return 0xffae;
-    case vk::divide: return 0xffaf;
-    case vk::oem_1: return ';';
-    case vk::oem_plus: return '=';
-    case vk::oem_comma: return ',';
-    case vk::oem_minus: return '-';
-    case vk::oem_period: return '.';
-    case vk::oem_2: return '/';
-    case vk::oem_3: return '`';
-    case vk::oem_4: return '[';
-    case vk::oem_5: return '\\';
-    case vk::oem_6: return ']';
-    case vk::oem_7: return '\'';
-    default: return 0;
+    case vk::back:
+      return 0xff08;
+    case vk::tab:
+      return 0xff09;
+    case vk::enter:
+      return 0xff0d;
+    case vk::pause:
+      return 0xff13;
+    case vk::escape:
+      return 0xff1b;
+    case vk::space:
+      return 0x20;
+    case vk::prior:
+      return 0xff55;
+    case vk::next:
+      return 0xff56;
+    case vk::end:
+      return 0xff57;
+    case vk::home:
+      return 0xff50;
+    case vk::left:
+      return 0xff51;
+    case vk::up:
+      return 0xff52;
+    case vk::right:
+      return 0xff53;
+    case vk::down:
+      return 0xff54;
+    case vk::snapshot:
+      return 0xff61;
+    case vk::insert:
+      return 0xff63;
+    case vk::del:
+      return 0xffff;
+    case vk::apps:
+      return 0xff67;
+    case vk::multiply:
+      return 0xffaa;
+    case vk::add:
+      return 0xffab;
+    case vk::subtract:
+      return 0xffad;
+    case vk::decimal:
+      return 0xffae;
+    case vk::divide:
+      return 0xffaf;
+    case vk::oem_1:
+      return ';';
+    case vk::oem_plus:
+      return '=';
+    case vk::oem_comma:
+      return ',';
+    case vk::oem_minus:
+      return '-';
+    case vk::oem_period:
+      return '.';
+    case vk::oem_2:
+      return '/';
+    case vk::oem_3:
+      return '`';
+    case vk::oem_4:
+      return '[';
+    case vk::oem_5:
+      return '\\';
+    case vk::oem_6:
+      return ']';
+    case vk::oem_7:
+      return '\'';
+    default:
+      return 0;
   }
 }
 
@@ -85,12 +120,13 @@ struct GlobalHotKeys::Impl {
   // The lock keys must not stop a hot key: each combination is grabbed with every state
   // of Caps Lock and Num Lock.
   std::vector<std::uint16_t> lock_variants() const {
-    return {0, XCB_MOD_MASK_LOCK, num_lock, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | num_lock)};
+    return {0, XCB_MOD_MASK_LOCK, num_lock,
+            static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | num_lock)};
   }
 
   void find_modifiers() {
-    xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(
-        connection, xcb_get_modifier_mapping(connection), nullptr);
+    xcb_get_modifier_mapping_reply_t* reply =
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
     if (reply == nullptr) return;
     const int per = reply->keycodes_per_modifier;
     xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
@@ -122,9 +158,8 @@ struct GlobalHotKeys::Impl {
       if (event == nullptr) break;
       if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
         auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-        const std::uint16_t mask =
-            press->state & ~(XCB_MOD_MASK_LOCK | num_lock) &
-            (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | alt | win);
+        const std::uint16_t mask = press->state & ~(XCB_MOD_MASK_LOCK | num_lock) &
+                                   (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | alt | win);
         for (const Grab& grab : grabs) {
           if (grab.keycode == press->detail && grab.mask == mask) {
             auto callback = grab.callback;

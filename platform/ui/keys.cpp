@@ -1,7 +1,7 @@
 #include "platform/ui/keys.h"
 
-#include <QtGlobal>
 #include <qnamespace.h>
+#include <QtGlobal>
 #include <iterator>
 
 namespace platform::ui {

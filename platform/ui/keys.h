@@ -16,15 +16,15 @@ using KeyHandler = std::function<bool(int vk, int modifiers)>;
 // Virtual-key codes that the program names.
 namespace vk {
 inline constexpr int back = 0x08, tab = 0x09, clear = 0x0C, enter = 0x0D, shift = 0x10,
-                     control = 0x11, menu_alt = 0x12, pause = 0x13, capital = 0x14,
-                     escape = 0x1B, space = 0x20, prior = 0x21, next = 0x22, end = 0x23,
-                     home = 0x24, left = 0x25, up = 0x26, right = 0x27, down = 0x28,
-                     print = 0x2A, snapshot = 0x2C, insert = 0x2D, del = 0x2E, help = 0x2F,
-                     lwin = 0x5B, rwin = 0x5C, apps = 0x5D, numpad0 = 0x60, multiply = 0x6A,
-                     add = 0x6B, subtract = 0x6D, decimal = 0x6E, divide = 0x6F, f1 = 0x70,
-                     numlock = 0x90, scroll = 0x91, oem_1 = 0xBA, oem_plus = 0xBB,
-                     oem_comma = 0xBC, oem_minus = 0xBD, oem_period = 0xBE, oem_2 = 0xBF,
-                     oem_3 = 0xC0, oem_4 = 0xDB, oem_5 = 0xDC, oem_6 = 0xDD, oem_7 = 0xDE;
+                     control = 0x11, menu_alt = 0x12, pause = 0x13, capital = 0x14, escape = 0x1B,
+                     space = 0x20, prior = 0x21, next = 0x22, end = 0x23, home = 0x24, left = 0x25,
+                     up = 0x26, right = 0x27, down = 0x28, print = 0x2A, snapshot = 0x2C,
+                     insert = 0x2D, del = 0x2E, help = 0x2F, lwin = 0x5B, rwin = 0x5C, apps = 0x5D,
+                     numpad0 = 0x60, multiply = 0x6A, add = 0x6B, subtract = 0x6D, decimal = 0x6E,
+                     divide = 0x6F, f1 = 0x70, numlock = 0x90, scroll = 0x91, oem_1 = 0xBA,
+                     oem_plus = 0xBB, oem_comma = 0xBC, oem_minus = 0xBD, oem_period = 0xBE,
+                     oem_2 = 0xBF, oem_3 = 0xC0, oem_4 = 0xDB, oem_5 = 0xDC, oem_6 = 0xDD,
+                     oem_7 = 0xDE;
 }  // namespace vk
 
 // The virtual-key code of a Qt key (Qt::Key value), 0 when it has none. Shifted symbols

@@ -91,8 +91,8 @@ void run_blocking(const std::function<void()>& work) {
   CallQueue& queue = call_queue();
   if (queue.notifier == nullptr) {
     // An application object that this layer did not make: Qt's blocking call.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { work(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&work] { work(); }, Qt::BlockingQueuedConnection);
     return;
   }
   Call call;
@@ -143,7 +143,9 @@ Application::~Application() {
   detail::stop_call_queue();
 }
 
-int Application::run() { return d_->app.exec(); }
+int Application::run() {
+  return d_->app.exec();
+}
 
 void Application::quit(int exit_code) {
   post_to_ui([exit_code] { QCoreApplication::exit(exit_code); });
@@ -158,9 +160,13 @@ void ensure_application() {
   watch_quit(app);
 }
 
-bool on_ui_thread() { return detail::on_ui_thread_now(); }
+bool on_ui_thread() {
+  return detail::on_ui_thread_now();
+}
 
-void call_on_ui(const std::function<void()>& work) { sync([&] { work(); }); }
+void call_on_ui(const std::function<void()>& work) {
+  sync([&] { work(); });
+}
 
 void post_to_ui(std::function<void()> work) {
   QCoreApplication* app = QCoreApplication::instance();

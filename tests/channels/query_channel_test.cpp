@@ -188,7 +188,8 @@ TEST_F(QueryChannelTest, TheDictionaryPostsTheWordAndReadsTheLastArticle) {
   // The page's own line break is gone; the markup's breaks are CR LF.
   EXPECT_TRUE(text_contains(reader.reader_text, "和睦，相安\r\n和平\r\n共处\r\n第三段"))
       << reader.reader_text;
-  EXPECT_EQ(text_find(trim_spaces_and_controls(reader.reader_text), "基本释义"), 1) << reader.reader_text;
+  EXPECT_EQ(text_find(trim_spaces_and_controls(reader.reader_text), "基本释义"), 1)
+      << reader.reader_text;
   EXPECT_EQ(s->events, (std::vector<std::pair<int, int>>{{feedback_label::reader, 0}}));
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(model.history.depth(), depth);  // an answer pushes no history
@@ -540,7 +541,7 @@ TEST_F(AnswersTest, AQuestionPageWithoutItsTitleOffersTheBrowser) {
   EXPECT_EQ(host.boxes[0].text, "获取问题详细内容失败。\r\n是否需要使用浏览器查看？");
   EXPECT_EQ(host.boxes[0].buttons, HostBox::Buttons::yes_no);
   EXPECT_TRUE(host.browser_addresses.empty());  // No by default
-  host.box_answers = {box_no, box_yes};  // the answers of the first box and of the next
+  host.box_answers = {box_no, box_yes};         // the answers of the first box and of the next
   run(1, "‘9’{2}[step8](5)/question/5.html");
   EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{server.url("/question/5.html")}));
   EXPECT_EQ(reader.reader_text, "");

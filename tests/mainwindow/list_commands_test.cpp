@@ -28,11 +28,11 @@ class ListCommandsTest : public testing::Test {
   void SetUp() override {
     set_program_folder(folder.path());
     view.on_select = [this] { model.main_list_item_changed(); };
-    channel.page(first, "A，" + row_a + "\r\nB，" + row_b + "\r\nC，" + row_c +
-                           "\r\nD，" + marked + "\r\n");
+    channel.page(
+        first, "A，" + row_a + "\r\nB，" + row_b + "\r\nC，" + row_c + "\r\nD，" + marked + "\r\n");
     channel.page(row_a, "A1，‘5’{1}[step3]()a1\r\n");
     channel.page(row_b, "B1，‘5’{1}[step3]()b1\r\nB2，‘5’{1}[step3]()b2\r\n#翻页专用#，" +
-                           page_row + "\r\n");
+                            page_row + "\r\n");
     // The page-jump row is fetched with the page number typed for it.
     channel.page(page_row + "#2", "B3，" + row_b3 + "\r\nB4，‘5’{1}[step3]()b4\r\n");
     channel.page(row_b3, "X，‘5’{1}[step8]()x\r\n");
@@ -146,13 +146,13 @@ TEST_F(ListCommandsTest, ANewStepEndsTheOneInFlightWhoseRowsNeverAppear) {
 
 TEST_F(ListCommandsTest, BackRebuildsEarlierListsWithoutFetchingAndHomeFetchesAfresh) {
   window.select_site();
-  open_and_wait(1);                         // B: depth 2
+  open_and_wait(1);  // B: depth 2
   window.page_answers = {std::string("2")};
-  open_and_wait(2);                         // its page 2, in place
+  open_and_wait(2);  // its page 2, in place
   EXPECT_EQ(commands->page_number(), "2");
   EXPECT_EQ(rows(), (std::vector<std::string>{"B3", "B4"}));
   EXPECT_EQ(model.history.depth(), 2);
-  open_and_wait(0);                         // B3: depth 3
+  open_and_wait(0);  // B3: depth 3
   EXPECT_EQ(rows(), (std::vector<std::string>{"X"}));
   EXPECT_EQ(model.history.depth(), 3);
   const int fetches = channel.fetches();
@@ -270,8 +270,7 @@ TEST_F(ListCommandsTest, TheExternalPlayerNeedsAProgramFirst) {
   model.current_entry = "‘7’{1}[step8]()http://a.mp3";
   commands->list_menu_open_selected();
   register_channel(7, {});
-  EXPECT_EQ(window.warnings.back(),
-            "您设置了默认使用外部播放器播放项目，请先设置要使用的播放器。");
+  EXPECT_EQ(window.warnings.back(), "您设置了默认使用外部播放器播放项目，请先设置要使用的播放器。");
 }
 
 TEST_F(ListCommandsTest, ANewsVideoOpensTheVideoWindow) {

@@ -416,8 +416,8 @@ TEST_F(ListWindowTest, TheBatchAndDownloadItemsAreOnTheMenus) {
   BatchWindow& batch = window->batch();
   ASSERT_TRUE(batch.exists());
   EXPECT_FALSE(window->window().enabled());
-  EXPECT_EQ(batch.batch_lines, (std::vector<std::string>{"A，" + row_a, "B，" + row_b,
-                                                         "C，" + row_c}));
+  EXPECT_EQ(batch.batch_lines,
+            (std::vector<std::string>{"A，" + row_a, "B，" + row_b, "C，" + row_c}));
   EXPECT_EQ(batch.按钮7.caption(), "下载所选项目(&D)");
   batch.按钮9.click();
   EXPECT_TRUE(window->window().enabled());

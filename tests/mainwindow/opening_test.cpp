@@ -77,7 +77,7 @@ TEST(OpeningTest, APageNumberNotAboveZeroBecomesOne) {
   const struct {
     const char* typed;
     const char* page;
-  } pages[] = {{"7", "7"}, {"0", "1"}, {"", "1"}, {"-3", "1"}, {"abc", "1"},
+  } pages[] = {{"7", "7"},          {"0", "1"},   {"", "1"},    {"-3", "1"},  {"abc", "1"},
                {"0.00000001", "1"}, {"12", "12"}, {"3x", "3x"}, {"0x10", "1"}};
   for (const auto& p : pages) EXPECT_EQ(page_number_from_input(p.typed), p.page) << p.typed;
 }

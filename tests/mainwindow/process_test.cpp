@@ -59,8 +59,8 @@ pid_t spawn_program(const fs::path& folder) {
 // The exit status once the process has ended, waiting while this thread's events run.
 std::optional<int> wait_exit(pid_t pid, int timeout_ms) {
   int status = 0;
-  const bool done = platform::ui::wait_until(
-      [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms);
+  const bool done =
+      platform::ui::wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms);
   if (!done) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);

@@ -1,8 +1,8 @@
 #pragma once
 // A user-interface thread for the list tests that need no window: the test's own thread
 // runs what workers hand over while it waits in pump_until.
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>

@@ -57,7 +57,9 @@ class WindowTest : public testing::Test {
   }
 
   // Puts the test channel in a category's place.
-  void use_channel(int category) { previous.emplace_back(category, register_channel(category, channel.routine())); }
+  void use_channel(int category) {
+    previous.emplace_back(category, register_channel(category, channel.routine()));
+  }
 
   // Makes and creates the main window as the program does; false for a second instance.
   bool start() {

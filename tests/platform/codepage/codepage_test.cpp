@@ -34,7 +34,10 @@ TEST(CodePage, GbkAndUtf8RoundTrip) {
 TEST(CodePage, BadInputIsReplacedNotDropped) {
   // A lone lead byte at the end, and invalid UTF-8 in the middle.
   EXPECT_EQ(platform::to_utf16("a\xB0", platform::cp_gbk), u"a\uFFFD");
-  EXPECT_EQ(platform::to_utf16("a\xFF" "b", platform::cp_utf8), u"a\uFFFDb");
+  EXPECT_EQ(platform::to_utf16("a\xFF"
+                               "b",
+                               platform::cp_utf8),
+            u"a\uFFFDb");
   // A character that GBK lacks becomes one "?", whatever its UTF-8 length.
   EXPECT_EQ(platform::utf8_to_gbk("x\xF0\x9F\x98\x80y"), "x?y");
   EXPECT_EQ(platform::from_utf16(u"x\U0001F600y", platform::cp_gbk), "x?y");

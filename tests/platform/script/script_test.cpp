@@ -16,7 +16,11 @@ TEST(JScriptLiteral, Escapes) {
       {u"\\v", u"v"},
       {u"\\x41\\u4E2D", u"A中"},
       {u"\\xZZ", u"xZZ"},
-      {u"\\101\\0\\08\\477", std::u16string(u"A\0\0" u"8" u"\x27" u"7", 6)},
+      {u"\\101\\0\\08\\477", std::u16string(u"A\0\0"
+                                            u"8"
+                                            u"\x27"
+                                            u"7",
+                                            6)},
       {u"\\'\\\"\\\\", u"'\"\\"},
       {u"line\\\ncontinued", u"linecontinued"},
       {u"'", std::nullopt},

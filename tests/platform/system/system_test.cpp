@@ -97,8 +97,7 @@ TEST(SingleInstance, OtherNamesDoNotMeet) {
 }
 
 TEST(Processes, ListHoldsThisProgram) {
-  const std::string self =
-      std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
   const std::vector<ProcessInfo> all = list_processes();
   bool found = false;
   for (const ProcessInfo& p : all) found = found || (p.pid == getpid() && p.name == self);
@@ -120,7 +119,8 @@ TEST(Clock, InvalidDatesAreRefusedWithoutTouchingTheClock) {
                       {2024, 0, 1, 0, 0, 0},   {1969, 12, 31, 0, 0, 0}};
   for (const Case& c : bad) {
     std::string error;
-    EXPECT_FALSE(set_local_time(c.y, c.mo, c.d, c.h, c.mi, c.s, &error)) << c.y << "-" << c.mo << "-" << c.d;
+    EXPECT_FALSE(set_local_time(c.y, c.mo, c.d, c.h, c.mi, c.s, &error))
+        << c.y << "-" << c.mo << "-" << c.d;
     EXPECT_EQ(error, "not a valid date and time");
   }
 }
@@ -149,10 +149,10 @@ TEST(Lunar, GregorianDatesToLunarDates) {
     LunarDate lunar;
   };
   const Case cases[] = {
-      {2023, 1, 22, {2023, 1, 1, false, 29}},    // spring festival 2023
-      {2023, 3, 22, {2023, 2, 1, true, 29}},     // the leap second month of 2023
-      {2023, 6, 22, {2023, 5, 5, false, 30}},    // dragon-boat festival
-      {2024, 2, 9, {2023, 12, 30, false, 30}},   // new year's eve, a 30-day month
+      {2023, 1, 22, {2023, 1, 1, false, 29}},   // spring festival 2023
+      {2023, 3, 22, {2023, 2, 1, true, 29}},    // the leap second month of 2023
+      {2023, 6, 22, {2023, 5, 5, false, 30}},   // dragon-boat festival
+      {2024, 2, 9, {2023, 12, 30, false, 30}},  // new year's eve, a 30-day month
       {2024, 2, 10, {2024, 1, 1, false, 29}},
       {2025, 1, 28, {2024, 12, 29, false, 29}},  // new year's eve, a 29-day month
       {2024, 9, 17, {2024, 8, 15, false, 30}},   // mid-autumn
