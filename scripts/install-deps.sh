@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build pkg-config g++
+  cmake ninja-build pkg-config g++ clang-format
   libboost-regex-dev
   zlib1g-dev libminizip-dev
   libvlc-dev vlc-plugin-base

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build/asan), then the thread tests under ThreadSanitizer (build/tsan).
+# Checks the C++ sources' format, builds everything and runs every test under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build/asan), then the thread tests under
+# ThreadSanitizer (build/tsan).
 # Options: --no-tsan skips the ThreadSanitizer run; -R <regex> runs only matching tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 
 tsan=1
 ctest_args=()
