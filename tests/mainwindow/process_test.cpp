@@ -18,6 +18,7 @@
 #include "platform/vlc/vlc.h"
 #include "speech/presence.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/wait_exit.h"
 
 extern char** environ;
 
@@ -54,19 +55,6 @@ pid_t spawn_program(const fs::path& folder) {
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
     return -1;
   return pid;
-}
-
-// The exit status once the process has ended, waiting while this thread's events run.
-std::optional<int> wait_exit(pid_t pid, int timeout_ms) {
-  int status = 0;
-  const bool done =
-      platform::ui::wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms);
-  if (!done) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return std::nullopt;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string file_text(const fs::path& file) {

@@ -10,25 +10,12 @@
 #include <thread>
 
 #include "platform/system/processes.h"
+#include "tests/support/wait_exit.h"
 #include "tests/updater/updater_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The exit status once the process has ended, or nothing when it is still running after
-// timeout_ms (it is killed then).
-std::optional<int> wait_exit(pid_t pid, int timeout_ms) {
-  int status = 0;
-  const bool done =
-      platform::ui::wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout_ms);
-  if (!done) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return std::nullopt;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 pid_t spawn(const fs::path& program, const std::vector<std::string>& args,
             const std::vector<std::string>& env) {
