@@ -8,6 +8,7 @@
 #include "mainwindow/daily_services.h"
 #include "mainwindow/launches.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/settings_menus.h"
 #include "output/play_controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hotkeys.h"
@@ -162,13 +163,9 @@ std::vector<HotKeyRecord> registered_hot_keys() {
 }
 
 void settings_menu_disable_hot_keys_selected(MainWindow& window) {
-  ui::MenuItem item = window.menu_item(MenuId::keys_off);
-  item.set_checked(!item.checked());
-  if (item.checked()) {
-    write_config_value("settings", "unkey", "1");
+  if (toggle_check_item(window, MenuId::keys_off, "unkey")) {
     unregister_all_hot_keys(window);
   } else {
-    write_config_value("settings", "unkey", "0");
     register_hot_keys(window);
   }
 }

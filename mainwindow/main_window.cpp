@@ -557,11 +557,7 @@ void MainWindow::connect_events() {
   };
   // A check item whose tick is stored as "1" or "0" under [settings].
   const auto toggle_setting = [this](MenuId id, std::string_view key) {
-    return [this, id, key] {
-      ui::MenuItem item = menu_item(id);
-      item.set_checked(!item.checked());
-      write_config_value("settings", key, item.checked() ? "1" : "0");
-    };
+    return [this, id, key] { toggle_check_item(*this, id, key); };
   };
   struct {
     ui::MenuItem item;

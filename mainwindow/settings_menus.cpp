@@ -28,14 +28,6 @@ bool before_the_eleventh(const DateParts& d) {
   return d.day <= 10;
 }
 
-// Inverts a check item and writes its key: "1" checked, "0" not.
-bool toggle(MainWindow& window, MenuId id, std::string_view key) {
-  ui::MenuItem item = window.menu_item(id);
-  item.set_checked(!item.checked());
-  write_config_value("settings", key, item.checked() ? "1" : "0");
-  return item.checked();
-}
-
 void open_address(const std::string& address) {
   // An unset host leaves no address; the browser takes http and https only.
   if (!address.empty()) platform::shell::open_in_browser(address);
@@ -58,6 +50,13 @@ void open_help_file(std::string_view name, std::string_view missing, std::string
 
 }  // namespace
 
+bool toggle_check_item(MainWindow& window, MenuId id, std::string_view key) {
+  ui::MenuItem item = window.menu_item(id);
+  item.set_checked(!item.checked());
+  write_config_value("settings", key, item.checked() ? "1" : "0");
+  return item.checked();
+}
+
 int patch_pack_month(DateTime today) {
   const DateParts d = datetime_parts(today);
   if (!before_the_eleventh(d)) return d.month;
@@ -74,16 +73,16 @@ int patch_pack_month() {
 }
 
 void settings_menu_start_hidden_selected(MainWindow& window) {
-  toggle(window, MenuId::start_hidden, "openhide");
+  toggle_check_item(window, MenuId::start_hidden, "openhide");
 }
 
 void settings_menu_esc_hides_selected(MainWindow& window) {
   // The Esc key reads the check mark, so the window follows the new state at once.
-  toggle(window, MenuId::esc_hides, "eschide");
+  toggle_check_item(window, MenuId::esc_hides, "eschide");
 }
 
 void settings_menu_autorun_selected(MainWindow& window) {
-  toggle(window, MenuId::autorun, "autorun");
+  toggle_check_item(window, MenuId::autorun, "autorun");
   apply_autorun_setting(window);
 }
 

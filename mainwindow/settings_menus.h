@@ -4,9 +4,12 @@
 // folder, the patch packs, the messenger chat, the help texts and pages, the about text
 // and the reading menu's "追加拷贝全部". Each check item's mark is the live state and its
 // handler writes the mirroring key of "config.ini" at once.
+#include <string_view>
+
 #include "core/dates.h"
 
 class MainWindow;
+enum class MenuId;
 
 // The month (and its year) of the newest Windows patch packs on a day: up to the 10th the
 // previous month's.
@@ -14,6 +17,9 @@ int patch_pack_month(DateTime today);
 int patch_pack_year(DateTime today);
 int patch_pack_month();
 
+// Inverts a check item and writes its [settings] key: "1" checked, "0" not; true when
+// checked now.
+bool toggle_check_item(MainWindow& window, MenuId id, std::string_view key);
 void settings_menu_start_hidden_selected(MainWindow& window);
 void settings_menu_esc_hides_selected(MainWindow& window);
 void settings_menu_autorun_selected(MainWindow& window);
