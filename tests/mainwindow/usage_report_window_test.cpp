@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/mainwindow/server_fixture.h"
 
 namespace {
 
 using tessarin::test::FixtureAnswer;
+using tessarin::test::RecordedRequest;
+
+// The reports among what arrived; the start also asks the update server, in any order.
+std::vector<RecordedRequest> reports(const tessarin::test::FixtureServer& server) {
+  std::vector<RecordedRequest> found;
+  for (const RecordedRequest& request : server.requests())
+    if (request.path == "/user.php") found.push_back(request);
+  return found;
+}
 
 using UsageReportWindow = ServerTest;
 
@@ -18,8 +29,9 @@ TEST_F(UsageReportWindow, TheProgramReportsItsStartAndItsExit) {
   ASSERT_TRUE(start());
   // The start report runs on its own thread, beside the speech library's start, which can
   // take long on a loaded machine.
-  ASSERT_TRUE(wait([&] { return server.last_request().path == "/user.php"; }, 30000));
-  EXPECT_EQ(server.last_request().body, "hcode=203.0.113.9&username=Hangzhou&status=yes");
+  ASSERT_TRUE(wait([&] { return !reports(server).empty(); }, 30000));
+  ASSERT_EQ(reports(server).size(), 1u);
+  EXPECT_EQ(reports(server)[0].body, "hcode=203.0.113.9&username=Hangzhou&status=yes");
 
   // The exit report, posted during the shut-down; a server that never answers delays the
   // end by a few seconds only.
@@ -32,9 +44,10 @@ TEST_F(UsageReportWindow, TheProgramReportsItsStartAndItsExit) {
   window->menu_item(MenuId::ops_exit).trigger();
   EXPECT_TRUE(ended);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-  ASSERT_EQ(server.request_count(), 1u);
-  EXPECT_EQ(server.last_request().method, "POST");
-  EXPECT_EQ(server.last_request().body, "hcode=203.0.113.9&username=Hangzhou&status=no");
+  const std::vector<RecordedRequest> exit_reports = reports(server);
+  ASSERT_EQ(exit_reports.size(), 1u);
+  EXPECT_EQ(exit_reports[0].method, "POST");
+  EXPECT_EQ(exit_reports[0].body, "hcode=203.0.113.9&username=Hangzhou&status=no");
 }
 
 }  // namespace

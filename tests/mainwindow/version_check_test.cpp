@@ -95,8 +95,9 @@ TEST_F(VersionCheck, ANewerVersionAtStartGoesToTheUpdaterWithItsOneArgument) {
   EXPECT_EQ(boxes[0].text, offer_text + "\r\n点击“取消”下次不再提示。");
   EXPECT_EQ(boxes[0].buttons, Buttons::yes_no_cancel);
   EXPECT_EQ(boxes[0].icon, Icon::question);
-  EXPECT_EQ(server.last_request().method, "GET");
-  EXPECT_EQ(server.last_request().target, "/vkr/update.txt");
+  ASSERT_GE(server.request_count(), 1u);
+  EXPECT_EQ(server.requests()[0].method, "GET");
+  EXPECT_EQ(server.requests()[0].target, "/vkr/update.txt");
   EXPECT_EQ(recorded(updater_record), "tsrnupdate\n");
   EXPECT_TRUE(ended);
   EXPECT_EQ(exit_code, 0);
