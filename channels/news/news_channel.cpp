@@ -1,7 +1,9 @@
 #include "channels/news/news_channel.h"
 
+#include "channels/frame/run_gate.h"
 #include "channels/news/news_steps.h"
 #include "core/list_model.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -70,5 +72,10 @@ constexpr int dispatch[] = {1, 2, 4, 100, 101, 3};
 constinit const ChannelDef news_channel_def{category::news, sites, dispatch};
 
 void news_channel(ChannelStep& step) {
+  // The list worker, the user-interface thread and the save queue's threads all run the
+  // channel over the one list state.
+  static RunGate runs;
+  const std::optional<RunGate::Turn> turn = runs.enter(step, platform::ui::run_without_input);
+  if (!turn) return;
   run_channel(news_channel_def, step);
 }
