@@ -186,6 +186,47 @@ TEST_F(NewsRunsTest, AStepEndedWhileItWaitsNeverRuns) {
   EXPECT_FALSE(names("first").empty());
 }
 
+// A 人民网 list runs on the user-interface thread, which meanwhile takes no input but goes on
+// with its queued calls; one of them (as a key's command would) starts a further run, which
+// waits for the list instead of building over it, and nothing deadlocks.
+TEST_F(NewsRunsTest, AStepStartedDuringAListOnTheUserInterfaceThreadWaitsForIt) {
+  const std::string people = "/210801/211150/index.js?_=1";
+  std::atomic<bool> arrived{false};
+  server.route(people, [&](const RecordedRequest&) {
+    arrived = true;
+    std::unique_lock guard(lock);
+    released.wait_for(guard, std::chrono::seconds(10), [this] { return let_go; });
+    return FixtureAnswer::ok(R"({"title":"t1","url":"http://a/1.html","date":"2026-12-19"})");
+  });
+  UiStep people_list("list", "$111${2}[step9]()" + server.host_port() + people, model, log);
+  UiStep next("next", list(2), model, log);
+  bool next_done = false;
+  threads.emplace_back([&] {
+    while (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::ui::post_to_ui([&] {
+      platform::ui::run_without_input([&] {
+        news_channel(next);
+        next.flush();
+      });
+      next_done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    release();
+  });
+  platform::ui::run_without_input([&] {
+    news_channel(people_list);
+    people_list.flush();
+  });
+  ASSERT_TRUE(pump_until([&] { return next_done; }));
+  EXPECT_EQ(server.request_count(), 2u);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "list");
+  EXPECT_EQ(log.back(), "next");
+  const auto first_of_next = std::find(log.begin(), log.end(), "next");
+  EXPECT_TRUE(std::find(first_of_next, log.end(), "list") == log.end());
+  EXPECT_EQ(model.last_list_link, list(2));
+}
+
 // The gate itself: a call nested on the holding thread goes on, another thread waits.
 TEST(RunGate, ANestedCallOnTheHoldingThreadIsTheSameRun) {
   HeadlessListView view;
