@@ -102,8 +102,9 @@ Article people_article_text(std::string_view page) {
   article.title = text_replace(page_title(page, "--"), "&nbsp;", " ");
   const int first = text_find(page, "<div id=\"p_content", 1, true);
   if (first < 0) return article;
-  std::string body =
+  // The body is the page text from here on.
+  article.page =
       text_replace(cut_span(page, first, text_find(page, "<!--report-->", first, true)), "\n", "");
-  article.body = text_replace(body, "<p", "\r\n<", true);
+  article.body = text_replace(*article.page, "<p", "\r\n<", true);
   return article;
 }

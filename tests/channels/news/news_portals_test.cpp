@@ -164,6 +164,8 @@ TEST_F(NewsPortalsTest, APeopleArticleGoesToTheReader) {
   EXPECT_EQ(step.events, (std::vector<std::pair<int, int>>{{feedback_label::reader, 0}}));
   const Article a = people_article_text(channel_fixture("news", "people", "article.html"));
   EXPECT_EQ(a.body, "<DIV id=\"p_content\">\r\n<>第一段正文。</P>\r\n<>第二段正文。</p></DIV>");
+  EXPECT_EQ(a.page, "<DIV id=\"p_content\"><P>第一段正文。</P><p>第二段正文。</p></DIV>");
+  EXPECT_EQ(model.page_text, a.page);
 }
 
 // 东方网.
