@@ -72,16 +72,14 @@ class NewsRunsTest : public testing::Test {
     set_program_folder(folder.path());
     platform::ui::ensure_application();
     // Page 1 stalls until the test lets it go; page 2 answers at once.
-    server.route(std::string(roll_path) + "1", [this](const RecordedRequest&) {
-      std::unique_lock guard(lock);
-      released.wait_for(guard, std::chrono::seconds(10), [this] { return let_go; });
-      return FixtureAnswer::ok(std::string(page));
-    });
+    server.route(std::string(roll_path) + "1", stalled(std::string(page)));
     server.route(std::string(roll_path) + "2", FixtureAnswer::ok(std::string(page)));
   }
   void TearDown() override {
     release();
     for (std::thread& t : threads) t.join();
+    // No answer outlives what it waits on.
+    server.stop();
   }
 
   std::string list(int n) {
@@ -94,6 +92,23 @@ class NewsRunsTest : public testing::Test {
       step.flush();
       done = true;
     });
+  }
+  // An answer that waits until the test lets it go.
+  std::function<FixtureAnswer(const RecordedRequest&)> stalled(std::string body) {
+    return [this, body](const RecordedRequest&) {
+      arrived = true;
+      std::unique_lock guard(lock);
+      released.wait_for(guard, std::chrono::seconds(10), [this] { return let_go; });
+      return FixtureAnswer::ok(body);
+    };
+  }
+  // Both runs changed the list, every change of the first before any of the second.
+  void expect_one_after_the_other(const std::string& first, const std::string& second) {
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), first);
+    EXPECT_EQ(log.back(), second);
+    const auto first_of_second = std::find(log.begin(), log.end(), second);
+    EXPECT_TRUE(std::find(first_of_second, log.end(), first) == log.end());
   }
   void release() {
     std::lock_guard guard(lock);
@@ -120,6 +135,7 @@ class NewsRunsTest : public testing::Test {
   std::mutex lock;
   std::condition_variable released;
   bool let_go = false;
+  std::atomic<bool> arrived{false};
 };
 
 TEST_F(NewsRunsTest, ARunWaitsUntilTheRunInFlightHasEnded) {
@@ -137,12 +153,7 @@ TEST_F(NewsRunsTest, ARunWaitsUntilTheRunInFlightHasEnded) {
   ASSERT_TRUE(pump_until([&] { return first_done && second_done; }));
   ASSERT_EQ(server.request_count(), 2u);
   EXPECT_EQ(server.requests()[1].target, std::string(roll_path) + "2");
-  // Every change of the first run came before any of the second.
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "first");
-  EXPECT_EQ(log.back(), "second");
-  const auto first_of_second = std::find(log.begin(), log.end(), "second");
-  EXPECT_TRUE(std::find(first_of_second, log.end(), "first") == log.end());
+  expect_one_after_the_other("first", "second");
   // The second page is the one on show.
   EXPECT_EQ(model.last_list_link, list(2));
 }
@@ -162,9 +173,7 @@ TEST_F(NewsRunsTest, ARunOnTheUserInterfaceThreadWaitsWhileItHandlesTheRunInFlig
   second.flush();
   EXPECT_TRUE(first_done);
   EXPECT_EQ(server.request_count(), 2u);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "first");
-  EXPECT_EQ(log.back(), "second");
+  expect_one_after_the_other("first", "second");
   EXPECT_EQ(model.last_list_link, list(2));
 }
 
@@ -191,13 +200,7 @@ TEST_F(NewsRunsTest, AStepEndedWhileItWaitsNeverRuns) {
 // waits for the list instead of building over it, and nothing deadlocks.
 TEST_F(NewsRunsTest, AStepStartedDuringAListOnTheUserInterfaceThreadWaitsForIt) {
   const std::string people = "/210801/211150/index.js?_=1";
-  std::atomic<bool> arrived{false};
-  server.route(people, [&](const RecordedRequest&) {
-    arrived = true;
-    std::unique_lock guard(lock);
-    released.wait_for(guard, std::chrono::seconds(10), [this] { return let_go; });
-    return FixtureAnswer::ok(R"({"title":"t1","url":"http://a/1.html","date":"2026-12-19"})");
-  });
+  server.route(people, stalled(R"({"title":"t1","url":"http://a/1.html","date":"2026-12-19"})"));
   UiStep people_list("list", "$111${2}[step9]()" + server.host_port() + people, model, log);
   UiStep next("next", list(2), model, log);
   bool next_done = false;
@@ -219,11 +222,7 @@ TEST_F(NewsRunsTest, AStepStartedDuringAListOnTheUserInterfaceThreadWaitsForIt) 
   });
   ASSERT_TRUE(pump_until([&] { return next_done; }));
   EXPECT_EQ(server.request_count(), 2u);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "list");
-  EXPECT_EQ(log.back(), "next");
-  const auto first_of_next = std::find(log.begin(), log.end(), "next");
-  EXPECT_TRUE(std::find(first_of_next, log.end(), "list") == log.end());
+  expect_one_after_the_other("list", "next");
   EXPECT_EQ(model.last_list_link, list(2));
 }
 
