@@ -41,7 +41,7 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
   std::vector<std::string> links;
   if (article.body) html_to_text(*article.body, 1, &links);
   if (!step.change_list([&](ListModel& model) {
-        model.page_text = *page;
+        model.page_text = article.page ? *article.page : *page;
         if (!host) return;
         if (article.title) host->host_text(HostText::reader_title) = *article.title;
         if (!article.body) return;

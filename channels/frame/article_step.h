@@ -15,6 +15,7 @@ class ChannelStep;
 struct Article {
   std::optional<std::string> title;  // nothing: the reader title stays as it was
   std::optional<std::string> body;   // nothing: the page lacks the body's opening marker
+  std::optional<std::string> page;   // what the page text becomes; nothing: the whole page
 };
 
 // What the step hands over before its fetch, for the item action and the user lists.
