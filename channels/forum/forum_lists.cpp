@@ -53,10 +53,6 @@ constexpr ListStep main_menu{
     .ending = Ending::mode2_only,
 };
 
-ForumListPage section_list_rows(std::string_view page, const StepInput& in) {
-  return section_rows(page, in);
-}
-
 constexpr ListStep section_list{
     .columns = section_columns,
     .header = Header::shown,
@@ -222,7 +218,7 @@ void forum_sections_menu(ChannelStep& step, const StepInput& in) {
 }
 
 void forum_section_list(ChannelStep& step, const StepInput& in) {
-  run_forum_list(step, section_list, in, section_list_rows);
+  run_forum_list(step, section_list, in, section_rows);
 }
 
 void forum_page_jump(ChannelStep& step, const StepInput& in) {

@@ -12,6 +12,7 @@
 #include "core/list_model.h"
 #include "core/text.h"
 #include "output/speech_control.h"
+#include "userlists/list_rows.h"
 #include "userlists/positions.h"
 #include "userlists/recent_lists.h"
 
@@ -105,32 +106,6 @@ constexpr ListStep thread_setup{
     .captions = thread_captions,
     .menu_before = thread_items,
     .ending = Ending::none,
-};
-
-// The main list as the thread's mark changes it.
-class ModelRows : public MarkableList {
- public:
-  explicit ModelRows(ListModel& model) : model_(model) {}
-  int row_count() const override { return model_.row_count(); }
-  std::string row_text(int row) const override {
-    return model_.row_names()[static_cast<size_t>(row)];
-  }
-  void set_row_text(int row, std::string_view text) override {
-    model_.view().set_cell(row, 0, text);
-  }
-  void select_row(int row) override { model_.view().select_row(row); }
-
- private:
-  ListModel& model_;
-};
-
-// A resume reads no rows.
-class NoRows : public MarkableList {
- public:
-  int row_count() const override { return 0; }
-  std::string row_text(int) const override { return {}; }
-  void set_row_text(int, std::string_view) override {}
-  void select_row(int) override {}
 };
 
 void floor_failure_box(ChannelStep& step) {
