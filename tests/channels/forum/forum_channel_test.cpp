@@ -495,6 +495,14 @@ TEST_F(ForumTest, AFloorGoesToTheReaderAndToSpeechByMode) {
        {channel_mode::context_variant, channel_mode::download, channel_mode::play_queue_item})
     EXPECT_TRUE(open_row(0, mode).events.empty()) << mode;
   EXPECT_TRUE(host.boxes.empty());
+
+  // Shown or spoken from the recent view, Back selects the view's first row.
+  choose_site("最近浏览", 101);
+  for (int mode : {channel_mode::open, channel_mode::back}) {
+    model.history.top().selection = 4;
+    open_row(0, mode);
+    EXPECT_EQ(model.history.top().selection, 0) << mode;
+  }
 }
 
 TEST_F(ForumTest, AFloorOutsideThePageShowsTheFailureAndReadsNothing) {
