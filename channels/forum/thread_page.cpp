@@ -191,6 +191,8 @@ ThreadPage thread_page_rows(std::string_view page, std::string_view link,
 }
 
 void forum_thread_page(ChannelStep& step, const StepInput& in) {
+  // A page is opened or rebuilt by Back; a queue's mode would pop the history here.
+  if (in.mode != channel_mode::open && in.mode != channel_mode::back) return;
   ChannelHost* host = step.host();
   const bool open = in.mode == channel_mode::open;
   const bool from_item = in.display_name != page_row_name;

@@ -560,6 +560,12 @@ TEST_F(ForumTest, TheDispatchTakesTheFirstLabelInItsOrder) {
     run(1, entry);
     EXPECT_EQ(model.row_count(), 7) << entry;
   }
+  // A thread page is built in modes 1 and 2 only: a queue's mode leaves the history alone.
+  const int depth = model.history.depth();
+  for (int mode : {channel_mode::continuous_reading, channel_mode::save_own_file})
+    run(mode, thread_row);
+  EXPECT_EQ(model.history.depth(), depth);
+  EXPECT_EQ(model.row_count(), 7);
   EXPECT_EQ(server.request_count(), 0u);
   // The home page in the browser.
   run(1, "{1}[step206]()");
