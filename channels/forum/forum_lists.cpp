@@ -15,10 +15,6 @@ constexpr std::string_view logout_marker = "\">退出</a>";
 constexpr std::string_view entry_marks = "[](){}<>!@#$%";
 constexpr std::string_view entry_wide_marks[] = {"‘", "’", "【", "】", "￥"};
 
-// The text after A (searched from start) up to the next B; empty when either is missing.
-std::string after(std::string_view piece, std::string_view a, std::string_view b, int start = 1) {
-  return text_between(piece, a, b, start);
-}
 // Just after the first marker; 0 when it is missing.
 int end_of(std::string_view text, std::string_view marker, int start = 1) {
   const int at = text_find(text, marker, start);
@@ -165,21 +161,23 @@ ForumListPage section_rows(std::string_view page, const StepInput& in) {
   for (std::string_view piece : pieces_after(page, "<h3><a accesskey=\"x\" title=\"")) {
     std::string time;
     if (text_contains(piece, "<em><span class=\"xi1\"><span title=\""))
-      time = after(piece, "<em><span class=\"xi1\"><span title=\"", "\"");
+      time = text_between(piece, "<em><span class=\"xi1\"><span title=\"", "\"");
     else if (text_contains(piece, "<em><span><span title=\""))
-      time = after(piece, "<em><span><span title=\"", "\"");
+      time = text_between(piece, "<em><span><span title=\"", "\"");
     else
-      time = after(piece, "<em><span>", "</span>");
+      time = text_between(piece, "<em><span>", "</span>");
     const std::string title = text_before(piece, "&nbsp;");
     const int id_at = end_of(piece, "home.php?mod=space&amp;uid=");
-    const std::string author_id = id_at == 0 ? "" : after(piece, "", "\"", id_at);
-    const std::string author = id_at == 0 ? "" : after(piece, "\">", "</a>", id_at);
-    const std::string path = text_replace(after(piece, "href=\"", "\""), "amp;", "");
-    const std::string views = after(piece, "&nbsp;", "人围观&nbsp;");
+    const std::string author_id = id_at == 0 ? "" : text_between(piece, "", "\"", id_at);
+    const std::string author = id_at == 0 ? "" : text_between(piece, "\">", "</a>", id_at);
+    const std::string path = text_replace(text_between(piece, "href=\"", "\""), "amp;", "");
+    const std::string views = text_between(piece, "&nbsp;", "人围观&nbsp;");
     const int views_end = end_of(piece, "人围观&nbsp;");
-    const std::string replies = views_end == 0 ? "" : after(piece, "", "次回复&nbsp;", views_end);
+    const std::string replies =
+        views_end == 0 ? "" : text_between(piece, "", "次回复&nbsp;", views_end);
     const int author_field = end_of(piece, "&nbsp;作者：");
-    std::string abstract = author_field == 0 ? "" : after(piece, "&nbsp;", "\"", author_field);
+    std::string abstract =
+        author_field == 0 ? "" : text_between(piece, "&nbsp;", "\"", author_field);
     html_to_text(abstract, 0);
 
     list.rows.push_back({title,
@@ -192,7 +190,7 @@ ForumListPage section_rows(std::string_view page, const StepInput& in) {
   // The post row goes first, with an empty author entry.
   Row post{std::string(page_row_name), "$111${1}[dengluzhanghao]()", "登录后在本版块发帖", {}};
   if (const std::string hash = login_form_hash(page); !hash.empty()) {
-    const std::string last_time = after(page, "lasttime = ", ";var");
+    const std::string last_time = text_between(page, "lasttime = ", ";var");
     const int fid = text_find(in.entry, "&fid=");
     const int fid_end = fid < 0 ? -1 : text_find(in.entry, "&", fid + 1);
     const std::string section = cut_span(in.entry, fid + 1, fid_end);
