@@ -3,7 +3,7 @@
 #include <array>
 #include <thread>
 
-#include "channels/forum/forum_channel.h"
+#include "channels/forum/forum_item_action.h"
 #include "channels/reference/query_channel.h"
 #include "core/escapes.h"
 #include "core/list_entry.h"
@@ -1033,7 +1033,11 @@ void MainWindow::feedback(int label, int value, ChannelStep& step) {
         if (value == 1) 超级列表框1.set_focus();
         if (value == -1) 用户名.set_focus();
       },
-      [&] { label6_feedback(value); },
+      [&] {
+        main_label6_feedback_event(
+            {*this, g_.list, g_.play_queue, play_window_->checked(PlayCheck::shuffle),
+             [this] { commands_->run_channel_on_ui(category::forum, channel_mode::open); }});
+      },
       [&] { queue_item_failed(value); },
   };
   if (label >= 1 && label <= 7) handlers[static_cast<size_t>(label - 1)]();

@@ -142,6 +142,8 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
         else if (def.bookmark)
           def.bookmark(model);
         break;
+      case Ending::none:
+        break;
     }
     apply_menu(host, def.menu_after);
   });

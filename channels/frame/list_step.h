@@ -67,6 +67,7 @@ enum class Ending {
   ordinary,    // finish_list_page with the mode
   mode2_only,  // finish_list_page with 2, and only in mode 2 (views, site menus)
   bookmark,    // mode 1: the step's bookmark picks the row; other modes finish with 2
+  none,        // the step fills and finishes the page itself after this set-up
 };
 
 inline constexpr std::string_view notice_title = "Tessarin提醒您：";

@@ -5,6 +5,7 @@
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "output/speech_control.h"
+#include "userlists/list_rows.h"
 #include "userlists/positions.h"
 
 namespace {
@@ -73,23 +74,6 @@ constexpr SiteDef sites[] = {
 
 // The order in which the site marks are tested.
 constexpr int dispatch[] = {1, 12, 3, 4, 5, 6, 7, 11, 8, 9, 13, 10, 100, 101};
-
-// The main list as the reading position marks it: a chapter row shows its display name.
-class ModelRows : public MarkableList {
- public:
-  explicit ModelRows(ListModel& model) : model_(model) {}
-  int row_count() const override { return model_.row_count(); }
-  std::string row_text(int row) const override {
-    return model_.row_names()[static_cast<size_t>(row)];
-  }
-  void set_row_text(int row, std::string_view text) override {
-    model_.view().set_cell(row, 0, text);
-  }
-  void select_row(int row) override { model_.view().select_row(row); }
-
- private:
-  ListModel& model_;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "core/list_model.h"
 #include "core/text.h"
 #include "output/speech_control.h"
+#include "userlists/list_rows.h"
 #include "userlists/positions.h"
 #include "userlists/recent_lists.h"
 
@@ -25,15 +26,6 @@ void first_row_on_back(ChannelHost& host, ListModel& model) {
   if (host.value(HostControl::检索框) == recent_view && !model.history.empty())
     model.history.top().selection = 0;
 }
-
-// A store of the reading position reads no list.
-class NoRows : public MarkableList {
- public:
-  int row_count() const override { return 0; }
-  std::string row_text(int) const override { return {}; }
-  void set_row_text(int, std::string_view) override {}
-  void select_row(int) override {}
-};
 
 // The recent list first, so that the favourites get the access time it set.
 void record_position(ItemState& items, int kind) {
