@@ -66,7 +66,9 @@ CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in
     cut.found = false;
     return cut;
   }
-  if (def.paging) append_paging_rows(cut.rows, def.paging(page, in), in.site, def.jump_label);
+  if (def.paging)
+    append_paging_rows(cut.rows, def.paging(page, in), def.jump_site ? def.jump_site : in.site,
+                       def.jump_label);
   return cut;
 }
 

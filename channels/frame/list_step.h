@@ -95,6 +95,7 @@ struct ListStep {
   // 7. Paging: the next and previous pages, and the label of the page-jump step.
   PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
   std::string_view jump_label = {};
+  int jump_site = 0;  // the site whose page-jump step serves the row; 0: the step's own
   // 8. Result: the marker whose absence means the page holds nothing (empty: no test);
   // whether a page without rows holds nothing too; the message then shown (empty: none)
   // with its title and owner; where the focus goes in either case.

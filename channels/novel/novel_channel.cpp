@@ -48,6 +48,37 @@ constexpr StepDef suimeng_steps[] = {
     {.label = "[step6]", .run = page_jump_by_equals},
     {.label = "[step206]", .run = novel_home_page},
 };
+constexpr StepDef zhixuan_steps[] = {
+    {.label = "[step1]", .run = zhixuan_category_menu},
+    {.label = "[step2](", .list = &zhixuan_works_list},
+    {.label = "[step6]", .run = zhixuan_page_jump},
+    {.label = "zuopinjianjie", .run = zhixuan_introduction},
+    {.label = "[step3]", .list = &zhixuan_download_list},
+    {.label = "[step5]", .run = novel_download_link},
+    {.label = "[sousuo]", .list = &zhixuan_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
+// The search entry is found by its address, not by a step label.
+constexpr StepDef qishu_steps[] = {
+    {.label = "[step1]", .run = qishu_category_menu},
+    {.label = "[step2](", .list = &qishu_works_list},
+    {.label = "[step5]", .run = qishu_works_jump},
+    {.label = "zuopinjianjie", .run = qishu_introduction},
+    {.label = "[step3]", .run = qishu_download},
+    {.label = "/search", .list = &qishu_search_results, .ignore_case = true},
+    {.label = "[step6]", .run = qishu_search_jump},
+    {.label = "[step206]", .run = novel_home_page},
+};
+constexpr StepDef dajia_steps[] = {
+    {.label = "[step1]", .run = dajia_category_menu},
+    {.label = "[step2](", .list = &dajia_works_list},
+    {.label = "[step5]", .run = dajia_works_jump},
+    {.label = "zuopinjianjie", .run = dajia_introduction},
+    {.label = "[step3](", .list = &dajia_chapter_list},
+    {.label = "[step8](", .run = dajia_chapter},
+    {.label = "[step4](", .list = &dajia_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
 // Any step of a closed site: its head holds the site mark.
 constexpr StepDef woniu_steps[] = {{.label = "{4}", .run = woniu_closed}};
 constexpr StepDef kenwen_steps[] = {{.label = "{7}", .run = kenwen_closed}};
@@ -61,9 +92,9 @@ constexpr SiteDef sites[] = {
     {"迅读网", 13, "{13}", "", {}},
     {"寻书网", 9, "{9}", "", {}},
     {"随梦小说网", 1, "{1}", novel_host::suimeng, suimeng_steps},
-    {"奇书网", 3, "{3}", "", {}},
-    {"知轩藏书", 12, "{12}", "", {}},
-    {"大家读书", 5, "{5}", "", {}},
+    {"奇书网", 3, "{3}", novel_host::qishu, qishu_steps},
+    {"知轩藏书", 12, "{12}", novel_host::zhixuan, zhixuan_steps},
+    {"大家读书", 5, "{5}", novel_host::dajia, dajia_steps},
     {"我的书架", 100, "{100}[", "", {}},
     {"最近阅读", 101, "{101}[", "", {}},
     {"", 4, "{4}", "", woniu_steps},
@@ -105,14 +136,24 @@ void select_last_read_chapter(ListModel& model) {
   novel_bookmark(ItemState{}, place, 1);
 }
 
+std::string site_url(const StepInput& in, std::string_view address) {
+  return address.starts_with("/") ? in.host + std::string(address) : std::string(address);
+}
+
 Fetch site_fetch(const StepInput& in) {
   Fetch fetch = entry_fetch(in);
-  if (fetch.url.starts_with("/")) fetch.url = in.host + fetch.url;
+  fetch.url = site_url(in, fetch.url);
   return fetch;
 }
 
-void novel_category_menu(ChannelStep& step, const StepInput& in,
-                         std::span<const SearchKind> kinds) {
+Fetch site_fetch_utf8(const StepInput& in) {
+  Fetch fetch = site_fetch(in);
+  fetch.charset = Charset::utf8;
+  return fetch;
+}
+
+void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds,
+                         std::span<const MenuCaption> captions) {
   if (ChannelHost* host = step.host()) {
     if (!kinds.empty()) {
       host->clear_items(HostControl::搜索站点);
@@ -122,6 +163,7 @@ void novel_category_menu(ChannelStep& step, const StepInput& in,
     }
     for (HostControl c : {HostControl::搜索站点, HostControl::标签5})
       host->set_enabled(c, !kinds.empty());
+    for (const MenuCaption& c : captions) host->set_menu_caption(c.item, c.caption);
   }
   show_menu_items(step, novel_menu::all_hidden);
   show_static_menu_page(step, in, "‘8’{" + std::to_string(in.site) + "}[step2]()");
@@ -133,4 +175,17 @@ void novel_home_page(ChannelStep& step, const StepInput& in) {
 
 void novel_introduction_action(ChannelStep& step, int mode, std::string& text) {
   text_item_action(step, mode, text);
+}
+
+void novel_download_link(ChannelStep& step, const StepInput& in) {
+  if (ChannelHost* host = step.host())
+    host->open_address_in_browser(site_url(in, entry_url(in.entry)));
+}
+
+void novel_page_jump(ChannelStep& step, const StepInput& in,
+                     std::string (*rebuild)(std::string_view link, std::string_view number)) {
+  if (step.change_list([&](ListModel& model) {
+        model.current_entry = rebuild(model.last_list_link, in.page_number);
+      }))
+    step.start_follow_up(in.category, channel_mode::open);
 }
