@@ -31,24 +31,13 @@ std::string work_entry(std::string_view author, std::string_view address) {
          std::string(address);
 }
 
-// One work of a works table: the piece after the link's opening marker.
-Row work_row(std::string_view piece) {
-  const std::string name = cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</a>"));
-  const int author_at = text_find(piece, "odd\">");
-  const int author_first = author_at < 0 ? -1 : author_at + 5;
-  const std::string author =
-      cut_span(piece, author_first, text_find(piece, "</td>", author_first < 1 ? 1 : author_first));
-  // The cells after the author: size, then the two centred ones, update and status.
-  PageCursor cells(piece.substr(author_first < 1 ? piece.size() : author_first - 1));
-  const std::string size = cells.between("even\">", "</td>").value_or("");
-  const std::string updated = cells.between("center\">", "</td>").value_or("");
-  const std::string status = cells.between("center\">", "</td>").value_or("");
-  return {name, work_entry(author, text_before(piece, "\"")), {}, {author, updated, size, status}};
-}
-
 Rows work_rows(std::string_view page, std::string_view separator) {
   Rows rows;
-  for (std::string_view piece : pieces_after(page, separator)) rows.push_back(work_row(piece));
+  for (std::string_view piece : pieces_after(page, separator)) {
+    const WorkCells w = work_cells(piece, "\"", "odd\">", "even\">");
+    rows.push_back(
+        {w.name, work_entry(w.author, w.link), {}, {w.author, w.updated, w.size, w.status}});
+  }
   return rows;
 }
 

@@ -1,9 +1,11 @@
 #include "channels/novel/novel_channel.h"
 
+#include "channels/frame/cut.h"
 #include "channels/novel/novel_steps.h"
 #include "core/item_state.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
+#include "core/text.h"
 #include "output/speech_control.h"
 #include "userlists/positions.h"
 
@@ -79,6 +81,17 @@ constexpr StepDef dajia_steps[] = {
     {.label = "[step4](", .list = &dajia_search_results, .ignore_case = true},
     {.label = "[step206]", .run = novel_home_page},
 };
+constexpr StepDef xunshu_steps[] = {
+    {.label = "[step1]", .run = xunshu_category_menu},
+    {.label = "[step2](", .list = &xunshu_works_list},
+    {.label = "zuopinjianjie", .run = xunshu_introduction},
+    {.label = "[step3](", .list = &xunshu_chapter_list},
+    {.label = "[step8](", .run = xunshu_chapter},
+    {.label = "[step4](", .list = &xunshu_search_results, .ignore_case = true},
+    {.label = "[step5](", .list = &xunshu_download_list},
+    {.label = "[step6](", .run = novel_download_link},
+    {.label = "[step206]", .run = novel_home_page},
+};
 // Any step of a closed site: its head holds the site mark.
 constexpr StepDef woniu_steps[] = {{.label = "{4}", .run = woniu_closed}};
 constexpr StepDef kenwen_steps[] = {{.label = "{7}", .run = kenwen_closed}};
@@ -90,7 +103,7 @@ constexpr SiteDef sites[] = {
     {"书哈哈小说网", 11, "{11}", "", {}},
     {"快眼看书", 10, "{10}", "", {}},
     {"迅读网", 13, "{13}", "", {}},
-    {"寻书网", 9, "{9}", "", {}},
+    {"寻书网", 9, "{9}", novel_host::xunshu, xunshu_steps},
     {"随梦小说网", 1, "{1}", novel_host::suimeng, suimeng_steps},
     {"奇书网", 3, "{3}", novel_host::qishu, qishu_steps},
     {"知轩藏书", 12, "{12}", novel_host::zhixuan, zhixuan_steps},
@@ -150,6 +163,28 @@ Fetch site_fetch_utf8(const StepInput& in) {
   Fetch fetch = site_fetch(in);
   fetch.charset = Charset::utf8;
   return fetch;
+}
+
+WorkCells work_cells(std::string_view piece, std::string_view link_end,
+                     std::string_view author_marker, std::string_view size_marker) {
+  WorkCells w;
+  w.link = text_before(piece, link_end);
+  w.name = cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</a>"));
+  const int author = text_find(piece, author_marker);
+  if (author < 0) return w;
+  int at = author + 5;
+  w.author = cut_span(piece, at, text_find(piece, "</td>", at));
+  const int size = text_find(piece, size_marker, at);
+  if (size < 0) return w;
+  at = size + 6;
+  w.size = cut_span(piece, at, text_find(piece, "</td>", at));
+  for (std::string* cell : {&w.updated, &w.status}) {
+    const int centre = text_find(piece, "center\">", at);
+    if (centre < 0) return w;
+    at = centre + 8;
+    *cell = cut_span(piece, at, text_find(piece, "</td>", at));
+  }
+  return w;
 }
 
 void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds,

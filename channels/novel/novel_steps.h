@@ -22,7 +22,8 @@ inline constexpr std::string_view qishu_search = "novel_qishu_search";
 // ("www.<mirror>.com" in a result becomes "www.<site>.com").
 inline constexpr std::string_view qishu_label = "novel_qishu_label";
 inline constexpr std::string_view qishu_mirror_label = "novel_qishu_mirror_label";
-inline constexpr std::string_view dajia = "novel_dajia";  // 大家读书, site 5
+inline constexpr std::string_view dajia = "novel_dajia";    // 大家读书, site 5
+inline constexpr std::string_view xunshu = "novel_xunshu";  // 寻书网, site 9
 }  // namespace novel_host
 
 // The ten items of the list menu that the novel steps show and hide (the open-with submenu
@@ -81,6 +82,15 @@ std::string site_url(const StepInput& in, std::string_view address);
 Fetch site_fetch(const StepInput& in);
 // The same fetch of a site whose pages are UTF-8.
 Fetch site_fetch_utf8(const StepInput& in);
+
+// The cells of a work in a works table, cut from the piece that follows the opening of its
+// link: the link up to link_end, the name, the author 5 bytes after author_marker, then
+// the size 6 bytes after size_marker and the update and status after "center\">".
+struct WorkCells {
+  std::string link, name, author, size, updated, status;
+};
+WorkCells work_cells(std::string_view piece, std::string_view link_end,
+                     std::string_view author_marker, std::string_view size_marker);
 
 // The category menu of a site: the search kinds offered (none: the search-kind combo and
 // its label are disabled), every item hidden, then the site's categories of Item.dat.
@@ -190,3 +200,17 @@ Rows dajia_chapter_rows(std::string_view page, const StepInput& in);
 Rows dajia_search_rows(std::string_view page, const StepInput& in);
 Article dajia_introduction_text(std::string_view page);
 Article dajia_chapter_text(std::string_view page);
+
+// 寻书网 (site 9): GBK works lists (paged by 大家读书's jump), search by name or author,
+// introductions, chapters and download lists; a page that lacks its content is fetched once
+// more after the site's warm-up request.
+void xunshu_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep xunshu_works_list;
+extern const ListStep xunshu_search_results;
+extern const ListStep xunshu_chapter_list;
+extern const ListStep xunshu_download_list;
+void xunshu_introduction(ChannelStep& step, const StepInput& in);
+void xunshu_chapter(ChannelStep& step, const StepInput& in);
+std::string xunshu_search_entry(std::string_view site_address, std::string_view word, int kind);
+// The folder of a book's chapters, from the book id in its entry.
+std::string xunshu_chapter_folder(const StepInput& in);
