@@ -92,6 +92,17 @@ constexpr StepDef xunshu_steps[] = {
     {.label = "[step6](", .run = novel_download_link},
     {.label = "[step206]", .run = novel_home_page},
 };
+constexpr StepDef sixteen_k_steps[] = {
+    {.label = "[step1]", .run = sixteen_k_category_menu},
+    {.label = "[step2](", .list = &sixteen_k_works_list},
+    {.label = "zuopinjianjie", .run = sixteen_k_introduction},
+    {.label = "[step3](", .list = &sixteen_k_chapter_list},
+    {.label = "[step5](", .list = &sixteen_k_download_list},
+    {.label = "[step6](", .run = novel_download_link},
+    {.label = "[step8](", .run = sixteen_k_chapter},
+    {.label = "[step7](", .list = &sixteen_k_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
 // Any step of a closed site: its head holds the site mark.
 constexpr StepDef woniu_steps[] = {{.label = "{4}", .run = woniu_closed}};
 constexpr StepDef kenwen_steps[] = {{.label = "{7}", .run = kenwen_closed}};
@@ -99,7 +110,7 @@ constexpr StepDef site_75_steps[] = {{.label = "{8}", .run = site_75_unavailable
 
 // Not built yet: sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
-    {"16K小说网", 6, "{6}", "", {}},
+    {"16K小说网", 6, "{6}", novel_host::sixteen_k, sixteen_k_steps},
     {"书哈哈小说网", 11, "{11}", "", {}},
     {"快眼看书", 10, "{10}", "", {}},
     {"迅读网", 13, "{13}", "", {}},
@@ -185,6 +196,12 @@ WorkCells work_cells(std::string_view piece, std::string_view link_end,
     *cell = cut_span(piece, at, text_find(piece, "</td>", at));
   }
   return w;
+}
+
+std::string id_folder(std::string_view site_address, std::string_view path, std::string_view id) {
+  const int size = static_cast<int>(id.size());
+  return std::string(site_address) + std::string(path) +
+         (size <= 3 ? "0" : text_left(id, size - 3)) + "/" + std::string(id) + "/";
 }
 
 void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds,

@@ -24,6 +24,7 @@ inline constexpr std::string_view qishu_label = "novel_qishu_label";
 inline constexpr std::string_view qishu_mirror_label = "novel_qishu_mirror_label";
 inline constexpr std::string_view dajia = "novel_dajia";    // 大家读书, site 5
 inline constexpr std::string_view xunshu = "novel_xunshu";  // 寻书网, site 9
+inline constexpr std::string_view sixteen_k = "novel_16k";  // 16K小说网, site 6
 }  // namespace novel_host
 
 // The ten items of the list menu that the novel steps show and hide (the open-with submenu
@@ -67,6 +68,18 @@ inline constexpr std::array<MenuShown, 9> chapter_commands{{{open_with, true},
                                                             {copy_title, true},
                                                             {copy_url, true},
                                                             {batch, true}}};
+// A download list hides all but the delete items.
+inline constexpr std::array<MenuShown, 11> download_hidden{{{open_with, false},
+                                                            {open_in_program, false},
+                                                            {open_alternate, false},
+                                                            {open_in_browser, false},
+                                                            {play_all, false},
+                                                            {details, false},
+                                                            {copy_title, false},
+                                                            {copy_url, false},
+                                                            {ctrl_enter, false},
+                                                            {add_to_favourites, false},
+                                                            {batch, false}}};
 inline constexpr std::array<MenuCaption, 1> work_caption{{{copy_title, "复制作品名称"}}};
 inline constexpr std::array<MenuCaption, 1> chapter_caption{{{copy_title, "复制章节名称"}}};
 }  // namespace novel_menu
@@ -92,6 +105,11 @@ struct WorkCells {
 WorkCells work_cells(std::string_view piece, std::string_view link_end,
                      std::string_view author_marker, std::string_view size_marker);
 
+// The folder of a book's chapters on sites that file them by id: the site address, the
+// path, the id without its last three characters ("0" for an id of three or fewer), "/",
+// the id and "/".
+std::string id_folder(std::string_view site_address, std::string_view path, std::string_view id);
+
 // The category menu of a site: the search kinds offered (none: the search-kind combo and
 // its label are disabled), every item hidden, then the site's categories of Item.dat.
 struct SearchKind {
@@ -99,6 +117,8 @@ struct SearchKind {
   int value;
 };
 inline constexpr std::array<SearchKind, 2> name_or_author{{{"按名称", 1}, {"按作者", 2}}};
+inline constexpr std::array<SearchKind, 3> name_author_or_hero{
+    {{"按名称", 1}, {"按作者", 2}, {"按主角", 3}}};
 // Sites without search kinds set the copy-title caption here (captions).
 void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds,
                          std::span<const MenuCaption> captions = {});
@@ -108,20 +128,27 @@ void novel_home_page(ChannelStep& step, const StepInput& in);
 // The introduction handed to the text item action (1 the reader, 2 read aloud).
 void novel_introduction_action(ChannelStep& step, int mode, std::string& text);
 // The introduction step of a site, by its cut (and its fetch; null: entry_url as GBK): a
-// page without the introduction says so in every mode.
-constexpr ArticleStep novel_introduction_step(Article (*cut)(std::string_view),
-                                              Fetch (*address)(const StepInput&) = nullptr) {
+// page without the introduction (with empty_fails: or one of no text) says so in every mode.
+constexpr ArticleStep novel_introduction_step(
+    Article (*cut)(std::string_view), Fetch (*address)(const StepInput&) = nullptr,
+    bool empty_fails = false,
+    std::optional<std::string> (*fetch_with)(ChannelStep&, const StepInput&,
+                                             const Fetch&) = nullptr) {
   return {.hand_over = ItemHandOver::none,
           .address = address,
+          .fetch_with = fetch_with,
           .cut = cut,
+          .empty_fails = empty_fails,
           .failure_notice = "获取当前作品简介内容失败。",
           .action = novel_introduction_action};
 }
-// The chapter-text step of a site, by its cut: the chapter to the novel item action; a
-// page without it offers the browser, or fails the queue's item.
-constexpr ArticleStep novel_chapter_step(Article (*cut)(std::string_view)) {
+// The chapter-text step of a site, by its cut (and the tidying of its text): the chapter
+// to the novel item action; a page without it offers the browser, or fails the queue's item.
+constexpr ArticleStep novel_chapter_step(Article (*cut)(std::string_view),
+                                         void (*tidy)(std::string&, const StepInput&) = nullptr) {
   return {.hand_over = ItemHandOver::title_and_argument,
           .cut = cut,
+          .tidy = tidy,
           .failure_question = "获取章节正文失败。\r\n是否需要使用浏览器查看？",
           .action = novel_item_action};
 }
@@ -214,3 +241,15 @@ void xunshu_chapter(ChannelStep& step, const StepInput& in);
 std::string xunshu_search_entry(std::string_view site_address, std::string_view word, int kind);
 // The folder of a book's chapters, from the book id in its entry.
 std::string xunshu_chapter_folder(const StepInput& in);
+
+// 16K小说网 (site 6): GBK works lists, search by name, author or protagonist, introductions,
+// chapters with the download row, and TXT download pages whose links open in the browser.
+void sixteen_k_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep sixteen_k_works_list;
+extern const ListStep sixteen_k_chapter_list;
+extern const ListStep sixteen_k_download_list;
+extern const ListStep sixteen_k_search_results;
+void sixteen_k_introduction(ChannelStep& step, const StepInput& in);
+void sixteen_k_chapter(ChannelStep& step, const StepInput& in);
+// The entry of a search: kind 2 by author, 3 by protagonist, any other by name.
+std::string sixteen_k_search_entry(std::string_view site_address, std::string_view word, int kind);

@@ -19,14 +19,6 @@ constexpr Column works_columns[] = {
 constexpr Column search_columns[] = {
     {"书名", 270}, {"作者", 200}, {"更新", 110}, {"大小", 100}, {"状态", 90}};
 
-using enum ListMenuItem;
-constexpr MenuShown download_hidden[] = {{open_with, false},      {open_in_program, false},
-                                         {open_alternate, false}, {open_in_browser, false},
-                                         {play_all, false},       {details, false},
-                                         {copy_title, false},     {copy_url, false},
-                                         {ctrl_enter, false},     {add_to_favourites, false},
-                                         {batch, false}};
-
 std::string work_entry(std::string_view author, std::string_view address) {
   return "‘8’#$$#【寻书网】!@@!<" + std::string(author) + ">{9}[step3](-1)" + std::string(address);
 }
@@ -212,7 +204,7 @@ constinit const ListStep xunshu_chapter_list{
 constinit const ListStep xunshu_download_list{
     .columns = chapter_column,
     .verb = "下载",
-    .menu_before = download_hidden,
+    .menu_before = novel_menu::download_hidden,
     .address = site_fetch,
     .parse = download_rows,
     .marker = ">推荐本书</span></a></li>",
@@ -229,17 +221,12 @@ std::string xunshu_chapter_folder(const StepInput& in) {
   const int shu = text_find(entry, "/shu/", 1, true);
   const int htm = text_find(entry, ".htm", 1, true);
   const std::string id = shu < 0 ? std::string() : cut_span(entry, shu + 5, htm);
-  const int size = static_cast<int>(id.size());
-  return in.host + "/xunshu/" + (size <= 3 ? "0" : text_left(id, size - 3)) + "/" + id + "/";
+  return id_folder(in.host, "/xunshu/", id);
 }
 
 void xunshu_introduction(ChannelStep& step, const StepInput& in) {
-  static constexpr ArticleStep introduction = [] {
-    ArticleStep def = novel_introduction_step(introduction_text, site_fetch);
-    def.fetch_with = book_page;
-    def.empty_fails = true;
-    return def;
-  }();
+  static constexpr ArticleStep introduction =
+      novel_introduction_step(introduction_text, site_fetch, true, book_page);
   run_article_step(step, introduction, in);
 }
 
