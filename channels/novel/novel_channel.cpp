@@ -103,6 +103,17 @@ constexpr StepDef sixteen_k_steps[] = {
     {.label = "[step7](", .list = &sixteen_k_search_results, .ignore_case = true},
     {.label = "[step206]", .run = novel_home_page},
 };
+// Its TXT rows are site 6's.
+constexpr StepDef shuhaha_steps[] = {
+    {.label = "[step1]", .run = shuhaha_category_menu},
+    {.label = "[step2](", .list = &shuhaha_works_list},
+    {.label = "zuopinjianjie", .run = shuhaha_introduction},
+    {.label = "[step3](", .list = &shuhaha_chapter_list},
+    {.label = "[step8]", .run = shuhaha_chapter},
+    {.label = "[step4]", .list = &shuhaha_download_list},
+    {.label = "[sousuo](", .list = &shuhaha_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
 // Any step of a closed site: its head holds the site mark.
 constexpr StepDef woniu_steps[] = {{.label = "{4}", .run = woniu_closed}};
 constexpr StepDef kenwen_steps[] = {{.label = "{7}", .run = kenwen_closed}};
@@ -111,7 +122,7 @@ constexpr StepDef site_75_steps[] = {{.label = "{8}", .run = site_75_unavailable
 // Not built yet: sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"16K小说网", 6, "{6}", novel_host::sixteen_k, sixteen_k_steps},
-    {"书哈哈小说网", 11, "{11}", "", {}},
+    {"书哈哈小说网", 11, "{11}", novel_host::shuhaha, shuhaha_steps},
     {"快眼看书", 10, "{10}", "", {}},
     {"迅读网", 13, "{13}", "", {}},
     {"寻书网", 9, "{9}", novel_host::xunshu, xunshu_steps},

@@ -22,9 +22,10 @@ inline constexpr std::string_view qishu_search = "novel_qishu_search";
 // ("www.<mirror>.com" in a result becomes "www.<site>.com").
 inline constexpr std::string_view qishu_label = "novel_qishu_label";
 inline constexpr std::string_view qishu_mirror_label = "novel_qishu_mirror_label";
-inline constexpr std::string_view dajia = "novel_dajia";    // 大家读书, site 5
-inline constexpr std::string_view xunshu = "novel_xunshu";  // 寻书网, site 9
-inline constexpr std::string_view sixteen_k = "novel_16k";  // 16K小说网, site 6
+inline constexpr std::string_view dajia = "novel_dajia";      // 大家读书, site 5
+inline constexpr std::string_view xunshu = "novel_xunshu";    // 寻书网, site 9
+inline constexpr std::string_view sixteen_k = "novel_16k";    // 16K小说网, site 6
+inline constexpr std::string_view shuhaha = "novel_shuhaha";  // 书哈哈小说网, site 11
 }  // namespace novel_host
 
 // The ten items of the list menu that the novel steps show and hide (the open-with submenu
@@ -243,7 +244,8 @@ std::string xunshu_search_entry(std::string_view site_address, std::string_view 
 std::string xunshu_chapter_folder(const StepInput& in);
 
 // 16K小说网 (site 6): GBK works lists, search by name, author or protagonist, introductions,
-// chapters with the download row, and TXT download pages whose links open in the browser.
+// chapters with the download row, and TXT download pages whose links open in the browser
+// (also those of 书哈哈小说网).
 void sixteen_k_category_menu(ChannelStep& step, const StepInput& in);
 extern const ListStep sixteen_k_works_list;
 extern const ListStep sixteen_k_chapter_list;
@@ -253,3 +255,14 @@ void sixteen_k_introduction(ChannelStep& step, const StepInput& in);
 void sixteen_k_chapter(ChannelStep& step, const StepInput& in);
 // The entry of a search: kind 2 by author, 3 by protagonist, any other by name.
 std::string sixteen_k_search_entry(std::string_view site_address, std::string_view word, int kind);
+
+// 书哈哈小说网 (site 11): GBK works lists and search results cut by plain text, introductions,
+// chapters with the download row, and TXT download pages whose rows site 6 opens.
+void shuhaha_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep shuhaha_works_list;
+extern const ListStep shuhaha_chapter_list;
+extern const ListStep shuhaha_download_list;
+extern const ListStep shuhaha_search_results;
+void shuhaha_introduction(ChannelStep& step, const StepInput& in);
+void shuhaha_chapter(ChannelStep& step, const StepInput& in);
+std::string shuhaha_search_entry(std::string_view site_address, std::string_view word, int kind);
