@@ -66,7 +66,9 @@ CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in
     cut.found = false;
     return cut;
   }
-  if (def.paging) append_paging_rows(cut.rows, def.paging(page, in), in.site, def.jump_label);
+  if (def.paging)
+    append_paging_rows(cut.rows, def.paging(page, in), def.jump_site ? def.jump_site : in.site,
+                       def.jump_label);
   return cut;
 }
 
@@ -78,7 +80,8 @@ void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in) 
     // A site without its host setting fails as its fetch would.
     std::optional<std::string> fetched = std::string();
     if (in.host_key.empty() || !in.host.empty()) {
-      fetched = fetch_page(step, def.address ? def.address(in) : entry_fetch(in));
+      const Fetch fetch = def.address ? def.address(in) : entry_fetch(in);
+      fetched = def.fetch_with ? def.fetch_with(step, in, fetch) : fetch_page(step, fetch);
       if (!fetched) return;
     }
     cut = cut_page(def, *fetched, in);
