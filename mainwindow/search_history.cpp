@@ -233,10 +233,8 @@ void delete_search_record(MainWindow& w) {
 void connect_search_box(MainWindow& w) {
   w.用户名.on_selected([&w](int) { search_box_item_selected(w); });
   w.用户名.on_edit_changed([&w] { search_box_text_changed(w); });
-  w.用户名.on_key([&w](int key, int modifiers) {
-    search_box_key_pressed(w, key, modifiers);
-    return false;
-  });
+  w.用户名.on_key(
+      [&w](int key, int modifiers) { return search_box_key_pressed(w, key, modifiers); });
   w.用户名.on_right_click([&w] { search_box_right_mouse_pressed(w); });
   w.menu_item(MenuId::search_delete_one).on_selected([&w] {
     search_menu_delete_record_selected(w);

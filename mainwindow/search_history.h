@@ -54,7 +54,8 @@ void show_search_history(MainWindow& window, std::string_view kind);
 // The events of "用户名" and of "搜索菜单".
 void search_box_item_selected(MainWindow& window);
 void search_box_text_changed(MainWindow& window);
-// True when the key was handled here; the control gets it either way.
+// True when the key was handled here: the edit field then does not act on it as well
+// (Ctrl+Delete would delete a word of the item that moved into its place).
 bool search_box_key_pressed(MainWindow& window, int key, int modifiers);
 void search_box_right_mouse_pressed(MainWindow& window);
 void search_menu_delete_record_selected(MainWindow& window);
