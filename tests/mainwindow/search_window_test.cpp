@@ -177,7 +177,9 @@ TEST_F(SearchWindowTest, TheSearchMenuOffersWhatTheBoxHolds) {
   show_search_history(*window, "music");
   const auto one = [&] { return window->menu_item(MenuId::search_delete_one).enabled(); };
   const auto all = [&] { return window->menu_item(MenuId::search_delete_all).enabled(); };
-  search_box_right_mouse_pressed(*window);
+  // The Apps key opens the menu as the right button does.
+  window->用户名.send_key(ui::vk::apps, 0);
+  EXPECT_TRUE(window->搜索菜单.shown());
   window->搜索菜单.close();
   EXPECT_TRUE(one());
   EXPECT_TRUE(all());
