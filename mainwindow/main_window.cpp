@@ -16,7 +16,8 @@
 #include "mainwindow/daily_services.h"
 #include "mainwindow/hot_keys.h"
 #include "mainwindow/list_keys.h"
-#include "mainwindow/services_to_come.h"
+#include "mainwindow/search_dispatch.h"
+#include "mainwindow/search_history.h"
 #include "mainwindow/settings_menus.h"
 #include "mainwindow/usage_report.h"
 #include "mainwindow/version_check.h"
@@ -550,6 +551,7 @@ void MainWindow::connect_events() {
     if (超级列表框1.selected() >= 0) commands_->list_menu_open_selected();
   });
   connect_list_keys(*this);
+  connect_search_inputs(*this);
   create_cabin_menu(*this);
 
   const auto favourites = [this](void (FavouritesCommands::*command)()) {
@@ -1225,7 +1227,19 @@ int MainWindow::message_box(const HostBox& box) {
 }
 
 void MainWindow::load_search_history(std::string_view kind) {
-  search_keyword_history(*this, 1, kind);
+  show_search_history(*this, kind);
+}
+
+void MainWindow::load_saved_pairs(std::string_view word) {
+  show_search_history(*this, std::string(saved_pairs_mark) + std::string(word));
+}
+
+void MainWindow::store_saved_pair(std::string_view word, std::string_view pair) {
+  saved_accounts(*this, 2, word, pair);
+}
+
+void MainWindow::forum_login_accepted() {
+  ::forum_login_accepted(*this);
 }
 
 std::string& MainWindow::host_text(HostText which) {

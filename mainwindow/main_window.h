@@ -221,6 +221,9 @@ class MainWindow : public ListWindow, public ChannelHost {
                                         std::string_view initial) override;
   std::string clipboard_text() const override;
   void load_search_history(std::string_view kind) override;
+  void load_saved_pairs(std::string_view word) override;
+  void store_saved_pair(std::string_view word, std::string_view pair) override;
+  void forum_login_accepted() override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
   ItemState& item_state() override { return g_.items; }

@@ -138,6 +138,13 @@ class ChannelHost {
   virtual bool play_in_external_player(std::string_view) { return false; }
   // The search kind of the site on show: its stored searches are loaded into "用户名".
   virtual void load_search_history(std::string_view /*kind*/) {}
+  // The saved pairs of a word ("qyvt" forum accounts, "express" parcel numbers): loaded into
+  // "用户名" with the first selected, or one "first，second" stored as the newest.
+  virtual void load_saved_pairs(std::string_view /*word*/) {}
+  virtual void store_saved_pair(std::string_view /*word*/, std::string_view /*pair*/) {}
+  // The forum accepted the login that the search button started: its account is stored
+  // now, and only now. A step that has been ended must not call it.
+  virtual void forum_login_accepted() {}
 
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;

@@ -118,9 +118,10 @@ struct CategoryCase {
 const auto ways = {Item::open_in_program, Item::open_alternate, Item::open_in_browser};
 
 const CategoryCase category_cases[] = {
+    // No chat user name is chosen after the site's first step: the password box is closed.
     {0,
      {"聊天站点", nullptr, nullptr, nullptr, nullptr},
-     "EDEE---DDDDDD",
+     "EDEE-D-DDDDDD",
      "查看当前聊天室信息\tShift+Enter",
      "添加当前聊天室至我的收藏\tCtrl+S",
      "客户端",
