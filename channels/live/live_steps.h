@@ -129,9 +129,18 @@ void radio_listen(ChannelStep& step, const StepInput& in);
 // Column 1 of the station rows: the programme on the air now, by one request for all
 // station ids of the list. Nothing when the step has been ended.
 bool fill_radio_now_playing(ChannelStep& step, Rows& rows);
+// The programmes of a now-playing answer with their station ids, as
+// `name":"(.+?)".+?id":(\d+?)\}` pairs them in order, no marker matched inside a character.
+struct NowPlaying {
+  std::string name, id;
+};
+std::vector<NowPlaying> radio_now_playing(std::string_view answer);
 // The Unix time now: seconds, then three digits of milliseconds; only the ten digits of
 // the seconds with seconds_only.
 std::string unix_time_now_text(bool seconds_only);
 std::string unix_time_text(long long ms_since_epoch, bool seconds_only);
+// The live id of a station-lives answer: after its last `{"id":`, up to the next "}" (never
+// the second byte of a character); nothing without them.
+std::optional<std::string> radio_live_id(std::string_view answer);
 // The station id of a station entry: the text after its first "channels/"; empty for none.
 std::string station_id(std::string_view entry);

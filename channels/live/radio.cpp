@@ -6,7 +6,6 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
-#include "channels/frame/pattern.h"
 #include "channels/live/live_steps.h"
 #include "core/list_entry.h"
 #include "core/settings.h"
@@ -67,8 +66,9 @@ std::string hosts_value(std::string_view key) {
   return read_config_value("hosts", key);
 }
 
-// The live id of a station-lives answer: after its last `{"id":`, up to the next "}".
-std::optional<std::string> live_id(std::string_view answer) {
+}  // namespace
+
+std::optional<std::string> radio_live_id(std::string_view answer) {
   constexpr std::string_view mark = "{\"id\":";
   const int at = text_find_last(answer, mark);
   if (at < 0) return std::nullopt;
@@ -77,8 +77,6 @@ std::optional<std::string> live_id(std::string_view answer) {
   if (end < 0) return std::nullopt;
   return cut_span(answer, first, end);
 }
-
-}  // namespace
 
 std::string station_id(std::string_view entry) {
   const int at = text_find(entry, station_mark);
@@ -100,6 +98,29 @@ std::string unix_time_now_text(bool seconds_only) {
                         seconds_only);
 }
 
+std::vector<NowPlaying> radio_now_playing(std::string_view answer) {
+  std::vector<NowPlaying> found;
+  PageCursor cursor(answer);
+  while (cursor.skip("name\":\"")) {
+    std::optional<std::string> name = cursor.take_until("\"");
+    if (!name) break;
+    // The first id mark after the name that digits and "}" follow.
+    std::optional<std::string> id;
+    while (!id && cursor.skip("id\":")) {
+      const std::string_view rest = cursor.rest();
+      size_t digits = 0;
+      while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+      if (digits > 0 && digits < rest.size() && rest[digits] == '}') {
+        id = std::string(rest.substr(0, digits));
+        cursor.skip("}");
+      }
+    }
+    if (!id) break;
+    found.push_back({std::move(*name), std::move(*id)});
+  }
+  return found;
+}
+
 bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
   std::vector<std::string> ids;
   std::string joined;
@@ -115,13 +136,12 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
       step, hosts_value(live_host::radio_api),
       "/v6/media/livechannelplaying?ids=" + joined + "&current_time=" + unix_time_now_text(true));
   if (!answer) return false;
-  static const Pattern playing("name\":\"(.+?)\".+?id\":(\\d+?)\\}");
-  const std::vector<Pattern::Groups> matches = playing.all(*answer);
+  const std::vector<NowPlaying> playing = radio_now_playing(*answer);
   for (size_t r = 0; r < rows.size(); ++r) {
     if (ids[r].empty()) continue;
-    for (const Pattern::Groups& m : matches) {
-      if (m[2] != ids[r]) continue;
-      rows[r].columns = {m[1]};
+    for (const NowPlaying& p : playing) {
+      if (p.id != ids[r]) continue;
+      rows[r].columns = {p.name};
       break;
     }
   }
@@ -170,7 +190,7 @@ void radio_listen(ChannelStep& step, const StepInput& in) {
           if (players.media) players.media->url("", true);
         }))
       return;
-    const std::optional<std::string> live = live_id(*lives);
+    const std::optional<std::string> live = radio_live_id(*lives);
     const std::string stream_base = hosts_value(live_host::radio_stream);
     if (players.stream) {
       // Without a live id or a stream host there is nothing to open: nothing plays.

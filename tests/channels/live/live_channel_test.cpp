@@ -98,9 +98,9 @@ class LiveTest : public ChannelRunTest {
     choose_site("看看电视", 1);
   }
   void write_station_file(std::string_view name, std::string_view kind, std::string_view text) {
-    ASSERT_TRUE(rewrite_encrypted_text(
-        ensure_program_path("\\appdata\\" + std::string(name) + ".dat"), data_password(kind),
-        text));
+    ASSERT_TRUE(
+        rewrite_encrypted_text(ensure_program_path("\\appdata\\" + std::string(name) + ".dat"),
+                               data_password(kind), text));
   }
   HeadlessStep& run(int mode, std::string entry, std::string name = "电视") {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
@@ -115,7 +115,9 @@ class LiveTest : public ChannelRunTest {
     for (const auto& row : view.rows) texts.push_back(c < row.size() ? row[c] : "");
     return texts;
   }
-  std::vector<std::string>& sides() { return host.arrays[static_cast<size_t>(RowArray::side_entries)]; }
+  std::vector<std::string>& sides() {
+    return host.arrays[static_cast<size_t>(RowArray::side_entries)];
+  }
   std::string& text_of(HostText which) { return host.host_text(which); }
   std::vector<std::string> recent_lines() {
     const std::optional<ListFile> file = recent_file(category::radio_tv);
@@ -158,9 +160,9 @@ TEST_F(LiveTest, TheGroupListStartsWithTheGuideAndTheSportsRows) {
   EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{{"", 160}}));
   EXPECT_FALSE(view.header_visible);
   EXPECT_EQ(model.open_caption, "打开\tEnter");
-  for (ListMenuItem item : {open_with, open_in_program, open_alternate, open_in_browser, details,
-                            ctrl_enter, ctrl_shift_enter, copy_url, add_to_favourites, delete_row,
-                            delete_all})
+  for (ListMenuItem item :
+       {open_with, open_in_program, open_alternate, open_in_browser, details, ctrl_enter,
+        ctrl_shift_enter, copy_url, add_to_favourites, delete_row, delete_all})
     EXPECT_FALSE(shown(item));
   EXPECT_EQ(view.selected, -1);  // mode 1 selects no row
   EXPECT_EQ(model.history.depth(), 1);
@@ -220,8 +222,8 @@ TEST_F(LiveTest, TheChannelSearchMatchesNamesAndAddressesByExactBytes) {
   };
   const Case cases[] = {
       {"CCTV", {"CCTV-1 综合", "CCTV-5 体育"}},  // case matters: "Cctv" is not found
-      {"hunan.html", {"湖南卫视"}},             // the address too
-      {"卫视", {"湖南卫视"}},                   // never the header "(#卫视#)"
+      {"hunan.html", {"湖南卫视"}},              // the address too
+      {"卫视", {"湖南卫视"}},                    // never the header "(#卫视#)"
       {"nameless", {""}},
   };
   for (const Case& c : cases) {
@@ -260,12 +262,11 @@ TEST_F(LiveTest, WatchingAChannelOpensTheVideoWindowAndRecordsIt) {
   EXPECT_EQ(names().size(), 4u);
   EXPECT_EQ(view.rows[0], (std::vector<std::string>{"CCTV-1 综合"}));
   EXPECT_EQ(host.items.item_row_text, "0");
-  const std::string line = "CCTV-1 综合，" + std::string(channel_head) +
-                           "http://tv.example.cn/live/cctv1/";
+  const std::string line =
+      "CCTV-1 综合，" + std::string(channel_head) + "http://tv.example.cn/live/cctv1/";
   const std::vector<std::string> recent = recent_lines();
   ASSERT_EQ(recent.size(), 1u);
-  EXPECT_EQ(recent[0],
-            text_replace(line, "!@@!", "!@" + host.items.access_time_text + "@!"));
+  EXPECT_EQ(recent[0], text_replace(line, "!@@!", "!@" + host.items.access_time_text + "@!"));
   EXPECT_TRUE(step.events.empty());
 
   // From the favourites view (a play-queue run acts the same and reports nothing through
@@ -276,8 +277,8 @@ TEST_F(LiveTest, WatchingAChannelOpensTheVideoWindowAndRecordsIt) {
   view.insert_column("频道", 100);
   view.insert_column("来源", 100);
   view.insert_column("访问", 100);
-  model.append_list_row("湖南卫视", std::string(channel_head) + "http://live.example.cn/tv/hunan.html",
-                        "湖南卫视");
+  model.append_list_row(
+      "湖南卫视", std::string(channel_head) + "http://live.example.cn/tv/hunan.html", "湖南卫视");
   view.select_row(0);
   HeadlessStep& queued = run(6, model.current_entry, model.current_display_name);
   EXPECT_TRUE(queued.events.empty());
@@ -291,12 +292,11 @@ TEST_F(LiveTest, EntriesWithoutAStepDoNothing) {
   run(1, "{1}[step1]()", "看看电视");
   const std::vector<std::string> before = names();
   for (std::string entry :
-       {std::string(channel_head).replace(std::string(channel_head).find("[step4]"), 7,
-                                          "[jiemuxiangqing]") +
+       {std::string(channel_head)
+                .replace(std::string(channel_head).find("[step4]"), 7, "[jiemuxiangqing]") +
             "http://tv.example.cn/",
         std::string("‘3’{1}[step100]()") + std::string(guide) + "/epg.asp06:00",
-        std::string("{100}[step2]()x"), std::string("{3}[step1]()"),
-        std::string("{2}[step9]()")}) {
+        std::string("{100}[step2]()x"), std::string("{3}[step1]()"), std::string("{2}[step9]()")}) {
     run(1, entry);
     EXPECT_EQ(names(), before) << entry;
   }
@@ -390,9 +390,9 @@ TEST_F(LiveTest, TheGuideChannelsAddCctv5PlusAsTheSixthRow) {
   const std::string entry = "{1}[step13]()" + base + "?tid=1&pro=ys";
   server.route("/epg.asp?tid=1&pro=ys", FixtureAnswer::ok(fixture("guide", "channels.htm")));
   run(1, entry, "央视");
-  EXPECT_EQ(names(), (std::vector<std::string>{"CCTV-1 综合", "CCTV-2 财经", "CCTV-3 综艺",
-                                               "CCTV-4 中文国际", "CCTV-5 体育", "CCTV-5+",
-                                               "CCTV-6 电影"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"CCTV-1 综合", "CCTV-2 财经", "CCTV-3 综艺",
+                                      "CCTV-4 中文国际", "CCTV-5 体育", "CCTV-5+", "CCTV-6 电影"}));
   EXPECT_EQ(model.row_entries()[0], "{1}[step14]()" + base + "?tid=1&pro=ys");
   EXPECT_EQ(model.row_entries()[1], "{1}[step14]()" + base + "?tid=1&pro=ys&TVid=1&Channelid=2");
   EXPECT_EQ(model.row_entries()[5],
@@ -403,8 +403,8 @@ TEST_F(LiveTest, TheGuideChannelsAddCctv5PlusAsTheSixthRow) {
   // no current-item row.
   server.route("/epg.asp?tid=1&pro=ys", FixtureAnswer::ok(fixture("guide", "channels_short.htm")));
   run(1, entry, "央视");
-  EXPECT_EQ(names(),
-            (std::vector<std::string>{"cctv-1 综合", "CCTV-2 财经", "CCTV-3 综艺", "CCTV-4 中文国际"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"cctv-1 综合", "CCTV-2 财经", "CCTV-3 综艺",
+                                               "CCTV-4 中文国际"}));
   server.route("/epg.asp?tid=1&pro=ys", FixtureAnswer::ok(fixture("guide", "channels_linked.htm")));
   run(1, entry, "卫视");
   EXPECT_EQ(names(), (std::vector<std::string>{"湖南卫视", "浙江卫视"}));
@@ -527,12 +527,12 @@ TEST_F(LiveTest, TheLiveLinksOfAnEventOpenInTheBrowser) {
             (std::vector<std::string>{"$111${1}[step25]()http://sports.example.cn/live/nba.html",
                                       "$111${1}[step25]()https://tv.example.cn/live/cctv5/",
                                       "$111${1}[step25]()http://v.example.cn/淺/live.html"}));
-  EXPECT_EQ(view.columns,
-            (std::vector<std::pair<std::string, int>>{{"标题", 360}, {"时间", 150}}));
+  EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{{"标题", 360}, {"时间", 150}}));
   EXPECT_EQ(model.open_caption, "收看\tEnter");
 
   open_row(1);
-  EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{"https://tv.example.cn/live/cctv5/"}));
+  EXPECT_EQ(host.browser_addresses,
+            (std::vector<std::string>{"https://tv.example.cn/live/cctv5/"}));
   // Only web addresses go to the browser.
   run(1, "$111${1}[step25]()file:///etc/passwd", "x");
   EXPECT_EQ(host.browser_addresses.size(), 1u);
@@ -603,8 +603,8 @@ TEST_F(LiveTest, TheRadioGroupsAndAStationListWithItsProgrammes) {
   EXPECT_EQ(stamp.size(), 10u);
   EXPECT_LE(std::llabs(std::stoll(stamp) - before), 60);
 
-  EXPECT_EQ(names(), (std::vector<std::string>{"中国之声", "中国之声 备用", "经济之声",
-                                               "北京新闻", "轻音乐"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"中国之声", "中国之声 备用", "经济之声", "北京新闻",
+                                               "轻音乐"}));
   // The first match of an id names it (both rows of 386); 339 is not 3390.
   EXPECT_EQ(column(1),
             (std::vector<std::string>{"新闻和报纸摘要", "新闻和报纸摘要", "天下财经", "", ""}));
@@ -674,8 +674,7 @@ TEST_F(LiveTest, AStationOfTheServicePlaysItsHlsStream) {
   host.queue.current_index = 2;
   // Something plays in the media player first.
   host.media.url(server.url("/light.wav"), true);
-  ASSERT_TRUE(
-      wait_for([&] { return host.media.play_state() == platform::media::state_playing; }));
+  ASSERT_TRUE(wait_for([&] { return host.media.play_state() == platform::media::state_playing; }));
   server.clear_requests();
 
   const std::string entry = std::string(station_head) + "http://www.fm.example.cn/channels/386";
@@ -700,8 +699,7 @@ TEST_F(LiveTest, AStationOfTheServicePlaysItsHlsStream) {
   run(1, other, "轻音乐");
   EXPECT_FALSE(host.stream.playing());
   EXPECT_EQ(host.media.url(), server.url("/light.wav"));
-  EXPECT_TRUE(wait_for(
-      [&] { return host.media.play_state() == platform::media::state_playing; }));
+  EXPECT_TRUE(wait_for([&] { return host.media.play_state() == platform::media::state_playing; }));
   EXPECT_EQ(text_of(HostText::playing_item_title), "轻音乐");
 
   // An answer without a live id leaves nothing playing.
@@ -741,6 +739,32 @@ TEST(LiveStations, TheStationIdFollowsTheFirstChannelsMark) {
   EXPECT_EQ(station_id("‘3’{2}[step4]()http://fm/channels/386"), "386");
   EXPECT_EQ(station_id("‘3’{2}[step4]()http://fm/channels/1/channels/2"), "1/channels/2");
   EXPECT_EQ(station_id("‘3’{2}[step4]()http://fm/live.mp3"), "");
+}
+
+TEST(LiveStations, TheLiveIdIsCutAfterTheLastIdMark) {
+  EXPECT_EQ(radio_live_id(R"({"id":386,"lives":[{"live":{"id":4914}},{"live":{"id":4915}}]})"),
+            "4915");
+  // The "}" that ends it is never the second byte of a character ("亇" is 81 7D).
+  EXPECT_EQ(radio_live_id(R"({"live":{"id":49亇5}})"), "49亇5");
+  EXPECT_EQ(radio_live_id(R"({"errorno":404})"), std::nullopt);
+  EXPECT_EQ(radio_live_id(R"({"id":4915)"), std::nullopt);
+}
+
+TEST(LiveStations, TheNowPlayingNamesPairEachNameWithTheNextStationId) {
+  const auto pairs = [](std::string_view answer) {
+    std::vector<std::string> texts;
+    for (const NowPlaying& p : radio_now_playing(answer)) texts.push_back(p.name + "=" + p.id);
+    return texts;
+  };
+  EXPECT_EQ(
+      pairs(R"([{"name":"甲","channel":{"id":386}},{"name":"乙","id":"x","channel_id":387}])"),
+      (std::vector<std::string>{"甲=386", "乙=387"}));
+  // An id mark without digits and "}" is passed over; a name without an id ends the walk.
+  EXPECT_EQ(pairs(R"({"name":"丙","id":"a"},{"live":{"id":12}},{"name":"丁"})"),
+            (std::vector<std::string>{"丙=12"}));
+  // "乶" ends in the byte of "n": no name mark starts inside it.
+  EXPECT_EQ(pairs(R"({"乶ame":"假","id":1},{"name":"真","id":2})"),
+            (std::vector<std::string>{"真=2"}));
 }
 
 // The build packs the station files and the guide menu into the program folder.
