@@ -40,8 +40,17 @@ std::vector<std::string> pieces_with_head(std::string_view text, std::string_vie
   return pieces;
 }
 
-void show_group_list(ChannelStep& step, const ListStep& def, std::string_view file_text,
+void show_group_list(ChannelStep& step, int width, std::string_view file_text,
                      std::string_view entry, Rows rows) {
+  const Column column[] = {{"", width}};
+  const ListStep def{
+      .columns = column,
+      .header = Header::hidden,
+      .verb = "打开",
+      .menu_before = live_menu::group_hidden,
+      .no_rows_is_empty = false,
+      .ending = Ending::mode2_only,  // mode 1 selects no row
+  };
   std::vector<std::string> pieces = pieces_with_head(file_text, "(#");
   for (size_t k = 1; k < pieces.size(); ++k) {
     const int end = text_find(pieces[k], "#)");

@@ -37,10 +37,6 @@ inline constexpr std::array<MenuShown, 11> group_hidden{{{open_with, false},
                                                          {add_to_favourites, false},
                                                          {delete_row, false},
                                                          {delete_all, false}}};
-inline constexpr std::array<MenuShown, 4> open_with_hidden{{{open_with, false},
-                                                            {open_in_program, false},
-                                                            {open_alternate, false},
-                                                            {open_in_browser, false}}};
 }  // namespace live_menu
 
 // A StationListFile, "\appdata\television.dat" or "\appdata\radio.dat", read whole; a
@@ -49,9 +45,10 @@ std::string read_station_file(std::string_view windows_path, std::string_view ki
 // The text split at a separator: what comes before the first one, then the piece after
 // each ("(#" cuts a station file into its groups).
 std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator);
-// The group list of a station file: its pieces into side_entries, after the rows given one
-// row per group (the name before its first "#)"), every row with the entry.
-void show_group_list(ChannelStep& step, const ListStep& def, std::string_view file_text,
+// The group list of a station file in one untitled column of the width: its pieces into
+// side_entries, after the rows given one row per group (the name before its first "#)"),
+// every row with the entry.
+void show_group_list(ChannelStep& step, int width, std::string_view file_text,
                      std::string_view entry, Rows rows);
 // The station rows of a group piece: every line after its header line.
 Rows station_rows(std::string_view piece, std::string_view entry_head);

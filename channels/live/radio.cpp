@@ -23,7 +23,6 @@ std::string radio_file() {
 }
 
 using enum ListMenuItem;
-constexpr Column group_column[] = {{"", 70}};
 constexpr Column station_columns[] = {{"电台", 100}, {"正在直播", 130}};
 constexpr Column search_columns[] = {{"电台", 100}, {"当前节目", 130}};
 constexpr MenuCaption station_captions[] = {{ctrl_enter, "定时开启当前频率(&T)"},
@@ -31,15 +30,6 @@ constexpr MenuCaption station_captions[] = {{ctrl_enter, "定时开启当前频�
 constexpr MenuShown station_shown[] = {{ctrl_enter, true}, {ctrl_shift_enter, true}};
 constexpr MenuShown search_shown[] = {
     {details, true}, {ctrl_enter, true}, {ctrl_shift_enter, true}};
-
-constexpr ListStep group_list{
-    .columns = group_column,
-    .header = Header::hidden,
-    .verb = "打开",
-    .menu_before = live_menu::group_hidden,
-    .no_rows_is_empty = false,
-    .ending = Ending::mode2_only,
-};
 
 constexpr ListStep station_list{
     .columns = station_columns,
@@ -149,7 +139,7 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
 }
 
 void radio_group_list(ChannelStep& step, const StepInput&) {
-  show_group_list(step, group_list, radio_file(), "$111${2}[step2]()", {});
+  show_group_list(step, 70, radio_file(), "$111${2}[step2]()", {});
 }
 
 void radio_station_list(ChannelStep& step, const StepInput& in) {

@@ -1,6 +1,8 @@
 // The sports live schedule: a one-row menu, the days of the sports site's home page (UTF-8),
 // the events of a day with their time and stations, the live links of an event (a JSON page)
 // and a link opened in the browser.
+#include <span>
+
 #include "channels/frame/channel_step.h"
 #include "channels/frame/pattern.h"
 #include "channels/live/live_steps.h"
@@ -17,24 +19,16 @@ using enum ListMenuItem;
 constexpr Column one_column[] = {{"", 200}};
 constexpr Column event_columns[] = {{"赛事", 200}, {"时间", 130}, {"直播台", 130}};
 constexpr Column link_columns[] = {{"标题", 360}, {"时间", 150}};
-constexpr MenuShown menu_hidden[] = {{open_with, false},         {open_in_program, false},
-                                     {open_alternate, false},    {open_in_browser, false},
-                                     {play_all, false},          {details, false},
-                                     {ctrl_enter, false},        {batch, false},
-                                     {copy_title, false},        {copy_url, false},
-                                     {add_to_favourites, false}, {delete_row, false},
-                                     {delete_all, false}};
-constexpr MenuShown days_hidden[] = {{open_with, false},        {open_in_program, false},
-                                     {open_alternate, false},   {open_in_browser, false},
-                                     {play_all, false},         {details, false},
-                                     {ctrl_enter, false},       {batch, false},
-                                     {copy_title, false},       {copy_url, false},
-                                     {add_to_favourites, false}};
-constexpr MenuShown events_hidden[] = {{open_with, false},      {open_in_program, false},
+// The menu hides all of them, the days the first eleven, the events the first ten.
+constexpr MenuShown sports_hidden[] = {{open_with, false},      {open_in_program, false},
                                        {open_alternate, false}, {open_in_browser, false},
                                        {play_all, false},       {ctrl_enter, false},
                                        {batch, false},          {copy_title, false},
-                                       {copy_url, false},       {add_to_favourites, false}};
+                                       {copy_url, false},       {add_to_favourites, false},
+                                       {details, false},        {delete_row, false},
+                                       {delete_all, false}};
+constexpr std::span<const MenuShown> days_hidden = std::span(sports_hidden).first(11);
+constexpr std::span<const MenuShown> events_hidden = std::span(sports_hidden).first(10);
 
 constexpr std::string_view days_marker = "h2><a";
 
@@ -114,7 +108,7 @@ constinit const ListStep sports_menu{
     .columns = one_column,
     .header = Header::hidden,
     .verb = "打开",
-    .menu_before = menu_hidden,
+    .menu_before = sports_hidden,
     .source = no_page,
     .parse = menu_rows,
 };

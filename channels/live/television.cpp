@@ -13,21 +13,11 @@ std::string television_file() {
 }
 
 using enum ListMenuItem;
-constexpr Column group_column[] = {{"", 160}};
 constexpr MenuCaption channel_captions[] = {{ctrl_enter, "定时开启当前平道(&T)"},
                                             {ctrl_shift_enter, "将当前平道设为一键登录(&K)"}};
 constexpr MenuShown channel_shown[] = {
     {add_to_favourites, true}, {ctrl_enter, true}, {ctrl_shift_enter, true}};
 constexpr MenuShown search_shown[] = {{ctrl_enter, true}, {ctrl_shift_enter, true}};
-
-constexpr ListStep group_list{
-    .columns = group_column,
-    .header = Header::hidden,
-    .verb = "打开",
-    .menu_before = live_menu::group_hidden,
-    .no_rows_is_empty = false,
-    .ending = Ending::mode2_only,
-};
 
 constexpr ListStep channel_list{
     .verb = "观看",
@@ -60,7 +50,7 @@ constinit const ListStep tv_channel_search{
 
 void tv_group_list(ChannelStep& step, const StepInput&) {
   // The guide and the sports schedule come first; the list shows the second as "赛事直播".
-  show_group_list(step, group_list, television_file(), "$111${1}[step2]()",
+  show_group_list(step, 160, television_file(), "$111${1}[step2]()",
                   {{"节目预告", "$111${1}[step11]()"}, {"赛事动态", "{1}[step21]()", "赛事直播"}});
 }
 
