@@ -39,6 +39,10 @@ inline constexpr std::array<MenuShown, 11> group_hidden{{{open_with, false},
                                                          {delete_all, false}}};
 }  // namespace live_menu
 
+// What both station searches say when nothing matched.
+inline constexpr std::string_view no_station_found =
+    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
+
 // A StationListFile, "\appdata\television.dat" or "\appdata\radio.dat", read whole; a
 // missing file reads as the empty text.
 std::string read_station_file(std::string_view windows_path, std::string_view kind_word);

@@ -42,7 +42,7 @@ constinit const ListStep tv_channel_search{
     .menu_after = search_shown,
     .source = search_source,
     .parse = search_rows,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+    .message = no_station_found,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
     .ending = Ending::mode2_only,
