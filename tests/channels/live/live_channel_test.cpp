@@ -343,6 +343,12 @@ TEST_F(LiveTest, TheGuideGroupsPutTheHighlightedGroupFirst) {
   back();
   EXPECT_EQ(names(), (std::vector<std::string>{"央视", "卫视", "北京"}));
   EXPECT_EQ(server.request_count(), requests);
+
+  // A page without its highlighted group gets no current-item row.
+  server.route("/epg.asp?tid=2", FixtureAnswer::ok(fixture("guide", "groups_no_current.htm")));
+  run(1, "‘3’{1}[step12]()/epg.asp?tid=2", "卫视频道");
+  EXPECT_EQ(names(), (std::vector<std::string>{"卫视"}));
+  EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(LiveTest, AGuideLevelThatFailsShowsItsMessage) {
