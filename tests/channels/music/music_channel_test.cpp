@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/frame/article_step.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/offset_paging.h"
@@ -20,6 +21,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "output/play_controls.h"
+#include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "platform/codepage/codepage.h"
 #include "platform/media/media.h"
@@ -148,10 +150,22 @@ void test_song(ChannelStep& step, const StepInput& in) {
 void test_quality(ChannelStep& step, const StepInput& in) {
   run_quality_list(step, music_quality_list(1, test_offers), in);
 }
+// Lyrics between their marks, each line mark made a line break.
+Article test_lyrics(std::string_view page) {
+  Article article;
+  PageCursor cursor(page);
+  if (std::optional<std::string> text = cursor.between("<pre>", "</pre>"))
+    article.body = text_replace(*text, "[br]", "\r\n");
+  return article;
+}
+constexpr ArticleStep test_lyrics_leaf = music_text_leaf(test_lyrics, "获取当前歌曲歌词内容失败。");
+void test_lyrics_step(ChannelStep& step, const StepInput& in) {
+  run_article_step(step, test_lyrics_leaf, in);
+}
+
 constexpr StepDef test_steps[] = {
-    {.label = "[step1]", .run = test_home},
-    {.label = "[step2](", .list = &test_list},
-    {.label = "[step7]", .run = test_song},
+    {.label = "[gequgeci]", .run = test_lyrics_step}, {.label = "[step1]", .run = test_home},
+    {.label = "[step2](", .list = &test_list},        {.label = "[step7]", .run = test_song},
     {.label = "[weisuxiazai]", .run = test_quality},
 };
 constexpr SiteDef test_sites[] = {{"百度音乐", 1, "{1}[", "music_test", test_steps}};
@@ -741,6 +755,28 @@ TEST_F(MusicTest, TheLinkCommandAsksAgainAfterAShortTextAndRunsTheSitesQualityLi
   EXPECT_EQ(host.inputs.size(), 3u);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(steps.size(), 3u);
+}
+
+TEST_F(MusicTest, ATextLeafHandsItsPlainTextToTheTextActionOrSaysItIsMissing) {
+  routine = test_routine;
+  map_test_site();
+  const std::string base = read_config_value("hosts", "music_test");
+  server.route("/lrc/1", FixtureAnswer::ok("<pre>第一行[br]&lt;第二行&gt;</pre>"));
+  server.route("/lrc/2", FixtureAnswer::ok("<p>none</p>"));
+  ReaderState reader;
+  SpeechState speech_state;
+  ReadingQueue speech_queue;
+  SpeechControl speech(speech_state, speech_queue, reader, host.items, SpeechHooks{});
+  HeadlessStep& shown_step = run(1, "‘5’{1}[gequgeci]()" + base + "/lrc/1", "歌");
+  EXPECT_EQ(shown_step.events, (std::vector<std::pair<int, int>>{{1, 0}}));
+  EXPECT_EQ(reader.reader_text, "第一行\r\n<第二行>\r\n");
+  for (int mode : {1, 2, 4, 7}) {
+    SCOPED_TRACE(mode);
+    host.boxes.clear();
+    HeadlessStep& missing = run(mode, "‘5’{1}[gequgeci]()" + base + "/lrc/2", "歌");
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取当前歌曲歌词内容失败。"}));
+    EXPECT_TRUE(missing.events.empty());
+  }
 }
 
 // Runs a command; its exit status, and what it wrote into output.
