@@ -116,9 +116,7 @@ std::vector<std::string> local_folder_files(std::string_view folder) {
 }
 
 void local_top_list(ChannelStep& step, const StepInput&) {
-  if (ChannelHost* host = step.host())
-    for (HostControl c : {HostControl::用户名, HostControl::标签2, HostControl::搜索})
-      host->set_enabled(c, false);
+  set_search_box(step, false);
   ListStep def;
   def.columns = top_column;
   def.header = Header::hidden;

@@ -62,12 +62,17 @@ std::span<const SearchKind> music_search_kinds(int site) {
   }
 }
 
+void set_search_box(ChannelStep& step, bool on) {
+  if (ChannelHost* host = step.host())
+    for (HostControl c : {HostControl::用户名, HostControl::标签2, HostControl::搜索})
+      host->set_enabled(c, on);
+}
+
 void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
                      std::span<const std::string_view> fixed_lines) {
   const std::span<const SearchKind> kinds = music_search_kinds(in.site);
+  set_search_box(step, true);
   if (ChannelHost* host = step.host()) {
-    for (HostControl c : {HostControl::用户名, HostControl::标签2, HostControl::搜索})
-      host->set_enabled(c, true);
     host->clear_items(HostControl::搜索站点);
     for (const SearchKind& kind : kinds)
       host->add_item(HostControl::搜索站点, kind.name, kind.value);
@@ -145,14 +150,7 @@ void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in) 
       host->message_box({.text = def.failure_message, .title = notice_title});
     return;
   }
-  HostBox box;
-  box.text = "解析歌曲地址失败。\r\n是否需要使用浏览器播放？";
-  box.title = notice_title;
-  box.icon = HostBox::Icon::question;
-  box.buttons = HostBox::Buttons::yes_no;
-  box.default_button = 2;
-  if (host->message_box(box) == box_yes)
-    step.change_list([&](ListModel&) { host->open_in_browser_selected(); });
+  offer_in_browser(step, "解析歌曲地址失败。\r\n是否需要使用浏览器播放？");
 }
 
 void music_text_action(ChannelStep& step, int mode, std::string& text) {

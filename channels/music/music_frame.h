@@ -60,6 +60,9 @@ struct SearchKind {
 // The search kinds of a site in list order; none for sites without a search.
 std::span<const SearchKind> music_search_kinds(int site);
 
+// The search box "用户名", its label "标签2" and the button "搜索" enabled or disabled.
+void set_search_box(ChannelStep& step, bool on);
+
 // The site home: the page begun, one column of that width (header hidden), the search
 // controls enabled and "搜索站点" filled with the site's kinds (none: it and "标签5"
 // disabled), "打开", the site home presentation, the rows of the fixed lines (name, "，",

@@ -65,9 +65,7 @@ Row music_view_row(std::string_view line) {
 }
 
 void music_view_list(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host())
-    for (HostControl c : {HostControl::用户名, HostControl::标签2, HostControl::搜索})
-      host->set_enabled(c, true);
+  set_search_box(step, true);
   ListStep def;
   def.columns = view_columns;
   def.header = Header::shown;

@@ -84,6 +84,7 @@ class ChannelRunTest : public testing::Test {
       run(follow_mode, model.current_entry, model.current_display_name);
       return true;
     };
+    if (prepare_step) prepare_step(step);
     routine_(step);
     step.flush();
     return step;
@@ -101,6 +102,15 @@ class ChannelRunTest : public testing::Test {
   }
   std::vector<std::string> names() const { return model.row_names(); }
   bool shown(ListMenuItem item) const { return host_->menu[static_cast<size_t>(item)].shown; }
+  std::vector<std::string> box_texts() const {
+    std::vector<std::string> texts;
+    for (const HeadlessHost::Box& box : host_->boxes) texts.push_back(box.text);
+    return texts;
+  }
+  // A routine of the test's own in the channel's place.
+  void use_routine(void (*routine)(ChannelStep&)) { routine_ = routine; }
+  // Told of each step before it runs.
+  std::function<void(HeadlessStep&)> prepare_step;
 
   TempFolder folder;
   tessarin::test::FixtureServer server;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,10 +26,12 @@
 #include "platform/media/media.h"
 #include "platform/ui/ui.h"
 #include "platform/vlc/vlc.h"
+#include "tests/channels/channel_run_test.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/wav_file.h"
 #include "tools/list/headless.h"
+#include "tools/list/list_tool.h"
 #include "userlists/recent_lists.h"
 #include "userlists/saved_list_file.h"
 
@@ -40,16 +41,13 @@ namespace fs = std::filesystem;
 using tessarin::test::FixtureAnswer;
 
 std::string fixture(std::string_view name) {
-  std::ifstream in(fs::path(TESSARIN_FIXTURES_DIR) / "music" / "test_site" / name,
-                   std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return channel_fixture("music", "test_site", name);
 }
 
 // The external player is started by the host; here it is recorded.
-class MusicHost : public HeadlessHost {
+class MusicHost : public ReaderHost {
  public:
+  using ReaderHost::ReaderHost;
   bool play_in_external_player(std::string_view address) override {
     external.emplace_back(address);
     return true;
@@ -176,105 +174,66 @@ void test_routine(ChannelStep& step) {
   if (!run_channel(test_channel, step)) music_channel(step);
 }
 
-class MusicTest : public testing::Test {
+class MusicTest : public ChannelRunTest {
  protected:
+  MusicTest() : ChannelRunTest(category::music, music_channel) {}
   void SetUp() override {
+    ChannelRunTest::SetUp();
     platform::vlc::set_instance_options({"--aout=dummy"});
-    set_program_folder(folder.path());
-    platform::ui::ensure_application();
-    view.on_select = [this] { model.main_list_item_changed(); };
-    host.queue = &queue;
+    start_speech(host);
+    host.queue = &play_queue;
     host.player = &controls;
     media_player.create(1, 11, 141);
     window.on_start = [this](int category, int mode) {
       EXPECT_EQ(category, category::music);
       run(mode, model.current_entry, model.current_display_name);
     };
+    // "标签3" starts the player as the main window's handler does.
+    prepare_step = [this](HeadlessStep& step) {
+      step.on_event = [this](int label, int) {
+        if (label == feedback_label::play) controls.main_label3_feedback_event();
+      };
+    };
     choose_site("本地音乐", 0);
   }
-  void TearDown() override { media_player.close(); }
-
-  void choose_site(std::string_view name, int value) {
-    host.clear_items(HostControl::检索框);
-    host.add_item(HostControl::检索框, name, value);
-    host.set_current(HostControl::检索框, 0);
+  void TearDown() override {
+    media_player.close();
+    ChannelRunTest::TearDown();
   }
+
   void map_test_site() {
     std::string base = server.url("/");
     base.pop_back();
     write_config_value("hosts", "music_test", base);
-  }
-
-  // Runs the channel with copies of the list state as it is now; "标签3" starts the player
-  // as the main window's handler does.
-  HeadlessStep& run(int mode, std::string entry, std::string name) {
-    steps.push_back(std::make_unique<HeadlessStep>(
-        ChannelStep::Start{mode, std::move(entry), std::move(name), model.page_text, page_number,
-                           view.selected_row(), &host},
-        model));
-    HeadlessStep& step = *steps.back();
-    step.follow_up = [this](int category, int follow_mode) {
-      EXPECT_EQ(category, category::music);
-      run(follow_mode, model.current_entry, model.current_display_name);
-      return true;
-    };
-    step.on_event = [this](int label, int) {
-      if (label == feedback_label::play) controls.main_label3_feedback_event();
-    };
-    routine(step);
-    step.flush();
-    return step;
-  }
-  HeadlessStep& open_row(int row, int mode = 1) {
-    view.select_row(row);
-    return run(mode, model.current_entry, model.current_display_name);
-  }
-  HeadlessStep& back() {
-    const NavigationHistory::Element element = model.history.at(model.history.depth() - 1);
-    model.page_text = element.page_text;
-    return run(2, element.entry, element.display_name);
   }
   // Site selection: the history emptied and the site's first step run directly.
   HeadlessStep& select_site(int site) {
     model.clear_history(site);
     return run(1, model.current_entry, model.current_display_name);
   }
-  std::vector<std::string> names() const { return model.row_names(); }
   std::vector<std::string> column(int c) const {
     std::vector<std::string> texts;
     for (const auto& row : view.rows)
       texts.push_back(c < static_cast<int>(row.size()) ? row[c] : "");
     return texts;
   }
-  bool shown(ListMenuItem item) const { return host.menu[static_cast<size_t>(item)].shown; }
   std::string wav(const fs::path& path, int ms = 300) {
     tessarin::test::write_wav(path, ms);
     return path.string();
   }
   std::vector<std::string> recent_lines() { return read_list_lines(*recent_file(5)); }
-  std::vector<std::string> box_texts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : host.boxes) texts.push_back(box.text);
-    return texts;
-  }
 
-  TempFolder folder;
-  tessarin::test::FixtureServer server;
-  HeadlessListView view;
-  ListModel model{view};
-  MusicHost host;
-  PlayQueue queue;
+  MusicHost host{reader};
+  PlayQueue play_queue;
   MediaPlayerControl media_player;
   VlcPlayer stream;
   ReadingQueue reading;
   TestPlayWindow window;
-  PlayControls controls{PlayState{queue, media_player, stream, host.host_text(HostText::media_url),
-                                  host.host_text(HostText::playing_item_title),
-                                  host.items.playing_item_line, model, reading},
-                        window};
-  std::string page_number;
-  std::vector<std::unique_ptr<HeadlessStep>> steps;
-  void (*routine)(ChannelStep&) = music_channel;
+  PlayControls controls{
+      PlayState{play_queue, media_player, stream, host.host_text(HostText::media_url),
+                host.host_text(HostText::playing_item_title), host.items.playing_item_line, model,
+                reading},
+      window};
 };
 
 constexpr std::string_view local_prefix = "‘5’<>【本地音乐】!@@!{0}[step7]()";
@@ -346,11 +305,11 @@ TEST_F(MusicTest, AFolderBecomesTheListAndThePlayQueueAndPlaysOneSongAfterTheOth
   EXPECT_TRUE(shown(ListMenuItem::play_all));
   EXPECT_FALSE(shown(ListMenuItem::ctrl_enter));
   EXPECT_FALSE(shown(ListMenuItem::open_in_browser));
-  ASSERT_EQ(queue.lines.size(), 3u);
-  EXPECT_EQ(queue.lines[0], "y，" + std::string(local_prefix) + music.string() + "/y.MP3");
+  ASSERT_EQ(play_queue.lines.size(), 3u);
+  EXPECT_EQ(play_queue.lines[0], "y，" + std::string(local_prefix) + music.string() + "/y.MP3");
 
   // The queue started at once with its first song, which is now the recent list's first.
-  EXPECT_EQ(queue.current_index, 1);
+  EXPECT_EQ(play_queue.current_index, 1);
   EXPECT_EQ(media_player.url(), music.string() + "/y.MP3");
   EXPECT_EQ(host.host_text(HostText::playing_item_title), "y");
   ASSERT_FALSE(recent_lines().empty());
@@ -359,7 +318,7 @@ TEST_F(MusicTest, AFolderBecomesTheListAndThePlayQueueAndPlaysOneSongAfterTheOth
 
   controls.play_menu_next_selected();
   controls.play_menu_next_selected();
-  EXPECT_EQ(queue.current_index, 3);
+  EXPECT_EQ(play_queue.current_index, 3);
   EXPECT_EQ(host.host_text(HostText::playing_item_title), "x");
   EXPECT_TRUE(platform::ui::wait_until(
       [&] { return media_player.play_state() == platform::media::state_playing; }, 8000));
@@ -398,7 +357,7 @@ TEST_F(MusicTest, PickedFilesAreListedInTheDialogsOrderAndACancelChangesNothing)
   open_row(0);
   EXPECT_EQ(host.pickers[1].initial, one);
   EXPECT_EQ(names(), (std::vector<std::string>{"播放文件", "播放目录"}));
-  EXPECT_EQ(queue.lines.size(), 2u);
+  EXPECT_EQ(play_queue.lines.size(), 2u);
 }
 
 TEST_F(MusicTest, AMissingFileWarnsWhenOpenedAndTellsTheQueueOtherwise) {
@@ -445,11 +404,11 @@ TEST_F(MusicTest, TheItemActionActsByModeAndRecordsThePlayedSong) {
   view.select_row(0);
 
   // 1: the play-all run ends, the song plays and is recorded.
-  queue.lines = {"其他，‘5’x"};
-  queue.current_index = 1;
+  play_queue.lines = {"其他，‘5’x"};
+  play_queue.current_index = 1;
   HeadlessStep& play = run(1, entry, "song");
   EXPECT_EQ(play.events, (std::vector<std::pair<int, int>>{{3, 1}}));
-  EXPECT_TRUE(queue.lines.empty());
+  EXPECT_TRUE(play_queue.lines.empty());
   EXPECT_EQ(media_player.url(), path);
   EXPECT_EQ(host.items.playing_item_line, "song，" + entry);
   EXPECT_EQ(host.host_text(HostText::item_index), "0");
@@ -479,12 +438,12 @@ TEST_F(MusicTest, TheItemActionActsByModeAndRecordsThePlayedSong) {
   EXPECT_TRUE(recent_lines().empty());
 
   // 6: the queue's own line names the song, split at its last "，‘".
-  queue.lines = {"歌，‘5’副，" + entry};
-  queue.current_index = 0;
+  play_queue.lines = {"歌，‘5’副，" + entry};
+  play_queue.current_index = 0;
   view.rows[0][1].clear();
   controls.play_menu_next_selected();
   EXPECT_EQ(host.host_text(HostText::playing_item_title), "歌，‘5’副");
-  EXPECT_EQ(host.items.playing_item_line, queue.lines[0]);
+  EXPECT_EQ(host.items.playing_item_line, play_queue.lines[0]);
   EXPECT_EQ(recent_lines().size(), 1u);
   EXPECT_EQ(view.rows[0][1], "");  // no row update for a queue item
 }
@@ -601,7 +560,7 @@ TEST_F(MusicTest, AMissingViewFileIsCreatedEmptyAndBackReadsTheFileAgain) {
 }
 
 TEST_F(MusicTest, BackAfterAPagedListReturnsToTheMenuWithoutARequest) {
-  routine = test_routine;
+  use_routine(test_routine);
   map_test_site();
   server.route("/list?t=hot", FixtureAnswer::ok(fixture("list.html")));
   server.route("/list?t=hot&start=20", FixtureAnswer::ok(fixture("last.html")));
@@ -650,7 +609,7 @@ TEST_F(MusicTest, TheOffsetOfAListLinkIsReplacedOrAppended) {
 }
 
 TEST_F(MusicTest, ASongLeafResolvesItsAddressOrAsksOrTellsTheQueue) {
-  routine = test_routine;
+  use_routine(test_routine);
   map_test_site();
   server.route("/song/1", FixtureAnswer::ok(fixture("song.html")));
   server.route("/song/2", FixtureAnswer::ok("<div>no files</div>"));
@@ -676,7 +635,7 @@ TEST_F(MusicTest, ASongLeafResolvesItsAddressOrAsksOrTellsTheQueue) {
 }
 
 TEST_F(MusicTest, TheQualityListOffersTheFilesThatAnswerAndItsRowsPlayDownloadAndCopy) {
-  routine = test_routine;
+  use_routine(test_routine);
   map_test_site();
   const std::string base = read_config_value("hosts", "music_test");
   server.route("/song/1", FixtureAnswer::ok(fixture("song.html")));
@@ -758,15 +717,11 @@ TEST_F(MusicTest, TheLinkCommandAsksAgainAfterAShortTextAndRunsTheSitesQualityLi
 }
 
 TEST_F(MusicTest, ATextLeafHandsItsPlainTextToTheTextActionOrSaysItIsMissing) {
-  routine = test_routine;
+  use_routine(test_routine);
   map_test_site();
   const std::string base = read_config_value("hosts", "music_test");
   server.route("/lrc/1", FixtureAnswer::ok("<pre>第一行[br]&lt;第二行&gt;</pre>"));
   server.route("/lrc/2", FixtureAnswer::ok("<p>none</p>"));
-  ReaderState reader;
-  SpeechState speech_state;
-  ReadingQueue speech_queue;
-  SpeechControl speech(speech_state, speech_queue, reader, host.items, SpeechHooks{});
   HeadlessStep& shown_step = run(1, "‘5’{1}[gequgeci]()" + base + "/lrc/1", "歌");
   EXPECT_EQ(shown_step.events, (std::vector<std::pair<int, int>>{{1, 0}}));
   EXPECT_EQ(reader.reader_text, "第一行\r\n<第二行>\r\n");
@@ -779,15 +734,6 @@ TEST_F(MusicTest, ATextLeafHandsItsPlainTextToTheTextActionOrSaysItIsMissing) {
   }
 }
 
-// Runs a command; its exit status, and what it wrote into output.
-int run_command(const std::string& command, std::string& output) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  return ::pclose(pipe);
-}
-
 TEST_F(MusicTest, TheListToolListsAFoldersSongsThroughTheLocalMusicStep) {
   const fs::path music = folder.path() / "songs";
   fs::create_directories(music);
@@ -795,12 +741,14 @@ TEST_F(MusicTest, TheListToolListsAFoldersSongsThroughTheLocalMusicStep) {
   wav(music / "a.wav");
   const fs::path config = folder.path() / "tool.ini";
   std::ofstream(config) << "[settings]\r\n";
-  std::string output;
-  const int status = run_command(std::string(TESSARIN_LIST_TOOL) + " --config '" + config.string() +
-                                     "' 5 1 '" + "{0}[step3]()" + music.string() + "/' 2>/dev/null",
-                                 output);
-  ASSERT_EQ(status, 0) << output;
+  std::ostringstream out, err;
+  ASSERT_EQ(
+      run_list_tool({"--config", config.string(), "5", "1", "{0}[step3]()" + music.string() + "/"},
+                    out, err),
+      0)
+      << err.str();
   const std::string prefix = platform::gbk_to_utf8(local_prefix);
+  const std::string output = out.str();
   EXPECT_EQ(
       output.substr(0, output.find("\n\n") + 1),
       "b\t" + prefix + music.string() + "/b.Mp3\n" + "a\t" + prefix + music.string() + "/a.wav\n");

@@ -20,7 +20,7 @@ class MusicWindowTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    write_config_value("location", "cabin", "4");  // music
+    write_config_value("location", "cabin", "4");      // music
     write_config_value("location", "songmusic", "7");  // "本地音乐"
   }
 };
