@@ -156,9 +156,10 @@ class ChannelHost {
   // The browser command followed by an address, without waiting: home pages, download links.
   virtual void open_address_in_browser(std::string_view address) = 0;
 
-  // The hand-overs of the media channels; without a window they do nothing.
-  // The play queue and the play controls, on the user-interface thread only; null where
-  // there are none.
+  // The hand-overs of the media channels; without a window they do nothing. The queues,
+  // the players and the download queue belong to the user-interface thread: use them inside
+  // ChannelStep::change_list. The play queue and the play controls are null where there are
+  // none.
   virtual PlayQueue* play_queue() { return nullptr; }
   virtual PlayControls* play_controls() { return nullptr; }
   // Whether "默认调用外部播放器播放项目(&M)" carries its check mark.

@@ -358,6 +358,12 @@ TEST_F(MusicTest, PickedFilesAreListedInTheDialogsOrderAndACancelChangesNothing)
   EXPECT_EQ(host.pickers[1].initial, one);
   EXPECT_EQ(names(), (std::vector<std::string>{"播放文件", "播放目录"}));
   EXPECT_EQ(play_queue.lines.size(), 2u);
+
+  // A selection whose names do not fit the dialog's 61440 bytes counts as cancelled.
+  host.picked_files = {std::vector<std::string>(600, two + "/" + std::string(100, 'n') + ".mp3")};
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"播放文件", "播放目录"}));
+  EXPECT_EQ(read_config_value("location", "musicfile"), one);
 }
 
 TEST_F(MusicTest, AMissingFileWarnsWhenOpenedAndTellsTheQueueOtherwise) {
@@ -446,6 +452,17 @@ TEST_F(MusicTest, TheItemActionActsByModeAndRecordsThePlayedSong) {
   EXPECT_EQ(host.items.playing_item_line, play_queue.lines[0]);
   EXPECT_EQ(recent_lines().size(), 1u);
   EXPECT_EQ(view.rows[0][1], "");  // no row update for a queue item
+
+  // A queue emptied while its item was being resolved (Enter on a song meanwhile) names
+  // nothing, and a play without a selected row marks no row.
+  play_queue.lines.clear();
+  run(6, entry, "song");
+  EXPECT_EQ(host.host_text(HostText::playing_item_title), "");
+  EXPECT_EQ(media_player.url(), path);
+  view.select_row(-1);
+  run(1, entry, "song");
+  EXPECT_EQ(host.host_text(HostText::item_index), "-1");
+  EXPECT_EQ(view.rows[0][1], "");
 }
 
 // Lines of a saved list, each followed by CR LF, written through the list file's own code.

@@ -46,12 +46,14 @@ TEST_F(MusicWindowTest, AFolderPickedInLocalMusicPlaysItsSongsOneAfterTheOther) 
 
   // The first song plays at once; when it has ended the monitor plays the next.
   ASSERT_TRUE(wait([&] { return globals.media_player.url() == (music / "a.mp3").string(); }));
-  EXPECT_EQ(globals.playing_item_title, "a");
+  EXPECT_TRUE(wait([&] { return globals.playing_item_title == "a"; }));
   ASSERT_TRUE(wait([&] { return globals.media_player.url() == (music / "b.WAV").string(); }));
   ASSERT_TRUE(wait([&] { return globals.playing_item_title == "b"; }));
-  const std::vector<std::string> recent = read_list_lines(*recent_file(5));
-  ASSERT_FALSE(recent.empty());
-  EXPECT_TRUE(recent[0].starts_with("b，‘5’<>【本地音乐】!@"));
+  // The worker records the song once it plays.
+  EXPECT_TRUE(wait([&] {
+    const std::vector<std::string> recent = read_list_lines(*recent_file(5));
+    return !recent.empty() && recent[0].starts_with("b，‘5’<>【本地音乐】!@");
+  }));
 
   // Back returns to the two rows, the folder row selected.
   window->超级列表框1.send_key(platform::ui::vk::back, 0);
