@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -79,12 +80,14 @@ class ChannelRunTest : public testing::Test {
                            view.selected_row(), host_},
         model));
     HeadlessStep& step = *steps.back();
+    step.on_feedback = [this, &step](int label, int value) {
+      if (feedback) feedback(step, label, value);
+    };
     step.follow_up = [this](int category, int follow_mode) {
       EXPECT_EQ(category, category_);
       run(follow_mode, model.current_entry, model.current_display_name);
       return true;
     };
-    if (prepare_step) prepare_step(step);
     routine_(step);
     step.flush();
     return step;
@@ -109,8 +112,6 @@ class ChannelRunTest : public testing::Test {
   }
   // A routine of the test's own in the channel's place.
   void use_routine(void (*routine)(ChannelStep&)) { routine_ = routine; }
-  // Told of each step before it runs.
-  std::function<void(HeadlessStep&)> prepare_step;
 
   TempFolder folder;
   tessarin::test::FixtureServer server;
@@ -119,6 +120,8 @@ class ChannelRunTest : public testing::Test {
   ReaderState reader;
   std::string page_number;
   std::vector<std::unique_ptr<HeadlessStep>> steps;
+  // The window's handler of a step's FeedbackEvent, when a test gives one.
+  std::function<void(HeadlessStep&, int label, int value)> feedback;
   SpeechState state;
   ReadingQueue queue;
   std::unique_ptr<SpeechControl> speech;

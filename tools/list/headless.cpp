@@ -142,7 +142,7 @@ bool HeadlessStep::send_feedback_event(int label, int value) {
   if (!flush()) return false;
   events.emplace_back(label, value);
   if (label == feedback_label::unescape) label4_feedback(value, work_text);
-  if (on_event) on_event(label, value);
+  if (on_feedback) on_feedback(label, value);
   return true;
 }
 

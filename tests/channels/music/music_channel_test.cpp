@@ -189,10 +189,8 @@ class MusicTest : public ChannelRunTest {
       run(mode, model.current_entry, model.current_display_name);
     };
     // "标签3" starts the player as the main window's handler does.
-    prepare_step = [this](HeadlessStep& step) {
-      step.on_event = [this](int label, int) {
-        if (label == feedback_label::play) controls.main_label3_feedback_event();
-      };
+    feedback = [this](HeadlessStep&, int label, int) {
+      if (label == feedback_label::play) controls.main_label3_feedback_event();
     };
     choose_site("本地音乐", 0);
   }
