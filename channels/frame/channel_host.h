@@ -17,13 +17,14 @@ struct ItemState;
 class VlcPlayer;
 class MediaPlayerControl;
 
-// The program's two players and its play queue; null where a step runs without them.
+struct PlayQueue;
+class PlayControls;
+
+// The program's two players; null where a step runs without them.
 struct HostPlayers {
   VlcPlayer* stream = nullptr;  // any thread
   MediaPlayerControl* media = nullptr;
-  PlayQueue* queue = nullptr;
 };
-class PlayControls;
 
 // The controls of the main window that steps use, by their names on the form.
 enum class HostControl {
@@ -170,7 +171,7 @@ class ChannelHost {
   virtual void open_in_browser_selected() = 0;
   // The browser command followed by an address, without waiting: home pages, download links.
   virtual void open_address_in_browser(std::string_view address) = 0;
-  // The players and the play queue, used as the user-interface thread's state.
+  // The players, used as the user-interface thread's state.
   virtual HostPlayers players() { return {}; }
   // The video window, loaded without waiting, its HTML view navigating to the address.
   virtual void show_video_window(std::string_view /*caption*/, std::string_view /*url*/) {}
