@@ -228,6 +228,12 @@ class MainWindow : public ListWindow, public ChannelHost {
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
   void open_address_in_browser(std::string_view address) override;
+  int quote_timer_period() const override;
+  void set_quote_timer_period(int ms) override;
+  void speak_stock_list(int list) override;
+  void voice_library_settings() override;
+  bool daily_weather_checked() const override;
+  void settings_menu_daily_weather_selected() override;
 
   // Runs a favourites command on the selected row of the current view.
   void favourites(void (FavouritesCommands::*command)());

@@ -4,6 +4,8 @@
 #include "channels/reference/dictionary.h"
 #include "channels/reference/encyclopedia.h"
 #include "channels/reference/query_frame.h"
+#include "channels/reference/stock.h"
+#include "channels/reference/weather.h"
 
 namespace {
 
@@ -14,8 +16,8 @@ constexpr SiteDef sites[] = {
     {"百度知道", 2, "{2}[", "zhidao", answers_steps},
     {"百度文库", 3, "{3}", "", {}},
     {"百度经验", 4, "{4}", "", {}},
-    {"天气预报", 19, "{19}", "", {}},
-    {"股票查询", 25, "{25}", "", {}},
+    {"天气预报", 19, "{19}", "weather", weather_steps},
+    {"股票查询", 25, "{25}", "", stock_steps},
     {"快递查询", 5, "{5}[", "", {}},
     {"剧情查询", 26, "{26}", "", {}},
     {"网盘搜索", 21, "{21}", "", {}},

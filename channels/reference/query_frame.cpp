@@ -101,3 +101,36 @@ void home_page_step(ChannelStep& step, const StepInput& in) {
 void offset_page_jump(ChannelStep& step, const StepInput& in) {
   jump_to_page(step, in, page_rule::equals, 10);
 }
+
+std::string date_text(const DateParts& p) {
+  return std::to_string(p.year) + "年" + std::to_string(p.month) + "月" + std::to_string(p.day) +
+         "日";
+}
+
+std::string date_time_text(const DateParts& p) {
+  std::string text = date_text(p);
+  const std::string h = std::to_string(p.hour) + "时";
+  if (p.second != 0)
+    text += h + std::to_string(p.minute) + "分" + std::to_string(p.second) + "秒";
+  else if (p.minute != 0)
+    text += h + std::to_string(p.minute) + "分";
+  else if (p.hour != 0)
+    text += h;
+  return text;
+}
+
+long long leading_digits(std::string_view text) {
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || value > 99999999999999999) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool all_digits(std::string_view text, size_t count) {
+  if (text.size() != count) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
