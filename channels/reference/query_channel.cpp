@@ -3,6 +3,7 @@
 #include "channels/reference/answers.h"
 #include "channels/reference/dictionary.h"
 #include "channels/reference/encyclopedia.h"
+#include "channels/reference/lookups.h"
 #include "channels/reference/query_frame.h"
 #include "channels/reference/stock.h"
 #include "channels/reference/weather.h"
@@ -24,12 +25,12 @@ constexpr SiteDef sites[] = {
     {"软件搜索", 17, "{17}", "", {}},
     {"词典查询", 15, "{15}[", "dictionary", dictionary_steps},
     {"在线翻译", 16, "{16}[", "translation", translation_steps},
-    {"短网址解析", 14, "{14}[", "", {}},
-    {"IP/域名地址查询", 9, "{9}[", "", {}},
-    {"手机归属地查询", 10, "{10}[", "", {}},
-    {"地区查询邮编/区号", 11, "{11}[", "", {}},
-    {"邮编/区号查询地区", 12, "{12}[", "", {}},
-    {"身份证查询", 13, "{13}[", "", {}},
+    {"短网址解析", 14, "{14}[", "shorturl", short_url_steps},
+    {"IP/域名地址查询", 9, "{9}[", "ipquery", ip_lookup_steps},
+    {"手机归属地查询", 10, "{10}[", "numberquery", mobile_lookup_steps},
+    {"地区查询邮编/区号", 11, "{11}[", "postcode", place_lookup_steps},
+    {"邮编/区号查询地区", 12, "{12}[", "postcode", code_lookup_steps},
+    {"身份证查询", 13, "{13}[", "numberquery", identity_lookup_steps},
 };
 
 // The order in which the site marks are tested.
