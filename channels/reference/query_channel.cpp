@@ -2,6 +2,7 @@
 
 #include "channels/reference/answers.h"
 #include "channels/reference/dictionary.h"
+#include "channels/reference/documents.h"
 #include "channels/reference/encyclopedia.h"
 #include "channels/reference/lookups.h"
 #include "channels/reference/netdisk.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr SiteDef sites[] = {
     {"百度百科", 1, "{1}[", "baike", encyclopedia_steps},
     {"百度知道", 2, "{2}[", "zhidao", answers_steps},
-    {"百度文库", 3, "{3}", "", {}},
+    {"百度文库", 3, "{3}", "wenku", documents_steps},
     {"百度经验", 4, "{4}", "", {}},
     {"天气预报", 19, "{19}", "weather", weather_steps},
     {"股票查询", 25, "{25}", "", stock_steps},
