@@ -3,6 +3,7 @@
 #include "channels/reference/answers.h"
 #include "channels/reference/dictionary.h"
 #include "channels/reference/documents.h"
+#include "channels/reference/drama.h"
 #include "channels/reference/encyclopedia.h"
 #include "channels/reference/lookups.h"
 #include "channels/reference/netdisk.h"
@@ -22,7 +23,7 @@ constexpr SiteDef sites[] = {
     {"天气预报", 19, "{19}", "weather", weather_steps},
     {"股票查询", 25, "{25}", "", stock_steps},
     {"快递查询", 5, "{5}[", "", {}},
-    {"剧情查询", 26, "{26}", "", {}},
+    {"剧情查询", 26, "{26}", "drama", drama_steps},
     {"网盘搜索", 21, "{21}", "netdisksearch", netdisk_steps},
     {"软件搜索", 17, "{17}", "", software_steps},
     {"词典查询", 15, "{15}[", "dictionary", dictionary_steps},
