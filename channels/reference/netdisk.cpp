@@ -116,10 +116,6 @@ constinit const StepDef netdisk_steps[3] = {
     {.label = "[step3]", .run = open_hit},
 };
 
-constinit const StepDef software_steps[1] = {
-    {.label = "[step12]", .run = page_jump_by_equals},
-};
-
 std::string netdisk_search_entry(std::string_view word, std::string_view range_line) {
   StepInput in;
   in.host = read_config_value("hosts", engine_host_key);

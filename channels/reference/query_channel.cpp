@@ -8,6 +8,7 @@
 #include "channels/reference/lookups.h"
 #include "channels/reference/netdisk.h"
 #include "channels/reference/query_frame.h"
+#include "channels/reference/software.h"
 #include "channels/reference/stock.h"
 #include "channels/reference/weather.h"
 
@@ -25,7 +26,7 @@ constexpr SiteDef sites[] = {
     {"快递查询", 5, "{5}[", "", {}},
     {"剧情查询", 26, "{26}", "drama", drama_steps},
     {"网盘搜索", 21, "{21}", "netdisksearch", netdisk_steps},
-    {"软件搜索", 17, "{17}", "", software_steps},
+    {"软件搜索", 17, "{17}", "software", software_steps},
     {"词典查询", 15, "{15}[", "dictionary", dictionary_steps},
     {"在线翻译", 16, "{16}[", "translation", translation_steps},
     {"短网址解析", 14, "{14}[", "shorturl", short_url_steps},
