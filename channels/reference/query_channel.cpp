@@ -5,6 +5,7 @@
 #include "channels/reference/documents.h"
 #include "channels/reference/drama.h"
 #include "channels/reference/encyclopedia.h"
+#include "channels/reference/howto.h"
 #include "channels/reference/lookups.h"
 #include "channels/reference/netdisk.h"
 #include "channels/reference/query_frame.h"
@@ -20,7 +21,7 @@ constexpr SiteDef sites[] = {
     {"百度百科", 1, "{1}[", "baike", encyclopedia_steps},
     {"百度知道", 2, "{2}[", "zhidao", answers_steps},
     {"百度文库", 3, "{3}", "wenku", documents_steps},
-    {"百度经验", 4, "{4}", "", {}},
+    {"百度经验", 4, "{4}", "jingyan", howto_steps},
     {"天气预报", 19, "{19}", "weather", weather_steps},
     {"股票查询", 25, "{25}", "", stock_steps},
     {"快递查询", 5, "{5}[", "", {}},
