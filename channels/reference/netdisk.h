@@ -9,7 +9,7 @@
 
 extern const StepDef netdisk_steps[3];
 
-// The search entry of the search button for a line of the range table (the side array's
-// element at the chosen item value): every byte of the word but letters, digits, "-" and
+// The search entry of the search button for the item value of the range chosen in
+// "搜索站点" (line 1, all services, when none is chosen): every byte of the word but letters, digits, "-" and
 // "." percent-encoded as UTF-8, page 1.
-std::string netdisk_search_entry(std::string_view word, std::string_view range_line);
+std::string netdisk_search_entry(std::string_view word, int range_value);

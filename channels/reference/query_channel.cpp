@@ -8,6 +8,7 @@
 #include "channels/reference/howto.h"
 #include "channels/reference/lookups.h"
 #include "channels/reference/netdisk.h"
+#include "channels/reference/parcel.h"
 #include "channels/reference/query_frame.h"
 #include "channels/reference/software.h"
 #include "channels/reference/stock.h"
@@ -24,7 +25,7 @@ constexpr SiteDef sites[] = {
     {"百度经验", 4, "{4}", "jingyan", howto_steps},
     {"天气预报", 19, "{19}", "weather", weather_steps},
     {"股票查询", 25, "{25}", "", stock_steps},
-    {"快递查询", 5, "{5}[", "", {}},
+    {"快递查询", 5, "{5}[", "express", parcel_steps},
     {"剧情查询", 26, "{26}", "drama", drama_steps},
     {"网盘搜索", 21, "{21}", "netdisksearch", netdisk_steps},
     {"软件搜索", 17, "{17}", "software", software_steps},

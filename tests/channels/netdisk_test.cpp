@@ -56,18 +56,19 @@ TEST_F(NetdiskTest, TheSetUpOffersTheRangesAndTheSearchEntryTheirHosts) {
        {ListMenuItem::open_with, ListMenuItem::details, ListMenuItem::ctrl_enter})
     EXPECT_FALSE(shown(item));
 
-  EXPECT_EQ(netdisk_search_entry("文件 a&b", side[0]),
+  EXPECT_EQ(netdisk_search_entry("文件 a&b", 1),
             "{21}[step2]()" + server.url("/web?query=%E6%96%87%E4%BB%B6%20a%26b") +
                 "&insite=pan.example.com%7Cdisk.example.net&freecode=1&num=50&page=1");
-  EXPECT_EQ(netdisk_search_entry("x", side[3]),
-            "{21}[step2]()" + server.url("/web?query=x&insite=disk.example.net") +
-                "&freecode=1&num=50&page=1");
+  EXPECT_EQ(netdisk_search_entry("x", 4), "{21}[step2]()" +
+                                              server.url("/web?query=x&insite=disk.example.net") +
+                                              "&freecode=1&num=50&page=1");
   EXPECT_EQ(server.request_count(), 0u);
 }
 
 TEST_F(NetdiskTest, TheHitsArePagedAndTheJumpLoadsTheTypedPage) {
   server.route("/web", FixtureAnswer::ok(fixture("hits.html"), "text/html; charset=utf-8"));
-  const std::string search = netdisk_search_entry("文件", "不限，pan.example.com");
+  write_config_value("netdisk", "3", "");
+  const std::string search = netdisk_search_entry("文件", 1);
   const std::string head = text_left(search, text_find_last(search, "="));
   HeadlessStep& first = run(1, search);
   EXPECT_EQ(server.last_request().target,
@@ -107,7 +108,7 @@ TEST_F(NetdiskTest, TheHitsArePagedAndTheJumpLoadsTheTypedPage) {
 
 TEST_F(NetdiskTest, NoHitsSaysSoAndTheHitsOpenInTheBrowserInEveryMode) {
   server.route("/web", FixtureAnswer::ok(fixture("none.html")));
-  HeadlessStep& none = run(1, netdisk_search_entry("无", "不限，a"));
+  HeadlessStep& none = run(1, netdisk_search_entry("无", 0));
   EXPECT_TRUE(names().empty());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text,
