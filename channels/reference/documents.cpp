@@ -32,22 +32,12 @@ StepInput desktop(StepInput in) {
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  host->set_text(HostControl::标签2, "输入搜索内容");
-  host->set_text(HostControl::搜索, "搜索");
-  set_enabled(*host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
-  set_enabled(*host, {HostControl::搜索站点, HostControl::标签5, HostControl::超级列表框1}, false);
+  search_box_only(*host, "输入搜索内容", "搜索");
   step.change_list([](ListModel& model) { model.open_caption = "打开\tEnter"; });
   host->set_menu_caption(ListMenuItem::open_with, "阅读方式(&H)");
   host->set_menu_caption(ListMenuItem::copy_title, "复制项目标题");
-  for (ListMenuItem item :
-       {ListMenuItem::open_with, ListMenuItem::details, ListMenuItem::copy_title,
-        ListMenuItem::copy_url, ListMenuItem::ctrl_enter})
-    host->show_menu_item(item, false);
+  show_menu_items(step, setup_menu_hidden);
   host->load_search_history("wenku");
-}
-
-Fetch utf8_fetch(const StepInput& in) {
-  return {.url = entry_url(in.entry), .charset = Charset::utf8};
 }
 
 std::string unescaped_link(std::string_view link) {
@@ -98,7 +88,7 @@ constexpr ListStep search_results{
     .controls = {.main_list = Switch::on},
     .verb = "打开",
     .menu_after = result_menu_after,
-    .address = utf8_fetch,
+    .address = utf8_entry_fetch,
     .parse = parse_results,
     .marker = "<p><a href=\"",
     .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
@@ -134,7 +124,7 @@ constexpr ListStep document_pages{
     .header = Header::hidden,
     .verb = "阅读",
     .menu_after = page_menu_after,
-    .address = utf8_fetch,
+    .address = utf8_entry_fetch,
     .parse = parse_pages,
     .marker = " / ",
     .no_rows_is_empty = false,
@@ -143,7 +133,7 @@ constexpr ListStep document_pages{
 };
 
 void page_text(ChannelStep& step, const StepInput& in) {
-  const std::optional<std::string> page = fetch_page(step, utf8_fetch(in));
+  const std::optional<std::string> page = fetch_page(step, utf8_entry_fetch(in));
   if (!page) return;
   std::string text = text_between(*page, "content bgcolor1\">", "</div>");
   text = replace_each(std::move(text), {{"\r", ""}, {"\n", "\r\n"}, {"<p", "\r\n<p"}});

@@ -20,10 +20,7 @@ constexpr std::string_view title_marker = "tv_info_top\">";
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  host->set_text(HostControl::标签2, "输入查询内容");
-  host->set_text(HostControl::搜索, "查询");
-  set_enabled(*host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
-  set_enabled(*host, {HostControl::搜索站点, HostControl::标签5, HostControl::超级列表框1}, false);
+  search_box_only(*host, "输入查询内容", "查询");
   // The rows on show stay; only the columns are made anew.
   step.change_list([](ListModel& model) {
     model.delete_list_columns();
@@ -31,10 +28,7 @@ void setup(ChannelStep& step, const StepInput&) {
     model.view().set_header_visible(false);
     model.open_caption = "打开\tEnter";
   });
-  for (ListMenuItem item :
-       {ListMenuItem::open_with, ListMenuItem::details, ListMenuItem::copy_title,
-        ListMenuItem::copy_url, ListMenuItem::ctrl_enter})
-    host->show_menu_item(item, false);
+  show_menu_items(step, setup_menu_hidden);
   host->load_search_history("drama");
 }
 

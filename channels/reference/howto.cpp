@@ -24,25 +24,16 @@ constexpr std::pair<std::string_view, int> categories[] = {
 constexpr std::pair<std::string_view, int> scopes[] = {
     {"全部经验", 0}, {"优秀经验", 1}, {"原创经验", 7}, {"视频经验", 4}};
 
-Fetch utf8_fetch(const StepInput& in) {
-  return {.url = entry_url(in.entry), .charset = Charset::utf8};
-}
-
 constexpr Column category_column[] = {{"", 150}};
 constexpr MenuCaption setup_captions[] = {{ListMenuItem::open_with, "阅读方式(&H)"},
                                           {ListMenuItem::copy_title, "复制项目标题"}};
-constexpr MenuShown setup_hidden[] = {{ListMenuItem::open_with, false},
-                                      {ListMenuItem::details, false},
-                                      {ListMenuItem::copy_title, false},
-                                      {ListMenuItem::copy_url, false},
-                                      {ListMenuItem::ctrl_enter, false}};
 constexpr ListStep category_page{
     .columns = category_column,
     .header = Header::hidden,
     .controls = {.main_list = Switch::on, .search_site = Switch::on},
     .verb = "打开",
     .captions = setup_captions,
-    .menu_before = setup_hidden,
+    .menu_before = setup_menu_hidden,
     .ending = Ending::mode2_only,
 };
 
@@ -89,7 +80,7 @@ constexpr ListStep subcategories{
     .columns = subcategory_column,
     .header = Header::hidden,
     .menu_after = subcategory_after,
-    .address = utf8_fetch,
+    .address = utf8_entry_fetch,
     .parse = parse_subcategories,
     .marker = "m-rnd\">",
     .no_rows_is_empty = false,
@@ -120,7 +111,7 @@ constexpr ListStep guide_list{
     .columns = guide_list_column,
     .header = Header::hidden,
     .menu_after = list_after,
-    .address = utf8_fetch,
+    .address = utf8_entry_fetch,
     .parse = parse_guides,
     .marker = "<a class=\"exp-link",
     .no_rows_is_empty = false,
@@ -166,7 +157,7 @@ constexpr ListStep search_results{
     .header = Header::shown,
     .verb = "打开",
     .menu_after = list_after,
-    .address = utf8_fetch,
+    .address = utf8_entry_fetch,
     .parse = parse_results,
     .marker = "<dt>",
     .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
@@ -209,7 +200,7 @@ constexpr ListStep guide_page{
 void guide(ChannelStep& step, const StepInput& in) {
   std::optional<std::string> fetched;
   if (in.mode == channel_mode::open) {
-    fetched = fetch_page(step, utf8_fetch(in));
+    fetched = fetch_page(step, utf8_entry_fetch(in));
     if (!fetched) return;
   }
   const std::string page = fetched ? *fetched : in.page_text;

@@ -22,10 +22,7 @@ struct Setup {
 void prepare(ChannelStep& step, const Setup& setup) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  host->set_text(HostControl::标签2, setup.caption);
-  host->set_text(HostControl::搜索, "查询(&Q)");
-  set_enabled(*host, {HostControl::超级列表框1, HostControl::搜索站点, HostControl::标签5}, false);
-  set_enabled(*host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
+  search_box_only(*host, setup.caption, "查询(&Q)");
   host->load_search_history(setup.kind);
 }
 

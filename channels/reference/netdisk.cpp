@@ -80,10 +80,6 @@ Rows parse_hits(std::string_view page, const StepInput& in) {
   return rows;
 }
 
-Fetch hits_fetch(const StepInput& in) {
-  return {.url = entry_url(in.entry), .charset = Charset::utf8};
-}
-
 constexpr Column hit_column[] = {{"", 360}};
 constexpr MenuCaption hit_captions[] = {{ListMenuItem::copy_title, "复制项目标题"}};
 constexpr MenuShown hit_menu_after[] = {{ListMenuItem::copy_title, true},
@@ -95,7 +91,7 @@ constexpr ListStep hits{
     .verb = "打开",
     .captions = hit_captions,
     .menu_after = hit_menu_after,
-    .address = hits_fetch,
+    .address = utf8_entry_fetch,
     .parse = parse_hits,
     .marker = "<a name=\"dttl",
     .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",

@@ -26,6 +26,18 @@ void clear_list(ChannelStep& step);
 void set_choices(ChannelHost& host, std::initializer_list<std::string_view> texts, int first_value,
                  std::string_view label);
 void set_enabled(ChannelHost& host, std::initializer_list<HostControl> controls, bool on);
+// The set-up of a site with the search box alone: the prompt of "标签2" and the caption of
+// the search button; "用户名", "标签2" and "搜索" enabled, "搜索站点", "标签5" and the list
+// disabled.
+void search_box_only(ChannelHost& host, std::string_view prompt, std::string_view button);
+// The list-menu items that most set-up steps hide.
+inline constexpr MenuShown setup_menu_hidden[] = {{ListMenuItem::open_with, false},
+                                                  {ListMenuItem::details, false},
+                                                  {ListMenuItem::copy_title, false},
+                                                  {ListMenuItem::copy_url, false},
+                                                  {ListMenuItem::ctrl_enter, false}};
+// The fetch of a site whose pages are UTF-8: entry_url of the entry, a GET.
+Fetch utf8_entry_fetch(const StepInput& in);
 // The search box, the choice combo, their labels and the search button.
 inline constexpr std::initializer_list<HostControl> search_controls = {
     HostControl::用户名, HostControl::标签2, HostControl::搜索站点, HostControl::标签5,

@@ -19,18 +19,13 @@ constexpr std::string_view host_key = "software";
 constexpr Column setup_column[] = {{"", 150}};
 constexpr MenuCaption setup_captions[] = {{ListMenuItem::details, "软件简介\tShift+Enter"},
                                           {ListMenuItem::copy_title, "复制软件名称"}};
-constexpr MenuShown setup_hidden[] = {{ListMenuItem::open_with, false},
-                                      {ListMenuItem::details, false},
-                                      {ListMenuItem::copy_title, false},
-                                      {ListMenuItem::copy_url, false},
-                                      {ListMenuItem::ctrl_enter, false}};
 constexpr ListStep setup_page{
     .columns = setup_column,
     .header = Header::hidden,
     .controls = {.main_list = Switch::on, .search_site = Switch::off},
     .verb = "打开",
     .captions = setup_captions,
-    .menu_before = setup_hidden,
+    .menu_before = setup_menu_hidden,
     .ending = Ending::mode2_only,
 };
 

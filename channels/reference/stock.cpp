@@ -40,18 +40,13 @@ std::string switch_text(const SpokenSwitch& s, bool on) {
 constexpr Column menu_column[] = {{"", 100}};
 constexpr MenuCaption menu_captions[] = {{ListMenuItem::copy_title, "复制项目标题"},
                                          {ListMenuItem::copy_url, "复制页面地址标题"}};
-constexpr MenuShown menu_hidden[] = {{ListMenuItem::open_with, false},
-                                     {ListMenuItem::details, false},
-                                     {ListMenuItem::copy_title, false},
-                                     {ListMenuItem::copy_url, false},
-                                     {ListMenuItem::ctrl_enter, false}};
 constexpr ListStep menu_page{
     .columns = menu_column,
     .header = Header::hidden,
     .controls = {.main_list = Switch::on, .search_site = Switch::on},
     .verb = "打开",
     .captions = menu_captions,
-    .menu_before = menu_hidden,
+    .menu_before = setup_menu_hidden,
     .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };

@@ -57,18 +57,13 @@ std::string part_of_row(const std::vector<std::string>& parts, int row) {
   return row >= 0 ? element(parts, static_cast<size_t>(row) + 1) : std::string();
 }
 
-constexpr MenuShown region_menu[] = {{ListMenuItem::open_with, false},
-                                     {ListMenuItem::details, false},
-                                     {ListMenuItem::copy_title, false},
-                                     {ListMenuItem::copy_url, false},
-                                     {ListMenuItem::ctrl_enter, false}};
 constexpr Column region_column[] = {{"", 150}};
 constexpr ListStep province_list{
     .columns = region_column,
     .header = Header::hidden,
     .controls = {.main_list = Switch::on, .search_site = Switch::off},
     .verb = "打开",
-    .menu_before = region_menu,
+    .menu_before = setup_menu_hidden,
     .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
