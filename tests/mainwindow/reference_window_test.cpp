@@ -3,10 +3,14 @@
 // daily weather item of the settings menu.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "core/encrypted_file.h"
 #include "core/list_model.h"
 #include "mainwindow/alternate_actions.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/fixture_server.h"
 
 namespace {
 
@@ -77,6 +81,28 @@ TEST_F(ReferenceWindowTest, TheDefaultRegionTurnsOnTheDailyWeatherWhenAskedTo) {
   EXPECT_EQ(read_config_value("settings", "openweather"), "1");
   EXPECT_EQ(globals.list.current_entry,
             "‘9’$111${19}[step8]()http://w.example/weather/101190401.shtml");
+}
+
+TEST_F(ReferenceWindowTest, TheDailyWeatherShowsTheForecastOnceAtStart) {
+  tessarin::test::FixtureServer server;
+  std::ifstream json(
+      std::filesystem::path(TESSARIN_FIXTURES_DIR) / "reference" / "weather" / "forecast.json",
+      std::ios::binary);
+  std::stringstream bytes;
+  bytes << json.rdbuf();
+  server.route("/api/weatherquery/querys", tessarin::test::FixtureAnswer::ok(bytes.str()));
+  write_config_value("hosts", "weatherapi", server.url(""));
+  write_config_value("settings", "openweather", "1");
+  config_cipher_value(2, "settings", "city",
+                      "{19}[step8]()http://w.example/weather/101190404.shtml");
+  ASSERT_TRUE(start());
+  ASSERT_EQ(server.request_count(), 1u);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].title, "昆山天气");
+  EXPECT_TRUE(boxes[0].text.starts_with("当前：晴，零下 3 度")) << boxes[0].text;
+  EXPECT_EQ(boxes[0].owner, platform::ui::Owner::Kind::none);
+  const std::string today = config_cipher_value(1, "others", "WID");
+  EXPECT_TRUE(today.ends_with("日")) << today;
 }
 
 }  // namespace
