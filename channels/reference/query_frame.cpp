@@ -119,18 +119,6 @@ std::string date_text(const DateParts& p) {
          "日";
 }
 
-std::string date_time_text(const DateParts& p) {
-  std::string text = date_text(p);
-  const std::string h = std::to_string(p.hour) + "时";
-  if (p.second != 0)
-    text += h + std::to_string(p.minute) + "分" + std::to_string(p.second) + "秒";
-  else if (p.minute != 0)
-    text += h + std::to_string(p.minute) + "分";
-  else if (p.hour != 0)
-    text += h;
-  return text;
-}
-
 long long leading_digits(std::string_view text) {
   long long value = 0;
   for (char c : text) {

@@ -72,9 +72,6 @@ void offset_page_jump(ChannelStep& step, const StepInput& in);
 
 // "2023年1月5日": the numbers without leading zeros.
 std::string date_text(const DateParts& p);
-// The date text, then "H时M分S秒", or "H时M分" when the seconds are 0, "H时" when the minutes
-// are 0 too, and nothing at midnight.
-std::string date_time_text(const DateParts& p);
 // The number a text starts with, digits only (an area code, a Unix time); 0 when none.
 long long leading_digits(std::string_view text);
 // Exactly count digits and nothing else (a six-digit stock code, an eight-digit date).

@@ -19,13 +19,19 @@ std::string piece(const std::vector<std::string>& pieces, size_t index) {
   return index < pieces.size() ? pieces[index] : std::string();
 }
 
-// Piece 30, fourteen digits from the year to the second.
+// Piece 30, fourteen digits from the year to the second, written as the date, then the hour
+// and the minute, and the second only when it is not 0 (3 p.m. is "15时0分"); midnight is
+// the date alone.
 std::string quote_time(std::string_view digits) {
   auto number = [&](size_t at, size_t length) {
     return static_cast<int>(leading_digits(at < digits.size() ? digits.substr(at, length) : ""));
   };
-  return date_time_text(
-      {number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2)});
+  const DateParts p{number(0, 4), number(4, 2),  number(6, 2),
+                    number(8, 2), number(10, 2), number(12, 2)};
+  std::string text = date_text(p);
+  if (p.hour == 0 && p.minute == 0 && p.second == 0) return text;
+  text += std::to_string(p.hour) + "时" + std::to_string(p.minute) + "分";
+  return p.second == 0 ? text : text + std::to_string(p.second) + "秒";
 }
 
 // Lines of a quote text: each a list of labels and piece numbers, ended by CR LF.

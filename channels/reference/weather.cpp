@@ -271,6 +271,20 @@ void drop_last_character(std::string& text) {
   text.resize(text.size() >= 2 ? text.size() - 2 : 0);
 }
 
+// The date text, then "H时M分S秒", or "H时M分" when the seconds are 0, "H时" when the minutes
+// are 0 too, and nothing at midnight.
+std::string date_time_text(const DateParts& p) {
+  std::string text = date_text(p);
+  const std::string h = std::to_string(p.hour) + "时";
+  if (p.second != 0)
+    text += h + std::to_string(p.minute) + "分" + std::to_string(p.second) + "秒";
+  else if (p.minute != 0)
+    text += h + std::to_string(p.minute) + "分";
+  else if (p.hour != 0)
+    text += h;
+  return text;
+}
+
 std::string time_text(std::optional<DateTime> value) {
   return value ? date_time_text(datetime_parts(*value)) : std::string();
 }

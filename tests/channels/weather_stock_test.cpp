@@ -438,7 +438,7 @@ TEST_F(WeatherStockTest, TheSpokenItemSwitchesToggleTheirKeysAndOnlyTheRowText) 
 const std::string index_text =
     "点数：3123.52\r\n涨跌：负 0.52(百分之 负 0.02)\r\n最高：3130.11，最低：3110.00，振幅：0.65"
     "\r\n今开：3120.00，昨收：3124.04\r\n成交量：2500000，成交额：3000000\r\n外盘：1200，内盘：1300"
-    "\r\n市净率:1.30\r\n2023年1月5日15时\r\n";
+    "\r\n市净率:1.30\r\n2023年1月5日15时0分\r\n";
 
 TEST_F(WeatherStockTest, TheQuoteTextsReadTheRecordOrSayTheLookUpFailed) {
   server.route("/q=sh000001", FixtureAnswer::ok(stock_fixture("quote_index.txt")));
@@ -482,12 +482,11 @@ TEST_F(WeatherStockTest, TheQuoteTextsReadTheRecordOrSayTheLookUpFailed) {
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"查询失败。"}));
 }
 
-TEST_F(WeatherStockTest, TheQuoteTimeDropsTheZeroPartsAtTheEnd) {
+TEST_F(WeatherStockTest, TheQuoteTimeLeavesOutAZeroSecondAndTheTimeAtMidnight) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"20230105150000", "2023年1月5日15时"},
-      {"20230105143000", "2023年1月5日14时30分"},
-      {"20230105140005", "2023年1月5日14时0分5秒"},
-      {"20230105000000", "2023年1月5日"},
+      {"20230105150000", "2023年1月5日15时0分"},    {"20230105143000", "2023年1月5日14时30分"},
+      {"20230105140005", "2023年1月5日14时0分5秒"}, {"20230105000000", "2023年1月5日"},
+      {"20230105000500", "2023年1月5日0时5分"},
   };
   for (const auto& [time, text] : cases) {
     std::vector<std::string> pieces(49);
