@@ -47,10 +47,6 @@ void search_box_only(ChannelHost& host, std::string_view prompt, std::string_vie
   set_enabled(host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
 }
 
-Fetch utf8_entry_fetch(const StepInput& in) {
-  return {.url = entry_url(in.entry), .charset = Charset::utf8};
-}
-
 std::string site_address(const StepInput& in, std::string_view path) {
   return "http://" + std::string(host_name(in.host)) + std::string(path);
 }

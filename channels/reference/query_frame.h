@@ -36,8 +36,6 @@ inline constexpr MenuShown setup_menu_hidden[] = {{ListMenuItem::open_with, fals
                                                   {ListMenuItem::copy_title, false},
                                                   {ListMenuItem::copy_url, false},
                                                   {ListMenuItem::ctrl_enter, false}};
-// The fetch of a site whose pages are UTF-8: entry_url of the entry, a GET.
-Fetch utf8_entry_fetch(const StepInput& in);
 // The search box, the choice combo, their labels and the search button.
 inline constexpr std::initializer_list<HostControl> search_controls = {
     HostControl::用户名, HostControl::标签2, HostControl::搜索站点, HostControl::标签5,
