@@ -23,6 +23,21 @@ std::string host_marker(std::string_view key, std::string_view tail) {
   return value.empty() ? std::string() : value + std::string(tail);
 }
 
+std::string dotted_host_marker(std::string_view key, std::string_view tail) {
+  const std::string marker = host_marker(key, tail);
+  return marker.empty() ? marker : "." + marker;
+}
+
+std::string without_line_breaks(std::string_view text) {
+  return text_replace(text_replace(text, "\r", ""), "\n", "");
+}
+
+Fetch portal_path_fetch(const StepInput& in, std::string_view host_key) {
+  Fetch fetch = entry_fetch(in);
+  if (fetch.url.starts_with("/")) fetch.url = read_config_value("hosts", host_key) + fetch.url;
+  return fetch;
+}
+
 Fetch utf8_entry_fetch(const StepInput& in) {
   Fetch fetch = entry_fetch(in);
   fetch.charset = Charset::utf8;
