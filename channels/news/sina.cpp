@@ -122,6 +122,12 @@ const Pattern& article_pattern() {
   return pattern;
 }
 
+// The text after the marker and the quote it ends with, up to the end.
+std::string quoted_after(std::string_view page, std::string_view marker, std::string_view end) {
+  const int first = text_find(page, marker) + static_cast<int>(marker.size()) + 1;
+  return cut_span(page, first, text_find(page, end, first));
+}
+
 // The setting up to its first dot, or without its last label; empty while it is.
 std::string first_label(std::string_view key) {
   const std::string host = read_config_value("hosts", key);
@@ -236,8 +242,7 @@ std::string sina_video_path_marker(const StepInput&) {
 
 Article sina_video_text(std::string_view page) {
   Article article;
-  const int quote = text_find(page, "description\" content=") + 22;
-  article.title = cut_span(page, quote, text_find(page, "\"", quote));
+  article.title = quoted_after(page, "description\" content=", "\"");
   const int first = text_find(page, "<p>");
   if (first < 0) return article;
   article.body = cut_span(page, first + 3, text_find(page, "</p>", first + 3)) + "\r\n";
@@ -268,8 +273,7 @@ std::string sina_article_marker(const StepInput&) {
 
 Article sina_article_text(std::string_view page) {
   Article article;
-  const int quote = text_find(page, "title\" content=") + 16;
-  article.title = cut_span(page, quote, text_find(page, "\" />", quote));
+  article.title = quoted_after(page, "title\" content=", "\" />");
   const std::optional<Pattern::Groups> match = article_pattern().first(page);
   std::string body = match ? (*match)[2] : std::string();
   body = without_block(body, "<span class=\"blk_video_news", "</span></span>");

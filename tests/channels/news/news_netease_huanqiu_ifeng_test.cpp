@@ -8,8 +8,6 @@
 
 namespace {
 
-using tessarin::test::FixtureAnswer;
-
 class NewsThreePortalsTest : public PortalTest {
  protected:
   void SetUp() override {
@@ -24,32 +22,6 @@ class NewsThreePortalsTest : public PortalTest {
             {news_host::ifeng, "http://news.ifeng.com"},
             {news_host::ifeng_domain, "ifeng.com"},
         });
-  }
-  // An article of the portal opened from a list row's entry.
-  HeadlessStep& read(std::string_view portal, std::string_view url, std::string_view file,
-                     int mode = channel_mode::open) {
-    const std::string target(url.substr(url.find('/', 7)));
-    serve(target, portal, file);
-    HeadlessStep& step = run(mode, "‘4’!@@!【】<>{2}[step8]()" + std::string(url));
-    EXPECT_EQ(server.last_request().target, target) << file;
-    return step;
-  }
-  // An article without its body: the browser offered, or the queue told.
-  void expect_article_failure(std::string_view portal, std::string_view url,
-                              std::string_view file) {
-    for (int mode : {channel_mode::open, channel_mode::save_own_file}) {
-      host.boxes.clear();
-      HeadlessStep& step = read(portal, url, file, mode);
-      if (mode == channel_mode::open) {
-        ASSERT_EQ(host.boxes.size(), 1u) << file;
-        EXPECT_EQ(host.boxes[0].text, "获取项目正文失败。\r\n是否需要使用浏览器查看？");
-        EXPECT_TRUE(step.events.empty()) << file;
-      } else {
-        EXPECT_TRUE(host.boxes.empty()) << file;
-        EXPECT_EQ(step.events, (Events{{feedback_label::queue_failed, mode}})) << file;
-      }
-    }
-    EXPECT_TRUE(reader.reader_text.empty()) << file;
   }
 };
 
@@ -74,31 +46,9 @@ TEST_F(NewsThreePortalsTest, TheNeteaseListHasNoPageRows) {
   run(1, "{2}[step10]()http://news.163.com/special/0001220O/news_json.js");
   EXPECT_EQ(cells(), (Cells{{"唯一", "12-19 08:00"}}));
 
-  for (const FixtureAnswer& answer :
-       {FixtureAnswer::ok(channel_fixture("news", "netease", "news_none.js")),
-        FixtureAnswer::status_only(404)}) {
-    server.route("/special/0001220O/news_json.js", answer);
-    host.show_menu_item(ListMenuItem::copy_title, false);
-    run(1, "{2}[step10]()http://news.163.com/special/0001220O/news_json.js");
-    expect_list_failure("获取“网易网”滚动新闻数据失败。");
-  }
-}
-
-TEST_F(NewsThreePortalsTest, NeteaseArticles) {
-  // The body ends at the source line though a page mark stands earlier; the marked
-  // elements go wherever they stand, the text between them stays.
-  HeadlessStep& step = read("netease", "http://news.163.com/26/1219/10/A1.html", "article.html");
-  EXPECT_EQ(reader.reader_title, "要闻：一");
-  EXPECT_EQ(reader.reader_text, "  第一段中间。\r\n  第二段\r\n续行网易\r\n");
-  EXPECT_EQ(step.events, (Events{{feedback_label::reader, 0}}));
-  // Without the source line the body ends at the page mark.
-  read("netease", "http://money.163.com/26/1219/09/B2.html", "article_page.html");
-  EXPECT_EQ(reader.reader_title, "财经：二");
-  EXPECT_EQ(reader.reader_text, "  只有一段\r\n");
-
-  reader.reader_text.clear();
-  expect_article_failure("netease", "http://news.163.com/26/none.html", "article_none.html");
-  EXPECT_EQ(reader.reader_title, "无：正文");
+  expect_list_failures("/special/0001220O/news_json.js",
+                       "{2}[step10]()http://news.163.com/special/0001220O/news_json.js", "netease",
+                       "news_none.js", "获取“网易网”滚动新闻数据失败。");
 }
 
 TEST_F(NewsThreePortalsTest, AnOpenMarkedElementEndsTheRemoval) {
@@ -202,29 +152,8 @@ TEST_F(NewsThreePortalsTest, HuanqiuPagesWithoutANextPage) {
             (Cells{{"国际新闻一", "2026-12-19 10:05"}, {"国际新闻二", "2026-12-19 09:00"}}));
   EXPECT_EQ(server.request_count(), requests);
 
-  for (const FixtureAnswer& answer :
-       {FixtureAnswer::ok(channel_fixture("news", "huanqiu", "roll_none.html")),
-        FixtureAnswer::status_only(500)}) {
-    server.route("/world/roll.html", answer);
-    host.show_menu_item(ListMenuItem::copy_title, false);
-    run(1, "‘4’{2}[huanqiuxiangmu]()/world/roll.html", "国际");
-    expect_list_failure("获取“环球网”滚动新闻数据失败。");
-  }
-}
-
-TEST_F(NewsThreePortalsTest, HuanqiuArticles) {
-  // Up to the notice; the advertisement goes, "&lsquo;" is read as "·".
-  HeadlessStep& step = read("huanqiu", "http://world.huanqiu.com/a/1.html", "article.html");
-  EXPECT_EQ(reader.reader_title, "国际：新闻一");
-  EXPECT_EQ(reader.reader_text, "  第一段·引语&rsquo;。\r\n  第二段。\r\n");
-  EXPECT_EQ(step.events, (Events{{feedback_label::reader, 0}}));
-  // Without the notice the body ends at the first comment.
-  read("huanqiu", "http://world.huanqiu.com/a/2.html", "article_comment.html");
-  EXPECT_EQ(reader.reader_text, "  只有一段。\r\n");
-
-  reader.reader_text.clear();
-  expect_article_failure("huanqiu", "http://world.huanqiu.com/a/none.html", "article_none.html");
-  EXPECT_EQ(reader.reader_title, "国际：无正文");
+  expect_list_failures("/world/roll.html", "‘4’{2}[huanqiuxiangmu]()/world/roll.html", "huanqiu",
+                       "roll_none.html", "获取“环球网”滚动新闻数据失败。");
 }
 
 // 凤凰网.
@@ -273,25 +202,51 @@ TEST_F(NewsThreePortalsTest, TheIfengListPagesByItsPageSegment) {
   EXPECT_EQ(cells()[2], Strings{"上一页"});
   EXPECT_EQ(cells().size(), 4u);
 
-  for (const FixtureAnswer& answer :
-       {FixtureAnswer::ok(channel_fixture("news", "ifeng", "rtlist_none.shtml")),
-        FixtureAnswer::status_only(404)}) {
-    server.route(day + "/1/rtlist.shtml", answer);
-    host.show_menu_item(ListMenuItem::copy_title, false);
-    run(1, p + "1/rtlist.shtml");
-    expect_list_failure("获取“凤凰网”新闻数据失败。");
-  }
+  expect_list_failures(day + "/1/rtlist.shtml", p + "1/rtlist.shtml", "ifeng", "rtlist_none.shtml",
+                       "获取“凤凰网”新闻数据失败。");
 }
 
-TEST_F(NewsThreePortalsTest, IfengArticles) {
-  HeadlessStep& step = read("ifeng", "http://news.ifeng.com/a/20261219/1_0.shtml", "article.html");
-  EXPECT_EQ(reader.reader_title, "凤凰：新闻一");
-  EXPECT_EQ(reader.reader_text, "  第一段。\r\n  第二段。\r\n");
-  EXPECT_EQ(step.events, (Events{{feedback_label::reader, 0}}));
+// The articles of the three portals.
 
-  reader.reader_text.clear();
-  expect_article_failure("ifeng", "http://news.ifeng.com/a/none.shtml", "article_none.html");
-  EXPECT_EQ(reader.reader_title, "凤凰：无正文");
+TEST_F(NewsThreePortalsTest, EachArticleRuleCutsItsPage) {
+  struct Case {
+    const char *portal, *url, *file;
+    std::string title, text;
+  } cases[] = {
+      // Up to the source line though a page mark stands earlier; the marked elements go
+      // wherever they stand, the text between them stays.
+      {"netease", "http://news.163.com/26/1219/10/A1.html", "article.html", "要闻：一",
+       "  第一段中间。\r\n  第二段\r\n续行网易\r\n"},
+      // Without the source line up to the page mark.
+      {"netease", "http://money.163.com/26/1219/09/B2.html", "article_page.html", "财经：二",
+       "  只有一段\r\n"},
+      // Up to the notice; the advertisement goes, "&lsquo;" is read as "·".
+      {"huanqiu", "http://world.huanqiu.com/a/1.html", "article.html", "国际：新闻一",
+       "  第一段·引语&rsquo;。\r\n  第二段。\r\n"},
+      // Without the notice up to the first comment.
+      {"huanqiu", "http://world.huanqiu.com/a/2.html", "article_comment.html", "国际：新闻二",
+       "  只有一段。\r\n"},
+      {"ifeng", "http://news.ifeng.com/a/20261219/1_0.shtml", "article.html", "凤凰：新闻一",
+       "  第一段。\r\n  第二段。\r\n"},
+  };
+  for (const Case& c : cases) expect_read(c.portal, c.url, c.file, c.title, c.text);
+}
+
+TEST_F(NewsThreePortalsTest, ArticlesWithoutTheirBodyFail) {
+  struct Case {
+    const char *portal, *url, *file;
+    std::string title;
+  } cases[] = {
+      {"netease", "http://news.163.com/26/none.html", "article_none.html", "无：正文"},
+      {"huanqiu", "http://world.huanqiu.com/a/none.html", "article_none.html", "国际：无正文"},
+      // The begin marker in capitals, without a paragraph after it.
+      {"ifeng", "http://news.ifeng.com/a/none.shtml", "article_none.html", "凤凰：无正文"},
+  };
+  for (const Case& c : cases) {
+    expect_article_failure(c.portal, c.url, c.file);
+    EXPECT_EQ(reader.reader_title, c.title) << c.portal;
+  }
+  EXPECT_TRUE(reader.reader_text.empty());
 }
 
 TEST_F(NewsThreePortalsTest, AQueuedIfengArticleFetchesTheQueueItemNotTheSelectedRow) {

@@ -286,16 +286,7 @@ TEST_F(NewsPortalsTest, EachArticleRuleCutsItsPage) {
       {"http://bbs.qingyan.example/read.php?tid=1", "qingyan.html", "晴砚：资讯",
        "第一段第二段第三段\r\n"},
   };
-  for (const Case& c : cases) {
-    const std::string target = std::string(c.url).substr(std::string(c.url).find('/', 7));
-    serve(target, "chinanews", c.file);
-    HeadlessStep& step = run(1, std::string("‘4’!@@!【中新网】<>{2}[step8]()") + c.url);
-    EXPECT_EQ(server.last_request().target, target) << c.file;
-    EXPECT_EQ(reader.reader_title, c.title) << c.file;
-    EXPECT_EQ(reader.reader_text, c.text) << c.file;
-    EXPECT_EQ(step.events, (std::vector<std::pair<int, int>>{{feedback_label::reader, 0}}))
-        << c.file;
-  }
+  for (const Case& c : cases) expect_read("chinanews", c.url, c.file, c.title, c.text);
 }
 
 TEST_F(NewsPortalsTest, ArticleRulesWithoutTheirBody) {
@@ -307,24 +298,9 @@ TEST_F(NewsPortalsTest, ArticleRulesWithoutTheirBody) {
       {"http://bbs.qingyan.example/none.html", "chinanews/none.html"},
       {"http://www.chinanews.com/none.html", "chinanews/none.html"}};
   for (const auto& [url, file] : pages) {
-    const std::string target = std::string(url).substr(std::string(url).find('/', 7));
     const std::string_view name(file);
-    serve(target, name.substr(0, name.find('/')), name.substr(name.find('/') + 1));
     reader.reader_title = "之前";
-    for (int mode : {channel_mode::open, channel_mode::continuous_reading}) {
-      host.boxes.clear();
-      HeadlessStep& step = run(mode, std::string("‘4’{2}[step8]()") + url);
-      EXPECT_EQ(server.last_request().target, target);
-      if (mode == channel_mode::open) {
-        ASSERT_EQ(host.boxes.size(), 1u) << url;
-        EXPECT_EQ(host.boxes[0].text, "获取项目正文失败。\r\n是否需要使用浏览器查看？");
-        EXPECT_TRUE(step.events.empty());
-      } else {
-        EXPECT_TRUE(host.boxes.empty()) << url;
-        EXPECT_EQ(step.events,
-                  (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, mode}}));
-      }
-    }
+    expect_article_failure(name.substr(0, name.find('/')), url, name.substr(name.find('/') + 1));
     // The history rule cuts the title after the body: without it the title stays.
     EXPECT_EQ(reader.reader_title == "之前",
               std::string(url).find("todayhistory") != std::string::npos)

@@ -7,8 +7,6 @@
 
 namespace {
 
-using tessarin::test::FixtureAnswer;
-
 constexpr std::string_view roll_path =
     "/interface/rollnews_ch_out_interface.php?col=90&num=80&page=";
 constexpr std::string_view list_head = "‘4’{2}[xinlangxiangmu]()";
@@ -141,14 +139,9 @@ TEST_F(NewsSinaTest, ARollingListOfOnePageOrWithoutArticles) {
   EXPECT_EQ(names().back(), "图集一");
   EXPECT_TRUE(host.boxes.empty());
 
-  for (const FixtureAnswer& answer :
-       {FixtureAnswer::ok(channel_fixture("news", "sina", "roll_none.js")),
-        FixtureAnswer::status_only(500)}) {
-    server.route(std::string(roll_path) + "1", answer);
-    host.show_menu_item(ListMenuItem::copy_title, false);
-    run(1, std::string(list_head) + std::string(roll_path) + "1", "国内");
-    expect_list_failure("获取“新浪网”滚动新闻数据失败。");
-  }
+  expect_list_failures(std::string(roll_path) + "1",
+                       std::string(list_head) + std::string(roll_path) + "1", "sina",
+                       "roll_none.js", "获取“新浪网”滚动新闻数据失败。");
 }
 
 TEST_F(NewsSinaTest, AFullTextSearchHasTheSummaryColumn) {
@@ -249,15 +242,7 @@ TEST_F(NewsSinaTest, EachArticleKindCutsItsPage) {
       {"http://news.sina.com.cn/w/2.shtml", "article_utf8.html", "国际:新闻二",
        "国际正文。\r\n二段\r\n"},
   };
-  for (const Case& c : cases) {
-    const std::string target = std::string(c.url).substr(std::string(c.url).find('/', 7));
-    serve(target, "sina", c.file);
-    HeadlessStep& step = run(1, std::string("‘4’!@@!【新浪网】<>{2}[step8]()") + c.url);
-    EXPECT_EQ(server.last_request().target, target) << c.file;
-    EXPECT_EQ(reader.reader_title, c.title) << c.file;
-    EXPECT_EQ(reader.reader_text, c.text) << c.file;
-    EXPECT_EQ(step.events, (Events{{feedback_label::reader, 0}})) << c.file;
-  }
+  for (const Case& c : cases) expect_read("sina", c.url, c.file, c.title, c.text);
 }
 
 TEST_F(NewsSinaTest, ArticlesWithoutTheirBodyFail) {
@@ -268,23 +253,8 @@ TEST_F(NewsSinaTest, ArticlesWithoutTheirBodyFail) {
       {"http://news.sina.com.cn/c/none.shtml", "article_none.html"},
   };
   for (const auto& [url, file] : pages) {
-    const std::string target = std::string(url).substr(std::string(url).find('/', 7));
-    serve(target, "sina", file);
     reader.reader_title = "之前";
-    for (int mode :
-         {channel_mode::open, channel_mode::continuous_reading, channel_mode::save_own_file}) {
-      host.boxes.clear();
-      HeadlessStep& step = run(mode, std::string("‘4’{2}[step8]()") + url);
-      EXPECT_EQ(server.last_request().target, target);
-      if (mode == channel_mode::open) {
-        ASSERT_EQ(host.boxes.size(), 1u) << url;
-        EXPECT_EQ(host.boxes[0].text, "获取项目正文失败。\r\n是否需要使用浏览器查看？");
-        EXPECT_TRUE(step.events.empty());
-      } else {
-        EXPECT_TRUE(host.boxes.empty()) << url;
-        EXPECT_EQ(step.events, (Events{{feedback_label::queue_failed, mode}})) << url;
-      }
-    }
+    expect_article_failure("sina", url, file);
     // The blog rule alone cuts its title after its marker.
     EXPECT_EQ(reader.reader_title == "之前", std::string_view(file) == "blog_none.html") << url;
   }
