@@ -26,6 +26,11 @@ inline constexpr std::string_view dajia = "novel_dajia";      // 大家读书, s
 inline constexpr std::string_view xunshu = "novel_xunshu";    // 寻书网, site 9
 inline constexpr std::string_view sixteen_k = "novel_16k";    // 16K小说网, site 6
 inline constexpr std::string_view shuhaha = "novel_shuhaha";  // 书哈哈小说网, site 11
+// The keys the search entries of 快眼看书 (site 10) and 迅读网 (site 13) use too.
+inline constexpr std::string_view kuaiyan = "novel10";
+inline constexpr std::string_view xundu = "novel13";
+// The sign-off that 快眼看书 writes into its chapters, as the character references it sends.
+inline constexpr std::string_view kuaiyan_watermark = "novel10_watermark";
 }  // namespace novel_host
 
 // The ten items of the list menu that the novel steps show and hide (the open-with submenu
@@ -153,6 +158,12 @@ constexpr ArticleStep novel_chapter_step(Article (*cut)(std::string_view),
           .failure_question = "获取章节正文失败。\r\n是否需要使用浏览器查看？",
           .action = novel_item_action};
 }
+// The page of the fetch; when it lacks the marker, the warm-up address is fetched (its
+// answer dropped) and the page fetched once more, whatever it then holds. Nothing when the
+// step has been ended.
+std::optional<std::string> fetch_after_warm_up(ChannelStep& step, const Fetch& fetch,
+                                               const std::string& warm_up_url,
+                                               std::string_view marker, bool ignore_case = false);
 // A download link in the browser, in every mode: the site_url of the entry's URL.
 void novel_download_link(ChannelStep& step, const StepInput& in);
 // A page jump by a rule of the site's own: current_entry := rebuild(the list link of the
@@ -266,3 +277,28 @@ extern const ListStep shuhaha_search_results;
 void shuhaha_introduction(ChannelStep& step, const StepInput& in);
 void shuhaha_chapter(ChannelStep& step, const StepInput& in);
 std::string shuhaha_search_entry(std::string_view site_address, std::string_view word, int kind);
+
+// 快眼看书 (site 10): GBK works lists, search by name or author (which the site may answer
+// with the work's own page), introductions, chapters and chapter texts; works lists,
+// chapter lists and introductions that lack their content are fetched once more after the
+// site's warm-up request.
+void kuaiyan_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep kuaiyan_works_list;
+extern const ListStep kuaiyan_chapter_list;
+extern const ListStep kuaiyan_search_results;
+void kuaiyan_works_jump(ChannelStep& step, const StepInput& in);
+void kuaiyan_introduction(ChannelStep& step, const StepInput& in);
+void kuaiyan_chapter(ChannelStep& step, const StepInput& in);
+
+// 迅读网 (site 13): GBK works lists with single-quoted markup, a posted search, chapters and
+// chapter texts; no introductions.
+void xundu_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep xundu_works_list;
+extern const ListStep xundu_chapter_list;
+extern const ListStep xundu_search_results;
+void xundu_works_jump(ChannelStep& step, const StepInput& in);
+void xundu_chapter(ChannelStep& step, const StepInput& in);
+
+// The bookshelf (site 100) and recent (site 101) views: the file listed, and searched.
+void novel_saved_list(ChannelStep& step, const StepInput& in);
+void novel_saved_search(ChannelStep& step, const StepInput& in);

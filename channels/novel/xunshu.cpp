@@ -30,13 +30,10 @@ Row work_row(const WorkCells& w) {
 // The page, and once more after the warm-up request when it lacks its marker.
 std::optional<std::string> fetch_warmed(ChannelStep& step, const StepInput& in, const Fetch& fetch,
                                         std::string_view marker, bool ignore_case = false) {
-  std::optional<std::string> page = fetch_page(step, fetch);
-  if (!page || text_contains(*page, marker, ignore_case)) return page;
-  Fetch warm_up;
-  warm_up.url = in.host + "/modules/article/search.php?searchkey=" + url_encode_keep_marks("我们") +
-                "&searchtype=articlename&page=1";
-  if (!fetch_page(step, warm_up)) return std::nullopt;
-  return fetch_page(step, fetch);
+  return fetch_after_warm_up(step, fetch,
+                             in.host + "/modules/article/search.php?searchkey=" +
+                                 url_encode_keep_marks("我们") + "&searchtype=articlename&page=1",
+                             marker, ignore_case);
 }
 std::optional<std::string> works_page(ChannelStep& step, const StepInput& in, const Fetch& fetch) {
   return fetch_warmed(step, in, fetch, works_marker);

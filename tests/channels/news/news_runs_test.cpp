@@ -16,6 +16,7 @@
 #include "core/list_model.h"
 #include "core/paths.h"
 #include "platform/ui/ui.h"
+#include "tests/channels/ui_step.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
@@ -28,43 +29,6 @@ using tessarin::test::RecordedRequest;
 constexpr std::string_view roll_path = "/interface/roll.php?site=sports&mode=1&of=json&page=";
 constexpr std::string_view page =
     R"({"count":3,"page":1,"list":<li><span class="t-time">12-19</span><a href="http://sports.qq.com/a/1.htm">一</a></li>})";
-
-// A step whose changes go to the user-interface thread as blocking calls, as the list
-// worker's do; each change is logged there under the step's name.
-ChannelStep::Start start_with(std::string entry) {
-  ChannelStep::Start start;
-  start.entry = std::move(entry);
-  return start;
-}
-
-class UiStep : public ChannelStep {
- public:
-  UiStep(std::string name, std::string entry, ListModel& model, std::vector<std::string>& log)
-      : ChannelStep(start_with(std::move(entry))),
-        name_(std::move(name)),
-        model_(model),
-        log_(log) {}
-  void end() { ended_ = true; }
-  bool ended() const override { return ended_; }
-  bool send_feedback_event(int, int) override { return flush(); }
-  bool start_follow_up(int, int) override { return false; }
-
- protected:
-  bool hand_over(const std::function<void(ListModel&)>& change) override {
-    if (ended_) return false;
-    platform::ui::call_on_ui([&] {
-      log_.push_back(name_);
-      change(model_);
-    });
-    return true;
-  }
-
- private:
-  std::string name_;
-  ListModel& model_;
-  std::vector<std::string>& log_;
-  std::atomic<bool> ended_{false};
-};
 
 class NewsRunsTest : public testing::Test {
  protected:
