@@ -21,8 +21,21 @@ Rows saved_view_rows(const SavedView& view, const std::vector<std::string>& line
   return rows;
 }
 
-void show_saved_list(ChannelStep& step, const SavedView& view,
-                     const std::vector<std::string>& lines) {
+namespace {
+
+const SavedView& view_of(const SavedViews& views, int site) {
+  return site == 100 ? views.favourites : views.recent;
+}
+
+std::vector<std::string> lines_of(const SavedViews& views, int site) {
+  return views.lines ? views.lines(site) : std::vector<std::string>{};
+}
+
+}  // namespace
+
+void run_saved_list(ChannelStep& step, const StepInput& in, const SavedViews& views) {
+  const std::vector<std::string> lines = lines_of(views, in.site);
+  const SavedView& view = view_of(views, in.site);
   CutPage page;
   page.rows = saved_view_rows(view, lines);
   std::string text;
@@ -31,11 +44,11 @@ void show_saved_list(ChannelStep& step, const SavedView& view,
   show_page(step, view.list, page);
 }
 
-void show_saved_search(ChannelStep& step, const StepInput& in, const SavedView& view,
-                       const std::vector<std::string>& lines) {
+void run_saved_search(ChannelStep& step, const StepInput& in, const SavedViews& views) {
+  const SavedView& view = view_of(views, in.site);
   const std::string word = entry_url(in.entry);
   CutPage page;
-  page.rows = saved_view_rows(view, lines, &word);
+  page.rows = saved_view_rows(view, lines_of(views, in.site), &word);
   page.found = !page.rows.empty();
   page.fetched = word;
   show_page(step, view.search, page);

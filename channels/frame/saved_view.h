@@ -21,13 +21,19 @@ struct SavedView {
   std::vector<std::string> (*cells)(std::string_view line, std::string_view entry) = nullptr;
 };
 
+// The two views of a category by their site values, and the reading of their files.
+struct SavedViews {
+  SavedView favourites;  // site 100
+  SavedView recent;      // site 101
+  std::vector<std::string> (*lines)(int site) = nullptr;
+};
+
 // The rows of the lines (those that hold word, when one is given) up to the view's limit.
 Rows saved_view_rows(const SavedView& view, const std::vector<std::string>& lines,
                      const std::string* word = nullptr);
-// The list step: every line of the file, the file's text as the page text.
-void show_saved_list(ChannelStep& step, const SavedView& view,
-                     const std::vector<std::string>& lines);
+// The list step of the entry's view: every line of the file, the file's text as the page
+// text.
+void run_saved_list(ChannelStep& step, const StepInput& in, const SavedViews& views);
 // The search step: the word is the tail of the entry ("{100}[step2]()" + word) and becomes
 // the page text; no line holding it gives the message.
-void show_saved_search(ChannelStep& step, const StepInput& in, const SavedView& view,
-                       const std::vector<std::string>& lines);
+void run_saved_search(ChannelStep& step, const StepInput& in, const SavedViews& views);

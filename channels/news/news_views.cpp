@@ -54,22 +54,20 @@ constexpr SavedView favourites{view_list(favourites_hidden, favourites_commands)
                                cells};
 constexpr SavedView recent{view_list(recent_hidden, recent_commands), view_search, 100, cells};
 
-const SavedView& view_of(const StepInput& in) {
-  return in.site == 100 ? favourites : recent;
-}
-
-std::vector<std::string> lines_of(const StepInput& in) {
+std::vector<std::string> lines_of(int site) {
   const std::optional<ListFile> file =
-      in.site == 100 ? favourites_file(category::news) : recent_file(category::news);
+      site == 100 ? favourites_file(category::news) : recent_file(category::news);
   return file ? read_list_lines(*file) : std::vector<std::string>{};
 }
+
+constexpr SavedViews views{favourites, recent, lines_of};
 
 }  // namespace
 
 void news_saved_list(ChannelStep& step, const StepInput& in) {
-  show_saved_list(step, view_of(in), lines_of(in));
+  run_saved_list(step, in, views);
 }
 
 void news_saved_search(ChannelStep& step, const StepInput& in) {
-  show_saved_search(step, in, view_of(in), lines_of(in));
+  run_saved_search(step, in, views);
 }

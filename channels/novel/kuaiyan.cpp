@@ -162,12 +162,8 @@ Article chapter_text(std::string_view page) {
 
 }  // namespace
 
-constinit const ListStep kuaiyan_works_list{
+constinit const ListStep kuaiyan_works_list = novel_works_list({
     .columns = works_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .fetch_with = works_page,
     .parse = works_rows,
@@ -176,40 +172,26 @@ constinit const ListStep kuaiyan_works_list{
     .marker = works_marker,
     .no_rows_is_empty = false,
     .message = "获取“快眼看书”作品数据失败。",
-};
+});
 
 // The result pages by the equals rule, served by site 1's page jump.
-constinit const ListStep kuaiyan_search_results{
+constinit const ListStep kuaiyan_search_results = novel_search_results({
     .columns = search_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = search_rows,
     .paging = search_pages,
     .jump_label = "step6",
     .jump_site = 1,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
-constinit const ListStep kuaiyan_chapter_list{
-    .columns = chapter_column,
-    .verb = "阅读",
-    .captions = novel_menu::chapter_caption,
-    .menu_before = novel_menu::chapter_hidden,
-    .menu_after = novel_menu::chapter_commands,
+constinit const ListStep kuaiyan_chapter_list = novel_chapter_list({
     .address = site_fetch,
     .fetch_with = chapters_page,
     .parse = chapter_rows,
     .marker = chapters_marker,
     .no_rows_is_empty = false,
     .message = "获取“快眼看书”章节数据失败。",
-    .ending = Ending::bookmark,
-    .bookmark = select_last_read_chapter,
-};
+});
 
 void kuaiyan_category_menu(ChannelStep& step, const StepInput& in) {
   novel_category_menu(step, in, name_or_author);

@@ -94,6 +94,36 @@ inline constexpr std::array<MenuCaption, 1> chapter_caption{{{copy_title, "复�
 // and then the favourites, is marked "上次读到：" and selected, else row 0.
 inline constexpr std::array<Column, 1> chapter_column{{{"", 200}}};
 void select_last_read_chapter(ListModel& model);
+// A works list of a site: "打开" and "复制作品名称", the works' items hidden at its start and
+// shown at its end unless the step names its own.
+constexpr ListStep novel_works_list(ListStep step) {
+  step.verb = "打开";
+  step.captions = novel_menu::work_caption;
+  if (step.menu_before.empty()) step.menu_before = novel_menu::work_hidden;
+  if (step.menu_after.empty()) step.menu_after = novel_menu::work_commands;
+  return step;
+}
+// A search result: as a works list, with the no-result message and the focus on the list
+// or, when nothing was found, on the search box.
+constexpr ListStep novel_search_results(ListStep step) {
+  step = novel_works_list(step);
+  step.message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
+  step.found_focus = Focus::main_list;
+  step.empty_focus = Focus::search_box;
+  return step;
+}
+// A chapter list: one column, "阅读" and "复制章节名称", the chapter items hidden at its start
+// (unless the step names its own) and shown at its end, and the row last read selected.
+constexpr ListStep novel_chapter_list(ListStep step) {
+  step.columns = chapter_column;
+  step.verb = "阅读";
+  step.captions = novel_menu::chapter_caption;
+  if (step.menu_before.empty()) step.menu_before = novel_menu::chapter_hidden;
+  step.menu_after = novel_menu::chapter_commands;
+  step.ending = Ending::bookmark;
+  step.bookmark = select_last_read_chapter;
+  return step;
+}
 
 // An address of the site's pages: the host setting goes before a path that begins with "/".
 std::string site_url(const StepInput& in, std::string_view address);

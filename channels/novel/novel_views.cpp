@@ -80,11 +80,8 @@ constexpr ListStep view_list(std::span<const Column> shown_columns,
 constexpr ListStep view_search(std::span<const Column> shown_columns,
                                std::span<const MenuShown> hidden,
                                std::span<const MenuShown> shown) {
-  ListStep step = view_list(shown_columns, hidden, shown);
+  ListStep step = novel_search_results(view_list(shown_columns, hidden, shown));
   step.controls = {};
-  step.message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
-  step.found_focus = Focus::main_list;
-  step.empty_focus = Focus::search_box;
   return step;
 }
 
@@ -96,22 +93,20 @@ constexpr SavedView recent{
     view_list(recent_columns, recent_hidden, recent_commands),
     view_search(recent_search_columns, recent_search_hidden, recent_search_commands), 100, cells};
 
-const SavedView& view_of(const StepInput& in) {
-  return in.site == 100 ? bookshelf : recent;
-}
-
-std::vector<std::string> lines_of(const StepInput& in) {
+std::vector<std::string> lines_of(int site) {
   const std::optional<ListFile> file =
-      in.site == 100 ? favourites_file(category::novel) : recent_file(category::novel);
+      site == 100 ? favourites_file(category::novel) : recent_file(category::novel);
   return file ? read_list_lines(*file) : std::vector<std::string>{};
 }
+
+constexpr SavedViews views{bookshelf, recent, lines_of};
 
 }  // namespace
 
 void novel_saved_list(ChannelStep& step, const StepInput& in) {
-  show_saved_list(step, view_of(in), lines_of(in));
+  run_saved_list(step, in, views);
 }
 
 void novel_saved_search(ChannelStep& step, const StepInput& in) {
-  show_saved_search(step, in, view_of(in), lines_of(in));
+  run_saved_search(step, in, views);
 }

@@ -95,11 +95,8 @@ Fetch search_fetch(const StepInput& in) {
 
 }  // namespace
 
-constinit const ListStep xundu_works_list{
+constinit const ListStep xundu_works_list = novel_works_list({
     .columns = work_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
     .menu_after = work_commands,
     .address = site_fetch,
     .parse = work_rows,
@@ -108,37 +105,25 @@ constinit const ListStep xundu_works_list{
     .marker = works_marker,
     .no_rows_is_empty = false,
     .message = "获取“迅读网”作品数据失败。",
-};
+});
 
 // One page of results, without page rows.
-constinit const ListStep xundu_search_results{
+constinit const ListStep xundu_search_results = novel_search_results({
     .columns = work_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
     .menu_after = work_commands,
     .address = search_fetch,
     .parse = work_rows,
     .marker = works_marker,
     .no_rows_is_empty = false,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
-constinit const ListStep xundu_chapter_list{
-    .columns = chapter_column,
-    .verb = "阅读",
-    .captions = novel_menu::chapter_caption,
+constinit const ListStep xundu_chapter_list = novel_chapter_list({
     .menu_before = chapter_hidden,
-    .menu_after = novel_menu::chapter_commands,
     .parse = chapter_rows,
     .marker = chapters_marker,
     .no_rows_is_empty = false,
     .message = "获取“迅读”章节数据失败。",
-    .ending = Ending::bookmark,
-    .bookmark = select_last_read_chapter,
-};
+});
 
 void xundu_category_menu(ChannelStep& step, const StepInput& in) {
   novel_category_menu(step, in, {});

@@ -40,11 +40,6 @@ class KuaiyanTest : public NovelRunTest {
   std::string search(std::string_view page) {
     return "{10}[step4]()" + std::string(site) + search_path + std::string(page);
   }
-  std::vector<std::string> targets() const {
-    std::vector<std::string> all;
-    for (const auto& request : server.requests()) all.push_back(request.target);
-    return all;
-  }
 };
 
 TEST_F(KuaiyanTest, TheWorksListPagesByItsPageNameAndJumps) {
@@ -217,15 +212,7 @@ TEST_F(KuaiyanTest, AChapterLosesTheSitesSignOff) {
   EXPECT_EQ(reader.reader_text, "");
 
   server.route("/book/3/3456/1002.html", FixtureAnswer::ok(fixture("chapter_none.htm")));
-  host.box_answers = {box_yes};
-  run(1, entry, "第二章 归来");
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "获取章节正文失败。\r\n是否需要使用浏览器查看？");
-  EXPECT_EQ(host.browser_opened, 1);
-  for (int mode : {channel_mode::continuous_reading, channel_mode::save_own_file})
-    EXPECT_EQ(run(mode, entry, "第二章 归来").events,
-              (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, mode}}));
-  EXPECT_EQ(host.boxes.size(), 1u);
+  expect_chapter_failures(entry, "第二章 归来", box_yes);
 }
 
 TEST_F(KuaiyanTest, TheIntroductionAfterTheWarmUpWhenItsMarkIsMissing) {

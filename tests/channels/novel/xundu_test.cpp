@@ -173,15 +173,7 @@ TEST_F(XunduTest, AChapterIsReadOrFails) {
   EXPECT_EQ(reader.reader_text, "");
 
   server.route("/book/12/12345/1001.html", FixtureAnswer::ok(fixture("chapter_none.htm")));
-  host.box_answers = {box_no};
-  run(1, entry, "第一章");
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "获取章节正文失败。\r\n是否需要使用浏览器查看？");
-  EXPECT_EQ(host.browser_opened, 0);
-  for (int mode : {channel_mode::continuous_reading, channel_mode::append_to_file})
-    EXPECT_EQ(run(mode, entry, "第一章").events,
-              (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, mode}}));
-  EXPECT_EQ(host.boxes.size(), 1u);
+  expect_chapter_failures(entry, "第一章", box_no);
 }
 
 TEST_F(XunduTest, TheHomePageOpensInTheBrowser) {
