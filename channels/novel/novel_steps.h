@@ -113,13 +113,13 @@ constexpr ListStep novel_search_results(ListStep step) {
   return step;
 }
 // A chapter list: one column, "阅读" and "复制章节名称", the chapter items hidden at its start
-// (unless the step names its own) and shown at its end, and the row last read selected.
+// and shown at its end (unless the step names its own), and the row last read selected.
 constexpr ListStep novel_chapter_list(ListStep step) {
   step.columns = chapter_column;
   step.verb = "阅读";
   step.captions = novel_menu::chapter_caption;
   if (step.menu_before.empty()) step.menu_before = novel_menu::chapter_hidden;
-  step.menu_after = novel_menu::chapter_commands;
+  if (step.menu_after.empty()) step.menu_after = novel_menu::chapter_commands;
   step.ending = Ending::bookmark;
   step.bookmark = select_last_read_chapter;
   return step;
