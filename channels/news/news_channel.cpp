@@ -88,12 +88,20 @@ constexpr StepDef rolling_steps[] = {
     {.label = "{2}", .run = unknown_address},
 };
 constexpr StepDef closed_steps[] = {{.label = "{1}", .run = closed_site}};
+// The views: the list, then the search.
+constexpr StepDef view_steps[] = {
+    {.label = "[step1](", .run = news_saved_list},
+    {.label = "[step2]", .run = news_saved_search},
+};
 constexpr StepDef hot_steps[] = {{.label = "[step201]", .run = typed_address}};
 
 constexpr SiteDef sites[] = {
-    {"实时滚动", 2, "{2}", "", rolling_steps}, {"热点新闻", 3, "{3}[", "", hot_steps},
-    {"视频精选", 4, "{4}[", "", {}},           {"我的收藏", 100, "{100}", "", {}},
-    {"最近阅览", 101, "{101}[", "", {}},       {"", 1, "{1}", "", closed_steps},
+    {"实时滚动", 2, "{2}", "", rolling_steps},
+    {"热点新闻", 3, "{3}[", "", hot_steps},
+    {"视频精选", 4, "{4}[", "", {}},
+    {"我的收藏", 100, "{100}", "", view_steps},
+    {"最近阅览", 101, "{101}[", "", view_steps},
+    {"", 1, "{1}", "", closed_steps},
 };
 
 // The order in which the site marks are tested.

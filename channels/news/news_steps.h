@@ -218,3 +218,7 @@ Article chinanews_video_text(std::string_view page);
 Article history_article_text(std::string_view page);
 Article qingyan_article_text(std::string_view page);
 Article chinanews_article_text(std::string_view page);
+
+// The favourites (site 100) and recent (site 101) views: the file listed, and searched.
+void news_saved_list(ChannelStep& step, const StepInput& in);
+void news_saved_search(ChannelStep& step, const StepInput& in);

@@ -54,7 +54,7 @@ class SearchEntries : public testing::Test {
                             "novel_dajia",
                             "novel_16k",
                             "novel_xunshu",
-                            "novel10",
+                            "novel_kuaiyan",
                             "novel_shuhaha",
                             "novel_zhixuan",
                             "baike",
