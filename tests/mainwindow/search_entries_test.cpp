@@ -44,7 +44,7 @@ class SearchEntries : public testing::Test {
                             "music5",
                             "music6_search",
                             "music7_search",
-                            "video1_search",
+                            "video_portal",
                             "audiobook1",
                             "audiobook5",
                             "audiobook6",
