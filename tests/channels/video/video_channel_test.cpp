@@ -457,6 +457,13 @@ TEST_F(VideoTest, AWorkWithOneSourceAndAWorkPageThatFails) {
     EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
     EXPECT_EQ(model.open_caption, "播放\tEnter");
   }
+  // A queue mode cuts the page on show and tells its failure in the box, not through "标签7".
+  host.boxes.clear();
+  HeadlessStep& queued =
+      run(6, std::string(found_work_head) + at_portal("/detail/yuanfang.html"), "远方");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "获取作品数据失败。");
+  EXPECT_TRUE(queued.events.empty());
 }
 
 TEST_F(VideoTest, PlayingAnEpisodeRecordsTheWorkWithItsBookmark) {
@@ -533,7 +540,8 @@ TEST_F(VideoTest, AnHttpsPortalIsFetchedOverHttps) {
   write_config_value("hosts", video_host::portal, "https://v.example.test");
   run(1, "{1}[step3]()https://v.example.test/channel/movielist_____1.html", "电影");
   platform::inet::set_ca_file({});
-  EXPECT_EQ(secure.request_count(), 1u);
+  ASSERT_EQ(secure.request_count(), 1u);
+  ASSERT_EQ(names().size(), 4u);
   EXPECT_EQ(names()[0], "青山");
   EXPECT_EQ(model.row_entries()[0],
             std::string(work_head) + "https://v.example.test/detail/qingshan.html");
