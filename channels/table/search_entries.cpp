@@ -200,7 +200,7 @@ constexpr SearchRow music_rows[] = {
 };
 
 constexpr SearchRow video_rows[] = {
-    {.site = 1, .pattern = "{1}[step6]()`A`/v?keyword=`U`&curpage=1", .host = "video1_search"},
+    {.site = 1, .pattern = "{1}[step6]()`A`/v?keyword=`U`&curpage=1", .host = "video_portal"},
     VIEW_ROW,
 };
 
