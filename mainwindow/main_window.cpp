@@ -1261,3 +1261,8 @@ void MainWindow::open_in_browser_selected() {
 void MainWindow::open_address_in_browser(std::string_view address) {
   platform::shell::open_in_browser(address);
 }
+
+void MainWindow::empty_play_queue() {
+  g_.play_queue.lines.clear();
+  g_.play_queue.current_index = 0;
+}

@@ -228,6 +228,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
   void open_address_in_browser(std::string_view address) override;
+  void empty_play_queue() override;
 
   // Runs a favourites command on the selected row of the current view.
   void favourites(void (FavouritesCommands::*command)());

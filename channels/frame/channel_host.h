@@ -153,6 +153,9 @@ class ChannelHost {
   virtual void open_in_browser_selected() = 0;
   // The browser command followed by an address, without waiting: home pages, download links.
   virtual void open_address_in_browser(std::string_view address) = 0;
+  // The play queue emptied, so that playback does not go on with queued items after a
+  // single item played from a list.
+  virtual void empty_play_queue() {}
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }

@@ -57,6 +57,12 @@ Fetch entry_fetch(const StepInput& in) {
   return fetch;
 }
 
+Fetch host_path_fetch(const StepInput& in) {
+  Fetch fetch = entry_fetch(in);
+  if (fetch.url.starts_with("/")) fetch.url = in.host + fetch.url;
+  return fetch;
+}
+
 CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in) {
   CutPage cut;
   cut.found = def.marker.empty() || text_contains(page, def.marker);
@@ -66,7 +72,9 @@ CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in
     cut.found = false;
     return cut;
   }
-  if (def.paging) append_paging_rows(cut.rows, def.paging(page, in), in.site, def.jump_label);
+  if (def.paging)
+    append_paging_rows(cut.rows, def.paging(page, in), def.jump_site ? def.jump_site : in.site,
+                       def.jump_label);
   return cut;
 }
 
@@ -177,8 +185,9 @@ void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_v
   });
 }
 
-void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question) {
-  if (in.mode > channel_mode::context_variant) {
+void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question,
+                          int batch_above) {
+  if (in.mode > batch_above) {
     step.send_feedback_event(feedback_label::queue_failed, in.mode);
     return;
   }

@@ -95,6 +95,7 @@ struct ListStep {
   // 7. Paging: the next and previous pages, and the label of the page-jump step.
   PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
   std::string_view jump_label = {};
+  int jump_site = 0;  // the site whose page-jump step the jump row names; 0: the list's own
   // 8. Result: the marker whose absence means the page holds nothing (empty: no test);
   // whether a page without rows holds nothing too; the message then shown (empty: none)
   // with its title and owner; where the focus goes in either case.
@@ -119,6 +120,9 @@ struct CutPage {
 
 // The fetch of most steps: entry_url of the entry, a GET read as GBK.
 Fetch entry_fetch(const StepInput& in);
+// The same for lists whose entries carry the site's paths: the host setting goes before an
+// address that begins with "/".
+Fetch host_path_fetch(const StepInput& in);
 // Runs the list step: its page from the fetch, the source or the page text on show, cut,
 // paged and shown. Returns at once, changing nothing, when the step is ended during its
 // fetch.
@@ -146,7 +150,9 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items);
 // (show_static_menu), entered from the row the step was started with.
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key);
 
-// A step of a site that has closed. In the queue modes (above 3) the queue is told of its
-// failed item ("标签7"), so that no question stalls it; otherwise the question is asked and
-// Yes deletes the row, with its saved line, from the favourites or recent view on show.
-void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question);
+// A step of a site that has closed. In the queue modes (above batch_above: 3, or 4 where
+// mode 4 is not a queue's) the queue is told of its failed item ("标签7"), so that no
+// question stalls it; otherwise the question is asked and Yes deletes the row, with its
+// saved line, from the favourites or recent view on show.
+void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question,
+                          int batch_above = 3);
