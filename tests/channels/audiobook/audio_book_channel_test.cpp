@@ -11,12 +11,15 @@
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/table/channel_table.h"
 #include "core/encrypted_file.h"
+#include "core/http_client.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "output/play_controls.h"
 #include "platform/ui/ui.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/support/dialog_answers.h"
 #include "userlists/saved_list_file.h"
+#include "userlists/transfer_queues.h"
 
 namespace {
 
@@ -560,6 +563,58 @@ TEST_F(AudioBookTest, SitesAreFoundByTheirWholeMark) {
   EXPECT_EQ(model.row_count(), 0);
   EXPECT_EQ(model.history.depth(), 0);
   EXPECT_EQ(channel_def(category::audio_book), &audio_book_channel_def);
+}
+
+TEST_F(AudioBookTest, TheDownloadQueueFetchesEachEpisodesResolvedAddress) {
+  namespace fs = std::filesystem;
+  namespace ui = platform::ui;
+  platform::inet::map_host("mp3.aitingwang.com", 80, "127.0.0.1", server.port());
+  server.route("/play/11_2.html", FixtureAnswer::ok(aiting("play.htm")));
+  server.route("/play/11_3.html", FixtureAnswer::ok(aiting("play_none.htm")));
+  const std::string audio(30000, 'a');
+  server.route("/guichuideng/02.mp3", FixtureAnswer::ok(audio, "audio/mpeg"));
+  std::vector<ui::DialogRequest> boxes;
+  std::deque<ui::DialogAnswer> answers;
+  answer_dialogs(boxes, answers, ui::answer_yes);
+
+  const fs::path out = folder.path() / "down";
+  fs::create_directories(out);
+  QueueState queue_state;
+  queue_state.queue_folder = out.string() + "/";
+  HttpClient http;
+  std::unique_ptr<TransferQueues> queues;
+  TransferHooks hooks;
+  std::vector<Events> events;
+  // The download window runs each item's channel directly; a failed one reports through
+  // "标签7", which moves the queue on.
+  hooks.run_channel = [&](int category, int mode, const std::string& entry) {
+    EXPECT_EQ(category, category::audio_book);
+    HeadlessStep& step = run(mode, entry, "集");
+    events.push_back(step.events);
+    for (const auto& [label, value] : step.events)
+      if (label == feedback_label::queue_failed) queues->queue_item_failed(value);
+  };
+  queues = std::make_unique<TransferQueues>(queue_state, http, hooks);
+  queue_state.queue_lines = {"第03集，‘7’{3}[step8]()http://www.aitingwang.com/play/11_3.html",
+                             "第02集，" + aiting_episode};
+  queues->open_download_window();
+  ASSERT_TRUE(ui::wait_until(
+      [&] {
+        for (const auto& b : boxes)
+          if (b.text.starts_with("下载完成！用时：")) return true;
+        return false;
+      },
+      20000));
+  EXPECT_EQ(events, (std::vector<Events>{{{feedback_label::queue_failed, 5}}, {}}));
+  EXPECT_EQ(host.text_of(HostText::download_url), aiting_media);
+  std::ifstream in(out / gbk_to_path("第02集.mp3"), std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(got == audio);
+  EXPECT_FALSE(fs::exists(out / gbk_to_path("第03集.mp3")));
+  // Nothing of a download is recorded as heard.
+  EXPECT_TRUE(lines_of(101).empty());
+  queues.reset();
+  ui::set_dialog_responder({});
 }
 
 // The item action's modes on the album of a work's episode list.
