@@ -3,7 +3,6 @@
 #include "channels/audiobook/audio_book_item_action.h"
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_step.h"
-#include "core/item_state.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "output/speech_control.h"
@@ -77,23 +76,6 @@ constexpr SiteDef sites[] = {
 // The order in which the site marks are tested.
 constexpr int dispatch[] = {1, 7, 2, 8, 3, 5, 6, 4, 100, 101};
 
-// The main list as the listening position marks it: an episode row shows its display name.
-class ModelRows : public MarkableList {
- public:
-  explicit ModelRows(ListModel& model) : model_(model) {}
-  int row_count() const override { return model_.row_count(); }
-  std::string row_text(int row) const override {
-    return model_.row_names()[static_cast<size_t>(row)];
-  }
-  void set_row_text(int row, std::string_view text) override {
-    model_.view().set_cell(row, 0, text);
-  }
-  void select_row(int row) override { model_.view().select_row(row); }
-
- private:
-  ListModel& model_;
-};
-
 }  // namespace
 
 constinit const ChannelDef audio_book_channel_def{category::audio_book, sites, dispatch};
@@ -103,9 +85,7 @@ void audio_book_channel(ChannelStep& step) {
 }
 
 void select_last_heard_episode(ListModel& model) {
-  ModelRows rows(model);
-  ListPlace place{model.current_entry, model.last_list_link, rows};
-  audio_bookmark(ItemState{}, place, 2);
+  position_in_list(audio_bookmark, model, 2);
 }
 
 void audio_book_site_menu(ChannelStep& step, const StepInput& in) {

@@ -4,6 +4,7 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/item_line.h"
 #include "core/item_state.h"
 #include "core/list_model.h"
 #include "core/text.h"
@@ -13,36 +14,11 @@
 
 namespace {
 
-constexpr int recent_view = 101;
-
-// The line of the album on the history's top: the display name and the entry of the row
-// that opened the episode list.
-std::string album_line(ListModel& model) {
-  if (model.history.empty()) return {};
-  const NavigationHistory::Element& top = model.history.top();
-  return top.display_name + "，" + top.entry;
-}
-
 // The line up to its last separator; the whole line without one.
 std::string line_head(const std::string& line, std::string_view separator) {
   const int cut = text_find_last(line, separator);
   return cut > 0 ? text_left(line, cut - 1) : line;
 }
-
-// Back into the recent view selects its first row, where the album is about to move.
-void first_row_on_back(ChannelHost& host, ListModel& model) {
-  if (host.value(HostControl::检索框) == recent_view && !model.history.empty())
-    model.history.top().selection = 0;
-}
-
-// A store of the listening position reads no list.
-class NoRows : public MarkableList {
- public:
-  int row_count() const override { return 0; }
-  std::string row_text(int) const override { return {}; }
-  void set_row_text(int, std::string_view) override {}
-  void select_row(int) override {}
-};
 
 // The album first in the recent list, then its favourites line stamped with the episode and
 // the time: the writers run here, off the user-interface thread, on a copy of the item lines.
@@ -54,10 +30,7 @@ void record_heard(ChannelStep& step, ChannelHost& host, int kind) {
     record_recent_audio_or_forum(items, kind);
   else
     record_recent_episode_item(items, kind);
-  NoRows rows;
-  std::string entry, link;
-  ListPlace place{entry, link, rows};
-  audio_bookmark(items, place, kind == item_kind::playing ? 3 : 4);
+  store_position(audio_bookmark, items, kind == item_kind::playing ? 3 : 4);
   step.change_list(
       [&](ListModel&) { host.item_state().access_time_text = items.access_time_text; });
 }
@@ -81,9 +54,9 @@ void audio_book_item_action(ChannelStep& step, int mode, std::string_view item) 
     case channel_mode::open:
       if (!start_playback(step, *host, item, true)) return;
       if (!step.change_list([&](ListModel& model) {
-            first_row_on_back(*host, model);
+            select_first_row_on_back(*host, model);
             ItemState& items = host->item_state();
-            items.playing_item_line = album_line(model);
+            items.playing_item_line = history_top_line(model);
             host->host_text(HostText::playing_item_title) =
                 items.item_title + "_" + line_head(items.playing_item_line, "，‘");
           }))
@@ -93,8 +66,8 @@ void audio_book_item_action(ChannelStep& step, int mode, std::string_view item) 
     case channel_mode::back:
       host->play_in_external_player(item);
       if (!step.change_list([&](ListModel& model) {
-            first_row_on_back(*host, model);
-            host->item_state().opened_item_line = album_line(model);
+            select_first_row_on_back(*host, model);
+            host->item_state().opened_item_line = history_top_line(model);
           }))
         return;
       record_heard(step, *host, item_kind::opened);

@@ -74,23 +74,6 @@ constexpr SiteDef sites[] = {
 // The order in which the site marks are tested.
 constexpr int dispatch[] = {1, 12, 3, 4, 5, 6, 7, 11, 8, 9, 13, 10, 100, 101};
 
-// The main list as the reading position marks it: a chapter row shows its display name.
-class ModelRows : public MarkableList {
- public:
-  explicit ModelRows(ListModel& model) : model_(model) {}
-  int row_count() const override { return model_.row_count(); }
-  std::string row_text(int row) const override {
-    return model_.row_names()[static_cast<size_t>(row)];
-  }
-  void set_row_text(int row, std::string_view text) override {
-    model_.view().set_cell(row, 0, text);
-  }
-  void select_row(int row) override { model_.view().select_row(row); }
-
- private:
-  ListModel& model_;
-};
-
 }  // namespace
 
 constinit const ChannelDef novel_channel_def{category::novel, sites, dispatch};
@@ -100,15 +83,11 @@ void novel_channel(ChannelStep& step) {
 }
 
 void select_last_read_chapter(ListModel& model) {
-  ModelRows rows(model);
-  ListPlace place{model.current_entry, model.last_list_link, rows};
-  novel_bookmark(ItemState{}, place, 1);
+  position_in_list(novel_bookmark, model, 1);
 }
 
 Fetch site_fetch(const StepInput& in) {
-  Fetch fetch = entry_fetch(in);
-  if (fetch.url.starts_with("/")) fetch.url = in.host + fetch.url;
-  return fetch;
+  return host_path_fetch(in);
 }
 
 void novel_category_menu(ChannelStep& step, const StepInput& in,
