@@ -860,7 +860,7 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
   }
 }
 
-TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {
+TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAndEmptiesThePlayQueue) {
   ASSERT_TRUE(start());
   choose(6);  // audio books
   set_row("第1集", "‘7’{1}[step8]()http://a.example/play/1.html");
@@ -868,6 +868,12 @@ TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {
   EXPECT_EQ(opened(1), (std::vector<std::string>{"http://a.example/play/1.html"}));
   EXPECT_EQ(globals.items.item_title, "第1集");
   EXPECT_TRUE(taken().empty());
+  // A single episode played from a list empties the play queue.
+  globals.play_queue.lines = {"第2集，‘7’{1}[step8]()http://a.example/play/2.html"};
+  globals.play_queue.current_index = 1;
+  static_cast<ChannelHost&>(*window).empty_play_queue();
+  EXPECT_TRUE(globals.play_queue.lines.empty());
+  EXPECT_EQ(globals.play_queue.current_index, 0);
 }
 
 TEST_F(BrowserTest, ASingleProgrammeOnlyOpensAndTheRecentViewReturnsToRowZero) {
