@@ -170,8 +170,18 @@ TEST_F(AudioBookTest, TheStoryTellersWorksListCutsItsRowsAndPages) {
   expect_shown({open_with, play_all, copy_url, ctrl_enter, batch}, false);
   expect_shown({details, copy_title, add_to_favourites}, true);
 
-  // The jump to page 7 replaces the list in place.
+  // The next and previous pages replace the list in place.
   const int depth = model.history.depth();
+  server.route("/sort/pingshu_4.html", FixtureAnswer::ok(woting("list.htm")));
+  open_row(3);
+  EXPECT_EQ(server.last_request().target, "/sort/pingshu_4.html");
+  EXPECT_EQ(entries()[3], "‘7’{1}[step2]()/sort/pingshu_5.html");
+  server.route("/sort/pingshu_3.html", FixtureAnswer::ok(woting("list.htm")));
+  open_row(4);
+  EXPECT_EQ(server.last_request().target, "/sort/pingshu_3.html");
+  EXPECT_EQ(model.history.depth(), depth);
+
+  // The jump to page 7 too.
   server.route("/sort/pingshu_7.html", FixtureAnswer::ok(woting("list_last.htm")));
   page_number = "7";
   open_row(5);
@@ -229,6 +239,9 @@ TEST_F(AudioBookTest, TheEpisodeListAndBackTwiceWithoutARequest) {
                true);
   EXPECT_EQ(view.selected, 0);
   EXPECT_EQ(model.history.depth(), 3);
+  // The site's lists keep the built-in menu's single column without its header.
+  EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{{"", 100}}));
+  EXPECT_FALSE(view.header_visible);
 
   const size_t requests = server.request_count();
   back();
