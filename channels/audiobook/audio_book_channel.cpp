@@ -98,7 +98,8 @@ void audio_book_site_menu(ChannelStep& step, const StepInput& in) {
 }
 
 void audio_book_home_page(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(in.host + "/");
+  if (ChannelHost* host = step.host())
+    step.change_list([&](ListModel&) { host->open_address_in_browser(in.host + "/"); });
 }
 
 void audio_book_introduction_action(ChannelStep& step, int mode, std::string& text) {

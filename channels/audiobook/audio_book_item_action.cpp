@@ -73,7 +73,7 @@ void audio_book_item_action(ChannelStep& step, int mode, std::string_view item) 
       record_heard(step, *host, item_kind::opened);
       break;
     case channel_mode::continuous_reading:
-      host->open_address_in_browser(item);
+      step.change_list([&](ListModel&) { host->open_address_in_browser(item); });
       break;
     case channel_mode::download:
       if (!step.change_list([&](ListModel&) { host->host_text(HostText::download_url) = item; }))
