@@ -3,8 +3,10 @@
 #include "channels/audiobook/audio_book_item_action.h"
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
 #include "core/list_model.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "output/speech_control.h"
 #include "userlists/positions.h"
 
@@ -114,10 +116,11 @@ void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve) {
   ChannelHost* host = step.host();
   const bool taken = step.change_list([&](ListModel& model) {
     if (host) {
+      // The episode's title, and its argument as the row index the recent list keeps.
       host->item_state().item_title = in.display_name;
-      // The row the episode was opened from; a queue item stands for no row of the list.
-      if (in.mode <= last_direct_mode)
-        host->item_state().item_row_text = std::to_string(model.view().selected_row());
+      const int open = text_find(in.entry, "(");
+      host->item_state().item_row_text =
+          cut_span(in.entry, open + 1, open < 0 ? -1 : text_find(in.entry, ")", open + 1));
     }
     model.main_list_item_changed();
   });

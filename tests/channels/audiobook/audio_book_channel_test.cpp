@@ -299,7 +299,7 @@ TEST_F(AudioBookTest, AnEpisodeOfTheStoryTellerPlaysFromItsScriptVariables) {
   const std::string time = host.items.access_time_text;
   ASSERT_FALSE(time.empty());
   EXPECT_EQ(lines_of(101), (std::vector<std::string>{"单田芳水浒传，‘7’【我听评书】!@" + time +
-                                                     "@!#$第002回 王教头私走延安府$#{1}[step3](1)" +
+                                                     "@!#$第002回 王教头私走延安府$#{1}[step3]()" +
                                                      std::string(woting_site) + "/book/101.html"}));
   EXPECT_EQ(lines_of(100),
             (std::vector<std::string>{other, "单田芳水浒传，‘7’【我听评书】!@" + time +
