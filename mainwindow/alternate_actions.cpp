@@ -9,7 +9,6 @@
 #include "core/url.h"
 #include "mainwindow/launches.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/services_to_come.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "userlists/positions.h"

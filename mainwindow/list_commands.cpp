@@ -51,16 +51,41 @@ void ListCommands::run_channel_on_ui(int category, int mode) {
 
 namespace {
 
-// A step on a thread of its own: it changes no list and starts no follow-up; its feedback
-// events reach the window until it is ended.
+// A list of no rows, behind the model of a step that must not change the main list.
+class DetachedListView : public ListView {
+ public:
+  int row_count() const override { return 0; }
+  int selected_row() const override { return -1; }
+  void select_row(int) override {}
+  void delete_all_rows() override {}
+  void delete_all_columns() override {}
+  void insert_column(std::string_view, int) override {}
+  int column_count() const override { return 0; }
+  void set_header_visible(bool) override {}
+  void set_hot_tracking(bool) override {}
+  int append_row(std::string_view) override { return -1; }
+  void set_cell(int, int, std::string_view) override {}
+  void insert_row(int, std::string_view) override {}
+  void delete_row(int) override {}
+  bool has_focus() const override { return false; }
+};
+
+// A step on a thread of its own (the save queue's items): its changes run on the
+// user-interface thread, where they may set the item texts, but against a model of its own,
+// so that the main list is left as it is; it starts no follow-up; its feedback events reach
+// the window until it is ended.
 class OwnThreadStep : public ChannelStep {
  public:
   OwnThreadStep(Start start, UiThread ui, ListWorker::FeedbackHandler feedback,
                 std::shared_ptr<std::atomic<bool>> ended)
-      : ChannelStep(std::move(start)),
+      : ChannelStep(start),
         ui_(std::move(ui)),
         feedback_(std::move(feedback)),
-        ended_(std::move(ended)) {}
+        ended_(std::move(ended)) {
+    model_.current_entry = start.entry;
+    model_.current_display_name = start.display_name;
+    model_.page_text = start.page_text;
+  }
   bool ended() const override { return *ended_; }
   bool send_feedback_event(int label, int value) override {
     bool sent = false;
@@ -74,9 +99,19 @@ class OwnThreadStep : public ChannelStep {
   bool start_follow_up(int, int) override { return false; }
 
  protected:
-  bool hand_over(const std::function<void(ListModel&)>&) override { return false; }
+  bool hand_over(const std::function<void(ListModel&)>& change) override {
+    bool ran = false;
+    ui_.call([&] {
+      if (ended()) return;
+      change(model_);
+      ran = true;
+    });
+    return ran;
+  }
 
  private:
+  DetachedListView view_;
+  ListModel model_{view_};  // used on the user-interface thread only
   UiThread ui_;
   ListWorker::FeedbackHandler feedback_;
   std::shared_ptr<std::atomic<bool>> ended_;

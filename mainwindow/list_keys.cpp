@@ -7,7 +7,6 @@
 #include "core/text.h"
 #include "mainwindow/alternate_actions.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/services_to_come.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
 #include "userlists/favourites.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <thread>
 
-#include "channels/forum/forum_channel.h"
+#include "channels/forum/forum_item_action.h"
 #include "channels/reference/query_channel.h"
 #include "core/escapes.h"
 #include "core/list_entry.h"
@@ -17,7 +17,8 @@
 #include "mainwindow/daily_services.h"
 #include "mainwindow/hot_keys.h"
 #include "mainwindow/list_keys.h"
-#include "mainwindow/services_to_come.h"
+#include "mainwindow/search_dispatch.h"
+#include "mainwindow/search_history.h"
 #include "mainwindow/settings_menus.h"
 #include "mainwindow/usage_report.h"
 #include "mainwindow/version_check.h"
@@ -551,6 +552,7 @@ void MainWindow::connect_events() {
     if (超级列表框1.selected() >= 0) commands_->list_menu_open_selected();
   });
   connect_list_keys(*this);
+  connect_search_inputs(*this);
   create_cabin_menu(*this);
 
   const auto favourites = [this](void (FavouritesCommands::*command)()) {
@@ -1034,7 +1036,11 @@ void MainWindow::feedback(int label, int value, ChannelStep& step) {
         if (value == 1) 超级列表框1.set_focus();
         if (value == -1) 用户名.set_focus();
       },
-      [&] { label6_feedback(value); },
+      [&] {
+        main_label6_feedback_event(
+            {*this, g_.list, g_.play_queue, play_window_->checked(PlayCheck::shuffle),
+             [this] { commands_->run_channel_on_ui(category::forum, channel_mode::open); }});
+      },
       [&] { queue_item_failed(value); },
   };
   if (label >= 1 && label <= 7) handlers[static_cast<size_t>(label - 1)]();
@@ -1222,7 +1228,19 @@ int MainWindow::message_box(const HostBox& box) {
 }
 
 void MainWindow::load_search_history(std::string_view kind) {
-  search_keyword_history(*this, 1, kind);
+  show_search_history(*this, kind);
+}
+
+void MainWindow::load_saved_pairs(std::string_view word) {
+  show_search_history(*this, std::string(saved_pairs_mark) + std::string(word));
+}
+
+void MainWindow::store_saved_pair(std::string_view word, std::string_view pair) {
+  saved_accounts(*this, 2, word, pair);
+}
+
+void MainWindow::forum_login_accepted() {
+  ::forum_login_accepted(*this);
 }
 
 std::string& MainWindow::host_text(HostText which) {
@@ -1266,9 +1284,4 @@ void MainWindow::open_in_browser_selected() {
 
 void MainWindow::open_address_in_browser(std::string_view address) {
   platform::shell::open_in_browser(address);
-}
-
-void MainWindow::empty_play_queue() {
-  g_.play_queue.lines.clear();
-  g_.play_queue.current_index = 0;
 }

@@ -221,6 +221,9 @@ class MainWindow : public ListWindow, public ChannelHost {
                                         std::string_view initial) override;
   std::string clipboard_text() const override;
   void load_search_history(std::string_view kind) override;
+  void load_saved_pairs(std::string_view word) override;
+  void store_saved_pair(std::string_view word, std::string_view pair) override;
+  void forum_login_accepted() override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
   ItemState& item_state() override { return g_.items; }
@@ -228,7 +231,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
   void open_address_in_browser(std::string_view address) override;
-  void empty_play_queue() override;
+  HostPlayers players() override { return {&g_.vlc_player, &g_.media_player, &g_.play_queue}; }
 
   // Runs a favourites command on the selected row of the current view.
   void favourites(void (FavouritesCommands::*command)());

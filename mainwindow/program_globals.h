@@ -57,6 +57,9 @@ struct ProgramGlobals {
   std::string item_entry, item_text, playing_item_title;
   std::string bookmark_text, media_url, download_url;
   std::string search_history_kind;
+  // The forum account of the login in flight ("user，password"), stored once the forum has
+  // accepted it; never written anywhere before.
+  std::string pending_forum_account;
   // The item lines and item texts of the item actions, read by speech and the user-list
   // writers.
   ItemState items;

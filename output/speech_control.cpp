@@ -99,18 +99,7 @@ void text_item_action(ChannelStep& step, int mode, std::string_view text) {
       });
       break;
     case channel_mode::continuous_reading:
-      if (!with_receiver(step, [&](SpeechControl& c) {
-            if (c.hooks().play_cue) c.hooks().play_cue("\\sound\\pass.wav");
-            c.state().speech_text = "      " + c.items().item_title + "\r\n" + std::string(text);
-          }))
-        return;
-      step.send_feedback_event(feedback_label::speak, 0);
-      with_receiver(step, [](SpeechControl& c) {
-        const std::string& back = c.queue().return_point;
-        const int cut = text_find_last(back, "，");
-        c.state().reading_title =
-            c.items().item_title + "_" + (cut > 0 ? text_left(back, cut - 1) : back);
-      });
+      speak_reading_item(step, text, true);
       break;
     case channel_mode::save_own_file:
     case channel_mode::append_to_file:
@@ -122,6 +111,23 @@ void text_item_action(ChannelStep& step, int mode, std::string_view text) {
     default:
       break;
   }
+}
+
+void speak_reading_item(ChannelStep& step, std::string_view text, bool title_line) {
+  if (!with_receiver(step, [&](SpeechControl& c) {
+        if (c.hooks().play_cue) c.hooks().play_cue("\\sound\\pass.wav");
+        c.state().speech_text = title_line
+                                    ? "      " + c.items().item_title + "\r\n" + std::string(text)
+                                    : std::string(text);
+      }))
+    return;
+  step.send_feedback_event(feedback_label::speak, 0);
+  with_receiver(step, [](SpeechControl& c) {
+    const std::string& back = c.queue().return_point;
+    const int cut = text_find_last(back, "，");
+    c.state().reading_title =
+        c.items().item_title + "_" + (cut > 0 ? text_left(back, cut - 1) : back);
+  });
 }
 
 void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title) {

@@ -94,6 +94,9 @@ void apply_stored_voice();
 // the book). Nothing happens for an ended step or other modes.
 void text_item_action(ChannelStep& step, int mode, std::string_view text);
 
+// Mode 4 of text_item_action, with or without the title line before the text.
+void speak_reading_item(ChannelStep& step, std::string_view text, bool title_line);
+
 // After text_item_action's mode 2: the text spoken is an item of the given line (title,
 // "，" and entry) under the given title, not a plain text.
 void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/list_entry.h"
-#include "core/list_model.h"
 #include "core/text.h"
 #include "userlists/recent_lists.h"
 #include "userlists/saved_list_file.h"
@@ -195,45 +194,4 @@ void forum_bookmark(const ItemState& items, ListPlace& place, int kind) {
 }
 void video_bookmark(const ItemState& items, ListPlace& place, int kind) {
   run(video, items, place, kind);
-}
-
-namespace {
-
-class ModelRows : public MarkableList {
- public:
-  explicit ModelRows(ListModel& model) : model_(model) {}
-  int row_count() const override { return model_.row_count(); }
-  std::string row_text(int row) const override {
-    return model_.row_names()[static_cast<size_t>(row)];
-  }
-  void set_row_text(int row, std::string_view text) override {
-    model_.view().set_cell(row, 0, text);
-  }
-  void select_row(int row) override { model_.view().select_row(row); }
-
- private:
-  ListModel& model_;
-};
-
-class NoRows : public MarkableList {
- public:
-  int row_count() const override { return 0; }
-  std::string row_text(int) const override { return {}; }
-  void set_row_text(int, std::string_view) override {}
-  void select_row(int) override {}
-};
-
-}  // namespace
-
-void position_in_list(PositionFunction position, ListModel& model, int kind) {
-  ModelRows rows(model);
-  ListPlace place{model.current_entry, model.last_list_link, rows};
-  position(ItemState{}, place, kind);
-}
-
-void store_position(PositionFunction position, const ItemState& items, int kind) {
-  NoRows rows;
-  std::string entry, link;
-  ListPlace place{entry, link, rows};
-  position(items, place, kind);
 }

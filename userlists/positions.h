@@ -7,7 +7,6 @@
 #include <string_view>
 
 struct ItemState;
-class ListModel;
 
 // The main list as the marks change it: the first-column text of a row and the selection.
 class MarkableList {
@@ -38,12 +37,3 @@ void audio_bookmark(const ItemState& items, ListPlace& place, int kind);
 void novel_bookmark(const ItemState& items, ListPlace& place, int kind);
 void forum_bookmark(const ItemState& items, ListPlace& place, int kind);
 void video_bookmark(const ItemState& items, ListPlace& place, int kind);
-
-// One of the functions above.
-using PositionFunction = void (*)(const ItemState& items, ListPlace& place, int kind);
-// Resumes or marks in the main list of the model: its rows by their display names, a mark
-// changing the text of the first column; the place is the model's current entry and list
-// link. Runs on the user-interface thread, as the model is changed.
-void position_in_list(PositionFunction position, ListModel& model, int kind);
-// Stores the item's position; a store reads no list.
-void store_position(PositionFunction position, const ItemState& items, int kind);

@@ -157,7 +157,3 @@ void aiting_introduction(ChannelStep& step, const StepInput& in) {
 void aiting_play(ChannelStep& step, const StepInput& in) {
   run_play_step(step, in, resolve_play_page);
 }
-
-std::string aiting_search_entry(std::string_view word) {
-  return "{3}[sousuo]()ModuleName=soft&Keyword=" + std::string(word) + "&Field=Title&page=1";
-}

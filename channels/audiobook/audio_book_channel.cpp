@@ -4,10 +4,12 @@
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "core/item_state.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "output/speech_control.h"
+#include "userlists/list_rows.h"
 #include "userlists/positions.h"
 
 namespace {
@@ -87,7 +89,9 @@ void audio_book_channel(ChannelStep& step) {
 }
 
 void select_last_heard_episode(ListModel& model) {
-  position_in_list(audio_bookmark, model, 2);
+  ModelRows rows(model);
+  ListPlace place{model.current_entry, model.last_list_link, rows};
+  audio_bookmark(ItemState{}, place, 2);
 }
 
 void audio_book_site_menu(ChannelStep& step, const StepInput& in) {

@@ -8,6 +8,8 @@
 #include "core/item_state.h"
 #include "core/list_model.h"
 #include "core/text.h"
+#include "output/play_controls.h"
+#include "userlists/list_rows.h"
 #include "userlists/positions.h"
 #include "userlists/recent_lists.h"
 #include "userlists/user_lists.h"
@@ -30,7 +32,10 @@ void record_heard(ChannelStep& step, ChannelHost& host, int kind) {
     record_recent_audio_or_forum(items, kind);
   else
     record_recent_episode_item(items, kind);
-  store_position(audio_bookmark, items, kind == item_kind::playing ? 3 : 4);
+  NoRows rows;
+  std::string entry, link;
+  ListPlace place{entry, link, rows};
+  audio_bookmark(items, place, kind == item_kind::playing ? 3 : 4);
   step.change_list(
       [&](ListModel&) { host.item_state().access_time_text = items.access_time_text; });
 }
@@ -38,7 +43,11 @@ void record_heard(ChannelStep& step, ChannelHost& host, int kind) {
 // The address to the player ("标签3"); the queue stays unless a single item is played.
 bool start_playback(ChannelStep& step, ChannelHost& host, std::string_view item, bool single_item) {
   if (!step.change_list([&](ListModel&) {
-        if (single_item) host.empty_play_queue();
+        // A single item played from a list ends the queue, so that playback stops after it.
+        if (PlayQueue* queue = host.players().queue; single_item && queue) {
+          queue->lines.clear();
+          queue->current_index = 0;
+        }
         host.host_text(HostText::media_url) = item;
       }))
     return false;

@@ -86,8 +86,6 @@ extern const ListStep woting_search_results;
 void woting_page_jump_by_underscore(ChannelStep& step, const StepInput& in);
 void woting_introduction(ChannelStep& step, const StepInput& in);
 void woting_play(ChannelStep& step, const StepInput& in);
-// The search entry of a typed word.
-std::string woting_search_entry(std::string_view site_address, std::string_view word);
 // The cutting rules, for tests.
 Rows woting_works_rows(std::string_view page, const StepInput& in);
 Rows woting_episode_rows(std::string_view page, const StepInput& in);
@@ -107,8 +105,6 @@ extern const ListStep aiting_episode_list;
 extern const ListStep aiting_search_results;
 void aiting_introduction(ChannelStep& step, const StepInput& in);
 void aiting_play(ChannelStep& step, const StepInput& in);
-// The search entry of a typed word, taken as typed (its GBK bytes go into the POST body).
-std::string aiting_search_entry(std::string_view word);
 // The cutting rules, for tests.
 Rows aiting_works_rows(std::string_view page, const StepInput& in);
 Rows aiting_episode_rows(std::string_view page, const StepInput& in);

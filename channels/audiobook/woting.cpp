@@ -7,7 +7,6 @@
 #include "channels/frame/cut.h"
 #include "core/list_entry.h"
 #include "core/text.h"
-#include "core/url.h"
 
 namespace {
 
@@ -221,9 +220,4 @@ void woting_introduction(ChannelStep& step, const StepInput& in) {
 
 void woting_play(ChannelStep& step, const StepInput& in) {
   run_play_step(step, in, resolve_play_page);
-}
-
-std::string woting_search_entry(std::string_view site_address, std::string_view word) {
-  return "{1}[]()" + std::string(site_address) + "/so.asp?keyword=" + url_encode_keep_marks(word) +
-         "&page=1";
 }

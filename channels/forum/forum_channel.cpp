@@ -1,11 +1,38 @@
 #include "channels/forum/forum_channel.h"
 
+#include "channels/forum/forum_steps.h"
+
 namespace {
 
-// Not built yet: the channel's own issue gives each site its host key and its steps.
-// Until then every entry finds its site and no step, and runs nothing.
+// The labels in the order they are tested. The lists of the latest threads, "我的", an
+// author's threads and the search, the login and the posting steps come with their own
+// work: until then their entries find their step and run nothing.
+constexpr StepDef forum_steps[] = {
+    {.label = "[step1](", .run = forum_main_menu},
+    {.label = "[bankuai]", .run = forum_sections_menu},
+    {.label = "[bankuaixiangmu](", .run = forum_section_list},
+    {.label = "[step31]", .run = forum_page_jump},
+    {.label = "[fabiaozhuti]"},
+    {.label = "[huifuzhuti]"},
+    {.label = "[huifulouceng]"},
+    {.label = "[remen]"},
+    {.label = "[zuozhezhuti]"},
+    {.label = "[wode]"},
+    {.label = "[step4]"},
+    {.label = "[sousuo]"},
+    {.label = "[remenxiangmu]("},
+    {.label = "[beijingyinyue]", .run = forum_background_music},
+    {.label = "[tiezi]", .run = forum_thread_page},
+    {.label = "[yonghuziliao]", .run = forum_profile_text},
+    {.label = "￥111￥", .run = forum_all_floors_text},
+    {.label = "[step8]", .run = forum_floor_text},
+    {.label = "dengluzhanghao"},
+    {.label = "[step206]", .run = forum_home_page},
+};
+
+// The favourites and recent views come with the views of the channels.
 constexpr SiteDef sites[] = {
-    {"晴砚论坛", 1, "{1}", "", {}},
+    {"晴砚论坛", 1, "{1}", forum_host_key, forum_steps},
     {"我的收藏", 100, "{100}[", "", {}},
     {"最近浏览", 101, "{101}[", "", {}},
 };
@@ -17,6 +44,3 @@ constinit const ChannelDef forum_channel_def{category::forum, sites, {}};
 void forum_channel(ChannelStep& step) {
   run_channel(forum_channel_def, step);
 }
-
-// Not built yet: the forum channel's issue fills it in.
-void label6_feedback(int /*value*/) {}

@@ -7,6 +7,3 @@
 // with their steps.
 extern const ChannelDef forum_channel_def;
 void forum_channel(ChannelStep& step);
-
-// Handler of the FeedbackEvent "标签6": offers the background music of a forum post.
-void label6_feedback(int value);

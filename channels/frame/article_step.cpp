@@ -32,7 +32,8 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
     fetch.url = entry_url(in.entry);
     fetch.remove = def.remove;
   }
-  const std::optional<std::string> page = fetch_page(step, fetch);
+  const std::optional<std::string> page =
+      def.fetch_with ? def.fetch_with(step, in, fetch) : fetch_page(step, fetch);
   if (!page) return;
   Article article = def.cut ? def.cut(*page) : Article{};
   if (article.title && def.colon_to_full_width)
@@ -40,8 +41,10 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
 
   std::vector<std::string> links;
   if (article.body) html_to_text(*article.body, 1, &links);
+  if (article.body && def.tidy) def.tidy(*article.body, in);
+  if (def.empty_fails && article.body && article.body->empty()) article.body.reset();
   if (!step.change_list([&](ListModel& model) {
-        model.page_text = *page;
+        model.page_text = article.page ? *article.page : *page;
         if (!host) return;
         if (article.title) host->host_text(HostText::reader_title) = *article.title;
         if (!article.body) return;

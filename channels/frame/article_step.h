@@ -15,6 +15,7 @@ class ChannelStep;
 struct Article {
   std::optional<std::string> title;  // nothing: the reader title stays as it was
   std::optional<std::string> body;   // nothing: the page lacks the body's opening marker
+  std::optional<std::string> page;   // what the page text becomes; nothing: the whole page
 };
 
 // What the step hands over before its fetch, for the item action and the user lists.
@@ -30,8 +31,13 @@ struct ArticleStep {
   // characters of remove.
   Fetch (*address)(const StepInput&) = nullptr;
   std::string_view remove = {};
+  // The transfer itself, for a site that retries or sends a request first; null: fetch_page.
+  std::optional<std::string> (*fetch_with)(ChannelStep&, const StepInput&, const Fetch&) = nullptr;
   // Page text in, title and HTML body out; no network and no window.
   Article (*cut)(std::string_view page) = nullptr;
+  bool empty_fails = false;  // a body that reduces to no text counts as missing
+  // The plain text tidied before it is handed on (a site's own name taken out).
+  void (*tidy)(std::string& text, const StepInput&) = nullptr;
   bool colon_to_full_width = false;  // ":" in the title becomes "："
   std::string_view failure_question = "获取项目正文失败。\r\n是否需要使用浏览器查看？";
   // Instead of the question and the queue's failure: this message in every mode, in a

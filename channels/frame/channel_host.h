@@ -14,6 +14,16 @@
 #include <vector>
 
 struct ItemState;
+class VlcPlayer;
+class MediaPlayerControl;
+struct PlayQueue;
+
+// The program's two players and its play queue; null where a step runs without them.
+struct HostPlayers {
+  VlcPlayer* stream = nullptr;  // any thread
+  MediaPlayerControl* media = nullptr;
+  PlayQueue* queue = nullptr;
+};
 
 // The controls of the main window that steps use, by their names on the form.
 enum class HostControl {
@@ -138,6 +148,13 @@ class ChannelHost {
   virtual bool play_in_external_player(std::string_view) { return false; }
   // The search kind of the site on show: its stored searches are loaded into "用户名".
   virtual void load_search_history(std::string_view /*kind*/) {}
+  // The saved pairs of a word ("qyvt" forum accounts, "express" parcel numbers): loaded into
+  // "用户名" with the first selected, or one "first，second" stored as the newest.
+  virtual void load_saved_pairs(std::string_view /*word*/) {}
+  virtual void store_saved_pair(std::string_view /*word*/, std::string_view /*pair*/) {}
+  // The forum accepted the login that the search button started: its account is stored
+  // now, and only now. A step that has been ended must not call it.
+  virtual void forum_login_accepted() {}
 
   // On the user-interface thread only.
   virtual std::string& host_text(HostText which) = 0;
@@ -153,9 +170,10 @@ class ChannelHost {
   virtual void open_in_browser_selected() = 0;
   // The browser command followed by an address, without waiting: home pages, download links.
   virtual void open_address_in_browser(std::string_view address) = 0;
-  // The play queue emptied, so that playback does not go on with queued items after a
-  // single item played from a list.
-  virtual void empty_play_queue() {}
+  // The players and the play queue, used as the user-interface thread's state.
+  virtual HostPlayers players() { return {}; }
+  // The video window, loaded without waiting, its HTML view navigating to the address.
+  virtual void show_video_window(std::string_view /*caption*/, std::string_view /*url*/) {}
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }

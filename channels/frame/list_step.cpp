@@ -86,7 +86,8 @@ void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in) 
     // A site without its host setting fails as its fetch would.
     std::optional<std::string> fetched = std::string();
     if (in.host_key.empty() || !in.host.empty()) {
-      fetched = fetch_page(step, def.address ? def.address(in) : entry_fetch(in));
+      const Fetch fetch = def.address ? def.address(in) : entry_fetch(in);
+      fetched = def.fetch_with ? def.fetch_with(step, in, fetch) : fetch_page(step, fetch);
       if (!fetched) return;
     }
     cut = cut_page(def, *fetched, in);
@@ -149,6 +150,8 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
           model.finish_list_page(channel_mode::back);
         else if (def.bookmark)
           def.bookmark(model);
+        break;
+      case Ending::none:
         break;
     }
     apply_menu(host, def.menu_after);

@@ -67,6 +67,7 @@ enum class Ending {
   ordinary,    // finish_list_page with the mode
   mode2_only,  // finish_list_page with 2, and only in mode 2 (views, site menus)
   bookmark,    // mode 1: the step's bookmark picks the row; other modes finish with 2
+  none,        // the step fills and finishes the page itself after this set-up
 };
 
 inline constexpr std::string_view notice_title = "Tessarin提醒您：";
@@ -90,12 +91,14 @@ struct ListStep {
   // every mode. Other modes cut the page text on show, without network access.
   Fetch (*address)(const StepInput&) = nullptr;
   std::string (*source)(const StepInput&) = nullptr;
+  // The transfer itself, for a site that retries or sends a request first; null: fetch_page.
+  std::optional<std::string> (*fetch_with)(ChannelStep&, const StepInput&, const Fetch&) = nullptr;
   // 6. Cutting: page text in, rows out; no network and no window.
   Rows (*parse)(std::string_view page, const StepInput&) = nullptr;
   // 7. Paging: the next and previous pages, and the label of the page-jump step.
   PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
   std::string_view jump_label = {};
-  int jump_site = 0;  // the site whose page-jump step the jump row names; 0: the list's own
+  int jump_site = 0;  // the site whose page-jump step serves the row; 0: the step's own
   // 8. Result: the marker whose absence means the page holds nothing (empty: no test);
   // whether a page without rows holds nothing too; the message then shown (empty: none)
   // with its title and owner; where the focus goes in either case.

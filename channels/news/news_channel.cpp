@@ -1,7 +1,9 @@
 #include "channels/news/news_channel.h"
 
+#include "channels/frame/run_gate.h"
 #include "channels/news/news_steps.h"
 #include "core/list_model.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -50,7 +52,21 @@ constexpr StepDef rolling_steps[] = {
     {.label = "[tengxunfenlei]", .run = tengxun_category_menu},
     {.label = "[tengxunxiangmu](", .list = &tengxun_rolling_list},
     {.label = "[step31]", .run = page_jump_by_equals},
-    {.run = tengxun_article, .label_from = tengxun_article_marker},
+    {.run = run_article<tengxun_article>, .label_from = tengxun_article_marker},
+    {.label = "[step4](", .run = people_menu},
+    {.label = "[step9](", .list = &people_instant_list},
+    {.label = "[step7]", .run = people_day_list},
+    {.run = run_article<people_article>, .label_from = people_article_marker},
+    {.label = "[step5](", .list = &eastday_list},
+    {.label = "[step32]", .run = eastday_page_jump},
+    {.run = run_article<eastday_article>, .label_from = eastday_article_marker},
+    {.label = "[step14](", .list = &chinanews_list},
+    {.label = "[step35]", .run = chinanews_page_jump},
+    {.run = run_article<chinanews_picture_article>, .label_from = chinanews_picture_marker},
+    {.run = run_article<chinanews_video_article>, .label_from = chinanews_video_marker},
+    {.run = run_article<history_article>, .label_from = history_marker},
+    {.run = run_article<qingyan_article>, .label_from = qingyan_marker},
+    {.run = run_article<chinanews_article>, .label_from = chinanews_marker},
     {.label = "{2}", .run = unknown_address},
 };
 constexpr StepDef closed_steps[] = {{.label = "{1}", .run = closed_site}};
@@ -70,5 +86,10 @@ constexpr int dispatch[] = {1, 2, 4, 100, 101, 3};
 constinit const ChannelDef news_channel_def{category::news, sites, dispatch};
 
 void news_channel(ChannelStep& step) {
+  // The list worker, the user-interface thread and the save queue's threads all run the
+  // channel over the one list state.
+  static RunGate runs;
+  const std::optional<RunGate::Turn> turn = runs.enter(step, platform::ui::run_without_input);
+  if (!turn) return;
   run_channel(news_channel_def, step);
 }

@@ -7,6 +7,7 @@
 
 #include "channels/frame/article_step.h"
 #include "channels/frame/list_step.h"
+#include "channels/news/news_item_action.h"
 
 class ChannelStep;
 
@@ -20,8 +21,18 @@ inline constexpr std::string_view ifeng = "news_ifeng";
 inline constexpr std::string_view chinanews = "news_chinanews";
 inline constexpr std::string_view people = "news_people";
 inline constexpr std::string_view eastday = "news_eastday";
+// 人民网's news server, written without a scheme.
+inline constexpr std::string_view people_news = "news_people_news";
 // 腾讯网's domain: its articles are the addresses that hold it followed by "/a/".
 inline constexpr std::string_view qq_domain = "news_qq_domain";
+// The domains by which the other portals' articles are known.
+inline constexpr std::string_view people_domain = "news_people_domain";
+inline constexpr std::string_view eastday_domain = "news_eastday_domain";
+inline constexpr std::string_view chinanews_domain = "news_chinanews_domain";
+inline constexpr std::string_view history_domain = "news_history_domain";
+inline constexpr std::string_view qingyan_domain = "news_qingyan_domain";
+// A second host name of the history site, which its articles quote in notes.
+inline constexpr std::string_view history_watermark = "news_history_watermark";
 }  // namespace news_host
 
 // The seven item commands of the list menu (the open-with submenu with its three items),
@@ -50,6 +61,45 @@ constexpr std::array<MenuShown, 13> news_all_commands(bool shown) {
 }
 inline constexpr std::array<MenuShown, 13> news_all_commands_hidden = news_all_commands(false);
 
+// A portal's rolling list: title and time columns with the header shown (unless the step
+// says otherwise), "阅读", the item commands shown at the end, and its failure message in a
+// box of no window. A page that holds the marker but no rows is no failure.
+inline constexpr Column news_list_columns[] = {{"标题", 360}, {"时间", 150}};
+constexpr ListStep portal_list(ListStep step) {
+  if (step.columns.empty()) step.columns = news_list_columns;
+  if (step.header == Header::automatic) step.header = Header::shown;
+  step.verb = "阅读";
+  step.menu_after = news_item_commands_shown;
+  step.no_rows_is_empty = false;
+  step.message_title = "Tessarin提醒您。";
+  step.message_owned = false;
+  return step;
+}
+// The row of an article in a portal's list.
+Row news_article_row(std::string_view portal, std::string title, std::string_view time,
+                     std::string_view url);
+// The entry's address, read as UTF-8.
+Fetch utf8_entry_fetch(const StepInput& in);
+// The text from "<title>" up to the first end after it.
+std::string page_title(std::string_view page, std::string_view end);
+// An article's body: the text after the first open marker up to the first close marker
+// after it (empty when that is missing); nothing when the page lacks the open marker.
+std::optional<std::string> body_between(std::string_view page, std::string_view open,
+                                        std::string_view close);
+// A setting with a tail after it (a domain and "/tp/"); empty while the setting is.
+std::string host_marker(std::string_view key, std::string_view tail = {});
+
+// An article rule of a portal, its page cut by the frame: titles with a full-width colon,
+// handed to the news item action.
+constexpr ArticleStep article_rule(Article (*cut)(std::string_view)) {
+  return {.cut = cut, .colon_to_full_width = true, .action = news_item_action};
+}
+// The step of an article rule.
+template <const ArticleStep& rule>
+void run_article(ChannelStep& step, const StepInput& in) {
+  run_article_step(step, rule, in);
+}
+
 // Rolling news ({2}).
 void rolling_news_menu(ChannelStep& step, const StepInput& in);
 
@@ -57,7 +107,47 @@ void rolling_news_menu(ChannelStep& step, const StepInput& in);
 void tengxun_category_menu(ChannelStep& step, const StepInput& in);
 extern const ListStep tengxun_rolling_list;
 std::string tengxun_article_marker(const StepInput& in);
-void tengxun_article(ChannelStep& step, const StepInput& in);
+extern const ArticleStep tengxun_article;
 // The cutting rules, for tests.
 Rows tengxun_rows(std::string_view page, const StepInput& in);
 Article tengxun_article_text(std::string_view page);
+
+// 人民网.
+void people_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep people_instant_list;
+void people_day_list(ChannelStep& step, const StepInput& in);
+std::string people_article_marker(const StepInput& in);
+extern const ArticleStep people_article;
+Rows people_instant_rows(std::string_view page, const StepInput& in);
+Rows people_day_rows(std::string_view page, const StepInput& in);
+Article people_article_text(std::string_view page);
+
+// 东方网.
+extern const ListStep eastday_list;
+void eastday_page_jump(ChannelStep& step, const StepInput& in);
+std::string eastday_article_marker(const StepInput& in);
+extern const ArticleStep eastday_article;
+Rows eastday_rows(std::string_view page, const StepInput& in);
+PageLinks eastday_pages(std::string_view page, const StepInput& in);
+Article eastday_article_text(std::string_view page);
+
+// 中新网 and the remaining article rules, in the chain's order.
+extern const ListStep chinanews_list;
+void chinanews_page_jump(ChannelStep& step, const StepInput& in);
+Rows chinanews_rows(std::string_view page, const StepInput& in);
+PageLinks chinanews_pages(std::string_view page, const StepInput& in);
+std::string chinanews_picture_marker(const StepInput& in);
+extern const ArticleStep chinanews_picture_article;
+std::string chinanews_video_marker(const StepInput& in);
+extern const ArticleStep chinanews_video_article;
+std::string history_marker(const StepInput& in);
+extern const ArticleStep history_article;
+std::string qingyan_marker(const StepInput& in);
+extern const ArticleStep qingyan_article;
+std::string chinanews_marker(const StepInput& in);
+extern const ArticleStep chinanews_article;
+Article chinanews_picture_text(std::string_view page);
+Article chinanews_video_text(std::string_view page);
+Article history_article_text(std::string_view page);
+Article qingyan_article_text(std::string_view page);
+Article chinanews_article_text(std::string_view page);

@@ -27,31 +27,22 @@ PageLinks list_pages(std::string_view page, const StepInput& in) {
   return page_links(in.entry, page_rule::equals, total - n > 0.0000001);
 }
 
-constexpr Column list_columns[] = {{"标题", 360}, {"时间", 150}};
+}  // namespace
 
-constexpr ArticleStep article_step{
+constinit const ArticleStep tengxun_article{
     .remove = "\r\n",
     .cut = tengxun_article_text,
     .action = news_item_action,
 };
 
-}  // namespace
-
-constinit const ListStep tengxun_rolling_list{
-    .columns = list_columns,
-    .header = Header::shown,
-    .verb = "阅读",
-    .menu_after = news_item_commands_shown,
+constinit const ListStep tengxun_rolling_list = portal_list({
     .address = list_address,
     .parse = tengxun_rows,
     .paging = list_pages,
     .jump_label = "step31",
     .marker = "t-time",
-    .no_rows_is_empty = false,
     .message = "获取“腾讯网”滚动新闻数据失败。",
-    .message_title = "Tessarin提醒您。",
-    .message_owned = false,
-};
+});
 
 Rows tengxun_rows(std::string_view page, const StepInput&) {
   Rows rows;
@@ -62,7 +53,7 @@ Rows tengxun_rows(std::string_view page, const StepInput&) {
     const std::string title =
         text_replace(cut_span(piece, last_quote + 2, text_find(piece, "</a>")), "&quot;", "\"");
     const std::string url = cut_span(piece, text_find(piece, "href=") + 6, last_quote);
-    rows.push_back({title, "‘4’!@@!【腾讯网】<" + time + ">{2}[step8]()" + url, {}, {time}});
+    rows.push_back(news_article_row("腾讯网", title, time, url));
   }
   return rows;
 }
@@ -92,8 +83,4 @@ Article tengxun_article_text(std::string_view page) {
   const int title = text_find(page, "<title>") + 7;
   article.title = cut_span(page, title, text_find(page, "_", title));
   return article;
-}
-
-void tengxun_article(ChannelStep& step, const StepInput& in) {
-  run_article_step(step, article_step, in);
 }

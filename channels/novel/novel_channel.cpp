@@ -1,10 +1,13 @@
 #include "channels/novel/novel_channel.h"
 
+#include "channels/frame/cut.h"
 #include "channels/novel/novel_steps.h"
 #include "core/item_state.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
+#include "core/text.h"
 #include "output/speech_control.h"
+#include "userlists/list_rows.h"
 #include "userlists/positions.h"
 
 namespace {
@@ -48,6 +51,70 @@ constexpr StepDef suimeng_steps[] = {
     {.label = "[step6]", .run = page_jump_by_equals},
     {.label = "[step206]", .run = novel_home_page},
 };
+constexpr StepDef zhixuan_steps[] = {
+    {.label = "[step1]", .run = zhixuan_category_menu},
+    {.label = "[step2](", .list = &zhixuan_works_list},
+    {.label = "[step6]", .run = zhixuan_page_jump},
+    {.label = "zuopinjianjie", .run = zhixuan_introduction},
+    {.label = "[step3]", .list = &zhixuan_download_list},
+    {.label = "[step5]", .run = novel_download_link},
+    {.label = "[sousuo]", .list = &zhixuan_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
+// The search entry is found by its address, not by a step label.
+constexpr StepDef qishu_steps[] = {
+    {.label = "[step1]", .run = qishu_category_menu},
+    {.label = "[step2](", .list = &qishu_works_list},
+    {.label = "[step5]", .run = qishu_works_jump},
+    {.label = "zuopinjianjie", .run = qishu_introduction},
+    {.label = "[step3]", .run = qishu_download},
+    {.label = "/search", .list = &qishu_search_results, .ignore_case = true},
+    {.label = "[step6]", .run = qishu_search_jump},
+    {.label = "[step206]", .run = novel_home_page},
+};
+constexpr StepDef dajia_steps[] = {
+    {.label = "[step1]", .run = dajia_category_menu},
+    {.label = "[step2](", .list = &dajia_works_list},
+    {.label = "[step5]", .run = dajia_works_jump},
+    {.label = "zuopinjianjie", .run = dajia_introduction},
+    {.label = "[step3](", .list = &dajia_chapter_list},
+    {.label = "[step8](", .run = dajia_chapter},
+    {.label = "[step4](", .list = &dajia_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
+constexpr StepDef xunshu_steps[] = {
+    {.label = "[step1]", .run = xunshu_category_menu},
+    {.label = "[step2](", .list = &xunshu_works_list},
+    {.label = "zuopinjianjie", .run = xunshu_introduction},
+    {.label = "[step3](", .list = &xunshu_chapter_list},
+    {.label = "[step8](", .run = xunshu_chapter},
+    {.label = "[step4](", .list = &xunshu_search_results, .ignore_case = true},
+    {.label = "[step5](", .list = &xunshu_download_list},
+    {.label = "[step6](", .run = novel_download_link},
+    {.label = "[step206]", .run = novel_home_page},
+};
+constexpr StepDef sixteen_k_steps[] = {
+    {.label = "[step1]", .run = sixteen_k_category_menu},
+    {.label = "[step2](", .list = &sixteen_k_works_list},
+    {.label = "zuopinjianjie", .run = sixteen_k_introduction},
+    {.label = "[step3](", .list = &sixteen_k_chapter_list},
+    {.label = "[step5](", .list = &sixteen_k_download_list},
+    {.label = "[step6](", .run = novel_download_link},
+    {.label = "[step8](", .run = sixteen_k_chapter},
+    {.label = "[step7](", .list = &sixteen_k_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
+// Its TXT rows are site 6's.
+constexpr StepDef shuhaha_steps[] = {
+    {.label = "[step1]", .run = shuhaha_category_menu},
+    {.label = "[step2](", .list = &shuhaha_works_list},
+    {.label = "zuopinjianjie", .run = shuhaha_introduction},
+    {.label = "[step3](", .list = &shuhaha_chapter_list},
+    {.label = "[step8]", .run = shuhaha_chapter},
+    {.label = "[step4]", .list = &shuhaha_download_list},
+    {.label = "[sousuo](", .list = &shuhaha_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
 // Any step of a closed site: its head holds the site mark.
 constexpr StepDef woniu_steps[] = {{.label = "{4}", .run = woniu_closed}};
 constexpr StepDef kenwen_steps[] = {{.label = "{7}", .run = kenwen_closed}};
@@ -55,15 +122,15 @@ constexpr StepDef site_75_steps[] = {{.label = "{8}", .run = site_75_unavailable
 
 // Not built yet: sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
-    {"16K小说网", 6, "{6}", "", {}},
-    {"书哈哈小说网", 11, "{11}", "", {}},
+    {"16K小说网", 6, "{6}", novel_host::sixteen_k, sixteen_k_steps},
+    {"书哈哈小说网", 11, "{11}", novel_host::shuhaha, shuhaha_steps},
     {"快眼看书", 10, "{10}", "", {}},
     {"迅读网", 13, "{13}", "", {}},
-    {"寻书网", 9, "{9}", "", {}},
+    {"寻书网", 9, "{9}", novel_host::xunshu, xunshu_steps},
     {"随梦小说网", 1, "{1}", novel_host::suimeng, suimeng_steps},
-    {"奇书网", 3, "{3}", "", {}},
-    {"知轩藏书", 12, "{12}", "", {}},
-    {"大家读书", 5, "{5}", "", {}},
+    {"奇书网", 3, "{3}", novel_host::qishu, qishu_steps},
+    {"知轩藏书", 12, "{12}", novel_host::zhixuan, zhixuan_steps},
+    {"大家读书", 5, "{5}", novel_host::dajia, dajia_steps},
     {"我的书架", 100, "{100}[", "", {}},
     {"最近阅读", 101, "{101}[", "", {}},
     {"", 4, "{4}", "", woniu_steps},
@@ -83,15 +150,57 @@ void novel_channel(ChannelStep& step) {
 }
 
 void select_last_read_chapter(ListModel& model) {
-  position_in_list(novel_bookmark, model, 1);
+  ModelRows rows(model);
+  ListPlace place{model.current_entry, model.last_list_link, rows};
+  novel_bookmark(ItemState{}, place, 1);
+}
+
+std::string site_url(const StepInput& in, std::string_view address) {
+  return address.starts_with("/") ? in.host + std::string(address) : std::string(address);
 }
 
 Fetch site_fetch(const StepInput& in) {
-  return host_path_fetch(in);
+  Fetch fetch = entry_fetch(in);
+  fetch.url = site_url(in, fetch.url);
+  return fetch;
 }
 
-void novel_category_menu(ChannelStep& step, const StepInput& in,
-                         std::span<const SearchKind> kinds) {
+Fetch site_fetch_utf8(const StepInput& in) {
+  Fetch fetch = site_fetch(in);
+  fetch.charset = Charset::utf8;
+  return fetch;
+}
+
+WorkCells work_cells(std::string_view piece, std::string_view link_end,
+                     std::string_view author_marker, std::string_view size_marker) {
+  WorkCells w;
+  w.link = text_before(piece, link_end);
+  w.name = cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</a>"));
+  const int author = text_find(piece, author_marker);
+  if (author < 0) return w;
+  int at = author + 5;
+  w.author = cut_span(piece, at, text_find(piece, "</td>", at));
+  const int size = text_find(piece, size_marker, at);
+  if (size < 0) return w;
+  at = size + 6;
+  w.size = cut_span(piece, at, text_find(piece, "</td>", at));
+  for (std::string* cell : {&w.updated, &w.status}) {
+    const int centre = text_find(piece, "center\">", at);
+    if (centre < 0) return w;
+    at = centre + 8;
+    *cell = cut_span(piece, at, text_find(piece, "</td>", at));
+  }
+  return w;
+}
+
+std::string id_folder(std::string_view site_address, std::string_view path, std::string_view id) {
+  const int size = static_cast<int>(id.size());
+  return std::string(site_address) + std::string(path) +
+         (size <= 3 ? "0" : text_left(id, size - 3)) + "/" + std::string(id) + "/";
+}
+
+void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds,
+                         std::span<const MenuCaption> captions) {
   if (ChannelHost* host = step.host()) {
     if (!kinds.empty()) {
       host->clear_items(HostControl::搜索站点);
@@ -101,6 +210,7 @@ void novel_category_menu(ChannelStep& step, const StepInput& in,
     }
     for (HostControl c : {HostControl::搜索站点, HostControl::标签5})
       host->set_enabled(c, !kinds.empty());
+    for (const MenuCaption& c : captions) host->set_menu_caption(c.item, c.caption);
   }
   show_menu_items(step, novel_menu::all_hidden);
   show_static_menu_page(step, in, "‘8’{" + std::to_string(in.site) + "}[step2]()");
@@ -112,4 +222,17 @@ void novel_home_page(ChannelStep& step, const StepInput& in) {
 
 void novel_introduction_action(ChannelStep& step, int mode, std::string& text) {
   text_item_action(step, mode, text);
+}
+
+void novel_download_link(ChannelStep& step, const StepInput& in) {
+  if (ChannelHost* host = step.host())
+    host->open_address_in_browser(site_url(in, entry_url(in.entry)));
+}
+
+void novel_page_jump(ChannelStep& step, const StepInput& in,
+                     std::string (*rebuild)(std::string_view link, std::string_view number)) {
+  if (step.change_list([&](ListModel& model) {
+        model.current_entry = rebuild(model.last_list_link, in.page_number);
+      }))
+    step.start_follow_up(in.category, channel_mode::open);
 }

@@ -7,12 +7,25 @@
 
 #include "channels/frame/article_step.h"
 #include "channels/frame/list_step.h"
+#include "channels/novel/novel_item_action.h"
 
 class ChannelStep;
 
 // The [hosts] keys of the sites' addresses (scheme and host, no trailing "/").
 namespace novel_host {
 inline constexpr std::string_view suimeng = "novel_suimeng";  // 随梦小说网, site 1
+inline constexpr std::string_view zhixuan = "novel_zhixuan";  // 知轩藏书, site 12
+inline constexpr std::string_view qishu = "novel_qishu";      // 奇书网, site 3
+// The site-search service that 奇书网's search entries address (the search dispatcher's).
+inline constexpr std::string_view qishu_search = "novel_qishu_search";
+// The domain labels of 奇书网's host and of the mirror that the search service links to
+// ("www.<mirror>.com" in a result becomes "www.<site>.com").
+inline constexpr std::string_view qishu_label = "novel_qishu_label";
+inline constexpr std::string_view qishu_mirror_label = "novel_qishu_mirror_label";
+inline constexpr std::string_view dajia = "novel_dajia";      // 大家读书, site 5
+inline constexpr std::string_view xunshu = "novel_xunshu";    // 寻书网, site 9
+inline constexpr std::string_view sixteen_k = "novel_16k";    // 16K小说网, site 6
+inline constexpr std::string_view shuhaha = "novel_shuhaha";  // 书哈哈小说网, site 11
 }  // namespace novel_host
 
 // The ten items of the list menu that the novel steps show and hide (the open-with submenu
@@ -32,6 +45,15 @@ inline constexpr std::array<MenuShown, 13> all_hidden{{{open_with, false},
                                                        {add_to_favourites, false},
                                                        {delete_row, false},
                                                        {delete_all, false}}};
+// What a works list hides at its start.
+inline constexpr std::array<MenuShown, 8> work_hidden{{{open_with, false},
+                                                       {open_in_program, false},
+                                                       {open_alternate, false},
+                                                       {open_in_browser, false},
+                                                       {play_all, false},
+                                                       {copy_url, false},
+                                                       {batch, false},
+                                                       {ctrl_enter, false}}};
 // What a works list or search result shows at its end.
 inline constexpr std::array<MenuShown, 3> work_commands{
     {{details, true}, {copy_title, true}, {add_to_favourites, true}}};
@@ -47,6 +69,18 @@ inline constexpr std::array<MenuShown, 9> chapter_commands{{{open_with, true},
                                                             {copy_title, true},
                                                             {copy_url, true},
                                                             {batch, true}}};
+// A download list hides all but the delete items.
+inline constexpr std::array<MenuShown, 11> download_hidden{{{open_with, false},
+                                                            {open_in_program, false},
+                                                            {open_alternate, false},
+                                                            {open_in_browser, false},
+                                                            {play_all, false},
+                                                            {details, false},
+                                                            {copy_title, false},
+                                                            {copy_url, false},
+                                                            {ctrl_enter, false},
+                                                            {add_to_favourites, false},
+                                                            {batch, false}}};
 inline constexpr std::array<MenuCaption, 1> work_caption{{{copy_title, "复制作品名称"}}};
 inline constexpr std::array<MenuCaption, 1> chapter_caption{{{copy_title, "复制章节名称"}}};
 }  // namespace novel_menu
@@ -56,9 +90,26 @@ inline constexpr std::array<MenuCaption, 1> chapter_caption{{{copy_title, "复�
 inline constexpr std::array<Column, 1> chapter_column{{{"", 200}}};
 void select_last_read_chapter(ListModel& model);
 
-// The fetch of a list whose rows carry the site's paths: the host setting goes before a
-// path that begins with "/".
+// An address of the site's pages: the host setting goes before a path that begins with "/".
+std::string site_url(const StepInput& in, std::string_view address);
+// The fetch of a list whose rows carry the site's paths: the site_url of entry_url.
 Fetch site_fetch(const StepInput& in);
+// The same fetch of a site whose pages are UTF-8.
+Fetch site_fetch_utf8(const StepInput& in);
+
+// The cells of a work in a works table, cut from the piece that follows the opening of its
+// link: the link up to link_end, the name, the author 5 bytes after author_marker, then
+// the size 6 bytes after size_marker and the update and status after "center\">".
+struct WorkCells {
+  std::string link, name, author, size, updated, status;
+};
+WorkCells work_cells(std::string_view piece, std::string_view link_end,
+                     std::string_view author_marker, std::string_view size_marker);
+
+// The folder of a book's chapters on sites that file them by id: the site address, the
+// path, the id without its last three characters ("0" for an id of three or fewer), "/",
+// the id and "/".
+std::string id_folder(std::string_view site_address, std::string_view path, std::string_view id);
 
 // The category menu of a site: the search kinds offered (none: the search-kind combo and
 // its label are disabled), every item hidden, then the site's categories of Item.dat.
@@ -66,12 +117,48 @@ struct SearchKind {
   std::string_view name;
   int value;
 };
-void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds);
+inline constexpr std::array<SearchKind, 2> name_or_author{{{"按名称", 1}, {"按作者", 2}}};
+inline constexpr std::array<SearchKind, 3> name_author_or_hero{
+    {{"按名称", 1}, {"按作者", 2}, {"按主角", 3}}};
+// Sites without search kinds set the copy-title caption here (captions).
+void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds,
+                         std::span<const MenuCaption> captions = {});
 
 // The home-page step: the site address + "/" in the browser.
 void novel_home_page(ChannelStep& step, const StepInput& in);
 // The introduction handed to the text item action (1 the reader, 2 read aloud).
 void novel_introduction_action(ChannelStep& step, int mode, std::string& text);
+// The introduction step of a site, by its cut (and its fetch; null: entry_url as GBK): a
+// page without the introduction (with empty_fails: or one of no text) says so in every mode.
+constexpr ArticleStep novel_introduction_step(
+    Article (*cut)(std::string_view), Fetch (*address)(const StepInput&) = nullptr,
+    bool empty_fails = false,
+    std::optional<std::string> (*fetch_with)(ChannelStep&, const StepInput&,
+                                             const Fetch&) = nullptr) {
+  return {.hand_over = ItemHandOver::none,
+          .address = address,
+          .fetch_with = fetch_with,
+          .cut = cut,
+          .empty_fails = empty_fails,
+          .failure_notice = "获取当前作品简介内容失败。",
+          .action = novel_introduction_action};
+}
+// The chapter-text step of a site, by its cut (and the tidying of its text): the chapter
+// to the novel item action; a page without it offers the browser, or fails the queue's item.
+constexpr ArticleStep novel_chapter_step(Article (*cut)(std::string_view),
+                                         void (*tidy)(std::string&, const StepInput&) = nullptr) {
+  return {.hand_over = ItemHandOver::title_and_argument,
+          .cut = cut,
+          .tidy = tidy,
+          .failure_question = "获取章节正文失败。\r\n是否需要使用浏览器查看？",
+          .action = novel_item_action};
+}
+// A download link in the browser, in every mode: the site_url of the entry's URL.
+void novel_download_link(ChannelStep& step, const StepInput& in);
+// A page jump by a rule of the site's own: current_entry := rebuild(the list link of the
+// list on show, the typed page number), then the channel runs again with mode 1.
+void novel_page_jump(ChannelStep& step, const StepInput& in,
+                     std::string (*rebuild)(std::string_view link, std::string_view number));
 
 // 随梦小说网 (site 1).
 void suimeng_category_menu(ChannelStep& step, const StepInput& in);
@@ -88,3 +175,94 @@ Rows suimeng_chapter_rows(std::string_view page, const StepInput& in);
 Rows suimeng_search_rows(std::string_view page, const StepInput& in);
 Article suimeng_introduction_text(std::string_view page);
 Article suimeng_chapter_text(std::string_view page);
+
+// 知轩藏书 (site 12): UTF-8 pages, works lists and search with introductions and download
+// lists; no chapters.
+void zhixuan_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep zhixuan_works_list;
+extern const ListStep zhixuan_search_results;
+extern const ListStep zhixuan_download_list;
+void zhixuan_page_jump(ChannelStep& step, const StepInput& in);
+void zhixuan_introduction(ChannelStep& step, const StepInput& in);
+std::string zhixuan_search_entry(std::string_view site_address, std::string_view word);
+Rows zhixuan_works_rows(std::string_view page, const StepInput& in);
+Rows zhixuan_download_rows(std::string_view page, const StepInput& in);
+PageLinks zhixuan_search_pages(std::string_view page, const StepInput& in);
+Article zhixuan_introduction_text(std::string_view page);
+
+// 奇书网 (site 3): UTF-8 works lists and search results through a site-search service,
+// introductions and one e-book download per work; no chapters.
+void qishu_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep qishu_works_list;
+extern const ListStep qishu_search_results;
+void qishu_works_jump(ChannelStep& step, const StepInput& in);
+void qishu_search_jump(ChannelStep& step, const StepInput& in);
+void qishu_introduction(ChannelStep& step, const StepInput& in);
+void qishu_download(ChannelStep& step, const StepInput& in);
+std::string qishu_search_entry(std::string_view service_address, std::string_view word);
+Rows qishu_works_rows(std::string_view page, const StepInput& in);
+Rows qishu_search_rows(std::string_view page, const StepInput& in);
+PageLinks qishu_works_pages(std::string_view page, const StepInput& in);
+std::string qishu_works_jump_link(std::string_view link, std::string_view number);
+// A result link of the search service on the site's own host.
+std::string qishu_result_link(std::string_view link, std::string_view site_label,
+                              std::string_view mirror_label);
+Article qishu_introduction_text(std::string_view page);
+
+// 大家读书 (site 5): GBK works lists, search by name or author, introductions, chapters
+// and chapter texts.
+void dajia_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep dajia_works_list;
+extern const ListStep dajia_chapter_list;
+extern const ListStep dajia_search_results;
+void dajia_works_jump(ChannelStep& step, const StepInput& in);
+void dajia_introduction(ChannelStep& step, const StepInput& in);
+void dajia_chapter(ChannelStep& step, const StepInput& in);
+// The entry of a search: kind 2 by author, any other by name.
+std::string dajia_search_entry(std::string_view site_address, std::string_view word, int kind);
+// The folder of a book's chapters: its page's address up to ".htm", "info" made "html" in
+// the path, and "/".
+std::string dajia_chapter_folder(std::string_view book_address);
+Rows dajia_works_rows(std::string_view page, const StepInput& in);
+Rows dajia_chapter_rows(std::string_view page, const StepInput& in);
+Rows dajia_search_rows(std::string_view page, const StepInput& in);
+Article dajia_introduction_text(std::string_view page);
+Article dajia_chapter_text(std::string_view page);
+
+// 寻书网 (site 9): GBK works lists (paged by 大家读书's jump), search by name or author,
+// introductions, chapters and download lists; a page that lacks its content is fetched once
+// more after the site's warm-up request.
+void xunshu_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep xunshu_works_list;
+extern const ListStep xunshu_search_results;
+extern const ListStep xunshu_chapter_list;
+extern const ListStep xunshu_download_list;
+void xunshu_introduction(ChannelStep& step, const StepInput& in);
+void xunshu_chapter(ChannelStep& step, const StepInput& in);
+std::string xunshu_search_entry(std::string_view site_address, std::string_view word, int kind);
+// The folder of a book's chapters, from the book id in its entry.
+std::string xunshu_chapter_folder(const StepInput& in);
+
+// 16K小说网 (site 6): GBK works lists, search by name, author or protagonist, introductions,
+// chapters with the download row, and TXT download pages whose links open in the browser
+// (also those of 书哈哈小说网).
+void sixteen_k_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep sixteen_k_works_list;
+extern const ListStep sixteen_k_chapter_list;
+extern const ListStep sixteen_k_download_list;
+extern const ListStep sixteen_k_search_results;
+void sixteen_k_introduction(ChannelStep& step, const StepInput& in);
+void sixteen_k_chapter(ChannelStep& step, const StepInput& in);
+// The entry of a search: kind 2 by author, 3 by protagonist, any other by name.
+std::string sixteen_k_search_entry(std::string_view site_address, std::string_view word, int kind);
+
+// 书哈哈小说网 (site 11): GBK works lists and search results cut by plain text, introductions,
+// chapters with the download row, and TXT download pages whose rows site 6 opens.
+void shuhaha_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep shuhaha_works_list;
+extern const ListStep shuhaha_chapter_list;
+extern const ListStep shuhaha_download_list;
+extern const ListStep shuhaha_search_results;
+void shuhaha_introduction(ChannelStep& step, const StepInput& in);
+void shuhaha_chapter(ChannelStep& step, const StepInput& in);
+std::string shuhaha_search_entry(std::string_view site_address, std::string_view word, int kind);

@@ -3,15 +3,12 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/pattern.h"
-#include "channels/novel/novel_item_action.h"
 #include "channels/novel/novel_steps.h"
 #include "core/list_entry.h"
 #include "core/text.h"
 #include "core/url.h"
 
 namespace {
-
-constexpr SearchKind search_kinds[] = {{"按名称", 1}, {"按作者", 2}};
 
 std::string work_entry(std::string_view author, std::string_view address) {
   return "‘8’#$$#【随梦小说网】!@@!<" + std::string(author) + ">{1}[step3](-1)" +
@@ -33,27 +30,10 @@ constexpr Column works_columns[] = {{"书名", 270}, {"作者", 200}, {"状态",
 constexpr Column search_columns[] = {{"书名", 270}, {"作者", 200}, {"更新", 110}, {"状态", 90}};
 
 using enum ListMenuItem;
-constexpr MenuShown works_hidden[] = {
-    {open_with, false}, {open_in_program, false}, {open_alternate, false}, {open_in_browser, false},
-    {play_all, false},  {copy_url, false},        {batch, false},          {ctrl_enter, false}};
 constexpr MenuShown search_hidden[] = {{open_with, false},      {open_in_program, false},
                                        {open_alternate, false}, {open_in_browser, false},
                                        {ctrl_enter, false},     {copy_url, false},
                                        {batch, false}};
-
-constexpr ArticleStep introduction_step{
-    .hand_over = ItemHandOver::none,
-    .cut = suimeng_introduction_text,
-    .failure_notice = "获取当前作品简介内容失败。",
-    .action = novel_introduction_action,
-};
-
-constexpr ArticleStep chapter_step{
-    .hand_over = ItemHandOver::title_and_argument,
-    .cut = suimeng_chapter_text,
-    .failure_question = "获取章节正文失败。\r\n是否需要使用浏览器查看？",
-    .action = novel_item_action,
-};
 
 }  // namespace
 
@@ -61,7 +41,7 @@ constinit const ListStep suimeng_works_list{
     .columns = works_columns,
     .verb = "打开",
     .captions = novel_menu::work_caption,
-    .menu_before = works_hidden,
+    .menu_before = novel_menu::work_hidden,
     .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = suimeng_works_rows,
@@ -101,7 +81,7 @@ constinit const ListStep suimeng_search_results{
 };
 
 void suimeng_category_menu(ChannelStep& step, const StepInput& in) {
-  novel_category_menu(step, in, search_kinds);
+  novel_category_menu(step, in, name_or_author);
 }
 
 Rows suimeng_works_rows(std::string_view page, const StepInput&) {
@@ -165,11 +145,13 @@ Article suimeng_chapter_text(std::string_view page) {
 }
 
 void suimeng_introduction(ChannelStep& step, const StepInput& in) {
-  run_article_step(step, introduction_step, in);
+  static constexpr ArticleStep introduction = novel_introduction_step(suimeng_introduction_text);
+  run_article_step(step, introduction, in);
 }
 
 void suimeng_chapter(ChannelStep& step, const StepInput& in) {
-  run_article_step(step, chapter_step, in);
+  static constexpr ArticleStep chapter = novel_chapter_step(suimeng_chapter_text);
+  run_article_step(step, chapter, in);
 }
 
 std::string suimeng_search_entry(std::string_view site_address, std::string_view word, int kind) {

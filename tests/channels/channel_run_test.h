@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -79,6 +80,9 @@ class ChannelRunTest : public testing::Test {
                            view.selected_row(), host_},
         model));
     HeadlessStep& step = *steps.back();
+    step.on_feedback = [this, &step](int label, int value) {
+      if (feedback) feedback(step, label, value);
+    };
     step.follow_up = [this](int category, int follow_mode) {
       EXPECT_EQ(category, category_);
       run(follow_mode, model.current_entry, model.current_display_name);
@@ -109,6 +113,8 @@ class ChannelRunTest : public testing::Test {
   ReaderState reader;
   std::string page_number;
   std::vector<std::unique_ptr<HeadlessStep>> steps;
+  // The window's handler of a step's FeedbackEvent, when a test gives one.
+  std::function<void(HeadlessStep&, int label, int value)> feedback;
   SpeechState state;
   ReadingQueue queue;
   std::unique_ptr<SpeechControl> speech;

@@ -118,9 +118,10 @@ struct CategoryCase {
 const auto ways = {Item::open_in_program, Item::open_alternate, Item::open_in_browser};
 
 const CategoryCase category_cases[] = {
+    // No chat user name is chosen after the site's first step: the password box is closed.
     {0,
      {"聊天站点", nullptr, nullptr, nullptr, nullptr},
-     "EDEE---DDDDDD",
+     "EDEE-D-DDDDDD",
      "查看当前聊天室信息\tShift+Enter",
      "添加当前聊天室至我的收藏\tCtrl+S",
      "客户端",
@@ -860,7 +861,7 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
   }
 }
 
-TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAndEmptiesThePlayQueue) {
+TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {
   ASSERT_TRUE(start());
   choose(6);  // audio books
   set_row("第1集", "‘7’{1}[step8]()http://a.example/play/1.html");
@@ -868,12 +869,6 @@ TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAndEmptiesThePlayQueue) 
   EXPECT_EQ(opened(1), (std::vector<std::string>{"http://a.example/play/1.html"}));
   EXPECT_EQ(globals.items.item_title, "第1集");
   EXPECT_TRUE(taken().empty());
-  // A single episode played from a list empties the play queue.
-  globals.play_queue.lines = {"第2集，‘7’{1}[step8]()http://a.example/play/2.html"};
-  globals.play_queue.current_index = 1;
-  static_cast<ChannelHost&>(*window).empty_play_queue();
-  EXPECT_TRUE(globals.play_queue.lines.empty());
-  EXPECT_EQ(globals.play_queue.current_index, 0);
 }
 
 TEST_F(BrowserTest, ASingleProgrammeOnlyOpensAndTheRecentViewReturnsToRowZero) {

@@ -319,4 +319,47 @@ TEST_F(ListCommandsTest, AStepOnAThreadOfItsOwnTakesNoSlotAndEndsByItsFlag) {
   register_channel(4, before);
 }
 
+// A saved item sets the item texts through its changes, which must run, away from the main
+// list.
+TEST_F(ListCommandsTest, AStepOnAThreadOfItsOwnChangesItsOwnModelOnTheUserInterfaceThread) {
+  open_and_wait(0);
+  const std::vector<std::string> shown = rows();
+  const std::string shown_entry = model.current_entry;
+  std::atomic<bool> done{false}, changed{false}, changed_after_end{true};
+  std::string seen_entry, seen_page;
+  std::thread::id ran_on;
+  ChannelRoutine before = register_channel(4, [&](ChannelStep& step) {
+    changed = step.change_list([&](ListModel& own) {
+      ran_on = std::this_thread::get_id();
+      seen_entry = own.current_entry;
+      own.begin_list_page(step.mode());
+      own.append_list_row("X", "‘4’x", "X");
+      own.current_entry = "‘4’other";
+    });
+    step.store_page("page");
+    step.change_list([&](ListModel& own) { seen_page = own.page_text; });
+    done = true;
+  });
+  commands->start_own_thread(4, 7, "‘4’x");
+  ASSERT_TRUE(ui.pump_until([&] { return done.load(); }));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+  EXPECT_EQ(seen_entry, "‘4’x");
+  EXPECT_EQ(seen_page, "page");
+  EXPECT_EQ(rows(), shown);
+  EXPECT_EQ(model.current_entry, shown_entry);
+
+  done = false;
+  register_channel(4, [&](ChannelStep& step) {
+    while (!step.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    changed_after_end = step.change_list([](ListModel&) {});
+    done = true;
+  });
+  commands->start_own_thread(4, 7, "‘4’x");
+  commands->end_own_threads();
+  ASSERT_TRUE(ui.pump_until([&] { return done.load(); }));
+  EXPECT_FALSE(changed_after_end);
+  register_channel(4, before);
+}
+
 }  // namespace

@@ -479,4 +479,31 @@ TEST_F(ListWindowTest, PlayAllQueuesTheRowsAndThePlayMenuDrivesThePlayers) {
   EXPECT_EQ(boxes.back().text, "正在播放：“B”。");
 }
 
+TEST_F(ListWindowTest, TheForumPagesMusicIsQueuedAndPlayedOnYes) {
+  // The music pieces that a thread page leaves while it asks: the head, then one piece per
+  // player, each beginning with its address.
+  const std::string a = "http://127.0.0.1:1/a.mp3", b = "http://127.0.0.1:1/b.mp3";
+  globals.forum_floor_texts = {"", "<head>", a + "\">x", b + "\">y"};
+  answers.push_back({platform::ui::answer_yes, ""});
+  window->commands().send_feedback_event(6, 0);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "当前页面含有 2 首背景音乐，是否需要播放?");
+  EXPECT_EQ(boxes.back().title, "背景音乐播放");
+  EXPECT_EQ(globals.play_queue.lines,
+            (std::vector<std::string>{"帖子背景音乐（1），‘11’{1}[beijingyinyue]()" + a,
+                                      "帖子背景音乐（2），‘11’{1}[beijingyinyue]()" + b}));
+  EXPECT_EQ(globals.play_queue.current_index, 1);
+  EXPECT_EQ(globals.items.playing_item_line, "‘11’");
+  // The forum's music step ran on the user-interface thread and handed the first file over.
+  EXPECT_EQ(globals.playing_item_title, "帖子背景音乐（1）");
+  EXPECT_EQ(globals.media_url, a);
+  EXPECT_EQ(globals.media_player.url(), a);
+  window->menu_item(MenuId::play_stop).trigger();
+
+  // No leaves the queue as it was.
+  answers.push_back({platform::ui::answer_no, ""});
+  window->commands().send_feedback_event(6, 0);
+  EXPECT_EQ(globals.play_queue.lines.size(), 2u);
+}
+
 }  // namespace

@@ -68,8 +68,10 @@ class XServer {
     if (!have_program("Xvfb")) return {};
     int fds[2];
     if (pipe(fds) != 0) return {};
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen",
-                     "0", "640x480x24"},
+    // -noreset: the server would otherwise reset when its last client leaves (a test that
+    // drops its hot keys), and refuse the connection that comes next while it does.
+    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+                     "-screen", "0", "640x480x24"},
                     {}, true);
     close(fds[1]);
     std::string number;

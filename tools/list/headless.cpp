@@ -129,6 +129,7 @@ bool HeadlessStep::send_feedback_event(int label, int value) {
   if (!flush()) return false;
   events.emplace_back(label, value);
   if (label == feedback_label::unescape) label4_feedback(value, work_text);
+  if (on_feedback) on_feedback(label, value);
   return true;
 }
 

@@ -130,6 +130,8 @@ class HeadlessStep : public ChannelStep {
   bool start_follow_up(int category, int mode) override;
 
   std::vector<std::pair<int, int>> events;  // label, value
+  // Runs after an event is recorded, in the place of the window's handler.
+  std::function<void(int label, int value)> on_feedback;
   std::function<bool(int category, int mode)> follow_up;
   int hand_overs = 0;  // changes handed to the "user-interface thread"
 

@@ -51,18 +51,14 @@ const std::string no_hits =
 class AudioHost : public ReaderHost {
  public:
   using ReaderHost::ReaderHost;
-  void empty_play_queue() override {
-    play_queue.clear();
-    ++queue_emptied;
-  }
+  HostPlayers players() override { return {nullptr, nullptr, &queue}; }
   bool play_in_external_player(std::string_view address) override {
     player_addresses.emplace_back(address);
     return ::play_in_external_player(address);
   }
   std::string& text_of(HostText which) { return host_text(which); }
 
-  std::vector<std::string> play_queue;
-  int queue_emptied = 0;
+  PlayQueue queue;
   std::vector<std::string> player_addresses;
 };
 
@@ -282,7 +278,8 @@ TEST_F(AudioBookTest, AnEpisodeOfTheStoryTellerPlaysFromItsScriptVariables) {
   write_list("Audio", other + "\r\n" + favourite + "\r\n");
   open_woting_work();
   route_woting_play("stream.htm");
-  host.play_queue = {"一，‘7’x"};
+  host.queue.lines = {"一，‘7’x"};
+  host.queue.current_index = 1;
   HeadlessStep& step = open_row(1);
   // "play" becomes "down" in the path only: the host's name keeps it.
   const auto requests = server.requests();
@@ -292,7 +289,8 @@ TEST_F(AudioBookTest, AnEpisodeOfTheStoryTellerPlaysFromItsScriptVariables) {
   EXPECT_EQ(requests.back().target, "/play/flv_down.asp?id=101&num=1");
   EXPECT_EQ(step.events, (Events{{feedback_label::play, 0}}));
   EXPECT_EQ(host.text_of(HostText::media_url), "http://mp3.playpingshu.com/shuihu/001.mp3");
-  EXPECT_TRUE(host.play_queue.empty());
+  EXPECT_TRUE(host.queue.lines.empty());
+  EXPECT_EQ(host.queue.current_index, 0);
   EXPECT_EQ(host.items.item_title, "第002回 王教头私走延安府");
   EXPECT_EQ(host.items.playing_item_line, favourite);
   EXPECT_EQ(host.text_of(HostText::playing_item_title), "第002回 王教头私走延安府_单田芳水浒传");
@@ -415,8 +413,6 @@ TEST_F(AudioBookTest, IntroductionsGoToTheReaderOrToSpeech) {
 
 TEST_F(AudioBookTest, TheStoryTellersSearchWithAndWithoutHits) {
   const std::string query = "/so.asp?keyword=%CB%AE%E4%B0&page=";
-  EXPECT_EQ(woting_search_entry(woting_site, "水浒"),
-            "{1}[]()" + std::string(woting_site) + query + "1");
   server.route(query + "2", FixtureAnswer::ok(woting("search.htm")));
   HeadlessStep& step = run(1, "{1}[]()" + std::string(woting_site) + query + "2", "水浒");
   EXPECT_EQ(step.events, (Events{{feedback_label::focus, 1}}));
@@ -495,8 +491,8 @@ TEST_F(AudioBookTest, ThePostedSitesEpisodesAndTheirPlayAddress) {
 
 TEST_F(AudioBookTest, ThePostedSearchSendsTheWordsBytesAsTyped) {
   choose_site("爱听网", 3);
-  const std::string entry = aiting_search_entry("鬼吹灯");
-  EXPECT_EQ(entry, "{3}[sousuo]()ModuleName=soft&Keyword=鬼吹灯&Field=Title&page=1");
+  // The search box's entry: the word's GBK bytes go into the body unencoded.
+  const std::string entry = "{3}[sousuo]()ModuleName=soft&Keyword=鬼吹灯&Field=Title&page=1";
   server.route("/search.asp", FixtureAnswer::ok(aiting("search.htm")));
   HeadlessStep& step = run(1, entry, "鬼吹灯");
   const RecordedRequest request = server.last_request();
@@ -648,20 +644,22 @@ class AudioBookItemActionTest : public AudioBookTest {
 
 TEST_F(AudioBookItemActionTest, PlayingFromTheRecentViewSelectsItsFirstRowOnBack) {
   choose_site("最近收听", 101);
+  host.queue.lines = {"第003回，" + woting_episode};
   act(channel_mode::open, "http://a.example/1.mp3");
   EXPECT_EQ(model.history.top().selection, 0);
-  EXPECT_EQ(host.queue_emptied, 1);
+  EXPECT_TRUE(host.queue.lines.empty());
 }
 
 TEST_F(AudioBookItemActionTest, AQueueItemKeepsTheQueueAndTheSavedSelection) {
   choose_site("最近收听", 101);
-  host.play_queue = {"第002回，" + woting_episode, "第003回，" + woting_episode};
+  host.queue.lines = {"第002回，" + woting_episode, "第003回，" + woting_episode};
+  host.queue.current_index = 1;
   host.items.playing_item_line =
       "专辑，名，‘7’【我听评书】!@@!#$$#{1}[step3]()http://www.playpingshu.com/book/101.html";
   HeadlessStep& step = act(channel_mode::play_queue_item, "http://a.example/2.mp3");
   EXPECT_EQ(step.events, (Events{{feedback_label::play, 0}}));
-  EXPECT_EQ(host.play_queue.size(), 2u);
-  EXPECT_EQ(host.queue_emptied, 0);
+  EXPECT_EQ(host.queue.lines.size(), 2u);
+  EXPECT_EQ(host.queue.current_index, 1);
   EXPECT_EQ(model.history.top().selection, 4);
   EXPECT_EQ(host.text_of(HostText::media_url), "http://a.example/2.mp3");
   // The title ends at the line's last "，".
@@ -671,6 +669,7 @@ TEST_F(AudioBookItemActionTest, AQueueItemKeepsTheQueueAndTheSavedSelection) {
 }
 
 TEST_F(AudioBookItemActionTest, TheBrowserAndTheDownloadQueueRecordNothing) {
+  host.queue.lines = {"第003回，" + woting_episode};
   act(channel_mode::continuous_reading, "http://a.example/1.mp3");
   EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{"http://a.example/1.mp3"}));
   HeadlessStep& step = act(channel_mode::download, "http://a.example/2.mp3");
@@ -683,7 +682,7 @@ TEST_F(AudioBookItemActionTest, TheBrowserAndTheDownloadQueueRecordNothing) {
   EXPECT_TRUE(host.text_of(HostText::playing_item_title).empty());
   EXPECT_TRUE(host.items.playing_item_line.empty());
   EXPECT_TRUE(lines_of(101).empty());
-  EXPECT_EQ(host.queue_emptied, 0);
+  EXPECT_EQ(host.queue.lines.size(), 1u);
 }
 
 TEST_F(AudioBookItemActionTest, AnAlbumOfAnotherCategoryGoesToItsOwnRecentList) {

@@ -4,12 +4,8 @@
 
 #include "channels/novel/novel_steps.h"
 #include "channels/table/channel_table.h"
-#include "core/encrypted_file.h"
-#include "core/paths.h"
 #include "core/settings.h"
-#include "tests/channels/channel_run_test.h"
-#include "userlists/favourites.h"
-#include "userlists/saved_list_file.h"
+#include "tests/channels/novel/novel_run_test.h"
 
 namespace {
 
@@ -26,51 +22,11 @@ const std::string work = "‘8’#$$#【随梦小说网】!@@!<张三>{1}[step3]
 const std::string search_path =
     "/modules/article/search.php?searchkey=%D0%C7%B3%BD&searchtype=articlename&x=-1&y=-1&page=";
 
-// The view's file of the favourites commands: the novel category, 检索框's site.
-class NovelWindow : public FavouritesWindow {
- public:
-  explicit NovelWindow(const HeadlessHost& host) : host_(host) {}
-  int category() const override { return category::novel; }
-  int site() const override { return host_.value(HostControl::检索框); }
-  std::string site_text() const override { return {}; }
-  void select_site() override {}
-
- private:
-  const HeadlessHost& host_;
-};
-
-// The reader title is the reader's, and deleting a saved row runs the favourites command,
-// as in the main window.
-class NovelHost : public ReaderHost {
- public:
-  NovelHost(ReaderState& reader, ListModel& model) : ReaderHost(reader), model_(model) {}
-  void delete_saved_entry() override {
-    HeadlessHost::delete_saved_entry();
-    NovelWindow window(*this);
-    FavouritesCommands(model_, items, window).delete_saved_entry();
-  }
-
- private:
-  ListModel& model_;
-};
-
-class NovelTest : public ChannelRunTest {
+class NovelTest : public NovelRunTest {
  protected:
-  NovelTest() : ChannelRunTest(category::novel, novel_channel) {}
   void SetUp() override {
-    ChannelRunTest::SetUp();
-    platform::inet::map_host("www.suimeng.com", 80, "127.0.0.1", server.port());
-    write_config_value("hosts", novel_host::suimeng, site);
-    start_speech(host);
-    choose_site("随梦小说网", 1);
-  }
-  HeadlessStep& run(int mode, std::string entry, std::string name = "小说") {
-    return ChannelRunTest::run(mode, std::move(entry), std::move(name));
-  }
-  std::vector<std::string> shown_texts() const {
-    std::vector<std::string> texts;
-    for (const auto& row : view.rows) texts.push_back(row.at(0));
-    return texts;
+    NovelRunTest::SetUp();
+    start_site(novel_host::suimeng, "www.suimeng.com", "随梦小说网", 1);
   }
   // The category menu, then 玄幻魔法 page 1, then the first work's chapters.
   void open_book() {
@@ -80,18 +36,6 @@ class NovelTest : public ChannelRunTest {
     open_row(0);
     open_row(0);
   }
-  void write_list(std::string_view word, std::string_view text) {
-    ASSERT_TRUE(
-        rewrite_encrypted_text(ensure_program_path("\\userdata\\" + std::string(word) + ".dat"),
-                               data_password(word), text));
-  }
-  std::vector<std::string> lines_of(int which) {
-    const std::optional<ListFile> file =
-        which == 100 ? favourites_file(category::novel) : recent_file(category::novel);
-    return file ? read_list_lines(*file) : std::vector<std::string>{};
-  }
-
-  NovelHost host{reader, model};
 };
 
 TEST_F(NovelTest, TheCategoryMenuOffersTheSearchKindsAndTheCategories) {
@@ -398,18 +342,8 @@ TEST_F(NovelTest, SearchResultsWithAndWithoutHits) {
 }
 
 TEST_F(NovelTest, OtherSitesPageJumpRowsLandOnTheEqualsRule) {
-  model.last_list_link = "‘8’{10}[step4]()http://other.example/s.php?k=x&page=2";
-  page_number = "5";
-  bool followed = false;
-  steps.push_back(std::make_unique<HeadlessStep>(
-      ChannelStep::Start{1, "{1}[step6]()fanyezhuanyong", "#翻页专用#", "", page_number, -1, &host},
-      model));
-  steps.back()->follow_up = [&](int category, int mode) {
-    followed = category == category::novel && mode == 1;
-    return true;
-  };
-  novel_channel(*steps.back());
-  EXPECT_TRUE(followed);
+  EXPECT_TRUE(jump_from("‘8’{10}[step4]()http://other.example/s.php?k=x&page=2",
+                        "{1}[step6]()fanyezhuanyong", "5"));
   EXPECT_EQ(model.current_entry, "‘8’{10}[step4]()http://other.example/s.php?k=x&page=5");
 }
 

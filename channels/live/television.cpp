@@ -1,0 +1,75 @@
+// The television branch (site 1): the groups and channels of "\appdata\television.dat",
+// the channel search and watching a channel in the video window.
+#include "channels/frame/channel_step.h"
+#include "channels/live/live_steps.h"
+#include "core/list_entry.h"
+
+namespace {
+
+constexpr std::string_view channel_entry = "‘3’$111$【电视频道】!@@!{1}[step4]()";
+
+std::string television_file() {
+  return read_station_file("\\appdata\\television.dat", "Television");
+}
+
+using enum ListMenuItem;
+constexpr MenuCaption channel_captions[] = {{ctrl_enter, "定时开启当前平道(&T)"},
+                                            {ctrl_shift_enter, "将当前平道设为一键登录(&K)"}};
+constexpr MenuShown channel_shown[] = {
+    {add_to_favourites, true}, {ctrl_enter, true}, {ctrl_shift_enter, true}};
+constexpr MenuShown search_shown[] = {{ctrl_enter, true}, {ctrl_shift_enter, true}};
+
+constexpr ListStep channel_list{
+    .verb = "观看",
+    .captions = channel_captions,
+    .menu_after = channel_shown,
+    .no_rows_is_empty = false,
+};
+
+std::string search_source(const StepInput&) {
+  return television_file();
+}
+
+Rows search_rows(std::string_view file_text, const StepInput& in) {
+  return station_search_rows(file_text, entry_url(in.entry), channel_entry);
+}
+
+}  // namespace
+
+constinit const ListStep tv_channel_search{
+    .verb = "观看",
+    .captions = channel_captions,
+    .menu_after = search_shown,
+    .source = search_source,
+    .parse = search_rows,
+    .message = no_station_found,
+    .found_focus = Focus::main_list,
+    .empty_focus = Focus::search_box,
+    .ending = Ending::mode2_only,
+};
+
+void tv_group_list(ChannelStep& step, const StepInput&) {
+  // The guide and the sports schedule come first; the list shows the second as "赛事直播".
+  show_group_list(step, 160, television_file(), "$111${1}[step2]()",
+                  {{"节目预告", "$111${1}[step11]()"}, {"赛事动态", "{1}[step21]()", "赛事直播"}});
+}
+
+void tv_channel_list(ChannelStep& step, const StepInput& in) {
+  // Group k is row k + 1 and side entry k + 1: the row's number is the side entry's.
+  const std::optional<std::string> piece = chosen_side_entry(step, in.mode, 0);
+  if (!piece) return;
+  CutPage page;
+  page.rows = station_rows(*piece, channel_entry);
+  show_page(step, channel_list, page);
+}
+
+void tv_watch(ChannelStep& step, const StepInput& in) {
+  if (ChannelHost* host = step.host()) {
+    const std::string url = entry_url(in.entry);
+    if (!step.change_list([&](ListModel&) {
+          host->show_video_window(in.display_name + "_在线观看 - Tessarin", url);
+        }))
+      return;
+  }
+  record_watched_item(step, in);
+}

@@ -1,0 +1,38 @@
+// What the portals' steps share.
+#include "channels/frame/cut.h"
+#include "channels/news/news_steps.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+Row news_article_row(std::string_view portal, std::string title, std::string_view time,
+                     std::string_view url) {
+  return {std::move(title),
+          "‘4’!@@!【" + std::string(portal) + "】<" + std::string(time) + ">{2}[step8]()" +
+              std::string(url),
+          {},
+          {std::string(time)}};
+}
+
+std::string page_title(std::string_view page, std::string_view end) {
+  const int first = text_find(page, "<title>") + 7;
+  return cut_span(page, first, text_find(page, end, first));
+}
+
+std::string host_marker(std::string_view key, std::string_view tail) {
+  const std::string value = read_config_value("hosts", key);
+  return value.empty() ? std::string() : value + std::string(tail);
+}
+
+Fetch utf8_entry_fetch(const StepInput& in) {
+  Fetch fetch = entry_fetch(in);
+  fetch.charset = Charset::utf8;
+  return fetch;
+}
+
+std::optional<std::string> body_between(std::string_view page, std::string_view open,
+                                        std::string_view close) {
+  const int first = text_find(page, open);
+  if (first < 0) return std::nullopt;
+  const int from = first + static_cast<int>(open.size());
+  return cut_span(page, from, text_find(page, close, from));
+}

@@ -1,0 +1,96 @@
+#pragma once
+// A run of the novel channel as the main window runs it: the reader's title, the favourites
+// commands behind deleting a saved row, and the novel lists in the program folder.
+#include "channels/novel/novel_channel.h"
+#include "core/encrypted_file.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "tests/channels/channel_run_test.h"
+#include "userlists/favourites.h"
+#include "userlists/saved_list_file.h"
+
+// The view's file of the favourites commands: the novel category, 检索框's site.
+class NovelWindow : public FavouritesWindow {
+ public:
+  explicit NovelWindow(const HeadlessHost& host) : host_(host) {}
+  int category() const override { return category::novel; }
+  int site() const override { return host_.value(HostControl::检索框); }
+  std::string site_text() const override { return {}; }
+  void select_site() override {}
+
+ private:
+  const HeadlessHost& host_;
+};
+
+// The reader title is the reader's, and deleting a saved row runs the favourites command,
+// as in the main window.
+class NovelHost : public ReaderHost {
+ public:
+  NovelHost(ReaderState& reader, ListModel& model) : ReaderHost(reader), model_(model) {}
+  void delete_saved_entry() override {
+    HeadlessHost::delete_saved_entry();
+    NovelWindow window(*this);
+    FavouritesCommands(model_, items, window).delete_saved_entry();
+  }
+
+ private:
+  ListModel& model_;
+};
+
+class NovelRunTest : public ChannelRunTest {
+ protected:
+  NovelRunTest() : ChannelRunTest(category::novel, novel_channel) {}
+  // The site's host setting, its host name mapped to the fixture server, and the site
+  // chosen in 检索框.
+  void start_site(std::string_view host_key, std::string_view host_name, std::string_view site_name,
+                  int site) {
+    platform::inet::map_host(host_name, 80, "127.0.0.1", server.port());
+    write_config_value("hosts", host_key, "http://" + std::string(host_name));
+    start_speech(host);
+    choose_site(site_name, site);
+  }
+  HeadlessStep& run(int mode, std::string entry, std::string name = "小说") {
+    return ChannelRunTest::run(mode, std::move(entry), std::move(name));
+  }
+  std::vector<std::string> shown_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& row : view.rows) texts.push_back(row.at(0));
+    return texts;
+  }
+  std::vector<std::string> entries() const { return model.row_entries(); }
+  void write_list(std::string_view word, std::string_view text) {
+    ASSERT_TRUE(
+        rewrite_encrypted_text(ensure_program_path("\\userdata\\" + std::string(word) + ".dat"),
+                               data_password(word), text));
+  }
+  std::vector<std::string> lines_of(int which) {
+    const std::optional<ListFile> file =
+        which == 100 ? favourites_file(category::novel) : recent_file(category::novel);
+    return file ? read_list_lines(*file) : std::vector<std::string>{};
+  }
+  // A page-jump row opened over the list of list_link, with the follow-up run left out:
+  // whether the channel was to run again with mode 1 (on model.current_entry).
+  bool jump_from(std::string list_link, std::string jump_entry, std::string page) {
+    model.last_list_link = std::move(list_link);
+    page_number = std::move(page);
+    bool followed = false;
+    steps.push_back(std::make_unique<HeadlessStep>(
+        ChannelStep::Start{1, std::move(jump_entry), "#翻页专用#", "", page_number, -1, &host},
+        model));
+    steps.back()->follow_up = [&](int category, int mode) {
+      followed = category == category::novel && mode == 1;
+      return true;
+    };
+    novel_channel(*steps.back());
+    return followed;
+  }
+  // The one box shown since the last check, and none after it.
+  std::string box_text() {
+    if (host.boxes.size() != 1) return "boxes: " + std::to_string(host.boxes.size());
+    const std::string text(host.boxes[0].text);
+    host.boxes.clear();
+    return text;
+  }
+
+  NovelHost host{reader, model};
+};
