@@ -548,8 +548,8 @@ TEST_F(SearchEntries, AWordSpellingAStepLabelOfTheSiteLosesIt) {
   const std::string entry = *build_search(form(category::novel, 1, "zuopinjianjie", 1)).entry;
   EXPECT_FALSE(entry.find("zuopinjianjie") != std::string::npos) << entry;
   EXPECT_EQ(without_step_labels("zuopinjianjie传", category::novel, 1), "传");
-  // Other sites keep the word.
-  EXPECT_EQ(without_step_labels("zuopinjianjie", category::novel, 3), "zuopinjianjie");
+  // A site without that step keeps the word (the closed site 4 has none).
+  EXPECT_EQ(without_step_labels("zuopinjianjie", category::novel, 4), "zuopinjianjie");
 }
 
 TEST(SearchHistoryText, SplitsJoinsAndKeepsTheNewestTen) {
