@@ -77,21 +77,8 @@ class AudioBookTest : public ChannelRunTest {
   HeadlessStep& run(int mode, std::string entry, std::string name = "作品") {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
   }
-  std::vector<std::string> shown_texts() const {
-    std::vector<std::string> texts;
-    for (const auto& row : view.rows) texts.push_back(row.at(0));
-    return texts;
-  }
-  std::vector<std::string> entries() const { return model.row_entries(); }
-  void write_list(std::string_view word, std::string_view text) {
-    ASSERT_TRUE(
-        rewrite_encrypted_text(ensure_program_path("\\userdata\\" + std::string(word) + ".dat"),
-                               data_password(word), text));
-  }
-  std::vector<std::string> lines_of(int which, int category = category::audio_book) {
-    const std::optional<ListFile> file =
-        which == 100 ? favourites_file(category) : recent_file(category);
-    return file ? read_list_lines(*file) : std::vector<std::string>{};
+  std::vector<std::string> lines_of(int which, int category = category::audio_book) const {
+    return saved_lines(category, which);
   }
   // The category menu of 我听评书, its first category's works, then 水浒传's episodes.
   void open_woting_work() {
