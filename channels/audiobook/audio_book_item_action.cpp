@@ -12,7 +12,6 @@
 #include "userlists/list_rows.h"
 #include "userlists/positions.h"
 #include "userlists/recent_lists.h"
-#include "userlists/user_lists.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ void record_heard(ChannelStep& step, ChannelHost& host, int kind) {
 bool start_playback(ChannelStep& step, ChannelHost& host, std::string_view item, bool single_item) {
   if (!step.change_list([&](ListModel&) {
         // A single item played from a list ends the queue, so that playback stops after it.
-        if (PlayQueue* queue = host.players().queue; single_item && queue) {
+        if (PlayQueue* queue = host.play_queue(); single_item && queue) {
           queue->lines.clear();
           queue->current_index = 0;
         }
@@ -85,9 +84,10 @@ void audio_book_item_action(ChannelStep& step, int mode, std::string_view item) 
       step.change_list([&](ListModel&) { host->open_address_in_browser(item); });
       break;
     case channel_mode::download:
-      if (!step.change_list([&](ListModel&) { host->host_text(HostText::download_url) = item; }))
-        return;
-      download_queue_start_item(item);
+      step.change_list([&](ListModel&) {
+        host->host_text(HostText::download_url) = item;
+        host->download_queue_start_item(item);
+      });
       break;
     case channel_mode::play_queue_item:
       // The current item line is the album's, set by whoever filled the play queue.

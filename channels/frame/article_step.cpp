@@ -72,6 +72,10 @@ void item_not_found(ChannelStep& step, int mode, std::string_view question, int 
     step.send_feedback_event(feedback_label::queue_failed, mode);
     return;
   }
+  offer_in_browser(step, question);
+}
+
+void offer_in_browser(ChannelStep& step, std::string_view question) {
   ChannelHost* host = step.host();
   if (!host) return;
   HostBox box;

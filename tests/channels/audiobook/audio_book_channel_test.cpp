@@ -20,6 +20,7 @@
 #include "tests/support/dialog_answers.h"
 #include "userlists/saved_list_file.h"
 #include "userlists/transfer_queues.h"
+#include "userlists/user_lists.h"
 
 namespace {
 
@@ -50,15 +51,19 @@ const std::string no_hits =
 // real one, started with its argument vector.
 class AudioHost : public ReaderHost {
  public:
-  using ReaderHost::ReaderHost;
-  HostPlayers players() override { return {nullptr, nullptr, &queue}; }
+  explicit AudioHost(ReaderState& reader) : ReaderHost(reader) { queue = &queued; }
+  // The download queue of the program, where there is one.
+  void download_queue_start_item(std::string_view address) override {
+    ReaderHost::download_queue_start_item(address);
+    ::download_queue_start_item(address);
+  }
   bool play_in_external_player(std::string_view address) override {
     player_addresses.emplace_back(address);
     return ::play_in_external_player(address);
   }
   std::string& text_of(HostText which) { return host_text(which); }
 
-  PlayQueue queue;
+  PlayQueue queued;
   std::vector<std::string> player_addresses;
 };
 
@@ -265,8 +270,8 @@ TEST_F(AudioBookTest, AnEpisodeOfTheStoryTellerPlaysFromItsScriptVariables) {
   write_list("Audio", other + "\r\n" + favourite + "\r\n");
   open_woting_work();
   route_woting_play("stream.htm");
-  host.queue.lines = {"一，‘7’x"};
-  host.queue.current_index = 1;
+  host.queued.lines = {"一，‘7’x"};
+  host.queued.current_index = 1;
   HeadlessStep& step = open_row(1);
   // "play" becomes "down" in the path only: the host's name keeps it.
   const auto requests = server.requests();
@@ -276,8 +281,8 @@ TEST_F(AudioBookTest, AnEpisodeOfTheStoryTellerPlaysFromItsScriptVariables) {
   EXPECT_EQ(requests.back().target, "/play/flv_down.asp?id=101&num=1");
   EXPECT_EQ(step.events, (Events{{feedback_label::play, 0}}));
   EXPECT_EQ(host.text_of(HostText::media_url), "http://mp3.playpingshu.com/shuihu/001.mp3");
-  EXPECT_TRUE(host.queue.lines.empty());
-  EXPECT_EQ(host.queue.current_index, 0);
+  EXPECT_TRUE(host.queued.lines.empty());
+  EXPECT_EQ(host.queued.current_index, 0);
   EXPECT_EQ(host.items.item_title, "第002回 王教头私走延安府");
   EXPECT_EQ(host.items.playing_item_line, favourite);
   EXPECT_EQ(host.text_of(HostText::playing_item_title), "第002回 王教头私走延安府_单田芳水浒传");
@@ -631,22 +636,22 @@ class AudioBookItemActionTest : public AudioBookTest {
 
 TEST_F(AudioBookItemActionTest, PlayingFromTheRecentViewSelectsItsFirstRowOnBack) {
   choose_site("最近收听", 101);
-  host.queue.lines = {"第003回，" + woting_episode};
+  host.queued.lines = {"第003回，" + woting_episode};
   act(channel_mode::open, "http://a.example/1.mp3");
   EXPECT_EQ(model.history.top().selection, 0);
-  EXPECT_TRUE(host.queue.lines.empty());
+  EXPECT_TRUE(host.queued.lines.empty());
 }
 
 TEST_F(AudioBookItemActionTest, AQueueItemKeepsTheQueueAndTheSavedSelection) {
   choose_site("最近收听", 101);
-  host.queue.lines = {"第002回，" + woting_episode, "第003回，" + woting_episode};
-  host.queue.current_index = 1;
+  host.queued.lines = {"第002回，" + woting_episode, "第003回，" + woting_episode};
+  host.queued.current_index = 1;
   host.items.playing_item_line =
       "专辑，名，‘7’【我听评书】!@@!#$$#{1}[step3]()http://www.playpingshu.com/book/101.html";
   HeadlessStep& step = act(channel_mode::play_queue_item, "http://a.example/2.mp3");
   EXPECT_EQ(step.events, (Events{{feedback_label::play, 0}}));
-  EXPECT_EQ(host.queue.lines.size(), 2u);
-  EXPECT_EQ(host.queue.current_index, 1);
+  EXPECT_EQ(host.queued.lines.size(), 2u);
+  EXPECT_EQ(host.queued.current_index, 1);
   EXPECT_EQ(model.history.top().selection, 4);
   EXPECT_EQ(host.text_of(HostText::media_url), "http://a.example/2.mp3");
   // The title ends at the line's last "，".
@@ -656,12 +661,13 @@ TEST_F(AudioBookItemActionTest, AQueueItemKeepsTheQueueAndTheSavedSelection) {
 }
 
 TEST_F(AudioBookItemActionTest, TheBrowserAndTheDownloadQueueRecordNothing) {
-  host.queue.lines = {"第003回，" + woting_episode};
+  host.queued.lines = {"第003回，" + woting_episode};
   act(channel_mode::continuous_reading, "http://a.example/1.mp3");
   EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{"http://a.example/1.mp3"}));
   HeadlessStep& step = act(channel_mode::download, "http://a.example/2.mp3");
   EXPECT_TRUE(step.events.empty());
   EXPECT_EQ(host.text_of(HostText::download_url), "http://a.example/2.mp3");
+  EXPECT_EQ(host.download_starts, (std::vector<std::string>{"http://a.example/2.mp3"}));
   for (int mode :
        {channel_mode::context_variant, channel_mode::save_own_file, channel_mode::append_to_file})
     EXPECT_TRUE(act(mode, "http://a.example/3.mp3").events.empty());
@@ -669,7 +675,7 @@ TEST_F(AudioBookItemActionTest, TheBrowserAndTheDownloadQueueRecordNothing) {
   EXPECT_TRUE(host.text_of(HostText::playing_item_title).empty());
   EXPECT_TRUE(host.items.playing_item_line.empty());
   EXPECT_TRUE(lines_of(101).empty());
-  EXPECT_EQ(host.queue.lines.size(), 1u);
+  EXPECT_EQ(host.queued.lines.size(), 1u);
 }
 
 TEST_F(AudioBookItemActionTest, AnAlbumOfAnotherCategoryGoesToItsOwnRecentList) {
