@@ -240,6 +240,12 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::vector<std::string> pick_files(std::string_view title, std::string_view filter,
                                       std::string_view folder) override;
   std::string pick_folder(std::string_view title, std::string_view folder) override;
+  int quote_timer_period() const override;
+  void set_quote_timer_period(int ms) override;
+  void speak_stock_list(int list) override;
+  void voice_library_settings() override;
+  bool daily_weather_checked() const override;
+  void settings_menu_daily_weather_selected() override;
 
   // Runs a favourites command on the selected row of the current view.
   void favourites(void (FavouritesCommands::*command)());

@@ -207,6 +207,20 @@ class ChannelHost {
     return {};
   }
 
+  // The main window's services that the weather and stock sites drive; without a window
+  // they do nothing. The period of the timer "时钟4" of live stock quotes in ms (0: it is
+  // stopped), and setting it.
+  virtual int quote_timer_period() const { return 0; }
+  virtual void set_quote_timer_period(int /*ms*/) {}
+  // speak_stock_list1 (list 1) or speak_stock_list2 (list 2): the list's quotes spoken once.
+  virtual void speak_stock_list(int /*list*/) {}
+  // settings_menu_voice_library_selected: the voice settings window.
+  virtual void voice_library_settings() {}
+  // The check mark of "每天首次启动程序显示默认地区天气(&R)", and the menu command that
+  // turns it on and stores it.
+  virtual bool daily_weather_checked() const { return false; }
+  virtual void settings_menu_daily_weather_selected() {}
+
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }
 };
