@@ -9,6 +9,7 @@
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "mainwindow/alternate_actions.h"
 #include "mainwindow/announcements.h"
 #include "mainwindow/cabin_menu.h"
 #include "mainwindow/categories.h"
@@ -1266,6 +1267,11 @@ void MainWindow::delete_saved_entry() {
 }
 
 void MainWindow::open_in_browser_selected() {
+  // An episode's page, with its album's listening position, as the list command has it.
+  if (category() == category::audio_book) {
+    list_menu_open_in_browser_selected(*this);
+    return;
+  }
   g_.items.item_title = g_.list.current_display_name;
   g_.item_entry = g_.list.current_entry;
   play_cue("\\sound\\click.wav");

@@ -1,20 +1,80 @@
 #include "channels/audiobook/audio_book_channel.h"
 
+#include "channels/audiobook/audio_book_item_action.h"
+#include "channels/audiobook/audio_book_steps.h"
+#include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
+#include "core/item_state.h"
+#include "core/list_model.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "output/speech_control.h"
+#include "userlists/list_rows.h"
+#include "userlists/positions.h"
+
 namespace {
 
-// Not built yet: the channel's own issue gives each site its host key and its steps.
-// Until then every entry finds its site and no step, and runs nothing.
+// Mode 4 hands an item to the browser: only 5 and 6 are queue modes here.
+constexpr int last_direct_mode = channel_mode::continuous_reading;
+
+HostBox dropped_question(std::string_view text) {
+  return {.text = text,
+          .title = "询问：",
+          .icon = HostBox::Icon::question,
+          .buttons = HostBox::Buttons::yes_no,
+          .owned = false};
+}
+
+void pingshuba_dropped(ChannelStep& step, const StepInput& in) {
+  closed_site_question(
+      step, in, dropped_question("Tessarin已放弃对“评书吧”站点的支持，是否需要删除当前项目。"),
+      last_direct_mode);
+}
+
+void site_115_dropped(ChannelStep& step, const StepInput& in) {
+  closed_site_question(
+      step, in, dropped_question("Tessarin已放弃对“115评书网”站点的支持，是否需要删除当前项目。"),
+      last_direct_mode);
+}
+
+// 我听评书, its labels in the order they are tested.
+constexpr StepDef woting_steps[] = {
+    {.label = "[step1]", .run = audio_book_site_menu},
+    {.label = "[step2]", .list = &woting_works_list},
+    {.label = "[step5](", .run = woting_page_jump_by_underscore},
+    {.label = "[zuopinjianjie]", .run = woting_introduction},
+    {.label = "[step3]", .list = &woting_episode_list},
+    {.label = "[step8]", .run = woting_play},
+    {.label = "so.asp?", .list = &woting_search_results},
+    {.label = "[step6]", .run = page_jump_by_equals},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
+// 爱听网.
+constexpr StepDef aiting_steps[] = {
+    {.label = "[step1]", .run = audio_book_site_menu},
+    {.label = "[step2]", .list = &aiting_works_list},
+    {.label = "[zuopinjianjie]", .run = aiting_introduction},
+    {.label = "[step3]", .list = &aiting_episode_list},
+    {.label = "[step8]", .run = aiting_play},
+    {.label = "[sousuo]", .list = &aiting_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
+// Any step of a dropped site: its head holds the site mark.
+constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped}};
+constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
+
+// Sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"喜马拉雅", 8, "{8}", "", {}},
     {"听中国", 5, "{5}", "", {}},
-    {"我听评书", 1, "{1}", "", {}},
+    {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
     {"百度乐播", 7, "{7}", "", {}},
     {"有声下吧", 6, "{6}", "", {}},
-    {"爱听网", 3, "{3}", "", {}},
+    {"爱听网", 3, "{3}", audio_book_host::aiting, aiting_steps},
     {"我的收藏", 100, "{100}[", "", {}},
     {"最近收听", 101, "{101}[", "", {}},
-    {"", 2, "{2}", "", {}},
-    {"", 4, "{4}", "", {}},
+    {"", 2, "{2}", "", pingshuba_steps},
+    {"", 4, "{4}", "", site_115_steps},
 };
 
 // The order in which the site marks are tested.
@@ -26,4 +86,56 @@ constinit const ChannelDef audio_book_channel_def{category::audio_book, sites, d
 
 void audio_book_channel(ChannelStep& step) {
   run_channel(audio_book_channel_def, step);
+}
+
+void select_last_heard_episode(ListModel& model) {
+  ModelRows rows(model);
+  ListPlace place{model.current_entry, model.last_list_link, rows};
+  audio_bookmark(ItemState{}, place, 2);
+}
+
+void audio_book_site_menu(ChannelStep& step, const StepInput& in) {
+  if (ChannelHost* host = step.host())
+    for (HostControl c : {HostControl::超级列表框2, HostControl::搜索站点, HostControl::标签5,
+                          HostControl::筛选框, HostControl::标签6})
+      host->set_enabled(c, false);
+  show_menu_items(step, audio_book_menu::all_hidden);
+  show_static_menu_page(step, in, "‘7’{" + std::to_string(in.site) + "}[step2]()");
+}
+
+void audio_book_home_page(ChannelStep& step, const StepInput& in) {
+  if (ChannelHost* host = step.host())
+    step.change_list([&](ListModel&) { host->open_address_in_browser(in.host + "/"); });
+}
+
+void audio_book_introduction_action(ChannelStep& step, int mode, std::string& text) {
+  text_item_action(step, mode, text);
+}
+
+bool telecom_line_off() {
+  return read_config_value("settings", "AP") == "0";
+}
+
+void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve) {
+  ChannelHost* host = step.host();
+  const bool taken = step.change_list([&](ListModel& model) {
+    if (host) {
+      // The episode's title, and its argument as the row index the recent list keeps.
+      host->item_state().item_title = in.display_name;
+      const int open = text_find(in.entry, "(");
+      host->item_state().item_row_text =
+          cut_span(in.entry, open + 1, open < 0 ? -1 : text_find(in.entry, ")", open + 1));
+    }
+    model.main_list_item_changed();
+  });
+  if (!taken) return;
+  const std::optional<Resolved> found = resolve(step, in);
+  if (!found) return;
+  if (!step.change_list([&](ListModel& model) { model.page_text = found->page_text; })) return;
+  if (!found->address.empty()) {
+    audio_book_item_action(step, in.mode, found->address);
+    return;
+  }
+  item_not_found(step, in.mode, "解析当前章节地址失败。\r\n是否需要使用浏览器播放？",
+                 last_direct_mode);
 }

@@ -58,14 +58,21 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
     return;
   }
   if (!def.failure_notice.empty()) {
-    if (host) host->message_box({.text = def.failure_notice, .title = notice_title});
+    if (host && def.plain_notice)
+      host->message_box({.text = def.failure_notice, .icon = HostBox::Icon::none, .owned = false});
+    else if (host)
+      host->message_box({.text = def.failure_notice, .title = notice_title});
     return;
   }
-  if (in.mode > channel_mode::context_variant) {
-    step.send_feedback_event(feedback_label::queue_failed, in.mode);
+  item_not_found(step, in.mode, def.failure_question);
+}
+
+void item_not_found(ChannelStep& step, int mode, std::string_view question, int batch_above) {
+  if (mode > batch_above) {
+    step.send_feedback_event(feedback_label::queue_failed, mode);
     return;
   }
-  offer_in_browser(step, def.failure_question);
+  offer_in_browser(step, question);
 }
 
 void offer_in_browser(ChannelStep& step, std::string_view question) {

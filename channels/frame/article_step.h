@@ -41,8 +41,11 @@ struct ArticleStep {
   void (*tidy)(std::string& text, const StepInput&) = nullptr;
   bool colon_to_full_width = false;  // ":" in the title becomes "："
   std::string_view failure_question = "获取项目正文失败。\r\n是否需要使用浏览器查看？";
-  // Instead of the question and the queue's failure: this message in every mode.
+  // Instead of the question and the queue's failure: this message in every mode, in a
+  // warning box of the main window titled notice_title, or in a plain box of no window
+  // (no icon, no title) when plain_notice.
   std::string_view failure_notice = {};
+  bool plain_notice = false;
   // The channel's item action, given the step's mode and the plain text.
   void (*action)(ChannelStep& step, int mode, std::string& text) = nullptr;
 };
@@ -53,3 +56,8 @@ void offer_in_browser(ChannelStep& step, std::string_view question);
 
 // Runs the article step; returns at once, changing nothing more, when the step is ended.
 void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput& in);
+
+// A leaf step that found nothing to hand on: in the queue modes (above batch_above: 3, or 4
+// where mode 4 is not a queue's) the queue is told of its failed item ("标签7"); otherwise
+// the question (Yes/No, No the default) offers the row's page in the browser.
+void item_not_found(ChannelStep& step, int mode, std::string_view question, int batch_above = 3);

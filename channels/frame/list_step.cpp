@@ -58,6 +58,12 @@ Fetch entry_fetch(const StepInput& in) {
   return fetch;
 }
 
+Fetch host_path_fetch(const StepInput& in) {
+  Fetch fetch = entry_fetch(in);
+  if (fetch.url.starts_with("/")) fetch.url = in.host + fetch.url;
+  return fetch;
+}
+
 Fetch utf8_entry_fetch(const StepInput& in) {
   Fetch fetch = entry_fetch(in);
   fetch.charset = Charset::utf8;
@@ -189,8 +195,9 @@ void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_v
   });
 }
 
-void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question) {
-  if (in.mode > channel_mode::context_variant) {
+void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question,
+                          int batch_above) {
+  if (in.mode > batch_above) {
     step.send_feedback_event(feedback_label::queue_failed, in.mode);
     return;
   }

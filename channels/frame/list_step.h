@@ -124,6 +124,9 @@ struct CutPage {
 
 // The fetch of most steps: entry_url of the entry, a GET read as GBK.
 Fetch entry_fetch(const StepInput& in);
+// The same for lists whose entries carry the site's paths: the host setting goes before an
+// address that begins with "/".
+Fetch host_path_fetch(const StepInput& in);
 // The same, read as UTF-8.
 Fetch utf8_entry_fetch(const StepInput& in);
 // Runs the list step: its page from the fetch, the source or the page text on show, cut,
@@ -153,7 +156,9 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items);
 // (show_static_menu), entered from the row the step was started with.
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key);
 
-// A step of a site that has closed. In the queue modes (above 3) the queue is told of its
-// failed item ("标签7"), so that no question stalls it; otherwise the question is asked and
-// Yes deletes the row, with its saved line, from the favourites or recent view on show.
-void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question);
+// A step of a site that has closed. In the queue modes (above batch_above: 3, or 4 where
+// mode 4 is not a queue's) the queue is told of its failed item ("标签7"), so that no
+// question stalls it; otherwise the question is asked and Yes deletes the row, with its
+// saved line, from the favourites or recent view on show.
+void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question,
+                          int batch_above = 3);

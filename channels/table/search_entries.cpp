@@ -205,7 +205,7 @@ constexpr SearchRow video_rows[] = {
 };
 
 constexpr SearchRow audio_book_rows[] = {
-    {.site = 1, .pattern = "{1}[]()`A`/so.asp?keyword=`KG`&page=1", .host = "audiobook1"},
+    {.site = 1, .pattern = "{1}[]()`A`/so.asp?keyword=`KG`&page=1", .host = "audiobook_woting"},
     {.site = 3, .pattern = "{3}[sousuo]()ModuleName=soft&Keyword=`Q`&Field=Title&page=1"},
     {.site = 5,
      .pattern = "{5}[]()`A`/search1.asp?mainlei=`M`&lei=`L`&keyword=`KG`",

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
@@ -20,6 +21,7 @@
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
+#include "userlists/saved_list_file.h"
 
 // A fixture page of tests/fixtures/<folder>/<site>/, in the bytes the site sends.
 inline std::string channel_fixture(std::string_view folder, std::string_view site,
@@ -104,6 +106,25 @@ class ChannelRunTest : public testing::Test {
     return run(2, element.entry, element.display_name);
   }
   std::vector<std::string> names() const { return model.row_names(); }
+  std::vector<std::string> entries() const { return model.row_entries(); }
+  // The text each row shows in its first column.
+  std::vector<std::string> shown_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& row : view.rows) texts.push_back(row.at(0));
+    return texts;
+  }
+  // A saved list of "\userdata\" by its kind word, and the lines of a category's favourites
+  // (100) or recent list.
+  void write_list(std::string_view word, std::string_view text) {
+    ASSERT_TRUE(
+        rewrite_encrypted_text(ensure_program_path("\\userdata\\" + std::string(word) + ".dat"),
+                               data_password(word), text));
+  }
+  std::vector<std::string> saved_lines(int category, int which) const {
+    const std::optional<ListFile> file =
+        which == 100 ? favourites_file(category) : recent_file(category);
+    return file ? read_list_lines(*file) : std::vector<std::string>{};
+  }
   bool shown(ListMenuItem item) const { return host_->menu[static_cast<size_t>(item)].shown; }
   std::vector<std::string> box_texts() const {
     std::vector<std::string> texts;

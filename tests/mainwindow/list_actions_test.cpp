@@ -861,6 +861,16 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
   }
 }
 
+TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {
+  ASSERT_TRUE(start());
+  choose(6);  // audio books
+  set_row("第1集", "‘7’{1}[step8]()http://a.example/play/1.html");
+  static_cast<ChannelHost&>(*window).open_in_browser_selected();
+  EXPECT_EQ(opened(1), (std::vector<std::string>{"http://a.example/play/1.html"}));
+  EXPECT_EQ(globals.items.item_title, "第1集");
+  EXPECT_TRUE(taken().empty());
+}
+
 TEST_F(BrowserTest, ASingleProgrammeOnlyOpensAndTheRecentViewReturnsToRowZero) {
   rows = {{"集一", "{8}[step4](3)http://a.example/1", "集一"}};
   ASSERT_TRUE(start());

@@ -46,7 +46,7 @@ class SearchEntries : public testing::Test {
                             "music6_search",
                             "music7_search",
                             video_host::portal.data(),  // the portal the channel reads
-                            "audiobook1",
+                            "audiobook_woting",
                             "audiobook5",
                             "audiobook6",
                             "audiobook7",

@@ -53,11 +53,6 @@ class ForumTest : public ChannelRunTest {
   HeadlessStep& run(int mode, std::string entry, std::string name = "晴砚论坛") {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
   }
-  Strings shown_texts() const {
-    Strings texts;
-    for (const auto& row : view.rows) texts.push_back(row.at(0));
-    return texts;
-  }
   Strings array(RowArray which) { return host.row_array(which); }
   // The main menu, the sections, then the section 综合交流 page 1.
   void open_section() {
@@ -70,16 +65,7 @@ class ForumTest : public ChannelRunTest {
     server.route(thread_path + "1", FixtureAnswer::ok(fixture(page)));
     run(1, thread_row, "欢迎新朋友");
   }
-  void write_list(std::string_view word, std::string_view text) {
-    ASSERT_TRUE(
-        rewrite_encrypted_text(ensure_program_path("\\userdata\\" + std::string(word) + ".dat"),
-                               data_password(word), text));
-  }
-  Strings lines_of(int which) {
-    const std::optional<ListFile> file =
-        which == 100 ? favourites_file(category::forum) : recent_file(category::forum);
-    return file ? read_list_lines(*file) : Strings{};
-  }
+  Strings lines_of(int which) const { return saved_lines(category::forum, which); }
   bool no_item_shown(std::initializer_list<ListMenuItem> items) const {
     for (ListMenuItem item : items)
       if (shown(item)) return false;

@@ -106,11 +106,6 @@ class LiveTest : public ChannelRunTest {
   HeadlessStep& run(int mode, std::string entry, std::string name = "电视") {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
   }
-  std::vector<std::string> shown_texts() const {
-    std::vector<std::string> texts;
-    for (const auto& row : view.rows) texts.push_back(row.at(0));
-    return texts;
-  }
   std::vector<std::string> column(size_t c) const {
     std::vector<std::string> texts;
     for (const auto& row : view.rows) texts.push_back(c < row.size() ? row[c] : "");

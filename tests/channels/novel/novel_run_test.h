@@ -64,22 +64,7 @@ class NovelRunTest : public ChannelRunTest {
   HeadlessStep& run(int mode, std::string entry, std::string name = "小说") {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
   }
-  std::vector<std::string> shown_texts() const {
-    std::vector<std::string> texts;
-    for (const auto& row : view.rows) texts.push_back(row.at(0));
-    return texts;
-  }
-  std::vector<std::string> entries() const { return model.row_entries(); }
-  void write_list(std::string_view word, std::string_view text) {
-    ASSERT_TRUE(
-        rewrite_encrypted_text(ensure_program_path("\\userdata\\" + std::string(word) + ".dat"),
-                               data_password(word), text));
-  }
-  std::vector<std::string> lines_of(int which) {
-    const std::optional<ListFile> file =
-        which == 100 ? favourites_file(category::novel) : recent_file(category::novel);
-    return file ? read_list_lines(*file) : std::vector<std::string>{};
-  }
+  std::vector<std::string> lines_of(int which) const { return saved_lines(category::novel, which); }
   // A page-jump row opened over the list of list_link, with the follow-up run left out:
   // whether the channel was to run again with mode 1 (on model.current_entry).
   bool jump_from(std::string list_link, std::string jump_entry, std::string page) {

@@ -1,0 +1,112 @@
+#pragma once
+// The steps of the audio-book channel's sites, each defined in the file of its site, that
+// the channel's dispatch table names, and the frame pieces that every site's steps share.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "channels/frame/article_step.h"
+#include "channels/frame/list_step.h"
+
+class ChannelStep;
+class ListModel;
+
+// The [hosts] keys of the sites' addresses (scheme and host, no trailing "/").
+namespace audio_book_host {
+inline constexpr std::string_view woting = "audiobook_woting";  // 我听评书, site 1
+inline constexpr std::string_view aiting = "audiobook_aiting";  // 爱听网, site 3
+}  // namespace audio_book_host
+
+// The items of the list menu that the channel's steps show and hide, by the two menu sets:
+// the album-list set (categories, albums, works, search results) and the episode-list set.
+namespace audio_book_menu {
+using enum ListMenuItem;
+// A site's first step: everything but the open-with submenu's own entries.
+inline constexpr std::array<MenuShown, 10> all_hidden{{{open_with, false},
+                                                       {play_all, false},
+                                                       {details, false},
+                                                       {ctrl_enter, false},
+                                                       {copy_title, false},
+                                                       {copy_url, false},
+                                                       {batch, false},
+                                                       {add_to_favourites, false},
+                                                       {delete_row, false},
+                                                       {delete_all, false}}};
+// What a works list or search result shows at its end.
+inline constexpr std::array<MenuShown, 3> work_commands{
+    {{details, true}, {copy_title, true}, {add_to_favourites, true}}};
+// The episode list: shown and hidden at its start, shown at its end.
+inline constexpr std::array<MenuShown, 5> episode_before{{{open_in_browser, true},
+                                                          {details, false},
+                                                          {add_to_favourites, false},
+                                                          {delete_row, false},
+                                                          {delete_all, false}}};
+inline constexpr std::array<MenuShown, 6> episode_commands{{{open_with, true},
+                                                            {play_all, true},
+                                                            {ctrl_enter, true},
+                                                            {copy_title, true},
+                                                            {copy_url, true},
+                                                            {batch, true}}};
+inline constexpr std::array<MenuCaption, 1> work_caption{{{copy_title, "复制作品名称"}}};
+inline constexpr std::array<MenuCaption, 1> episode_caption{{{copy_title, "复制章节名称"}}};
+}  // namespace audio_book_menu
+
+// The ending of an episode list in mode 1: the row of the episode heard last, from the
+// recent list and then the favourites, is marked "上次听到：" and selected, else row 0.
+void select_last_heard_episode(ListModel& model);
+
+// A site's first step: the five search controls disabled, the list menu's items hidden, and
+// the site's built-in menu "‘7’{site}[step2]()" of Item.dat.
+void audio_book_site_menu(ChannelStep& step, const StepInput& in);
+// The home-page step: the site address + "/" in the browser.
+void audio_book_home_page(ChannelStep& step, const StepInput& in);
+// The introduction handed to the text item action (1 the reader, 2 read aloud).
+void audio_book_introduction_action(ChannelStep& step, int mode, std::string& text);
+
+// What a leaf step's resolver found: nothing when the step was ended meanwhile; else the
+// media address (empty: none found) and the page text the step leaves.
+struct Resolved {
+  std::string address;
+  std::string page_text;
+};
+using Resolver = std::optional<Resolved> (*)(ChannelStep& step, const StepInput& in);
+// The leaf step: the episode's display name as item title, the row read again, the media
+// address resolved and handed to audio_book_item_action; a failure reports to the queue in
+// modes 5 and 6, and otherwise offers the page in the browser.
+void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve);
+
+// [settings] AP: "1" on a telecom line, "0" otherwise; an absent key is neither.
+bool telecom_line_off();
+
+// 我听评书 (site 1).
+extern const ListStep woting_works_list;
+extern const ListStep woting_episode_list;
+extern const ListStep woting_search_results;
+void woting_page_jump_by_underscore(ChannelStep& step, const StepInput& in);
+void woting_introduction(ChannelStep& step, const StepInput& in);
+void woting_play(ChannelStep& step, const StepInput& in);
+// The cutting rules, for tests.
+Rows woting_works_rows(std::string_view page, const StepInput& in);
+Rows woting_episode_rows(std::string_view page, const StepInput& in);
+Rows woting_search_rows(std::string_view page, const StepInput& in);
+Article woting_introduction_text(std::string_view page);
+// The address of the download page of a play page: "play" made "down" in its path.
+std::string woting_download_page(std::string_view play_page);
+// The query of the stream page that the download page links.
+std::optional<std::string> woting_stream_query(std::string_view download_page);
+// The media address assembled from the stream page's script variables; empty when the
+// page lacks its url[0] marker.
+std::string woting_stream_address(std::string_view stream_page, bool telecom_off);
+
+// 爱听网 (site 3).
+extern const ListStep aiting_works_list;
+extern const ListStep aiting_episode_list;
+extern const ListStep aiting_search_results;
+void aiting_introduction(ChannelStep& step, const StepInput& in);
+void aiting_play(ChannelStep& step, const StepInput& in);
+// The cutting rules, for tests.
+Rows aiting_works_rows(std::string_view page, const StepInput& in);
+Rows aiting_episode_rows(std::string_view page, const StepInput& in);
+Article aiting_introduction_text(std::string_view page);
+std::string aiting_media_address(std::string_view play_page);
