@@ -14,6 +14,7 @@
 #include <vector>
 
 struct ItemState;
+class PostEditorWindow;
 class VlcPlayer;
 class MediaPlayerControl;
 struct PlayQueue;
@@ -174,6 +175,12 @@ class ChannelHost {
   virtual HostPlayers players() { return {}; }
   // The video window, loaded without waiting, its HTML view navigating to the address.
   virtual void show_video_window(std::string_view /*caption*/, std::string_view /*url*/) {}
+
+  // The forum's post editor, on the user-interface thread only: loaded anew without waiting
+  // (its send runs the forum's channel with mode 2 there, with the entry unchanged), or the
+  // one still open; null without a window.
+  virtual PostEditorWindow* open_post_editor() { return nullptr; }
+  virtual PostEditorWindow* post_editor() { return nullptr; }
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }
