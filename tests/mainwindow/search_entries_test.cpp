@@ -71,7 +71,7 @@ class SearchEntries : public testing::Test {
                             "drama",
                             "shopping1",
                             "shopping2_search",
-                            "forum"})
+                            "bbs"})
       write_config_value("hosts", key, "a.example");
     // A scheme is kept, a trailing "/" dropped.
     write_config_value("hosts", "novel_suimeng", "http://a.example/");
