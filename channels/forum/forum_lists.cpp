@@ -50,17 +50,8 @@ constexpr ListStep main_menu{
     .ending = Ending::mode2_only,
 };
 
-constexpr ListStep section_list{
-    .columns = section_columns,
-    .header = Header::shown,
-    .verb = "查看",
-    .captions = forum_menu::thread_list_captions,
-    .menu_before = forum_menu::thread_list_items,
-    .address = forum_fetch,
-    .marker = "<h3><a ",
-    .no_rows_is_empty = false,
-    .message = "获取“晴砚论坛”版块数据失败。",
-};
+constexpr ListStep section_list =
+    forum_thread_list(section_columns, "<h3><a ", "获取“晴砚论坛”版块数据失败。");
 
 }  // namespace
 

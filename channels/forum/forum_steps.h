@@ -108,6 +108,25 @@ inline constexpr std::array<MenuShown, 11> menu_hidden{{{open_with, false},
 inline constexpr std::array<MenuShown, 2> delete_hidden{{{delete_row, false}, {delete_all, false}}};
 }  // namespace forum_menu
 
+// A thread list's step: its columns with their header, the thread-list menu set, the forum's
+// fetch, and the marker whose absence shows the message.
+constexpr ListStep forum_thread_list(std::span<const Column> columns, std::string_view marker,
+                                     std::string_view message,
+                                     Rows (*parse)(std::string_view, const StepInput&) = nullptr,
+                                     Focus found_focus = Focus::none) {
+  return {.columns = columns,
+          .header = Header::shown,
+          .verb = "查看",
+          .captions = forum_menu::thread_list_captions,
+          .menu_before = forum_menu::thread_list_items,
+          .address = forum_fetch,
+          .parse = parse,
+          .marker = marker,
+          .no_rows_is_empty = false,
+          .message = message,
+          .found_focus = found_focus};
+}
+
 // Main menu, sections menu, a section's thread list, the page jump and the home page.
 void forum_main_menu(ChannelStep& step, const StepInput& in);
 void forum_sections_menu(ChannelStep& step, const StepInput& in);

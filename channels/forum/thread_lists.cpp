@@ -143,43 +143,13 @@ Rows author_menu_rows(std::string_view page, const StepInput& in) {
           {"TA的回帖", space + "reply&from=space&page=1", {}, {}}};
 }
 
-constexpr ListStep latest_list{
-    .columns = latest_columns,
-    .header = Header::shown,
-    .verb = "查看",
-    .captions = forum_menu::thread_list_captions,
-    .menu_before = forum_menu::thread_list_items,
-    .address = forum_fetch,
-    .marker = list_marker,
-    .no_rows_is_empty = false,
-    .message = list_failure,
-};
-
-constexpr ListStep search_list{
-    .columns = search_columns,
-    .header = Header::shown,
-    .verb = "查看",
-    .captions = forum_menu::thread_list_captions,
-    .menu_before = forum_menu::thread_list_items,
-    .address = forum_fetch,
-    .marker = list_marker,
-    .no_rows_is_empty = false,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-};
-
-constexpr ListStep author_threads{
-    .columns = author_columns,
-    .header = Header::shown,
-    .verb = "查看",
-    .captions = forum_menu::thread_list_captions,
-    .menu_before = forum_menu::thread_list_items,
-    .address = forum_fetch,
-    .parse = author_thread_rows,
-    .marker = list_marker,
-    .no_rows_is_empty = false,
-    .message = list_failure,
-};
+constexpr ListStep latest_list = forum_thread_list(latest_columns, list_marker, list_failure);
+constexpr ListStep search_list =
+    forum_thread_list(search_columns, list_marker,
+                      "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+                      nullptr, Focus::main_list);
+constexpr ListStep author_threads =
+    forum_thread_list(author_columns, list_marker, list_failure, author_thread_rows);
 
 constexpr ListStep my_menu{
     .columns = menu_column,

@@ -25,12 +25,6 @@ class ForumLoginRun : public ForumTest {
     view.select_row(1);
   }
   HeadlessStep& log_in() { return run(2, login_entry, "tom"); }
-  std::vector<RecordedRequest> posts() const {
-    std::vector<RecordedRequest> found;
-    for (const RecordedRequest& r : server.requests())
-      if (r.method == "POST") found.push_back(r);
-    return found;
-  }
   // No level of the history holds the password.
   bool history_without_password() const {
     for (int i = 1; i <= model.history.depth(); ++i)

@@ -58,12 +58,6 @@ class ForumPostTest : public ForumTest {
     editor().标题编辑框.set_text(text);
     editor().post_editor_title_box_text_changed();
   }
-  std::vector<tessarin::test::RecordedRequest> posts() const {
-    std::vector<tessarin::test::RecordedRequest> found;
-    for (const auto& r : server.requests())
-      if (r.method == "POST") found.push_back(r);
-    return found;
-  }
 
   std::vector<ui::DialogRequest> dialogs;
   Strings inputs;

@@ -108,6 +108,13 @@ class ForumTest : public ChannelRunTest {
         which == 100 ? favourites_file(category::forum) : recent_file(category::forum);
     return file ? read_list_lines(*file) : Strings{};
   }
+  // The POST requests the server received, in order.
+  std::vector<tessarin::test::RecordedRequest> posts() const {
+    std::vector<tessarin::test::RecordedRequest> found;
+    for (const auto& r : server.requests())
+      if (r.method == "POST") found.push_back(r);
+    return found;
+  }
   bool no_item_shown(std::initializer_list<ListMenuItem> items) const {
     for (ListMenuItem item : items)
       if (shown(item)) return false;
