@@ -117,8 +117,9 @@ ForumListPage search_rows(std::string_view page_text, const StepInput& in) {
   constexpr std::string_view next_marker = "下一页\" id=\"pagedown\" href=\"";
   std::string next;
   if (text_contains(page, next_marker))
-    next = "{1}[sousuo]()" + base +
-           entry_field(text_replace(text_between(page, next_marker, "\""), "&amp;", "&"));
+    // Taken as the forum sends it, with its encoded query: only the entry's head picks a step.
+    next =
+        "{1}[sousuo]()" + base + text_replace(text_between(page, next_marker, "\""), "&amp;", "&");
   append_forum_paging(list.rows, page, in.entry, "输入页数跳转", &next);
   return list;
 }

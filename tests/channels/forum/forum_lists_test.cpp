@@ -10,7 +10,8 @@ const std::string search_target =
     "/search.php?mod=forum&orderby=lastpost&&ascdesc=desc&searchsubmit=yes&srchtxt=%B6%C1%C6%C1"
     "&page=1";
 const std::string search_next =
-    "/search.php?mod=forum&searchid=7&orderby=lastpost&ascdesc=desc&searchsubmit=yes&page=2";
+    "/search.php?mod=forum&searchid=7&orderby=lastpost&ascdesc=desc&searchsubmit=yes&srchtxt="
+    "%B6%C1&page=2";
 const std::string space =
     "/home.php?mod=space&uid=101&do=thread&view=me&type=thread&from=space&page=1";
 
