@@ -22,6 +22,7 @@
 #include "mainwindow/settings_menus.h"
 #include "mainwindow/usage_report.h"
 #include "mainwindow/version_check.h"
+#include "output/post_editor_window.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
@@ -1242,6 +1243,17 @@ void MainWindow::store_saved_pair(std::string_view word, std::string_view pair) 
 
 void MainWindow::forum_login_accepted() {
   ::forum_login_accepted(*this);
+}
+
+PostEditorWindow* MainWindow::open_post_editor() {
+  if (PostEditorWindow* open = post_editor()) return open;
+  post_editor_ = std::make_unique<PostEditorWindow>(
+      [this] { commands().run_channel_on_ui(category::forum, channel_mode::back); });
+  return post_editor_.get();
+}
+
+PostEditorWindow* MainWindow::post_editor() {
+  return post_editor_ && post_editor_->open() ? post_editor_.get() : nullptr;
 }
 
 std::string& MainWindow::host_text(HostText which) {

@@ -224,6 +224,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   void load_saved_pairs(std::string_view word) override;
   void store_saved_pair(std::string_view word, std::string_view pair) override;
   void forum_login_accepted() override;
+  PostEditorWindow* open_post_editor() override;
+  PostEditorWindow* post_editor() override;
   std::string& host_text(HostText which) override;
   std::vector<std::string>& row_array(RowArray which) override;
   ItemState& item_state() override { return g_.items; }
@@ -321,4 +323,6 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<BatchWindow> batch_;
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
+  // Last, so that it goes first: its destruction enables the main window again.
+  std::unique_ptr<PostEditorWindow> post_editor_;
 };

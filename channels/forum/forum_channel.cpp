@@ -4,29 +4,27 @@
 
 namespace {
 
-// The labels in the order they are tested. The lists of the latest threads, "我的", an
-// author's threads and the search, the login and the posting steps come with their own
-// work: until then their entries find their step and run nothing.
+// The labels in the order they are tested.
 constexpr StepDef forum_steps[] = {
     {.label = "[step1](", .run = forum_main_menu},
     {.label = "[bankuai]", .run = forum_sections_menu},
     {.label = "[bankuaixiangmu](", .run = forum_section_list},
     {.label = "[step31]", .run = forum_page_jump},
-    {.label = "[fabiaozhuti]"},
-    {.label = "[huifuzhuti]"},
-    {.label = "[huifulouceng]"},
-    {.label = "[remen]"},
-    {.label = "[zuozhezhuti]"},
-    {.label = "[wode]"},
-    {.label = "[step4]"},
-    {.label = "[sousuo]"},
-    {.label = "[remenxiangmu]("},
+    {.label = "[fabiaozhuti]", .run = forum_new_thread},
+    {.label = "[huifuzhuti]", .run = forum_reply},
+    {.label = "[huifulouceng]", .run = forum_floor_reply},
+    {.label = "[remen]", .run = forum_latest_menu},
+    {.label = "[zuozhezhuti]", .run = forum_author_menu},
+    {.label = "[wode]", .run = forum_my_menu},
+    {.label = "[step4]", .run = forum_author_threads},
+    {.label = "[sousuo]", .run = forum_search},
+    {.label = "[remenxiangmu](", .run = forum_latest_list},
     {.label = "[beijingyinyue]", .run = forum_background_music},
     {.label = "[tiezi]", .run = forum_thread_page},
     {.label = "[yonghuziliao]", .run = forum_profile_text},
     {.label = "￥111￥", .run = forum_all_floors_text},
     {.label = "[step8]", .run = forum_floor_text},
-    {.label = "dengluzhanghao"},
+    {.label = "dengluzhanghao", .run = forum_login},
     {.label = "[step206]", .run = forum_home_page},
 };
 

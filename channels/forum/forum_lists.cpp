@@ -1,5 +1,6 @@
 // The forum's frame pieces and its first lists: the main menu, the sections menu, the thread
 // list of one section with its post row, the paging rows, the page jump and the home page.
+#include "channels/forum/forum_channel.h"
 #include "channels/forum/forum_steps.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
@@ -49,17 +50,8 @@ constexpr ListStep main_menu{
     .ending = Ending::mode2_only,
 };
 
-constexpr ListStep section_list{
-    .columns = section_columns,
-    .header = Header::shown,
-    .verb = "查看",
-    .captions = forum_menu::thread_list_captions,
-    .menu_before = forum_menu::thread_list_items,
-    .address = forum_fetch,
-    .marker = "<h3><a ",
-    .no_rows_is_empty = false,
-    .message = "获取“晴砚论坛”版块数据失败。",
-};
+constexpr ListStep section_list =
+    forum_thread_list(section_columns, "<h3><a ", "获取“晴砚论坛”版块数据失败。");
 
 }  // namespace
 
@@ -107,13 +99,16 @@ std::string login_form_hash(std::string_view page) {
 }
 
 void append_forum_paging(Rows& rows, std::string_view page, std::string_view link,
-                         std::string_view jump_text) {
+                         std::string_view jump_text, const std::string* next_entry) {
   const std::string name(page_row_name);
   const int equals = text_find_last(link, "=");
   const double number = equals < 0 ? 0 : number_of(text_mid(link, equals + 1));
   const std::string head = equals < 0 ? std::string(link) : text_left(link, equals);
-  if (text_contains(page, ">下一页</a>"))
+  if (next_entry != nullptr) {
+    if (!next_entry->empty()) rows.push_back({name, *next_entry, "下一页", {}});
+  } else if (text_contains(page, ">下一页</a>")) {
     rows.push_back({name, head + number_text(number + 1), "下一页", {}});
+  }
   if (number_at_least(number - 2, 0))
     rows.push_back({name, head + number_text(number - 1), "上一页", {}});
   if (!rows.empty() && rows.back().name == name)
@@ -155,36 +150,40 @@ void run_forum_list(ChannelStep& step, const ListStep& def, const StepInput& in,
   });
 }
 
+ThreadFields thread_fields(std::string_view piece) {
+  ThreadFields f;
+  if (text_contains(piece, "<em><span class=\"xi1\"><span title=\""))
+    f.post_time = text_between(piece, "<em><span class=\"xi1\"><span title=\"", "\"");
+  else if (text_contains(piece, "<em><span><span title=\""))
+    f.post_time = text_between(piece, "<em><span><span title=\"", "\"");
+  else
+    f.post_time = text_between(piece, "<em><span>", "</span>");
+  f.title = text_before(piece, "&nbsp;");
+  const int id_at = end_of(piece, "home.php?mod=space&amp;uid=");
+  if (id_at > 0) {
+    f.author_id = text_between(piece, "", "\"", id_at);
+    f.author = text_between(piece, "\">", "</a>", id_at);
+  }
+  f.path = text_replace(text_between(piece, "href=\"", "\""), "amp;", "");
+  f.views = text_between(piece, "&nbsp;", "人围观&nbsp;");
+  const int views_end = end_of(piece, "人围观&nbsp;");
+  if (views_end > 0) f.replies = text_between(piece, "", "次回复&nbsp;", views_end);
+  const int author_field = end_of(piece, "&nbsp;作者：");
+  if (author_field > 0) f.abstract = text_between(piece, "&nbsp;", "\"", author_field);
+  return f;
+}
+
 ForumListPage section_rows(std::string_view page, const StepInput& in) {
   ForumListPage list;
   const std::string base = forum_base(in);
   for (std::string_view piece : pieces_after(page, "<h3><a accesskey=\"x\" title=\"")) {
-    std::string time;
-    if (text_contains(piece, "<em><span class=\"xi1\"><span title=\""))
-      time = text_between(piece, "<em><span class=\"xi1\"><span title=\"", "\"");
-    else if (text_contains(piece, "<em><span><span title=\""))
-      time = text_between(piece, "<em><span><span title=\"", "\"");
-    else
-      time = text_between(piece, "<em><span>", "</span>");
-    const std::string title = text_before(piece, "&nbsp;");
-    const int id_at = end_of(piece, "home.php?mod=space&amp;uid=");
-    const std::string author_id = id_at == 0 ? "" : text_between(piece, "", "\"", id_at);
-    const std::string author = id_at == 0 ? "" : text_between(piece, "\">", "</a>", id_at);
-    const std::string path = text_replace(text_between(piece, "href=\"", "\""), "amp;", "");
-    const std::string views = text_between(piece, "&nbsp;", "人围观&nbsp;");
-    const int views_end = end_of(piece, "人围观&nbsp;");
-    const std::string replies =
-        views_end == 0 ? "" : text_between(piece, "", "次回复&nbsp;", views_end);
-    const int author_field = end_of(piece, "&nbsp;作者：");
-    std::string abstract =
-        author_field == 0 ? "" : text_between(piece, "&nbsp;", "\"", author_field);
-    html_to_text(abstract, 0);
-
-    list.rows.push_back({title,
-                         thread_entry(author, time, base + path),
+    ThreadFields f = thread_fields(piece);
+    html_to_text(f.abstract, 0);
+    list.rows.push_back({f.title,
+                         thread_entry(f.author, f.post_time, base + f.path),
                          {},
-                         {author, views, replies, abstract, time}});
-    list.authors.push_back(author_entry(author_id));
+                         {f.author, f.views, f.replies, f.abstract, f.post_time}});
+    list.authors.push_back(author_entry(f.author_id));
   }
 
   // The post row goes first, with an empty author entry.
@@ -235,4 +234,45 @@ void forum_home_page(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   const std::string base = forum_base(in);
   if (host && !base.empty()) host->open_address_in_browser(base);
+}
+
+namespace {
+
+// A run of the forum's routine inside another step: its own start, the outer step's
+// hand-overs, events, follow-ups and end.
+class InnerStep : public ChannelStep {
+ public:
+  InnerStep(ChannelStep& outer, Start start) : ChannelStep(std::move(start)), outer_(outer) {}
+  bool ended() const override { return outer_.ended(); }
+  bool send_feedback_event(int label, int value) override {
+    return outer_.send_feedback_event(label, value);
+  }
+  bool start_follow_up(int category, int mode) override {
+    return outer_.start_follow_up(category, mode);
+  }
+
+ protected:
+  bool hand_over(const std::function<void(ListModel&)>& change) override {
+    return outer_.change_list(change);
+  }
+
+ private:
+  ChannelStep& outer_;
+};
+
+}  // namespace
+
+bool run_forum_within(ChannelStep& step, int mode, std::string entry, std::string display_name,
+                      std::string page_text) {
+  if (step.ended()) return false;
+  InnerStep inner(step, {.mode = mode,
+                         .entry = std::move(entry),
+                         .display_name = std::move(display_name),
+                         .page_text = std::move(page_text),
+                         .page_number = step.page_number(),
+                         .selection = -1,
+                         .host = step.host()});
+  forum_channel(inner);
+  inner.flush();
+  return !step.ended();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct ItemState;
+class PostEditorWindow;
 class VlcPlayer;
 class MediaPlayerControl;
 
@@ -220,6 +221,11 @@ class ChannelHost {
   // turns it on and stores it.
   virtual bool daily_weather_checked() const { return false; }
   virtual void settings_menu_daily_weather_selected() {}
+  // The forum's post editor, on the user-interface thread only: loaded anew without waiting
+  // (its send runs the forum's channel with mode 2 there, with the entry unchanged), or the
+  // one still open; null without a window.
+  virtual PostEditorWindow* open_post_editor() { return nullptr; }
+  virtual PostEditorWindow* post_editor() { return nullptr; }
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }

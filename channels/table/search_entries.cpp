@@ -439,7 +439,7 @@ constexpr SearchRow forum_rows[] = {
     {.site = 1,
      .pattern = "{1}[sousuo]()`A`/search.php?mod=forum&orderby=lastpost&&ascdesc=desc&"
                 "searchsubmit=yes&srchtxt=`AG`&page=1",
-     .host = "bbs"},
+     .host = "bbs"},  // the forum channel's base address
     VIEW_ROW,
 };
 

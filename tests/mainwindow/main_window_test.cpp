@@ -4,6 +4,7 @@
 
 #include "core/encrypted_file.h"
 #include "core/list_entry.h"
+#include "output/post_editor_window.h"
 #include "output/speech_library.h"
 #include "tests/mainwindow/window_fixture.h"
 
@@ -504,6 +505,24 @@ TEST_F(ListWindowTest, TheForumPagesMusicIsQueuedAndPlayedOnYes) {
   answers.push_back({platform::ui::answer_no, ""});
   window->commands().send_feedback_event(6, 0);
   EXPECT_EQ(globals.play_queue.lines.size(), 2u);
+}
+
+TEST_F(ListWindowTest, ThePostEditorDisablesTheWindowAndItsSendRunsTheForumChannel) {
+  use_channel(category::forum);
+  EXPECT_EQ(window->post_editor(), nullptr);
+  PostEditorWindow* editor = window->open_post_editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(window->post_editor(), editor);
+  EXPECT_EQ(window->open_post_editor(), editor);  // the one open, not a second
+  EXPECT_FALSE(window->window().enabled());
+  // The send runs the forum's channel with mode 2 on the user-interface thread's behalf.
+  const size_t runs = channel.modes().size();
+  editor->post_editor_send_button_clicked();
+  ASSERT_EQ(channel.modes().size(), runs + 1);
+  EXPECT_EQ(channel.modes().back(), channel_mode::back);
+  editor->close_after_post();
+  EXPECT_EQ(window->post_editor(), nullptr);
+  EXPECT_TRUE(window->window().enabled());
 }
 
 }  // namespace

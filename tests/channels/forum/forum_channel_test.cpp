@@ -1,87 +1,6 @@
-#include "channels/forum/forum_channel.h"
-
-#include <gtest/gtest.h>
-
-#include "channels/forum/forum_item_action.h"
-#include "channels/forum/forum_steps.h"
-#include "channels/table/channel_table.h"
-#include "core/encrypted_file.h"
-#include "core/paths.h"
-#include "core/settings.h"
-#include "core/text.h"
-#include "output/play_controls.h"
-#include "tests/channels/channel_run_test.h"
-#include "userlists/saved_list_file.h"
+#include "tests/channels/forum/forum_test.h"
 
 namespace {
-
-using tessarin::test::FixtureAnswer;
-using Strings = std::vector<std::string>;
-
-std::string fixture(std::string_view name) {
-  return channel_fixture("forum", "qingyan", name);
-}
-
-constexpr std::string_view base = "http://bbs.qingyan.test/";
-const std::string section_path = "/forum.php?mod=forumdisplay&fid=36&orderby=lastpost&page=";
-const std::string section_entry =
-    "‘11’{1}[bankuaixiangmu]()forum.php?mod=forumdisplay&fid=36&orderby=lastpost&page=";
-const std::string thread_path = "/forum.php?mod=viewthread&tid=88&extra=page%3D1&page=";
-const std::string thread_url = "http://bbs.qingyan.test" + thread_path;
-const std::string thread_row =
-    "‘11’【晴砚论坛】<张三>!@@!#%2026-12-18 09:30%#{1}[tiezi](-1)" + thread_url + "1";
-
-class ForumTest : public ChannelRunTest {
- protected:
-  ForumTest() : ChannelRunTest(category::forum, forum_channel) {}
-  void SetUp() override {
-    ChannelRunTest::SetUp();
-    platform::inet::map_host("bbs.qingyan.test", 80, "127.0.0.1", server.port());
-    // Without its closing "/": the channel adds it.
-    write_config_value("hosts", forum_host_key, "http://bbs.qingyan.test");
-    start_speech(host);
-    choose_site("晴砚论坛", 1);
-    // The window's handler of "标签6", which runs the channel directly with mode 1.
-    feedback = [this](HeadlessStep&, int label, int) {
-      if (label != feedback_label::forum_music) return;
-      ++music_questions;
-      main_label6_feedback_event({host, model, play_queue, shuffle, [this] {
-                                    run(1, model.current_entry, model.current_display_name);
-                                  }});
-    };
-  }
-  HeadlessStep& run(int mode, std::string entry, std::string name = "晴砚论坛") {
-    return ChannelRunTest::run(mode, std::move(entry), std::move(name));
-  }
-  Strings array(RowArray which) { return host.row_array(which); }
-  // The main menu, the sections, then the section 综合交流 page 1.
-  void open_section() {
-    server.route(section_path + "1", FixtureAnswer::ok(fixture("section.htm")));
-    run(1, "{1}[step1]()");
-    open_row(0);
-    open_row(1);
-  }
-  void open_thread(std::string_view page = "thread.htm") {
-    server.route(thread_path + "1", FixtureAnswer::ok(fixture(page)));
-    run(1, thread_row, "欢迎新朋友");
-  }
-  Strings lines_of(int which) const { return saved_lines(category::forum, which); }
-  bool no_item_shown(std::initializer_list<ListMenuItem> items) const {
-    for (ListMenuItem item : items)
-      if (shown(item)) return false;
-    return true;
-  }
-  bool all_shown(std::initializer_list<ListMenuItem> items) const {
-    for (ListMenuItem item : items)
-      if (!shown(item)) return false;
-    return true;
-  }
-
-  ReaderHost host{reader};
-  PlayQueue play_queue;
-  bool shuffle = false;
-  int music_questions = 0;
-};
 
 using enum ListMenuItem;
 
@@ -538,11 +457,8 @@ TEST_F(ForumTest, TheDispatchTakesTheFirstLabelInItsOrder) {
   // "[bankuai]" is no part of "[bankuaixiangmu](".
   run(1, "$111${1}[bankuai]()");
   EXPECT_EQ(model.row_count(), 7);
-  // The steps that come with the other forum lists, login and posting run nothing yet, and
-  // an entry without "{1}" or a view mark does nothing.
-  for (const char* entry :
-       {"{1}[remen]()", "{1}[wode]()x", "{1}[sousuo]()x", "$111${1}[dengluzhanghao]()",
-        "{1}[fabiaozhuti]()x", "{2}[step1]()", "[step1]()"}) {
+  // An entry with "{1}" but no step label, or without "{1}" or a view mark, does nothing.
+  for (const char* entry : {"{1}[nothing]()x", "{2}[step1]()", "[step1]()"}) {
     run(1, entry);
     EXPECT_EQ(model.row_count(), 7) << entry;
   }
