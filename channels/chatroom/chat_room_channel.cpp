@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view room_head = "‘1’【YY】$111$!@@!{3}[step8]()";
 constexpr std::string_view client_link = "yy://join:room_id=";
-constexpr std::string_view no_room_found =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
 std::string room_file() {
   return read_data_file("\\AppData\\YY.dat", "Chat");
@@ -60,7 +58,7 @@ constexpr ListStep room_list{
 constexpr ListStep room_search{
     .verb = "进入",
     .menu_after = search_menu,
-    .message = no_room_found,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
     .ending = Ending::mode2_only,

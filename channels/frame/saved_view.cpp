@@ -15,8 +15,6 @@
 namespace {
 
 constexpr std::string_view line_split = "，‘";
-constexpr std::string_view no_result =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 constexpr int favourites_site = 100;
 constexpr int recent_limit = 100;
 
@@ -126,7 +124,7 @@ void search_saved_view(ChannelStep& step, const StepInput& in, const SavedView& 
       .captions = menu.captions,
       .menu_before = menu.before,
       .menu_after = menu.after,
-      .message = no_result,
+      .message = no_search_result,
       .found_focus = Focus::main_list,
       .empty_focus = Focus::search_box,
       .ending = Ending::mode2_only,

@@ -41,10 +41,6 @@ inline constexpr std::array<MenuShown, 11> group_hidden{{{open_with, false},
                                                          {delete_all, false}}};
 }  // namespace live_menu
 
-// What both station searches say when nothing matched.
-inline constexpr std::string_view no_station_found =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
-
 // The station rows of a group piece: every line after its header line.
 Rows station_rows(std::string_view piece, std::string_view entry_head);
 // The station rows of the file's lines (the first dropped) that hold the word and are no

@@ -46,7 +46,7 @@ constexpr ListStep station_search{
     .verb = "收听",
     .captions = station_captions,
     .menu_after = search_shown,
-    .message = no_station_found,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
     .ending = Ending::mode2_only,

@@ -42,7 +42,7 @@ constinit const ListStep tv_channel_search{
     .menu_after = search_shown,
     .source = search_source,
     .parse = search_rows,
-    .message = no_station_found,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
     .ending = Ending::mode2_only,

@@ -22,8 +22,6 @@ namespace {
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view site_head = "‘2’!@@!{1}[step4]()";
 constexpr std::string_view group_entry = "‘2’!@@!{1}[step2]()";
-constexpr std::string_view no_site_found =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 constexpr std::string_view bad_address = "输入内容不正确！请输入一个正确的网站地址。";
 
 std::string sitemap() {
@@ -54,7 +52,7 @@ constexpr ListStep group_sites{
 constexpr ListStep directory_search{
     .verb = "访问",
     .menu_after = site_items_shown,
-    .message = no_site_found,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
 };
@@ -69,7 +67,7 @@ constexpr ListStep blind_site_list{
     .ending = Ending::mode2_only,
 };
 constexpr ListStep blind_site_search{
-    .message = no_site_found,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
     .ending = Ending::mode2_only,

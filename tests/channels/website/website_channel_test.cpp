@@ -90,6 +90,14 @@ class WebsiteTest : public ChannelRunTest {
   std::vector<std::string>& sides() {
     return host.arrays[static_cast<size_t>(RowArray::side_entries)];
   }
+  // A search that found nothing: an empty list, the message, the focus in the search box.
+  void expect_no_result(const HeadlessStep& step) {
+    EXPECT_TRUE(names().empty()) << step.entry();
+    EXPECT_EQ(step.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back().text, no_result);
+    EXPECT_EQ(host.boxes.back().title, "Tessarin提醒您：");
+  }
   // The details command: the row's visit entry rewritten to the IP lookup.
   HeadlessStep& look_up(int row, int mode = 1) {
     view.select_row(row);
@@ -169,12 +177,7 @@ TEST_F(WebsiteTest, DirectorySearchFindsNamesAndAddressesButNoGroupLines) {
   // A group header line holds the word, yet gives no row.
   for (std::string_view word : {"今日更新", "没有的词"}) {
     const int depth = model.history.depth();
-    HeadlessStep& empty = run(1, "{1}[sousuo]()" + std::string(word), std::string(word));
-    EXPECT_TRUE(names().empty()) << word;
-    EXPECT_EQ(empty.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
-    ASSERT_FALSE(host.boxes.empty());
-    EXPECT_EQ(host.boxes.back().text, no_result);
-    EXPECT_EQ(host.boxes.back().title, "Tessarin提醒您：");
+    expect_no_result(run(1, "{1}[sousuo]()" + std::string(word), std::string(word)));
     EXPECT_EQ(model.history.depth(), depth + 1);
   }
 }
@@ -272,11 +275,8 @@ TEST_F(WebsiteTest, BlindSitesSkipTheFirstLineAndEndNamesAtTheLastComma) {
   EXPECT_EQ(names(), (std::vector<std::string>{"盲人新闻"}));
   EXPECT_EQ(view.selected, -1);
   EXPECT_EQ(found.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));
-  HeadlessStep& empty = run(1, "{2}[sousuo]()首行", "首行");
-  EXPECT_TRUE(names().empty());
-  EXPECT_EQ(empty.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, no_result);
+  expect_no_result(run(1, "{2}[sousuo]()首行", "首行"));
+  EXPECT_EQ(host.boxes.size(), 1u);
   // Back to the search result: its row again, selected as it was.
   back();
   EXPECT_EQ(names(), (std::vector<std::string>{"盲人新闻"}));
@@ -378,11 +378,8 @@ TEST_F(WebsiteTest, RecentViewShowsAHundredLinesAndSearchesThem) {
   EXPECT_FALSE(shown(delete_row));
   EXPECT_FALSE(shown(delete_all));
   EXPECT_TRUE(shown(add_to_favourites));
-  HeadlessStep& none = run(1, "{101}[sousuo]()s101", "s101");
-  EXPECT_TRUE(names().empty());
-  EXPECT_EQ(none.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, no_result);
+  expect_no_result(run(1, "{101}[sousuo]()s101", "s101"));
+  EXPECT_EQ(host.boxes.size(), 1u);
   // Back from the search leads to the search it came from, read again.
   back();
   EXPECT_EQ(names(), (std::vector<std::string>{"站10", "站100"}));
@@ -394,9 +391,7 @@ TEST_F(WebsiteTest, MissingSavedFileIsCreatedEmpty) {
   EXPECT_TRUE(names().empty());
   EXPECT_EQ(cues, (std::vector<std::string>{"\\sound\\finish.wav"}));
   EXPECT_TRUE(std::filesystem::exists(program_path("\\userdata\\Website.dat")));
-  run(1, "{100}[sousuo]()x", "x");
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, no_result);
+  expect_no_result(run(1, "{100}[sousuo]()x", "x"));
 }
 
 TEST(BrowserAddress, OnlyWebAddressesReachTheBrowser) {
