@@ -241,3 +241,34 @@ void MainWindow::ops_menu_refresh_selected() {
   category_combo_item_selected();
   daily_->start_notices_thread();
 }
+
+// What the weather and stock sites of the reference channel drive of the daily services.
+int MainWindow::quote_timer_period() const {
+  int period = 0;
+  ui::call_on_ui([&] { period = timers_[3]->period(); });
+  return period;
+}
+
+void MainWindow::set_quote_timer_period(int ms) {
+  ui::call_on_ui([&] { timer(4).set_period(ms); });
+}
+
+void MainWindow::speak_stock_list(int list) {
+  // The quotes are fetched without input, as from the hot keys; a list still empty runs its
+  // set-up here.
+  ui::call_on_ui([&] { ::speak_stock_list(*this, list); });
+}
+
+void MainWindow::voice_library_settings() {
+  ui::call_on_ui([&] { speech().settings_menu_voice_library_selected(); });
+}
+
+bool MainWindow::daily_weather_checked() const {
+  bool on = false;
+  ui::call_on_ui([&] { on = menu_item(MenuId::daily_weather).checked(); });
+  return on;
+}
+
+void MainWindow::settings_menu_daily_weather_selected() {
+  ui::call_on_ui([&] { daily().settings_menu_daily_weather_selected(); });
+}

@@ -28,6 +28,7 @@
 #include "platform/system/instance.h"
 #include "platform/system/sound.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/folder_dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
 #include "userlists/favourites.h"
@@ -1285,4 +1286,33 @@ void MainWindow::open_address_in_browser(std::string_view address) {
 
 void MainWindow::add_to_favourites_selected() {
   favourites(&FavouritesCommands::list_menu_add_to_favourites_selected);
+}
+
+void MainWindow::set_clipboard_text(std::string_view text) {
+  ui::set_clipboard_text(text);
+}
+
+void MainWindow::download_queue_start_item(std::string_view address) {
+  transfers_->download_queue_start_item(address);
+}
+
+void MainWindow::download_queue_skip_item() {
+  transfers_->download_queue_skip_item();
+}
+
+std::vector<std::string> MainWindow::pick_files(std::string_view title, std::string_view filter,
+                                                std::string_view folder) {
+  ui::FileDialog dialog;
+  dialog.title = title;
+  dialog.filter = filter;
+  dialog.folder = folder;
+  return ui::open_files_dialog(dialog);
+}
+
+std::string MainWindow::pick_folder(std::string_view title, std::string_view folder) {
+  window_.set_enabled(false);
+  std::string picked = ui::browse_for_folder(title, false, folder, true);
+  window_.set_enabled(true);
+  window_.bring_to_front();
+  return picked;
 }

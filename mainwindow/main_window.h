@@ -232,7 +232,21 @@ class MainWindow : public ListWindow, public ChannelHost {
   void open_in_browser_selected() override;
   void open_address_in_browser(std::string_view address) override;
   void add_to_favourites_selected() override;
-  HostPlayers players() override { return {&g_.vlc_player, &g_.media_player, &g_.play_queue}; }
+  HostPlayers players() override { return {&g_.vlc_player, &g_.media_player}; }
+  PlayQueue* play_queue() override { return &g_.play_queue; }
+  PlayControls* play_controls() override { return play_.get(); }
+  void set_clipboard_text(std::string_view text) override;
+  void download_queue_start_item(std::string_view address) override;
+  void download_queue_skip_item() override;
+  std::vector<std::string> pick_files(std::string_view title, std::string_view filter,
+                                      std::string_view folder) override;
+  std::string pick_folder(std::string_view title, std::string_view folder) override;
+  int quote_timer_period() const override;
+  void set_quote_timer_period(int ms) override;
+  void speak_stock_list(int list) override;
+  void voice_library_settings() override;
+  bool daily_weather_checked() const override;
+  void settings_menu_daily_weather_selected() override;
 
   // Runs a favourites command on the selected row of the current view.
   void favourites(void (FavouritesCommands::*command)());
@@ -252,7 +266,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   // list_menu_batch_selected: the batch window over the current list, not modal.
   void list_menu_batch_selected();
   // save_or_download_current_item: kind 1 saves the current item's text, 2 downloads it.
-  void save_or_download_current_item(int kind);
+  void save_or_download_current_item(int kind) override;
   void hot_key_download_window() { transfers_->toggle_download_window(); }
   PlayControls& play() { return *play_; }
   // queue_item_failed: a failed item of the queue that ran it in this mode.

@@ -5,7 +5,7 @@
 // the forum shows its login form the same button logs in.
 #include <string_view>
 
-#include "mainwindow/search_entries.h"
+#include "channels/table/search_entries.h"
 
 class MainWindow;
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "channels/table/search_entries.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "mainwindow/category_tables.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/search_dispatch.h"
-#include "mainwindow/search_entries.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"

@@ -72,6 +72,11 @@ void PlayControls::main_label3_feedback_event() {
   arm_timer();
 }
 
+void PlayControls::play_address(std::string_view address) {
+  s_.stream.stop();
+  s_.media.url(address, true);
+}
+
 void PlayControls::main_timer2_periodic_event() {
   const int state = s_.media.play_state();
   if (w_.checked(PlayCheck::loop)) {

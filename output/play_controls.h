@@ -87,6 +87,9 @@ class PlayControls {
   void settings_menu_external_player_default_selected();
   void list_menu_play_all_from_here_selected();
   void main_label3_feedback_event();
+  // The stream player stopped and the media player started on the address, the monitor and
+  // the queue left as they are (a file of a quality list).
+  void play_address(std::string_view address);
   void main_timer2_periodic_event();
 
   // The global hot keys of the play menu, with the modifier set of the main window; each

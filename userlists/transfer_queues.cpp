@@ -532,6 +532,12 @@ void TransferQueues::download_timer_event() {
   download_queue_next();
 }
 
+void TransferQueues::download_queue_skip_item() {
+  if (!download_window_exists()) return;
+  download_skip_marks();
+  download_queue_next();
+}
+
 void TransferQueues::download_skip_marks() {
   const int lines = static_cast<int>(state_.queue_lines.size());
   const int row = state_.queue_index - 1;

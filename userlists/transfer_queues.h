@@ -85,6 +85,9 @@ class TransferQueues {
   // The item action of mode 5: starts the transfer of the resolved address.
   void download_queue_start_item(std::string_view address);
   void download_queue_next();
+  // The current item counted and marked failed without a question or a sound (a local
+  // file, never downloaded), then the next item.
+  void download_queue_skip_item();
   void toggle_download_window();
   void show_download_window();
 

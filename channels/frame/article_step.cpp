@@ -65,9 +65,14 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
     step.send_feedback_event(feedback_label::queue_failed, in.mode);
     return;
   }
+  offer_in_browser(step, def.failure_question);
+}
+
+void offer_in_browser(ChannelStep& step, std::string_view question) {
+  ChannelHost* host = step.host();
   if (!host) return;
   HostBox box;
-  box.text = def.failure_question;
+  box.text = question;
   box.title = notice_title;
   box.icon = HostBox::Icon::question;
   box.buttons = HostBox::Buttons::yes_no;

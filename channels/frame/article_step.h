@@ -46,5 +46,9 @@ struct ArticleStep {
   void (*action)(ChannelStep& step, int mode, std::string& text) = nullptr;
 };
 
+// The question (Yes and No, No the default) whose Yes opens the selected row's page in the
+// browser; nothing without a window.
+void offer_in_browser(ChannelStep& step, std::string_view question);
+
 // Runs the article step; returns at once, changing nothing more, when the step is ended.
 void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput& in);

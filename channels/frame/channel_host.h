@@ -16,13 +16,14 @@
 struct ItemState;
 class VlcPlayer;
 class MediaPlayerControl;
-struct PlayQueue;
 
-// The program's two players and its play queue; null where a step runs without them.
+struct PlayQueue;
+class PlayControls;
+
+// The program's two players; null where a step runs without them.
 struct HostPlayers {
   VlcPlayer* stream = nullptr;  // any thread
   MediaPlayerControl* media = nullptr;
-  PlayQueue* queue = nullptr;
 };
 
 // The controls of the main window that steps use, by their names on the form.
@@ -174,10 +175,55 @@ class ChannelHost {
   // list_menu_add_to_favourites_selected: current_display_name and current_entry stored in
   // the category's favourites, with the command's own questions and notice.
   virtual void add_to_favourites_selected() {}
-  // The players and the play queue, used as the user-interface thread's state.
+  // The players, used as the user-interface thread's state.
   virtual HostPlayers players() { return {}; }
   // The video window, loaded without waiting, its HTML view navigating to the address.
   virtual void show_video_window(std::string_view /*caption*/, std::string_view /*url*/) {}
+
+  // The hand-overs of the media channels; without a window they do nothing. The queues,
+  // the players and the download queue belong to the user-interface thread: use them inside
+  // ChannelStep::change_list. The play queue and the play controls are null where there are
+  // none.
+  virtual PlayQueue* play_queue() { return nullptr; }
+  virtual PlayControls* play_controls() { return nullptr; }
+  // Whether "默认调用外部播放器播放项目(&M)" carries its check mark.
+  virtual bool external_player_on() const { return false; }
+  // settings_menu_player_program_selected: lets the user choose the external player.
+  virtual void choose_player_program() {}
+  virtual void set_clipboard_text(std::string_view /*text*/) {}
+  // save_or_download_current_item: kind 1 saves the current item's text, 2 downloads it.
+  virtual void save_or_download_current_item(int /*kind*/) {}
+  // The download queue's item action (mode 5): the transfer of the resolved address.
+  virtual void download_queue_start_item(std::string_view /*address*/) {}
+  // The current download-queue item marked failed without a question or a sound, then the
+  // next item started.
+  virtual void download_queue_skip_item() {}
+  // The multi-selection open-file dialog (filter as "name|*.a;*.b|..."): the full paths
+  // picked, in its order; none when cancelled.
+  virtual std::vector<std::string> pick_files(std::string_view /*title*/,
+                                              std::string_view /*filter*/,
+                                              std::string_view /*folder*/) {
+    return {};
+  }
+  // The folder picker with an edit box, the main window disabled meanwhile; "" when
+  // cancelled.
+  virtual std::string pick_folder(std::string_view /*title*/, std::string_view /*folder*/) {
+    return {};
+  }
+
+  // The main window's services that the weather and stock sites drive; without a window
+  // they do nothing. The period of the timer "时钟4" of live stock quotes in ms (0: it is
+  // stopped), and setting it.
+  virtual int quote_timer_period() const { return 0; }
+  virtual void set_quote_timer_period(int /*ms*/) {}
+  // speak_stock_list1 (list 1) or speak_stock_list2 (list 2): the list's quotes spoken once.
+  virtual void speak_stock_list(int /*list*/) {}
+  // settings_menu_voice_library_selected: the voice settings window.
+  virtual void voice_library_settings() {}
+  // The check mark of "每天首次启动程序显示默认地区天气(&R)", and the menu command that
+  // turns it on and stores it.
+  virtual bool daily_weather_checked() const { return false; }
+  virtual void settings_menu_daily_weather_selected() {}
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }

@@ -57,6 +57,12 @@ Fetch entry_fetch(const StepInput& in) {
   return fetch;
 }
 
+Fetch utf8_entry_fetch(const StepInput& in) {
+  Fetch fetch = entry_fetch(in);
+  fetch.charset = Charset::utf8;
+  return fetch;
+}
+
 CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in) {
   CutPage cut;
   cut.found = def.marker.empty() || text_contains(page, def.marker);

@@ -126,6 +126,8 @@ struct CutPage {
 
 // The fetch of most steps: entry_url of the entry, a GET read as GBK.
 Fetch entry_fetch(const StepInput& in);
+// The same, read as UTF-8.
+Fetch utf8_entry_fetch(const StepInput& in);
 // Runs the list step: its page from the fetch, the source or the page text on show, cut,
 // paged and shown. Returns at once, changing nothing, when the step is ended during its
 // fetch.

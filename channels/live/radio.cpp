@@ -167,7 +167,7 @@ void radio_listen(ChannelStep& step, const StepInput& in) {
   if (!step.change_list([&](ListModel&) {
         if (host == nullptr) return;
         host->host_text(HostText::playing_item_title) = in.display_name;
-        if (players.queue) *players.queue = PlayQueue{};
+        if (PlayQueue* queue = host->play_queue()) *queue = PlayQueue{};
         host->host_text(HostText::playing_item_line) = "‘3’";
       }))
     return;

@@ -1,15 +1,52 @@
 #include "channels/music/music_channel.h"
 
+#include "channels/music/music_frame.h"
+#include "channels/music/music_steps.h"
+
 namespace {
 
-// Not built yet: the channel's own issue gives each site its host key and its steps.
-// Until then every entry finds its site and no step, and runs nothing.
+// The sites' steps, their labels in the order they are tested. The sites' own lists and
+// songs are not built yet: their entries find their section and no step, and run nothing.
+constexpr StepDef baidu_steps[] = {
+    {.label = "[step31]", .run = music_page_jump_by_20},
+    {.label = "[step32]", .run = music_page_jump_by_10},
+    {.label = "[step206]", .run = music_home_page},
+};
+constexpr StepDef home_page_steps[] = {{.label = "[step206]", .run = music_home_page}};
+// Section {4} also holds the file actions of every site's quality rows and the
+// link-resolving command; "bofangwenjian" is searched without brackets.
+constexpr StepDef yuanchuang_steps[] = {
+    {.label = "bofangwenjian", .run = music_play_file},
+    {.label = "[xiazaiwenjian]", .run = music_download_file},
+    {.label = "[fuzhiwenjian]", .run = music_copy_file_address},
+    {.label = "[step201]", .run = music_resolve_link},
+    {.label = "[step206]", .run = music_home_page},
+};
+constexpr StepDef local_steps[] = {
+    {.label = "[step1]", .run = local_top_list},
+    {.label = "[wenjian]", .run = local_pick_files},
+    {.label = "[mulu]", .run = local_pick_folder},
+    {.label = "[step2]", .run = local_file_list},
+    {.label = "[step3]", .run = local_folder_list},
+    {.label = "[step7]", .run = local_file},
+    {.label = "[weisuxiazai]", .run = local_quality_list},
+};
+constexpr StepDef view_steps[] = {
+    {.label = "[step1](", .run = music_view_list},
+    {.label = "[step2]", .run = music_view_search},
+};
+
 constexpr SiteDef sites[] = {
-    {"百度音乐", 1, "{1}[", "", {}},      {"QQ音乐", 2, "{2}[", "", {}},
-    {"酷我音乐", 6, "{6}[", "", {}},      {"虾米音乐", 3, "{3}[", "", {}},
-    {"一听音乐", 7, "{7}[", "", {}},      {"中国原创音乐基地", 4, "{4}[", "", {}},
-    {"伴奏网 - WO99", 5, "{5}[", "", {}}, {"本地音乐", 0, "{0}", "", {}},
-    {"我的收藏", 100, "{100}[", "", {}},  {"最近收听", 101, "{101}[", "", {}},
+    {"百度音乐", 1, "{1}[", "", baidu_steps},
+    {"QQ音乐", 2, "{2}[", "", home_page_steps},
+    {"酷我音乐", 6, "{6}[", "", home_page_steps},
+    {"虾米音乐", 3, "{3}[", "", home_page_steps},
+    {"一听音乐", 7, "{7}[", "", home_page_steps},
+    {"中国原创音乐基地", 4, "{4}[", "", yuanchuang_steps},
+    {"伴奏网 - WO99", 5, "{5}[", "", home_page_steps},
+    {"本地音乐", 0, "{0}", "", local_steps},
+    {"我的收藏", 100, "{100}[", "", view_steps},
+    {"最近收听", 101, "{101}[", "", view_steps},
 };
 
 // The order in which the site marks are tested.

@@ -78,8 +78,6 @@ constexpr ListStep portal_list(ListStep step) {
 // The row of an article in a portal's list.
 Row news_article_row(std::string_view portal, std::string title, std::string_view time,
                      std::string_view url);
-// The entry's address, read as UTF-8.
-Fetch utf8_entry_fetch(const StepInput& in);
 // The text from "<title>" up to the first end after it.
 std::string page_title(std::string_view page, std::string_view end);
 // An article's body: the text after the first open marker up to the first close marker

@@ -23,12 +23,6 @@ std::string host_marker(std::string_view key, std::string_view tail) {
   return value.empty() ? std::string() : value + std::string(tail);
 }
 
-Fetch utf8_entry_fetch(const StepInput& in) {
-  Fetch fetch = entry_fetch(in);
-  fetch.charset = Charset::utf8;
-  return fetch;
-}
-
 std::optional<std::string> body_between(std::string_view page, std::string_view open,
                                         std::string_view close) {
   const int first = text_find(page, open);

@@ -189,11 +189,3 @@ void dajia_chapter(ChannelStep& step, const StepInput& in) {
   static constexpr ArticleStep chapter = novel_chapter_step(dajia_chapter_text);
   run_article_step(step, chapter, in);
 }
-
-std::string dajia_search_entry(std::string_view site_address, std::string_view word, int kind) {
-  const std::string head =
-      "{5}[step4]()" + std::string(site_address) +
-      "/modules/article/searcha.php?searchtype=" + (kind == 2 ? "author" : "articlename") +
-      "&searchkey=" + url_encode_keep_marks(word);
-  return head + (kind == 2 ? "&Submit=+%CB%D1+%CB%F7+&page=1" : "&page=1");
-}

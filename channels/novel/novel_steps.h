@@ -167,8 +167,6 @@ extern const ListStep suimeng_chapter_list;
 extern const ListStep suimeng_search_results;
 void suimeng_introduction(ChannelStep& step, const StepInput& in);
 void suimeng_chapter(ChannelStep& step, const StepInput& in);
-// The entry of a search: kind 2 by author, any other by title.
-std::string suimeng_search_entry(std::string_view site_address, std::string_view word, int kind);
 // The cutting rules, for tests.
 Rows suimeng_works_rows(std::string_view page, const StepInput& in);
 Rows suimeng_chapter_rows(std::string_view page, const StepInput& in);
@@ -184,7 +182,6 @@ extern const ListStep zhixuan_search_results;
 extern const ListStep zhixuan_download_list;
 void zhixuan_page_jump(ChannelStep& step, const StepInput& in);
 void zhixuan_introduction(ChannelStep& step, const StepInput& in);
-std::string zhixuan_search_entry(std::string_view site_address, std::string_view word);
 Rows zhixuan_works_rows(std::string_view page, const StepInput& in);
 Rows zhixuan_download_rows(std::string_view page, const StepInput& in);
 PageLinks zhixuan_search_pages(std::string_view page, const StepInput& in);
@@ -199,7 +196,6 @@ void qishu_works_jump(ChannelStep& step, const StepInput& in);
 void qishu_search_jump(ChannelStep& step, const StepInput& in);
 void qishu_introduction(ChannelStep& step, const StepInput& in);
 void qishu_download(ChannelStep& step, const StepInput& in);
-std::string qishu_search_entry(std::string_view service_address, std::string_view word);
 Rows qishu_works_rows(std::string_view page, const StepInput& in);
 Rows qishu_search_rows(std::string_view page, const StepInput& in);
 PageLinks qishu_works_pages(std::string_view page, const StepInput& in);
@@ -218,8 +214,6 @@ extern const ListStep dajia_search_results;
 void dajia_works_jump(ChannelStep& step, const StepInput& in);
 void dajia_introduction(ChannelStep& step, const StepInput& in);
 void dajia_chapter(ChannelStep& step, const StepInput& in);
-// The entry of a search: kind 2 by author, any other by name.
-std::string dajia_search_entry(std::string_view site_address, std::string_view word, int kind);
 // The folder of a book's chapters: its page's address up to ".htm", "info" made "html" in
 // the path, and "/".
 std::string dajia_chapter_folder(std::string_view book_address);
@@ -239,7 +233,6 @@ extern const ListStep xunshu_chapter_list;
 extern const ListStep xunshu_download_list;
 void xunshu_introduction(ChannelStep& step, const StepInput& in);
 void xunshu_chapter(ChannelStep& step, const StepInput& in);
-std::string xunshu_search_entry(std::string_view site_address, std::string_view word, int kind);
 // The folder of a book's chapters, from the book id in its entry.
 std::string xunshu_chapter_folder(const StepInput& in);
 
@@ -253,8 +246,6 @@ extern const ListStep sixteen_k_download_list;
 extern const ListStep sixteen_k_search_results;
 void sixteen_k_introduction(ChannelStep& step, const StepInput& in);
 void sixteen_k_chapter(ChannelStep& step, const StepInput& in);
-// The entry of a search: kind 2 by author, 3 by protagonist, any other by name.
-std::string sixteen_k_search_entry(std::string_view site_address, std::string_view word, int kind);
 
 // 书哈哈小说网 (site 11): GBK works lists and search results cut by plain text, introductions,
 // chapters with the download row, and TXT download pages whose rows site 6 opens.
@@ -265,4 +256,3 @@ extern const ListStep shuhaha_download_list;
 extern const ListStep shuhaha_search_results;
 void shuhaha_introduction(ChannelStep& step, const StepInput& in);
 void shuhaha_chapter(ChannelStep& step, const StepInput& in);
-std::string shuhaha_search_entry(std::string_view site_address, std::string_view word, int kind);

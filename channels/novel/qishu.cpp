@@ -161,8 +161,3 @@ void qishu_download(ChannelStep& step, const StepInput& in) {
   }
   host->open_address_in_browser(site_url(in, text_between(*page, marker, "'")));
 }
-
-std::string qishu_search_entry(std::string_view service_address, std::string_view word) {
-  return "{3}[step4]()" + std::string(service_address) +
-         "/cse/search?s=2672242722776283010&q=" + url_encode_keep_marks(word) + "&p=0";
-}

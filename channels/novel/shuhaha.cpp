@@ -207,11 +207,3 @@ void shuhaha_chapter(ChannelStep& step, const StepInput& in) {
   static constexpr ArticleStep chapter = novel_chapter_step(chapter_text, tidy_chapter);
   run_article_step(step, chapter, in);
 }
-
-std::string shuhaha_search_entry(std::string_view site_address, std::string_view word, int kind) {
-  return "[{11}[sousuo]()" + std::string(site_address) +
-         "/Book/Search.aspx?SearchKey=" + url_encode_alnum(word) +
-         (kind == 2   ? "&SearchClass=0"
-          : kind == 3 ? "&SearchClass=2"
-                      : "&SearchClass=1");
-}

@@ -197,11 +197,3 @@ void sixteen_k_chapter(ChannelStep& step, const StepInput& in) {
   static constexpr ArticleStep chapter = novel_chapter_step(chapter_text, tidy_chapter);
   run_article_step(step, chapter, in);
 }
-
-std::string sixteen_k_search_entry(std::string_view site_address, std::string_view word, int kind) {
-  return "{6}[step7]()" + std::string(site_address) +
-         "/book/search2.aspx?searchkey=" + url_encode_keep_marks(word) +
-         (kind == 2   ? "&searchclass=0"
-          : kind == 3 ? "&searchclass=2"
-                      : "&searchclass=1");
-}

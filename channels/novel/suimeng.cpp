@@ -153,9 +153,3 @@ void suimeng_chapter(ChannelStep& step, const StepInput& in) {
   static constexpr ArticleStep chapter = novel_chapter_step(suimeng_chapter_text);
   run_article_step(step, chapter, in);
 }
-
-std::string suimeng_search_entry(std::string_view site_address, std::string_view word, int kind) {
-  return "{1}[step4]()" + std::string(site_address) +
-         "/modules/article/search.php?searchkey=" + url_encode_keep_marks(word) +
-         (kind == 2 ? "&searchtype=author" : "&searchtype=articlename") + "&x=-1&y=-1&page=1";
-}

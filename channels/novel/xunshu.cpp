@@ -234,9 +234,3 @@ void xunshu_chapter(ChannelStep& step, const StepInput& in) {
   static constexpr ArticleStep chapter = novel_chapter_step(chapter_text);
   run_article_step(step, chapter, in);
 }
-
-std::string xunshu_search_entry(std::string_view site_address, std::string_view word, int kind) {
-  return "{9}[step4]()" + std::string(site_address) +
-         "/modules/article/search.php?searchkey=" + url_encode_keep_marks(word) +
-         (kind == 2 ? "&searchtype=author&page=1" : "&searchtype=articlename&page=1");
-}

@@ -146,8 +146,3 @@ Article zhixuan_introduction_text(std::string_view page) {
   article.body = text_replace(cut_span(page, first, end), "<br>", "\r\n");
   return article;
 }
-
-std::string zhixuan_search_entry(std::string_view site_address, std::string_view word) {
-  return "‘8’{12}[sousuo]()" + std::string(site_address) +
-         "/index.php?keyword=" + url_encode_utf8(word) + "&page=1";
-}

@@ -24,10 +24,7 @@ std::optional<std::string> post_query(ChannelStep& step, const StepInput& in,
 void dictionary_setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  host->set_text(HostControl::标签2, "汉字/词语/成语");
-  host->set_text(HostControl::搜索, "查询(&Q)");
-  set_enabled(*host, {HostControl::超级列表框1, HostControl::搜索站点, HostControl::标签5}, false);
-  set_enabled(*host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
+  search_box_only(*host, "汉字/词语/成语", "查询(&Q)");
   host->load_search_history("dictionary");
 }
 

@@ -2,8 +2,17 @@
 
 #include "channels/reference/answers.h"
 #include "channels/reference/dictionary.h"
+#include "channels/reference/documents.h"
+#include "channels/reference/drama.h"
 #include "channels/reference/encyclopedia.h"
+#include "channels/reference/howto.h"
+#include "channels/reference/lookups.h"
+#include "channels/reference/netdisk.h"
+#include "channels/reference/parcel.h"
 #include "channels/reference/query_frame.h"
+#include "channels/reference/software.h"
+#include "channels/reference/stock.h"
+#include "channels/reference/weather.h"
 
 namespace {
 
@@ -12,22 +21,22 @@ namespace {
 constexpr SiteDef sites[] = {
     {"百度百科", 1, "{1}[", "baike", encyclopedia_steps},
     {"百度知道", 2, "{2}[", "zhidao", answers_steps},
-    {"百度文库", 3, "{3}", "", {}},
-    {"百度经验", 4, "{4}", "", {}},
-    {"天气预报", 19, "{19}", "", {}},
-    {"股票查询", 25, "{25}", "", {}},
-    {"快递查询", 5, "{5}[", "", {}},
-    {"剧情查询", 26, "{26}", "", {}},
-    {"网盘搜索", 21, "{21}", "", {}},
-    {"软件搜索", 17, "{17}", "", {}},
+    {"百度文库", 3, "{3}", "wenku", documents_steps},
+    {"百度经验", 4, "{4}", "jingyan", howto_steps},
+    {"天气预报", 19, "{19}", "weather", weather_steps},
+    {"股票查询", 25, "{25}", "", stock_steps},
+    {"快递查询", 5, "{5}[", "express", parcel_steps},
+    {"剧情查询", 26, "{26}", "drama", drama_steps},
+    {"网盘搜索", 21, "{21}", "netdisksearch", netdisk_steps},
+    {"软件搜索", 17, "{17}", "software", software_steps},
     {"词典查询", 15, "{15}[", "dictionary", dictionary_steps},
     {"在线翻译", 16, "{16}[", "translation", translation_steps},
-    {"短网址解析", 14, "{14}[", "", {}},
-    {"IP/域名地址查询", 9, "{9}[", "", {}},
-    {"手机归属地查询", 10, "{10}[", "", {}},
-    {"地区查询邮编/区号", 11, "{11}[", "", {}},
-    {"邮编/区号查询地区", 12, "{12}[", "", {}},
-    {"身份证查询", 13, "{13}[", "", {}},
+    {"短网址解析", 14, "{14}[", "shorturl", short_url_steps},
+    {"IP/域名地址查询", 9, "{9}[", "ipquery", ip_lookup_steps},
+    {"手机归属地查询", 10, "{10}[", "numberquery", mobile_lookup_steps},
+    {"地区查询邮编/区号", 11, "{11}[", "postcode", place_lookup_steps},
+    {"邮编/区号查询地区", 12, "{12}[", "postcode", code_lookup_steps},
+    {"身份证查询", 13, "{13}[", "numberquery", identity_lookup_steps},
 };
 
 // The order in which the site marks are tested.

@@ -2,6 +2,7 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
 #include "output/speech_control.h"
@@ -37,6 +38,13 @@ void set_choices(ChannelHost& host, std::initializer_list<std::string_view> text
 
 void set_enabled(ChannelHost& host, std::initializer_list<HostControl> controls, bool on) {
   for (HostControl control : controls) host.set_enabled(control, on);
+}
+
+void search_box_only(ChannelHost& host, std::string_view prompt, std::string_view button) {
+  host.set_text(HostControl::标签2, prompt);
+  host.set_text(HostControl::搜索, button);
+  set_enabled(host, {HostControl::超级列表框1, HostControl::搜索站点, HostControl::标签5}, false);
+  set_enabled(host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
 }
 
 std::string site_address(const StepInput& in, std::string_view path) {
@@ -100,4 +108,25 @@ void home_page_step(ChannelStep& step, const StepInput& in) {
 
 void offset_page_jump(ChannelStep& step, const StepInput& in) {
   jump_to_page(step, in, page_rule::equals, 10);
+}
+
+std::string date_text(const DateParts& p) {
+  return std::to_string(p.year) + "年" + std::to_string(p.month) + "月" + std::to_string(p.day) +
+         "日";
+}
+
+long long leading_digits(std::string_view text) {
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || value > 99999999999999999) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool all_digits(std::string_view text, size_t count) {
+  if (text.size() != count) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
 }

@@ -9,6 +9,7 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/list_step.h"
+#include "core/dates.h"
 
 class ChannelStep;
 
@@ -25,6 +26,16 @@ void clear_list(ChannelStep& step);
 void set_choices(ChannelHost& host, std::initializer_list<std::string_view> texts, int first_value,
                  std::string_view label);
 void set_enabled(ChannelHost& host, std::initializer_list<HostControl> controls, bool on);
+// The set-up of a site with the search box alone: the prompt of "标签2" and the caption of
+// the search button; "用户名", "标签2" and "搜索" enabled, "搜索站点", "标签5" and the list
+// disabled.
+void search_box_only(ChannelHost& host, std::string_view prompt, std::string_view button);
+// The list-menu items that most set-up steps hide.
+inline constexpr MenuShown setup_menu_hidden[] = {{ListMenuItem::open_with, false},
+                                                  {ListMenuItem::details, false},
+                                                  {ListMenuItem::copy_title, false},
+                                                  {ListMenuItem::copy_url, false},
+                                                  {ListMenuItem::ctrl_enter, false}};
 // The search box, the choice combo, their labels and the search button.
 inline constexpr std::initializer_list<HostControl> search_controls = {
     HostControl::用户名, HostControl::标签2, HostControl::搜索站点, HostControl::标签5,
@@ -56,3 +67,10 @@ void address_input_step(ChannelStep& step, const StepInput& in, const AddressInp
 void home_page_step(ChannelStep& step, const StepInput& in);
 // "{1}[step11]()fanyezhuanyong": the list on show at offset page x 10 - 10.
 void offset_page_jump(ChannelStep& step, const StepInput& in);
+
+// "2023年1月5日": the numbers without leading zeros.
+std::string date_text(const DateParts& p);
+// The number a text starts with, digits only (an area code, a Unix time); 0 when none.
+long long leading_digits(std::string_view text);
+// Exactly count digits and nothing else (a six-digit stock code, an eight-digit date).
+bool all_digits(std::string_view text, size_t count);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -280,6 +281,39 @@ std::optional<std::string> file_dialog(const FileDialog& d) {
     if (!d.file_name.empty()) dialog.selectFile(q(d.file_name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return gbk(dialog.selectedFiles().first());
+  });
+}
+
+std::vector<std::string> open_files_dialog(const FileDialog& d) {
+  return sync([&]() -> std::vector<std::string> {
+    std::vector<std::string> paths;
+    if (DialogResponder answer = responder()) {
+      DialogRequest r = request_for(DialogRequest::Kind::open_file, d.owner);
+      r.title = d.title;
+      r.initial = d.folder;
+      r.filter = d.filter;
+      r.multiple = true;
+      DialogAnswer a = answer(r);
+      if (a.button != answer_ok) return paths;
+      size_t from = 0;
+      while (from < a.text.size()) {
+        size_t end = a.text.find('\n', from);
+        if (end == std::string::npos) end = a.text.size();
+        if (end > from) paths.push_back(a.text.substr(from, end - from));
+        from = end + 1;
+      }
+      return paths;
+    }
+    QFileDialog dialog(owner_widget(d.owner), q(d.title), q(d.folder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // "*.mp3" also shows "SONG.MP3", as on the system the filters come from.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (!d.filter.empty()) dialog.setNameFilters(name_filters(d.filter));
+    if (dialog.exec() != QDialog::Accepted) return paths;
+    for (const QString& file : dialog.selectedFiles()) paths.push_back(gbk(file));
+    return paths;
   });
 }
 

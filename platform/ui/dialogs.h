@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::ui {
 
@@ -73,6 +74,10 @@ struct FileDialog {
 
 // The chosen file (GBK path), or nothing when cancelled.
 std::optional<std::string> file_dialog(const FileDialog& dialog);
+// The open dialog with several existing files chosen at once, the filter's patterns matched
+// without regard to letter case: their full GBK paths, none when cancelled. A responder
+// answers with the paths one per line (kind open_file, multiple set).
+std::vector<std::string> open_files_dialog(const FileDialog& dialog);
 
 // What a responder is shown.
 struct DialogRequest {
@@ -90,6 +95,7 @@ struct DialogRequest {
   bool whole_number = false;
   std::string filter, default_extension;         // file dialogs
   bool include_files = false, edit_box = false;  // folder picker
+  bool multiple = false;                         // open dialog of several files
 };
 
 // The responder's answer: a button (answer_ok ... answer_timeout) and, for input boxes and

@@ -105,6 +105,13 @@ class ChannelRunTest : public testing::Test {
   }
   std::vector<std::string> names() const { return model.row_names(); }
   bool shown(ListMenuItem item) const { return host_->menu[static_cast<size_t>(item)].shown; }
+  std::vector<std::string> box_texts() const {
+    std::vector<std::string> texts;
+    for (const HeadlessHost::Box& box : host_->boxes) texts.push_back(box.text);
+    return texts;
+  }
+  // A routine of the test's own in the channel's place.
+  void use_routine(void (*routine)(ChannelStep&)) { routine_ = routine; }
 
   TempFolder folder;
   tessarin::test::FixtureServer server;

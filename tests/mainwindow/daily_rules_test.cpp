@@ -119,16 +119,21 @@ TEST(DailyRules, TheShippedFilesHoldTheAreasAndFestivals) {
   EXPECT_EQ(weather_area_code(areas.text, "香港"), "101320101");
   EXPECT_FALSE(weather_area_code(areas.text, "江苏省"));
   EXPECT_FALSE(weather_area_code(areas.text, "[江苏省]"));
-  // Every line is a heading or an area with a nine-digit code.
-  int area_lines = 0;
+  EXPECT_FALSE(weather_area_code(areas.text, "(华东地区)"));
+  // Every line is a region heading, a province heading or an area with a nine-digit code;
+  // the regions come first, so the weather site walks region, province and area.
+  EXPECT_TRUE(areas.text.starts_with("("));
+  int area_lines = 0, regions = 0;
   for (const std::string& line : text_split(areas.text, "\r\n")) {
-    if (text_contains(line, "[")) continue;
+    if (text_contains(line, "(")) ++regions;
+    if (text_contains(line, "[") || text_contains(line, "(")) continue;
     const std::string code = text_after(line, "，");
     EXPECT_EQ(code.size(), 9u) << line;
     EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << line;
     ++area_lines;
   }
   EXPECT_GT(area_lines, 340);
+  EXPECT_EQ(regions, 7);
 
   const FileText festivals =
       read_encrypted_text(appdata / "festival.dat", data_password("Festival"));

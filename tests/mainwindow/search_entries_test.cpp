@@ -1,6 +1,6 @@
 // The search entries of every category and site, the reference sites' checks, the words
 // made safe for an entry, and the stored histories' texts.
-#include "mainwindow/search_entries.h"
+#include "channels/table/search_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +50,13 @@ class SearchEntries : public testing::Test {
                             "audiobook6",
                             "audiobook7",
                             "audiobook8",
-                            "novel3_search",
-                            "novel5",
-                            "novel6",
-                            "novel9",
+                            "novel_qishu_search",
+                            "novel_dajia",
+                            "novel_16k",
+                            "novel_xunshu",
                             "novel10",
-                            "novel11",
-                            "novel12",
+                            "novel_shuhaha",
+                            "novel_zhixuan",
                             "baike",
                             "zhidao",
                             "wenku",
@@ -71,7 +71,7 @@ class SearchEntries : public testing::Test {
                             "drama",
                             "shopping1",
                             "shopping2_search",
-                            "forum"})
+                            "bbs"})
       write_config_value("hosts", key, "a.example");
     // A scheme is kept, a trailing "/" dropped.
     write_config_value("hosts", "novel_suimeng", "http://a.example/");

@@ -273,7 +273,7 @@ class ForumLoginTest : public SearchWindowTest {
  protected:
   void SetUp() override {
     SearchWindowTest::SetUp();
-    write_config_value("hosts", "forum", "f.example");
+    write_config_value("hosts", "bbs", "f.example");
     start_in(category::forum, 8, 0, "{1}[step1]()");
     config_cipher_value(2, "infomation", "qyvt", "tom，pw1#||#");
     // The login form as the forum channel shows it.

@@ -64,6 +64,8 @@ class TransferQueuesTest : public testing::Test {
       if (mode == 5) {
         if (what == "fail")
           queues_->queue_item_failed(5);
+        else if (what == "local")  // a file on disk, never downloaded
+          queues_->download_queue_skip_item();
         else
           queues_->download_queue_start_item(server_.url(what));
         return;
@@ -238,6 +240,20 @@ TEST_F(TransferQueuesTest, FailedItemsNeverStallTheQueueAndLeaveNoFiles) {
   EXPECT_EQ(d.标签4.caption(), "当前共完成 " + std::to_string(6 - failures) + " 项;失败 " +
                                    std::to_string(failures) + " 项");
   EXPECT_FALSE(has_box("在下载"));
+}
+
+TEST_F(TransferQueuesTest, ALocalFileIsMarkedFailedWithoutAQuestionOrASound) {
+  server_.route("/good.mp3", FixtureAnswer::ok("data"));
+  download({"本地，‘5’local", "好，‘5’/good.mp3"});
+  ASSERT_TRUE(wait_download_done());
+  EXPECT_EQ(cell(0, 3), "下载失败");
+  EXPECT_EQ(cell(0, 4), "");
+  EXPECT_TRUE(state_.queue_lines[0].ends_with("(下载失败)"));
+  EXPECT_EQ(cell(1, 3), "下载成功");
+  EXPECT_EQ(state_.queue_failures, 1);
+  EXPECT_EQ(cue_count("\\sound\\lose.wav"), 0);
+  EXPECT_FALSE(has_box("在下载"));
+  EXPECT_EQ(queues_->download_controls().标签4.caption(), "当前共完成 1 项;失败 1 项");
 }
 
 TEST_F(TransferQueuesTest, RetryRunsTheSameLineAgainAndAbortSkipsIt) {

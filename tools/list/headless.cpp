@@ -102,6 +102,19 @@ std::optional<std::string> HeadlessHost::input_text(std::string_view prompt, std
   return input_answers[inputs.size() - 1];
 }
 
+std::vector<std::string> HeadlessHost::pick_files(std::string_view title, std::string_view filter,
+                                                  std::string_view folder) {
+  pickers.push_back({std::string(filter), std::string(title), std::string(folder)});
+  if (files_asked_ >= picked_files.size()) return {};
+  return picked_files[files_asked_++];
+}
+
+std::string HeadlessHost::pick_folder(std::string_view title, std::string_view folder) {
+  pickers.push_back({"", std::string(title), std::string(folder)});
+  if (folders_asked_ >= picked_folders.size()) return {};
+  return picked_folders[folders_asked_++];
+}
+
 std::string& HeadlessHost::host_text(HostText which) {
   switch (which) {
     case HostText::item_title:

@@ -94,6 +94,23 @@ class HeadlessHost : public ChannelHost {
   }
   void add_to_favourites_selected() override { ++favourites_added; }
 
+  // The media hand-overs: the queue and controls a test gives, the rest recorded.
+  PlayQueue* play_queue() override { return queue; }
+  PlayControls* play_controls() override { return player; }
+  bool external_player_on() const override { return external_player; }
+  void choose_player_program() override { ++player_choices; }
+  void set_clipboard_text(std::string_view text) override { clipboard = text; }
+  void save_or_download_current_item(int kind) override { save_or_download_kinds.push_back(kind); }
+  void download_queue_start_item(std::string_view address) override {
+    download_starts.emplace_back(address);
+  }
+  void download_queue_skip_item() override { ++download_skips; }
+  // Answered from picked_files and picked_folders, first to last; cancelled once they have
+  // run out.
+  std::vector<std::string> pick_files(std::string_view title, std::string_view filter,
+                                      std::string_view folder) override;
+  std::string pick_folder(std::string_view title, std::string_view folder) override;
+
   std::map<HostControl, ControlState> controls;
   std::array<MenuState, list_menu_item_count> menu;
   std::vector<Box> boxes;
@@ -113,9 +130,20 @@ class HeadlessHost : public ChannelHost {
   std::vector<std::string> browser_addresses;
   std::array<std::vector<std::string>, row_array_count> arrays;
   std::string search_kind;
+  PlayQueue* queue = nullptr;
+  PlayControls* player = nullptr;
+  bool external_player = false;
+  int player_choices = 0, download_skips = 0;
+  std::vector<int> save_or_download_kinds;
+  std::vector<std::string> download_starts;
+  std::vector<std::vector<std::string>> picked_files;
+  std::vector<std::string> picked_folders;
+  // Each dialog shown: its title, filter (folder pickers: empty) and initial folder.
+  std::vector<Input> pickers;
 
  private:
   const ControlState& state(HostControl control) const;
+  size_t files_asked_ = 0, folders_asked_ = 0;
 };
 
 class HeadlessStep : public ChannelStep {

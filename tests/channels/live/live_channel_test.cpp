@@ -66,7 +66,8 @@ const std::string radio =
 class LiveHost : public ReaderHost {
  public:
   using ReaderHost::ReaderHost;
-  HostPlayers players() override { return {&stream, &media, &queue}; }
+  HostPlayers players() override { return {&stream, &media}; }
+  PlayQueue* play_queue() override { return &queue; }
   void show_video_window(std::string_view caption, std::string_view url) override {
     video.emplace_back(std::string(caption), std::string(url));
   }

@@ -208,8 +208,8 @@ TEST_F(DajiaTest, TheIntroductionEvenWhenEmpty) {
 }
 
 TEST_F(DajiaTest, SearchResultsAsATable) {
-  EXPECT_EQ(dajia_search_entry(site, "星辰", 1), search("1"));
-  EXPECT_EQ(dajia_search_entry(site, "星辰", 2),
+  EXPECT_EQ(search_entry(5, "星辰", 1), search("1"));
+  EXPECT_EQ(search_entry(5, "星辰", 2),
             "{5}[step4]()" + std::string(site) +
                 "/modules/article/searcha.php?searchtype=author&searchkey=%D0%C7%B3%BD&Submit=+%CB%"
                 "D1+%CB%F7+&page=1");

@@ -303,9 +303,8 @@ TEST_F(NovelTest, TheIntroductionGoesToTheReaderFromTheRowsOwnEntry) {
 }
 
 TEST_F(NovelTest, SearchResultsWithAndWithoutHits) {
-  EXPECT_EQ(suimeng_search_entry(site, "星辰", 1),
-            "{1}[step4]()" + std::string(site) + search_path + "1");
-  EXPECT_EQ(suimeng_search_entry(site, "星辰", 2),
+  EXPECT_EQ(search_entry(1, "星辰", 1), "{1}[step4]()" + std::string(site) + search_path + "1");
+  EXPECT_EQ(search_entry(1, "星辰", 2),
             "{1}[step4]()" + std::string(site) +
                 "/modules/article/search.php?searchkey=%D0%C7%B3%BD&searchtype=author&x=-1&y=-1&"
                 "page=1");

@@ -2,6 +2,7 @@
 // A run of the novel channel as the main window runs it: the reader's title, the favourites
 // commands behind deleting a saved row, and the novel lists in the program folder.
 #include "channels/novel/novel_channel.h"
+#include "channels/table/search_entries.h"
 #include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -36,6 +37,17 @@ class NovelHost : public ReaderHost {
  private:
   ListModel& model_;
 };
+
+// The entry that the search button builds for a novel site from the word and the value of
+// "搜索站点" (-1: none chosen).
+inline std::string search_entry(int site, std::string_view word, int value = -1) {
+  SearchForm form;
+  form.category = category::novel;
+  form.site = site;
+  form.word = word;
+  form.option_value = value;
+  return build_search(form).entry.value_or("");
+}
 
 class NovelRunTest : public ChannelRunTest {
  protected:

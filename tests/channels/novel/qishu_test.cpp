@@ -26,6 +26,7 @@ class QishuTest : public NovelRunTest {
     platform::inet::map_host("www.sitesearch.com", 80, "127.0.0.1", server.port());
     write_config_value("hosts", novel_host::qishu_label, "qishu");
     write_config_value("hosts", novel_host::qishu_mirror_label, "qisuu");
+    write_config_value("hosts", novel_host::qishu_search, service);
   }
   std::string search(std::string_view index) {
     return "{3}[step4]()" + std::string(service) + search_path + std::string(index);
@@ -171,7 +172,7 @@ TEST_F(QishuTest, TheIntroduction) {
 }
 
 TEST_F(QishuTest, SearchResultsThroughTheSearchService) {
-  EXPECT_EQ(qishu_search_entry(service, "星辰"), search("0"));
+  EXPECT_EQ(search_entry(3, "星辰"), search("0"));
   server.route(search_path + std::string("0"), FixtureAnswer::ok(fixture("search.htm")));
   HeadlessStep& step = run(1, search("0"), "星辰");
   EXPECT_EQ(server.last_request().header("Host"), "www.sitesearch.com");

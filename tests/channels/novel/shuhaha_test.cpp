@@ -131,11 +131,11 @@ TEST_F(ShuhahaTest, TheIntroductionOrItsMessage) {
 }
 
 TEST_F(ShuhahaTest, SearchResultsWithTheirIntroductions) {
-  const std::string search = shuhaha_search_entry(site, "星辰", 1);
-  EXPECT_EQ(search, "[{11}[sousuo]()" + std::string(site) +
+  const std::string search = search_entry(11, "星辰", 1);
+  EXPECT_EQ(search, "{11}[sousuo]()" + std::string(site) +
                         "/Book/Search.aspx?SearchKey=%D0%C7%B3%BD&SearchClass=1");
-  EXPECT_TRUE(shuhaha_search_entry(site, "x", 2).ends_with("&SearchClass=0"));
-  EXPECT_TRUE(shuhaha_search_entry(site, "x", 3).ends_with("&SearchClass=2"));
+  EXPECT_TRUE(search_entry(11, "x", 2).ends_with("&SearchClass=0"));
+  EXPECT_TRUE(search_entry(11, "x", 3).ends_with("&SearchClass=2"));
   server.route("/Book/Search.aspx?SearchKey=%D0%C7%B3%BD&SearchClass=1",
                FixtureAnswer::ok(fixture("search.htm")));
   HeadlessStep& step = run(1, search, "星辰");

@@ -167,11 +167,10 @@ TEST_F(SixteenKTest, TheIntroductionOrItsMessage) {
 }
 
 TEST_F(SixteenKTest, SearchResultsWithoutPageRows) {
-  EXPECT_EQ(
-      sixteen_k_search_entry(site, "仙", 3),
-      "{6}[step7]()" + std::string(site) + "/book/search2.aspx?searchkey=%CF%C9&searchclass=2");
-  EXPECT_TRUE(sixteen_k_search_entry(site, "仙", 2).ends_with("&searchclass=0"));
-  const std::string search = sixteen_k_search_entry(site, "仙", 1);
+  EXPECT_EQ(search_entry(6, "仙", 3), "{6}[step7]()" + std::string(site) +
+                                          "/book/search2.aspx?searchkey=%CF%C9&searchclass=2");
+  EXPECT_TRUE(search_entry(6, "仙", 2).ends_with("&searchclass=0"));
+  const std::string search = search_entry(6, "仙", 1);
   server.route("/book/search2.aspx?searchkey=%CF%C9&searchclass=1",
                FixtureAnswer::ok(fixture("search.htm")));
   HeadlessStep& step = run(1, search, "仙");

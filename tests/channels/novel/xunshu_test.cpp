@@ -90,8 +90,8 @@ TEST_F(XunshuTest, AnEmptyWorksPageIsFetchedAgainAfterTheWarmUp) {
 }
 
 TEST_F(XunshuTest, SearchResultsKeepTheirLinksWithoutTheScheme) {
-  EXPECT_EQ(xunshu_search_entry(site, "星辰", 1), search("1"));
-  EXPECT_EQ(xunshu_search_entry(site, "星辰", 2),
+  EXPECT_EQ(search_entry(9, "星辰", 1), search("1"));
+  EXPECT_EQ(search_entry(9, "星辰", 2),
             "{9}[step4]()" + std::string(site) +
                 "/modules/article/search.php?searchkey=%D0%C7%B3%BD&searchtype=author&page=1");
   server.route(search_path + std::string("1"), FixtureAnswer::ok(fixture("search.htm")));

@@ -161,7 +161,7 @@ TEST_F(ZhixuanTest, TheIntroductionAndThenTheDownloadRowsOfTheSameWork) {
 }
 
 TEST_F(ZhixuanTest, SearchResultsPageUpToTheHighestPage) {
-  EXPECT_EQ(zhixuan_search_entry(site, "星"), search("1"));
+  EXPECT_EQ(search_entry(12, "星"), search("1"));
   server.route(search_path + std::string("2"), FixtureAnswer::ok(fixture("search.htm")));
   HeadlessStep& step = run(1, search("2"), "星");
   EXPECT_EQ(step.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));

@@ -1,4 +1,4 @@
-#include "mainwindow/search_entries.h"
+#include "channels/table/search_entries.h"
 
 #include <span>
 
@@ -246,40 +246,40 @@ constexpr SearchRow novel_rows[] = {
      .host = "novel_suimeng"},
     {.site = 3,
      .pattern = "{3}[step4]()`A`/cse/search?s=2672242722776283010&q=`KG`&p=0",
-     .host = "novel3_search"},
+     .host = "novel_qishu_search"},
     {.site = 5,
      .match = Match::value,
      .n = 2,
      .pattern = "{5}[step4]()`A`/modules/article/searcha.php?searchtype=author&searchkey=`KG`&"
                 "Submit=+%CB%D1+%CB%F7+&page=1",
-     .host = "novel5"},
+     .host = "novel_dajia"},
     {.site = 5,
      .pattern = "{5}[step4]()`A`/modules/article/searcha.php?searchtype=articlename&searchkey=`KG`"
                 "&page=1",
-     .host = "novel5"},
+     .host = "novel_dajia"},
     {.site = 6,
      .match = Match::value,
      .n = 2,
      .pattern = "{6}[step7]()`A`/book/search2.aspx?searchkey=`KG`&searchclass=0",
-     .host = "novel6"},
+     .host = "novel_16k"},
     {.site = 6,
      .match = Match::value,
      .n = 3,
      .pattern = "{6}[step7]()`A`/book/search2.aspx?searchkey=`KG`&searchclass=2",
-     .host = "novel6"},
+     .host = "novel_16k"},
     {.site = 6,
      .pattern = "{6}[step7]()`A`/book/search2.aspx?searchkey=`KG`&searchclass=1",
-     .host = "novel6"},
+     .host = "novel_16k"},
     {.site = 9,
      .match = Match::value,
      .n = 2,
      .pattern = "{9}[step4]()`A`/modules/article/search.php?searchkey=`KG`&searchtype=author&"
                 "page=1",
-     .host = "novel9"},
+     .host = "novel_xunshu"},
     {.site = 9,
      .pattern = "{9}[step4]()`A`/modules/article/search.php?searchkey=`KG`&searchtype=articlename&"
                 "page=1",
-     .host = "novel9"},
+     .host = "novel_xunshu"},
     {.site = 10,
      .match = Match::value,
      .n = 2,
@@ -292,16 +292,18 @@ constexpr SearchRow novel_rows[] = {
      .match = Match::value,
      .n = 2,
      .pattern = "{11}[sousuo]()`A`/Book/Search.aspx?SearchKey=`AG`&SearchClass=0",
-     .host = "novel11"},
+     .host = "novel_shuhaha"},
     {.site = 11,
      .match = Match::value,
      .n = 3,
      .pattern = "{11}[sousuo]()`A`/Book/Search.aspx?SearchKey=`AG`&SearchClass=2",
-     .host = "novel11"},
+     .host = "novel_shuhaha"},
     {.site = 11,
      .pattern = "{11}[sousuo]()`A`/Book/Search.aspx?SearchKey=`AG`&SearchClass=1",
-     .host = "novel11"},
-    {.site = 12, .pattern = "‘8’{12}[sousuo]()`A`/index.php?keyword=`U`&page=1", .host = "novel12"},
+     .host = "novel_shuhaha"},
+    {.site = 12,
+     .pattern = "‘8’{12}[sousuo]()`A`/index.php?keyword=`U`&page=1",
+     .host = "novel_zhixuan"},
     {.site = 13, .pattern = "{13}[step4]()key=`AG`"},
     VIEW_ROW,
 };
@@ -437,7 +439,7 @@ constexpr SearchRow forum_rows[] = {
     {.site = 1,
      .pattern = "{1}[sousuo]()`A`/search.php?mod=forum&orderby=lastpost&&ascdesc=desc&"
                 "searchsubmit=yes&srchtxt=`AG`&page=1",
-     .host = "forum"},
+     .host = "bbs"},
     VIEW_ROW,
 };
 

@@ -1,0 +1,38 @@
+#pragma once
+// The steps of the music channel's sections, each defined in the file of its section,
+// that the channel's dispatch table names.
+#include <string>
+#include <string_view>
+
+#include "channels/frame/list_step.h"
+#include "channels/frame/rows.h"
+
+class ChannelStep;
+
+// Local music (site {0}).
+void local_top_list(ChannelStep& step, const StepInput& in);
+void local_pick_files(ChannelStep& step, const StepInput& in);
+void local_pick_folder(ChannelStep& step, const StepInput& in);
+void local_file_list(ChannelStep& step, const StepInput& in);
+void local_folder_list(ChannelStep& step, const StepInput& in);
+void local_file(ChannelStep& step, const StepInput& in);
+void local_quality_list(ChannelStep& step, const StepInput& in);
+// The row of a file: its name without its last extension, and its entry.
+Row local_file_row(std::string_view path);
+// The folder's files of the three kinds (.mp3, then .wma, then .wav, letter case ignored),
+// each kind in the order the file system gives; the folder ends in "/".
+std::vector<std::string> local_folder_files(std::string_view folder);
+
+// The favourites and recent views ({100}, {101}).
+void music_view_list(ChannelStep& step, const StepInput& in);
+void music_view_search(ChannelStep& step, const StepInput& in);
+// One saved line as a row of the views: display name, entry and the columns singer, source
+// and the relative play time.
+Row music_view_row(std::string_view line);
+
+// The shared steps of section {4}: the file actions of the quality rows and the
+// link-resolving command.
+void music_play_file(ChannelStep& step, const StepInput& in);
+void music_download_file(ChannelStep& step, const StepInput& in);
+void music_copy_file_address(ChannelStep& step, const StepInput& in);
+void music_resolve_link(ChannelStep& step, const StepInput& in);

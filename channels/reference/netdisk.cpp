@@ -1,0 +1,129 @@
+#include "channels/reference/netdisk.h"
+
+#include "channels/frame/channel_host.h"
+#include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
+#include "channels/reference/query_frame.h"
+#include "core/html_text.h"
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "core/url.h"
+
+namespace {
+
+// [hosts] key of the search engine; the range table's services are [netdisk] 1 to 14, each
+// "display name，host".
+constexpr std::string_view engine_host_key = "netdisksearch";
+constexpr std::string_view services_section = "netdisk";
+constexpr int service_count = 14;
+
+// The range table: "不限" with every service's host, then each service.
+std::vector<std::string> range_table() {
+  std::vector<std::string> lines(1);
+  std::string all;
+  for (int k = 1; k <= service_count; ++k) {
+    const std::string line = read_config_value(services_section, std::to_string(k));
+    const int comma = text_find_last(line, "，");
+    const std::string host = comma > 0 ? text_mid(line, comma + 2) : std::string();
+    if (!host.empty()) all += (all.empty() ? "" : "%7C") + host;
+    lines.push_back(line);
+  }
+  lines[0] = "不限，" + all;
+  return lines;
+}
+
+void setup(ChannelStep& step, const StepInput&) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  clear_list(step);
+  const std::vector<std::string> lines = range_table();
+  step.change_list([&](ListModel&) { host->row_array(RowArray::side_entries) = lines; });
+  host->clear_items(HostControl::搜索站点);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    // A service without its setting offers no choice; the values stay the line numbers.
+    const int comma = text_find_last(lines[k], "，");
+    if (comma > 1)
+      host->add_item(HostControl::搜索站点, text_left(lines[k], comma - 1),
+                     static_cast<int>(k) + 1);
+  }
+  host->set_current(HostControl::搜索站点, 0);
+  host->set_text(HostControl::搜索, "搜索");
+  host->set_text(HostControl::标签2, "输入搜索内容");
+  host->set_text(HostControl::标签5, "搜索范围");
+  set_enabled(*host, search_controls, true);
+  for (ListMenuItem item :
+       {ListMenuItem::open_with, ListMenuItem::details, ListMenuItem::ctrl_enter})
+    host->show_menu_item(item, false);
+  host->load_search_history("netdisk");
+}
+
+Rows parse_hits(std::string_view page, const StepInput& in) {
+  Rows rows;
+  for (std::string_view piece : pieces_after(page, "<a name=\"dttl")) {
+    const int s = text_find(piece, "href=\"") + 6;
+    if (s < 7) {
+      rows.push_back({});
+      continue;
+    }
+    std::string title = text_between(piece, "\">", "</a>", s);
+    html_to_text(title, 0);
+    const std::string link =
+        text_replace(cut_span(piece, s, text_find(piece, "\"", s)), "&amp;", "&");
+    rows.push_back({trim_spaces_and_controls(title), "‘9’{21}[step3]()" + link});
+  }
+  // The page jump is the software site's, which pages by the last "=" as this list does.
+  append_paging_rows(rows,
+                     page_links(in.entry, page_rule::equals, text_contains(page, ">下一页</a><")),
+                     17, "step12");
+  return rows;
+}
+
+constexpr Column hit_column[] = {{"", 360}};
+constexpr MenuCaption hit_captions[] = {{ListMenuItem::copy_title, "复制项目标题"}};
+constexpr MenuShown hit_menu_after[] = {{ListMenuItem::copy_title, true},
+                                        {ListMenuItem::copy_url, true}};
+constexpr ListStep hits{
+    .columns = hit_column,
+    .header = Header::hidden,
+    .controls = {.main_list = Switch::on},
+    .verb = "打开",
+    .captions = hit_captions,
+    .menu_after = hit_menu_after,
+    .address = utf8_entry_fetch,
+    .parse = parse_hits,
+    .marker = "<a name=\"dttl",
+    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+    .found_focus = Focus::main_list,
+    .empty_focus = Focus::search_box,
+};
+
+// Every way of opening a hit shows its page in the browser.
+void open_hit(ChannelStep& step, const StepInput& in) {
+  if (ChannelHost* host = step.host()) host->open_address_in_browser(entry_url(in.entry));
+}
+
+}  // namespace
+
+constinit const StepDef netdisk_steps[3] = {
+    {.label = "[step1](", .run = setup},
+    {.label = "[step2](", .list = &hits, .ignore_case = true},
+    {.label = "[step3]", .run = open_hit},
+};
+
+std::string netdisk_search_entry(std::string_view word, int range_value) {
+  // The range table is read anew here: the side array that the set-up fills may have been
+  // overwritten by any list step since.
+  const std::vector<std::string> table = range_table();
+  const std::string& range_line =
+      range_value >= 1 && static_cast<size_t>(range_value) <= table.size()
+          ? table[static_cast<size_t>(range_value) - 1]
+          : table[0];
+  StepInput in;
+  in.host = read_config_value("hosts", engine_host_key);
+  const int comma = text_find_last(range_line, "，");
+  const std::string filter = comma > 0 ? text_mid(range_line, comma + 2) : std::string();
+  return "{21}[step2]()" + site_address(in, "/web?query=" + url_encode_bytes(word, true, true) +
+                                                "&insite=" + filter + "&freecode=1&num=50&page=1");
+}
