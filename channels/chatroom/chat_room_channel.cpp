@@ -22,20 +22,23 @@ std::string room_file() {
 }
 
 using enum ListMenuItem;
+// The room items: the open-with item with its "客户端" and "网页版" items, details, the two
+// timer and login items and the two copy items.
 constexpr MenuShown menu_hidden[] = {
-    {open_with, false},         {details, false},    {ctrl_enter, false},
-    {ctrl_shift_enter, false},  {copy_title, false}, {copy_url, false},
-    {add_to_favourites, false}, {delete_row, false}, {delete_all, false},
+    {open_with, false},  {open_in_program, false}, {open_alternate, false},
+    {details, false},    {ctrl_enter, false},      {ctrl_shift_enter, false},
+    {copy_title, false}, {copy_url, false},        {add_to_favourites, false},
+    {delete_row, false}, {delete_all, false},
 };
 constexpr MenuShown room_list_menu[] = {
-    {open_with, true},         {details, true},     {ctrl_enter, true},
-    {ctrl_shift_enter, true},  {copy_title, true},  {copy_url, true},
-    {add_to_favourites, true}, {delete_row, false}, {delete_all, false},
+    {open_with, true},         {open_in_program, true},  {open_alternate, true}, {details, true},
+    {ctrl_enter, true},        {ctrl_shift_enter, true}, {copy_title, true},     {copy_url, true},
+    {add_to_favourites, true}, {delete_row, false},      {delete_all, false},
 };
 constexpr MenuShown search_menu[] = {
-    {open_with, true},          {details, true},     {ctrl_enter, true},
-    {ctrl_shift_enter, true},   {copy_title, true},  {copy_url, true},
-    {add_to_favourites, false}, {delete_row, false}, {delete_all, false},
+    {open_with, true},          {open_in_program, true},  {open_alternate, true}, {details, true},
+    {ctrl_enter, true},         {ctrl_shift_enter, true}, {copy_title, true},     {copy_url, true},
+    {add_to_favourites, false}, {delete_row, false},      {delete_all, false},
 };
 
 constexpr Column menu_column[] = {{"", 100}};

@@ -40,8 +40,8 @@ class ChatRoomTest : public ChannelRunTest {
 };
 
 using enum ListMenuItem;
-constexpr ListMenuItem room_items[] = {open_with,        details,    ctrl_enter,
-                                       ctrl_shift_enter, copy_title, copy_url};
+constexpr ListMenuItem room_items[] = {open_with,  open_in_program,  open_alternate, details,
+                                       ctrl_enter, ctrl_shift_enter, copy_title,     copy_url};
 
 TEST_F(ChatRoomTest, MenuThenRoomListThenBackWithoutReadingTheFile) {
   host.set_enabled(HostControl::密码, true);
