@@ -28,6 +28,12 @@ std::string field(std::string_view line, std::string_view open, std::string_view
 
 std::string field_text(std::string_view line, int entry_start, SavedField which) {
   switch (which) {
+    case SavedField::singer:
+      // From the name's last byte, just before its "，": a "<" that ends the name counts,
+      // and no trail byte of a two-byte character is ever a "<".
+      return field(line, "<", ">", entry_start > 3 ? entry_start - 3 : 1, false);
+    case SavedField::last_source:
+      return field(line, "【", "】", 1, true);
     case SavedField::source:
       return field(line, "【", "】", entry_start, false);
     case SavedField::author: {
@@ -78,9 +84,10 @@ std::vector<std::string> saved_lines(const StepInput& in, const SavedView& view)
 
 }  // namespace
 
-Row saved_line_row(std::string_view line, std::span<const SavedField> fields) {
+Row saved_line_row(std::string_view line, std::span<const SavedField> fields, SavedSplit split) {
   Row row;
-  const int at = text_find_last(line, line_split);
+  const int at =
+      split == SavedSplit::last ? text_find_last(line, line_split) : text_find(line, line_split);
   int entry_start = 1;
   if (at > 0) {
     row.name = std::string(line.substr(0, static_cast<size_t>(at - 1)));
@@ -108,7 +115,7 @@ void show_saved_view(ChannelStep& step, const StepInput& in, const SavedView& vi
   CutPage page;
   for (size_t k = 0; k < lines.size(); ++k) {
     if (in.site != favourites_site && k >= recent_limit) break;
-    page.rows.push_back(saved_line_row(lines[k], view.fields));
+    page.rows.push_back(saved_line_row(lines[k], view.fields, view.split));
   }
   show_page(step, def, page);
 }
@@ -135,7 +142,8 @@ void search_saved_view(ChannelStep& step, const StepInput& in, const SavedView& 
   CutPage page;
   for (size_t k = 0; k < lines.size(); ++k) {
     if (limited && k >= recent_limit) break;
-    if (text_contains(lines[k], word)) page.rows.push_back(saved_line_row(lines[k], view.fields));
+    if (text_contains(lines[k], word))
+      page.rows.push_back(saved_line_row(lines[k], view.fields, view.split));
   }
   page.found = !page.rows.empty();
   show_page(step, def, page);

@@ -20,7 +20,13 @@ enum class SavedField {
   posting_time,  // the last "#%" ... "%#"
   bookmark,      // the last "#$" ... "$#": the last episode seen
   access_time,   // the last "!@" ... "@!", as relative_time_text; empty stays empty
+  singer,        // "<" ... ">" from the display name's last character on (music)
+  last_source,   // the last "【" of the line ... "】" (music)
 };
+
+// Where a saved line splits into its display name and its entry: at its last "，‘", so that
+// a title holding one stays whole, or (the music views) at its first.
+enum class SavedSplit { last, first };
 
 // Which of the four steps a caption or menu item belongs to.
 namespace saved_step {
@@ -59,11 +65,13 @@ struct SavedView {
   bool search_keeps_list = false;
   // Recent lists show their first 100 lines; a search without the limit finds them all.
   bool recent_search_unlimited = false;
+  SavedSplit split = SavedSplit::last;
 };
 
-// A saved line split at its last "，‘": the display name before that "，", the entry from
-// that "‘" on. A line without one has an empty name and is all entry.
-Row saved_line_row(std::string_view line, std::span<const SavedField> fields);
+// A saved line split at its last (or first) "，‘": the display name before that "，", the
+// entry from that "‘" on. A line without one has an empty name and is all entry.
+Row saved_line_row(std::string_view line, std::span<const SavedField> fields,
+                   SavedSplit split = SavedSplit::last);
 
 // The list step ("[step1](") and the search step of the view of the site in the input
 // (100 the favourites, 101 the recent list).

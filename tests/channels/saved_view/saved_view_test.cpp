@@ -191,6 +191,16 @@ TEST(SavedLine, FieldsComeFromTheirMarks) {
   const Row forum = saved_line_row("<甲>#%1%#【假】，‘11’【论坛】<乙>#%2%##$第1集$#!@@!{1}()", all);
   EXPECT_EQ(forum.name, "<甲>#%1%#【假】");
   EXPECT_EQ(forum.columns, (std::vector<std::string>{"乙", "论坛", "2", "第1集", ""}));
+
+  // The music views split at the first "，‘", take the singer after the name and the
+  // source from the last "【".
+  const SavedField music[] = {SavedField::singer, SavedField::last_source};
+  const Row song = saved_line_row("歌<名，‘5’<歌手>【甲】，‘x【乙】", music, SavedSplit::first);
+  EXPECT_EQ(song.name, "歌<名");
+  EXPECT_EQ(song.entry, "‘5’<歌手>【甲】，‘x【乙】");
+  EXPECT_EQ(song.columns, (std::vector<std::string>{"歌手", "乙"}));
+  const Row ends_with_mark = saved_line_row("歌<，‘5’>", music, SavedSplit::first);
+  EXPECT_EQ(ends_with_mark.columns, (std::vector<std::string>{"，‘5’", ""}));
 }
 
 }  // namespace
