@@ -1,7 +1,7 @@
 #include "channels/forum/forum_channel.h"
 
 #include "channels/forum/forum_steps.h"
-#include "channels/frame/saved_view.h"
+#include "channels/frame/channel_views.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr StepDef forum_steps[] = {
 
 constexpr SiteDef sites[] = {
     {"晴砚论坛", 1, "{1}", forum_host_key, forum_steps},
-    {"我的收藏", 100, "{100}[", "", saved_view_steps},
-    {"最近浏览", 101, "{101}[", "", saved_view_steps},
+    {"我的收藏", 100, "{100}[", "", channel_view_steps},
+    {"最近浏览", 101, "{101}[", "", channel_view_steps},
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
     article.title = text_replace(*article.title, ":", "：");
 
   std::vector<std::string> links;
-  if (article.body) html_to_text(*article.body, 1, &links);
+  if (article.body && !def.as_cut) html_to_text(*article.body, 1, &links);
   if (article.body && def.tidy) def.tidy(*article.body, in);
   if (def.empty_fails && article.body && article.body->empty()) article.body.reset();
   if (!step.change_list([&](ListModel& model) {

@@ -36,6 +36,7 @@ struct ArticleStep {
   // Page text in, title and HTML body out; no network and no window.
   Article (*cut)(std::string_view page) = nullptr;
   bool empty_fails = false;  // a body that reduces to no text counts as missing
+  bool as_cut = false;       // the body is plain text already: handed on as cut, no links
   // The plain text tidied before it is handed on (a site's own name taken out).
   void (*tidy)(std::string& text, const StepInput&) = nullptr;
   bool colon_to_full_width = false;  // ":" in the title becomes "："

@@ -22,6 +22,7 @@ void apply_controls(ChannelHost& host, const Controls& c) {
   }
   apply(host, c.side_list, {HostControl::超级列表框2});
   apply(host, c.search_site, {HostControl::搜索站点, HostControl::标签5});
+  apply(host, c.search_box, {HostControl::用户名, HostControl::标签2, HostControl::搜索});
   apply(host, c.filter, {HostControl::筛选框, HostControl::标签6});
   apply(host, c.region, {HostControl::地区框, HostControl::标签7});
 }

@@ -50,6 +50,7 @@ struct Controls {
   Switch side_list = Switch::keep;    // "超级列表框2"
   bool clear_side_list = false;       // its rows and `side_entries` emptied
   Switch search_site = Switch::keep;  // "搜索站点" and "标签5"
+  Switch search_box = Switch::keep;   // "用户名", "标签2" and "搜索"
   Switch filter = Switch::keep;       // "筛选框" and "标签6"
   Switch region = Switch::keep;       // "地区框" and "标签7"
 };

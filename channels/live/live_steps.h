@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/frame/channel_views.h"
 #include "channels/frame/data_file.h"
 #include "channels/frame/list_step.h"
-#include "channels/frame/saved_view.h"
 
 class ChannelStep;
 

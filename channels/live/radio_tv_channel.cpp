@@ -34,8 +34,8 @@ constexpr StepDef radio_steps[] = {
 constexpr SiteDef sites[] = {
     {"看看电视", 1, "{1}[", "", television_steps},
     {"听听广播", 2, "{2}[", "", radio_steps},
-    {"我的收藏", 100, "{100}[", "", saved_view_steps},
-    {"最近访问", 101, "{101}[", "", saved_view_steps},
+    {"我的收藏", 100, "{100}[", "", channel_view_steps},
+    {"最近访问", 101, "{101}[", "", channel_view_steps},
 };
 
 }  // namespace

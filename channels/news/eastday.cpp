@@ -70,8 +70,7 @@ void eastday_page_jump(ChannelStep& step, const StepInput& in) {
 }
 
 std::string eastday_article_marker(const StepInput&) {
-  const std::string domain = host_marker(news_host::eastday_domain);
-  return domain.empty() ? domain : "." + domain;
+  return dotted_host_marker(news_host::eastday_domain);
 }
 
 Article eastday_article_text(std::string_view page) {

@@ -60,6 +60,24 @@ constexpr StepDef rolling_steps[] = {
     {.label = "[step5](", .list = &eastday_list},
     {.label = "[step32]", .run = eastday_page_jump},
     {.run = run_article<eastday_article>, .label_from = eastday_article_marker},
+    {.label = "[step2](", .run = sina_category_menu},
+    {.label = "[xinlangxiangmu]", .list = &sina_rolling_list},
+    // The search's label before the article rules: its host may lie in the portal's domain.
+    {.label = "[step0](", .run = sina_search},
+    {.run = run_article<sina_slide_article>, .label_from = sina_slide_marker},
+    {.run = run_article<sina_video_article>, .label_from = sina_video_host_marker},
+    {.run = run_article<sina_video_article>, .label_from = sina_video_path_marker},
+    {.run = run_article<sina_blog_article>, .label_from = sina_blog_marker},
+    {.run = run_article<sina_article>, .label_from = sina_article_marker},
+    {.label = "[step10](", .list = &netease_list},
+    {.run = run_article<netease_article>, .label_from = netease_article_marker},
+    {.label = "[step11](", .run = huanqiu_category_menu},
+    {.label = "[huanqiuxiangmu]", .run = huanqiu_list},
+    {.label = "[step33]", .run = huanqiu_page_jump},
+    {.run = run_article<huanqiu_article>, .label_from = huanqiu_article_marker},
+    {.label = "[step13](", .list = &ifeng_list},
+    {.label = "[step34]", .run = ifeng_page_jump},
+    {.run = run_article<ifeng_article>, .label_from = ifeng_article_marker},
     {.label = "[step14](", .list = &chinanews_list},
     {.label = "[step35]", .run = chinanews_page_jump},
     {.run = run_article<chinanews_picture_article>, .label_from = chinanews_picture_marker},
@@ -70,12 +88,20 @@ constexpr StepDef rolling_steps[] = {
     {.label = "{2}", .run = unknown_address},
 };
 constexpr StepDef closed_steps[] = {{.label = "{1}", .run = closed_site}};
+// The views: the list, then the search.
+constexpr StepDef view_steps[] = {
+    {.label = "[step1](", .run = news_saved_list},
+    {.label = "[step2]", .run = news_saved_search},
+};
 constexpr StepDef hot_steps[] = {{.label = "[step201]", .run = typed_address}};
 
 constexpr SiteDef sites[] = {
-    {"实时滚动", 2, "{2}", "", rolling_steps}, {"热点新闻", 3, "{3}[", "", hot_steps},
-    {"视频精选", 4, "{4}[", "", {}},           {"我的收藏", 100, "{100}", "", {}},
-    {"最近阅览", 101, "{101}[", "", {}},       {"", 1, "{1}", "", closed_steps},
+    {"实时滚动", 2, "{2}", "", rolling_steps},
+    {"热点新闻", 3, "{3}[", "", hot_steps},
+    {"视频精选", 4, "{4}[", "", {}},
+    {"我的收藏", 100, "{100}", "", view_steps},
+    {"最近阅览", 101, "{101}[", "", view_steps},
+    {"", 1, "{1}", "", closed_steps},
 };
 
 // The order in which the site marks are tested.

@@ -33,6 +33,18 @@ inline constexpr std::string_view history_domain = "news_history_domain";
 inline constexpr std::string_view qingyan_domain = "news_qingyan_domain";
 // A second host name of the history site, which its articles quote in notes.
 inline constexpr std::string_view history_watermark = "news_history_watermark";
+// 新浪网: the rolling-news interface that its category lines are paths of, the mobile
+// search host (the search dispatcher's key), and the host names and domain its article
+// kinds are known by: the slide-show, video and blog hosts.
+inline constexpr std::string_view sina_roll = "news_sina_roll";
+inline constexpr std::string_view sina_search = "news2_search";
+inline constexpr std::string_view sina_slide = "news_sina_slide";
+inline constexpr std::string_view sina_video = "news_sina_video";
+inline constexpr std::string_view sina_blog = "news_sina_blog";
+inline constexpr std::string_view sina_domain = "news_sina_domain";
+inline constexpr std::string_view netease_domain = "news_163_domain";
+inline constexpr std::string_view huanqiu_domain = "news_huanqiu_domain";
+inline constexpr std::string_view ifeng_domain = "news_ifeng_domain";
 }  // namespace news_host
 
 // The seven item commands of the list menu (the open-with submenu with its three items),
@@ -78,6 +90,9 @@ constexpr ListStep portal_list(ListStep step) {
 // The row of an article in a portal's list.
 Row news_article_row(std::string_view portal, std::string title, std::string_view time,
                      std::string_view url);
+// The entry's address; a path of a static menu line ("/...") is written after the
+// portal's address in the setting.
+Fetch portal_path_fetch(const StepInput& in, std::string_view host_key);
 // The text from "<title>" up to the first end after it.
 std::string page_title(std::string_view page, std::string_view end);
 // An article's body: the text after the first open marker up to the first close marker
@@ -86,6 +101,10 @@ std::optional<std::string> body_between(std::string_view page, std::string_view 
                                         std::string_view close);
 // A setting with a tail after it (a domain and "/tp/"); empty while the setting is.
 std::string host_marker(std::string_view key, std::string_view tail = {});
+// The same after a dot (".", a domain and "/"): no host that merely ends in the domain.
+std::string dotted_host_marker(std::string_view key, std::string_view tail = {});
+// The text without its CR and LF bytes.
+std::string without_line_breaks(std::string_view text);
 
 // An article rule of a portal, its page cut by the frame: titles with a full-width colon,
 // handed to the news item action.
@@ -129,6 +148,56 @@ Rows eastday_rows(std::string_view page, const StepInput& in);
 PageLinks eastday_pages(std::string_view page, const StepInput& in);
 Article eastday_article_text(std::string_view page);
 
+// 新浪网, in the chain's order.
+void sina_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep sina_rolling_list;
+void sina_search(ChannelStep& step, const StepInput& in);
+std::string sina_slide_marker(const StepInput& in);
+extern const ArticleStep sina_slide_article;
+std::string sina_video_host_marker(const StepInput& in);
+std::string sina_video_path_marker(const StepInput& in);
+extern const ArticleStep sina_video_article;
+std::string sina_blog_marker(const StepInput& in);
+extern const ArticleStep sina_blog_article;
+std::string sina_article_marker(const StepInput& in);
+extern const ArticleStep sina_article;
+Rows sina_rolling_rows(std::string_view page, const StepInput& in);
+PageLinks sina_rolling_pages(std::string_view page, const StepInput& in);
+Rows sina_search_rows(std::string_view page, const StepInput& in);
+Rows sina_title_search_rows(std::string_view page, const StepInput& in);
+Article sina_slide_text(std::string_view page);
+Article sina_video_text(std::string_view page);
+Article sina_blog_text(std::string_view page);
+Article sina_article_text(std::string_view page);
+// Full-width letters, digits, marks and the ideographic space in their single-byte forms.
+std::string half_width(std::string_view text);
+
+// 网易网.
+extern const ListStep netease_list;
+std::string netease_article_marker(const StepInput& in);
+extern const ArticleStep netease_article;
+Rows netease_rows(std::string_view page, const StepInput& in);
+Article netease_article_text(std::string_view page);
+
+// 环球网.
+void huanqiu_category_menu(ChannelStep& step, const StepInput& in);
+void huanqiu_list(ChannelStep& step, const StepInput& in);
+void huanqiu_page_jump(ChannelStep& step, const StepInput& in);
+std::string huanqiu_article_marker(const StepInput& in);
+extern const ArticleStep huanqiu_article;
+Rows huanqiu_rows(std::string_view page, const StepInput& in);
+PageLinks huanqiu_pages(std::string_view page, const StepInput& in);
+Article huanqiu_article_text(std::string_view page);
+
+// 凤凰网.
+extern const ListStep ifeng_list;
+void ifeng_page_jump(ChannelStep& step, const StepInput& in);
+std::string ifeng_article_marker(const StepInput& in);
+extern const ArticleStep ifeng_article;
+Rows ifeng_rows(std::string_view page, const StepInput& in);
+PageLinks ifeng_pages(std::string_view page, const StepInput& in);
+Article ifeng_article_text(std::string_view page);
+
 // 中新网 and the remaining article rules, in the chain's order.
 extern const ListStep chinanews_list;
 void chinanews_page_jump(ChannelStep& step, const StepInput& in);
@@ -149,3 +218,7 @@ Article chinanews_video_text(std::string_view page);
 Article history_article_text(std::string_view page);
 Article qingyan_article_text(std::string_view page);
 Article chinanews_article_text(std::string_view page);
+
+// The favourites (site 100) and recent (site 101) views: the file listed, and searched.
+void news_saved_list(ChannelStep& step, const StepInput& in);
+void news_saved_search(ChannelStep& step, const StepInput& in);

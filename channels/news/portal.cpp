@@ -23,6 +23,21 @@ std::string host_marker(std::string_view key, std::string_view tail) {
   return value.empty() ? std::string() : value + std::string(tail);
 }
 
+std::string dotted_host_marker(std::string_view key, std::string_view tail) {
+  const std::string marker = host_marker(key, tail);
+  return marker.empty() ? marker : "." + marker;
+}
+
+std::string without_line_breaks(std::string_view text) {
+  return text_replace(text_replace(text, "\r", ""), "\n", "");
+}
+
+Fetch portal_path_fetch(const StepInput& in, std::string_view host_key) {
+  Fetch fetch = entry_fetch(in);
+  if (fetch.url.starts_with("/")) fetch.url = read_config_value("hosts", host_key) + fetch.url;
+  return fetch;
+}
+
 std::optional<std::string> body_between(std::string_view page, std::string_view open,
                                         std::string_view close) {
   const int first = text_find(page, open);

@@ -10,12 +10,9 @@
 
 namespace {
 
-// The category lines of the static menu carry the interface's path; its host is the
-// setting.
+// The category lines of the static menu carry the interface's path.
 Fetch list_address(const StepInput& in) {
-  Fetch fetch;
-  fetch.url = entry_url(in.entry);
-  if (fetch.url.starts_with("/")) fetch.url = read_config_value("hosts", news_host::qq) + fetch.url;
+  Fetch fetch = portal_path_fetch(in, news_host::qq);
   fetch.remove = "\\";
   return fetch;
 }

@@ -62,12 +62,8 @@ Fetch index_fetch(const StepInput& in) {
 
 }  // namespace
 
-constinit const ListStep dajia_works_list{
+constinit const ListStep dajia_works_list = novel_works_list({
     .columns = works_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = dajia_works_rows,
     .paging = works_pages,
@@ -75,37 +71,24 @@ constinit const ListStep dajia_works_list{
     .marker = "href=",
     .no_rows_is_empty = false,
     .message = "获取“大家读书”作品数据失败。",
-};
+});
 
-constinit const ListStep dajia_chapter_list{
-    .columns = chapter_column,
-    .verb = "阅读",
-    .captions = novel_menu::chapter_caption,
-    .menu_before = novel_menu::chapter_hidden,
+constinit const ListStep dajia_chapter_list = novel_chapter_list({
     .menu_after = chapter_commands,
     .address = index_fetch,
     .parse = dajia_chapter_rows,
     .message = "获取“大家读书”章节数据失败。",
-    .ending = Ending::bookmark,
-    .bookmark = select_last_read_chapter,
-};
+});
 
 // The search pages by the equals rule, served by site 1's page jump.
-constinit const ListStep dajia_search_results{
+constinit const ListStep dajia_search_results = novel_search_results({
     .columns = search_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = dajia_search_rows,
     .paging = search_pages,
     .jump_label = "step6",
     .jump_site = 1,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
 void dajia_category_menu(ChannelStep& step, const StepInput& in) {
   novel_category_menu(step, in, name_or_author);

@@ -1,12 +1,14 @@
 #include "channels/novel/novel_channel.h"
 
 #include "channels/frame/cut.h"
+#include "channels/frame/run_gate.h"
 #include "channels/novel/novel_steps.h"
 #include "core/item_state.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
 #include "output/speech_control.h"
+#include "platform/ui/ui.h"
 #include "userlists/list_rows.h"
 #include "userlists/positions.h"
 
@@ -115,24 +117,47 @@ constexpr StepDef shuhaha_steps[] = {
     {.label = "[sousuo](", .list = &shuhaha_search_results, .ignore_case = true},
     {.label = "[step206]", .run = novel_home_page},
 };
+constexpr StepDef kuaiyan_steps[] = {
+    {.label = "[step1]", .run = kuaiyan_category_menu},
+    {.label = "[step2](", .list = &kuaiyan_works_list},
+    {.label = "[step5](", .run = kuaiyan_works_jump},
+    {.label = "zuopinjianjie", .run = kuaiyan_introduction},
+    {.label = "[step3](", .list = &kuaiyan_chapter_list},
+    {.label = "[step8](", .run = kuaiyan_chapter},
+    {.label = "[step4](", .list = &kuaiyan_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
+constexpr StepDef xundu_steps[] = {
+    {.label = "[step1]", .run = xundu_category_menu},
+    {.label = "[step2](", .list = &xundu_works_list},
+    {.label = "[step31]", .run = xundu_works_jump},
+    {.label = "[step3](", .list = &xundu_chapter_list},
+    {.label = "[step8]", .run = xundu_chapter},
+    {.label = "[step4](", .list = &xundu_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = novel_home_page},
+};
+// The views: the list, then the search.
+constexpr StepDef view_steps[] = {
+    {.label = "[step1](", .run = novel_saved_list},
+    {.label = "[step2]", .run = novel_saved_search},
+};
 // Any step of a closed site: its head holds the site mark.
 constexpr StepDef woniu_steps[] = {{.label = "{4}", .run = woniu_closed}};
 constexpr StepDef kenwen_steps[] = {{.label = "{7}", .run = kenwen_closed}};
 constexpr StepDef site_75_steps[] = {{.label = "{8}", .run = site_75_unavailable}};
 
-// Not built yet: sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"16K小说网", 6, "{6}", novel_host::sixteen_k, sixteen_k_steps},
     {"书哈哈小说网", 11, "{11}", novel_host::shuhaha, shuhaha_steps},
-    {"快眼看书", 10, "{10}", "", {}},
-    {"迅读网", 13, "{13}", "", {}},
+    {"快眼看书", 10, "{10}", novel_host::kuaiyan, kuaiyan_steps},
+    {"迅读网", 13, "{13}", novel_host::xundu, xundu_steps},
     {"寻书网", 9, "{9}", novel_host::xunshu, xunshu_steps},
     {"随梦小说网", 1, "{1}", novel_host::suimeng, suimeng_steps},
     {"奇书网", 3, "{3}", novel_host::qishu, qishu_steps},
     {"知轩藏书", 12, "{12}", novel_host::zhixuan, zhixuan_steps},
     {"大家读书", 5, "{5}", novel_host::dajia, dajia_steps},
-    {"我的书架", 100, "{100}[", "", {}},
-    {"最近阅读", 101, "{101}[", "", {}},
+    {"我的书架", 100, "{100}[", "", view_steps},
+    {"最近阅读", 101, "{101}[", "", view_steps},
     {"", 4, "{4}", "", woniu_steps},
     {"", 7, "{7}", "", kenwen_steps},
     {"", 8, "{8}", "", site_75_steps},
@@ -146,6 +171,11 @@ constexpr int dispatch[] = {1, 12, 3, 4, 5, 6, 7, 11, 8, 9, 13, 10, 100, 101};
 constinit const ChannelDef novel_channel_def{category::novel, sites, dispatch};
 
 void novel_channel(ChannelStep& step) {
+  // The list worker, the user-interface thread and the save queue's threads all run the
+  // channel over the one list state.
+  static RunGate runs;
+  const std::optional<RunGate::Turn> turn = runs.enter(step, platform::ui::run_without_input);
+  if (!turn) return;
   run_channel(novel_channel_def, step);
 }
 
@@ -222,6 +252,17 @@ void novel_home_page(ChannelStep& step, const StepInput& in) {
 
 void novel_introduction_action(ChannelStep& step, int mode, std::string& text) {
   text_item_action(step, mode, text);
+}
+
+std::optional<std::string> fetch_after_warm_up(ChannelStep& step, const Fetch& fetch,
+                                               const std::string& warm_up_url,
+                                               std::string_view marker, bool ignore_case) {
+  std::optional<std::string> page = fetch_page(step, fetch);
+  if (!page || text_contains(*page, marker, ignore_case)) return page;
+  Fetch warm_up;
+  warm_up.url = warm_up_url;
+  if (!fetch_page(step, warm_up)) return std::nullopt;
+  return fetch_page(step, fetch);
 }
 
 void novel_download_link(ChannelStep& step, const StepInput& in) {

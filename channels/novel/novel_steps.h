@@ -26,6 +26,11 @@ inline constexpr std::string_view dajia = "novel_dajia";      // 大家读书, s
 inline constexpr std::string_view xunshu = "novel_xunshu";    // 寻书网, site 9
 inline constexpr std::string_view sixteen_k = "novel_16k";    // 16K小说网, site 6
 inline constexpr std::string_view shuhaha = "novel_shuhaha";  // 书哈哈小说网, site 11
+// The keys the search entries of 快眼看书 (site 10) and 迅读网 (site 13) use too.
+inline constexpr std::string_view kuaiyan = "novel_kuaiyan";
+inline constexpr std::string_view xundu = "novel_xundu";
+// The sign-off that 快眼看书 writes into its chapters, as the character references it sends.
+inline constexpr std::string_view kuaiyan_watermark = "novel_kuaiyan_watermark";
 }  // namespace novel_host
 
 // The ten items of the list menu that the novel steps show and hide (the open-with submenu
@@ -89,6 +94,36 @@ inline constexpr std::array<MenuCaption, 1> chapter_caption{{{copy_title, "复�
 // and then the favourites, is marked "上次读到：" and selected, else row 0.
 inline constexpr std::array<Column, 1> chapter_column{{{"", 200}}};
 void select_last_read_chapter(ListModel& model);
+// A works list of a site: "打开" and "复制作品名称", the works' items hidden at its start and
+// shown at its end unless the step names its own.
+constexpr ListStep novel_works_list(ListStep step) {
+  step.verb = "打开";
+  step.captions = novel_menu::work_caption;
+  if (step.menu_before.empty()) step.menu_before = novel_menu::work_hidden;
+  if (step.menu_after.empty()) step.menu_after = novel_menu::work_commands;
+  return step;
+}
+// A search result: as a works list, with the no-result message and the focus on the list
+// or, when nothing was found, on the search box.
+constexpr ListStep novel_search_results(ListStep step) {
+  step = novel_works_list(step);
+  step.message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
+  step.found_focus = Focus::main_list;
+  step.empty_focus = Focus::search_box;
+  return step;
+}
+// A chapter list: one column, "阅读" and "复制章节名称", the chapter items hidden at its start
+// and shown at its end (unless the step names its own), and the row last read selected.
+constexpr ListStep novel_chapter_list(ListStep step) {
+  step.columns = chapter_column;
+  step.verb = "阅读";
+  step.captions = novel_menu::chapter_caption;
+  if (step.menu_before.empty()) step.menu_before = novel_menu::chapter_hidden;
+  if (step.menu_after.empty()) step.menu_after = novel_menu::chapter_commands;
+  step.ending = Ending::bookmark;
+  step.bookmark = select_last_read_chapter;
+  return step;
+}
 
 // An address of the site's pages: the host setting goes before a path that begins with "/".
 std::string site_url(const StepInput& in, std::string_view address);
@@ -153,6 +188,12 @@ constexpr ArticleStep novel_chapter_step(Article (*cut)(std::string_view),
           .failure_question = "获取章节正文失败。\r\n是否需要使用浏览器查看？",
           .action = novel_item_action};
 }
+// The page of the fetch; when it lacks the marker, the warm-up address is fetched (its
+// answer dropped) and the page fetched once more, whatever it then holds. Nothing when the
+// step has been ended.
+std::optional<std::string> fetch_after_warm_up(ChannelStep& step, const Fetch& fetch,
+                                               const std::string& warm_up_url,
+                                               std::string_view marker, bool ignore_case = false);
 // A download link in the browser, in every mode: the site_url of the entry's URL.
 void novel_download_link(ChannelStep& step, const StepInput& in);
 // A page jump by a rule of the site's own: current_entry := rebuild(the list link of the
@@ -256,3 +297,28 @@ extern const ListStep shuhaha_download_list;
 extern const ListStep shuhaha_search_results;
 void shuhaha_introduction(ChannelStep& step, const StepInput& in);
 void shuhaha_chapter(ChannelStep& step, const StepInput& in);
+
+// 快眼看书 (site 10): GBK works lists, search by name or author (which the site may answer
+// with the work's own page), introductions, chapters and chapter texts; works lists,
+// chapter lists and introductions that lack their content are fetched once more after the
+// site's warm-up request.
+void kuaiyan_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep kuaiyan_works_list;
+extern const ListStep kuaiyan_chapter_list;
+extern const ListStep kuaiyan_search_results;
+void kuaiyan_works_jump(ChannelStep& step, const StepInput& in);
+void kuaiyan_introduction(ChannelStep& step, const StepInput& in);
+void kuaiyan_chapter(ChannelStep& step, const StepInput& in);
+
+// 迅读网 (site 13): GBK works lists with single-quoted markup, a posted search, chapters and
+// chapter texts; no introductions.
+void xundu_category_menu(ChannelStep& step, const StepInput& in);
+extern const ListStep xundu_works_list;
+extern const ListStep xundu_chapter_list;
+extern const ListStep xundu_search_results;
+void xundu_works_jump(ChannelStep& step, const StepInput& in);
+void xundu_chapter(ChannelStep& step, const StepInput& in);
+
+// The bookshelf (site 100) and recent (site 101) views: the file listed, and searched.
+void novel_saved_list(ChannelStep& step, const StepInput& in);
+void novel_saved_search(ChannelStep& step, const StepInput& in);

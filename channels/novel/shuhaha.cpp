@@ -139,12 +139,8 @@ void tidy_chapter(std::string& text, const StepInput& in) {
 
 }  // namespace
 
-constinit const ListStep shuhaha_works_list{
+constinit const ListStep shuhaha_works_list = novel_works_list({
     .columns = works_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = works_rows,
     .paging = works_pages,
@@ -153,22 +149,15 @@ constinit const ListStep shuhaha_works_list{
     .marker = "ynl3\">[<a href=\"",
     .no_rows_is_empty = false,
     .message = "获取“书哈哈小说网”作品数据失败。",
-};
+});
 
-constinit const ListStep shuhaha_chapter_list{
-    .columns = chapter_column,
-    .verb = "阅读",
-    .captions = novel_menu::chapter_caption,
-    .menu_before = novel_menu::chapter_hidden,
-    .menu_after = novel_menu::chapter_commands,
+constinit const ListStep shuhaha_chapter_list = novel_chapter_list({
     .address = chapter_fetch,
     .parse = chapter_rows,
     .marker = "<li><strong ><a href=\"",
     .no_rows_is_empty = false,
     .message = "获取“书哈哈小说网”章节数据失败。",
-    .ending = Ending::bookmark,
-    .bookmark = select_last_read_chapter,
-};
+});
 
 constinit const ListStep shuhaha_download_list{
     .columns = chapter_column,
@@ -180,18 +169,11 @@ constinit const ListStep shuhaha_download_list{
     .message = "获取下载地址失败。",
 };
 
-constinit const ListStep shuhaha_search_results{
+constinit const ListStep shuhaha_search_results = novel_search_results({
     .columns = search_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = search_rows,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
 void shuhaha_category_menu(ChannelStep& step, const StepInput& in) {
   novel_category_menu(step, in, name_author_or_hero);

@@ -133,32 +133,21 @@ void tidy_chapter(std::string& text, const StepInput&) {
 
 }  // namespace
 
-constinit const ListStep sixteen_k_works_list{
+constinit const ListStep sixteen_k_works_list = novel_works_list({
     .columns = works_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = works_rows,
     .paging = works_pages,
     .jump_label = "step6",
     .jump_site = 1,
     .message = "获取“16K小说网”作品数据失败。",
-};
+});
 
-constinit const ListStep sixteen_k_chapter_list{
-    .columns = chapter_column,
-    .verb = "阅读",
-    .captions = novel_menu::chapter_caption,
-    .menu_before = novel_menu::chapter_hidden,
-    .menu_after = novel_menu::chapter_commands,
+constinit const ListStep sixteen_k_chapter_list = novel_chapter_list({
     .address = chapter_fetch,
     .parse = chapter_rows,
     .message = "获取“16K小说网”章节数据失败。",
-    .ending = Ending::bookmark,
-    .bookmark = select_last_read_chapter,
-};
+});
 
 constinit const ListStep sixteen_k_download_list{
     .columns = chapter_column,
@@ -170,18 +159,11 @@ constinit const ListStep sixteen_k_download_list{
     .message = "获取下载地址失败。",
 };
 
-constinit const ListStep sixteen_k_search_results{
+constinit const ListStep sixteen_k_search_results = novel_search_results({
     .columns = search_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = search_rows,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
 void sixteen_k_category_menu(ChannelStep& step, const StepInput& in) {
   novel_category_menu(step, in, name_author_or_hero);

@@ -37,12 +37,8 @@ constexpr MenuShown search_hidden[] = {{open_with, false},      {open_in_program
 
 }  // namespace
 
-constinit const ListStep suimeng_works_list{
+constinit const ListStep suimeng_works_list = novel_works_list({
     .columns = works_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = suimeng_works_rows,
     .paging = works_pages,
@@ -50,35 +46,22 @@ constinit const ListStep suimeng_works_list{
     .marker = "<span",
     .no_rows_is_empty = false,
     .message = "获取“随梦小说网”作品数据失败。",
-};
+});
 
-constinit const ListStep suimeng_chapter_list{
-    .columns = chapter_column,
-    .verb = "阅读",
-    .captions = novel_menu::chapter_caption,
-    .menu_before = novel_menu::chapter_hidden,
-    .menu_after = novel_menu::chapter_commands,
+constinit const ListStep suimeng_chapter_list = novel_chapter_list({
     .address = site_fetch,
     .parse = suimeng_chapter_rows,
     .message = "获取“随梦”小说网章节数据失败。",
-    .ending = Ending::bookmark,
-    .bookmark = select_last_read_chapter,
-};
+});
 
-constinit const ListStep suimeng_search_results{
+constinit const ListStep suimeng_search_results = novel_search_results({
     .columns = search_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
     .menu_before = search_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = suimeng_search_rows,
     .paging = search_pages,
     .jump_label = "step6",
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
 void suimeng_category_menu(ChannelStep& step, const StepInput& in) {
   novel_category_menu(step, in, name_or_author);

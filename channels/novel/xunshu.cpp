@@ -30,13 +30,10 @@ Row work_row(const WorkCells& w) {
 // The page, and once more after the warm-up request when it lacks its marker.
 std::optional<std::string> fetch_warmed(ChannelStep& step, const StepInput& in, const Fetch& fetch,
                                         std::string_view marker, bool ignore_case = false) {
-  std::optional<std::string> page = fetch_page(step, fetch);
-  if (!page || text_contains(*page, marker, ignore_case)) return page;
-  Fetch warm_up;
-  warm_up.url = in.host + "/modules/article/search.php?searchkey=" + url_encode_keep_marks("我们") +
-                "&searchtype=articlename&page=1";
-  if (!fetch_page(step, warm_up)) return std::nullopt;
-  return fetch_page(step, fetch);
+  return fetch_after_warm_up(step, fetch,
+                             in.host + "/modules/article/search.php?searchkey=" +
+                                 url_encode_keep_marks("我们") + "&searchtype=articlename&page=1",
+                             marker, ignore_case);
 }
 std::optional<std::string> works_page(ChannelStep& step, const StepInput& in, const Fetch& fetch) {
   return fetch_warmed(step, in, fetch, works_marker);
@@ -152,12 +149,8 @@ Article chapter_text(std::string_view page) {
 
 }  // namespace
 
-constinit const ListStep xunshu_works_list{
+constinit const ListStep xunshu_works_list = novel_works_list({
     .columns = works_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .fetch_with = works_page,
     .parse = works_rows,
@@ -167,39 +160,25 @@ constinit const ListStep xunshu_works_list{
     .marker = works_marker,
     .no_rows_is_empty = false,
     .message = "获取“寻书网”作品数据失败。",
-};
+});
 
 // The search pages by the equals rule, served by site 1's page jump.
-constinit const ListStep xunshu_search_results{
+constinit const ListStep xunshu_search_results = novel_search_results({
     .columns = search_columns,
-    .verb = "打开",
-    .captions = novel_menu::work_caption,
-    .menu_before = novel_menu::work_hidden,
-    .menu_after = novel_menu::work_commands,
     .address = site_fetch,
     .parse = search_rows,
     .paging = search_pages,
     .jump_label = "step6",
     .jump_site = 1,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
-constinit const ListStep xunshu_chapter_list{
-    .columns = chapter_column,
-    .verb = "阅读",
-    .captions = novel_menu::chapter_caption,
-    .menu_before = novel_menu::chapter_hidden,
-    .menu_after = novel_menu::chapter_commands,
+constinit const ListStep xunshu_chapter_list = novel_chapter_list({
     .address = index_fetch,
     .fetch_with = index_page,
     .parse = chapter_rows,
     .marker = "</ul>",
     .message = "获取“寻书网”章节数据失败。",
-    .ending = Ending::bookmark,
-    .bookmark = select_last_read_chapter,
-};
+});
 
 constinit const ListStep xunshu_download_list{
     .columns = chapter_column,

@@ -1,6 +1,6 @@
 #include "channels/shopping/shopping_channel.h"
 
-#include "channels/frame/saved_view.h"
+#include "channels/frame/channel_views.h"
 
 namespace {
 
@@ -10,8 +10,8 @@ namespace {
 constexpr SiteDef sites[] = {
     {"淘宝", 1, "{1}", "", {}},
     {"京东商城", 2, "{2}", "", {}},
-    {"我的收藏", 100, "{100}[", "", saved_view_steps},
-    {"最近浏览", 101, "{101}[", "", saved_view_steps},
+    {"我的收藏", 100, "{100}[", "", channel_view_steps},
+    {"最近浏览", 101, "{101}[", "", channel_view_steps},
 };
 
 }  // namespace

@@ -200,7 +200,7 @@ constexpr SearchRow music_rows[] = {
 };
 
 constexpr SearchRow video_rows[] = {
-    {.site = 1, .pattern = "{1}[step6]()`A`/v?keyword=`U`&curpage=1", .host = "video1_search"},
+    {.site = 1, .pattern = "{1}[step6]()`A`/v?keyword=`U`&curpage=1", .host = "video_portal"},
     VIEW_ROW,
 };
 
@@ -284,10 +284,10 @@ constexpr SearchRow novel_rows[] = {
      .match = Match::value,
      .n = 2,
      .pattern = "{10}[step4]()`A`/modules/article/authorarticle.php?author=`KG`&page=1",
-     .host = "novel10"},
+     .host = "novel_kuaiyan"},
     {.site = 10,
      .pattern = "{10}[step4]()`A`/modules/article/search.php?t=articlename&searchkey=`KG`&page=1",
-     .host = "novel10"},
+     .host = "novel_kuaiyan"},
     {.site = 11,
      .match = Match::value,
      .n = 2,

@@ -6,9 +6,9 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/channel_views.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/data_file.h"
-#include "channels/frame/saved_view.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
@@ -226,8 +226,8 @@ constexpr StepDef blind_site_steps[] = {
 constexpr SiteDef sites[] = {
     {"网址大全", 1, "{1}", website_host::ip_lookup, directory_steps},
     {"盲人网站", 2, "{2}", "", blind_site_steps},
-    {"我的收藏", 100, "{100}", "", website_saved_view_steps},
-    {"最近访问", 101, "{101}[", "", website_saved_view_steps},
+    {"我的收藏", 100, "{100}", "", website_view_steps},
+    {"最近访问", 101, "{101}[", "", website_view_steps},
 };
 
 }  // namespace

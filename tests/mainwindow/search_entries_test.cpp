@@ -6,6 +6,7 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
+#include "channels/video/video_steps.h"
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -44,7 +45,7 @@ class SearchEntries : public testing::Test {
                             "music5",
                             "music6_search",
                             "music7_search",
-                            "video1_search",
+                            video_host::portal.data(),  // the portal the channel reads
                             "audiobook1",
                             "audiobook5",
                             "audiobook6",
@@ -54,7 +55,7 @@ class SearchEntries : public testing::Test {
                             "novel_dajia",
                             "novel_16k",
                             "novel_xunshu",
-                            "novel10",
+                            "novel_kuaiyan",
                             "novel_shuhaha",
                             "novel_zhixuan",
                             "baike",

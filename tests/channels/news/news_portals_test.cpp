@@ -1,69 +1,31 @@
 // The portals 人民网, 东方网 and 中新网 and the last article rules of the rolling news, end to
 // end through the fixture server under the portals' own host names.
-#include <gtest/gtest.h>
-
-#include "channels/news/news_channel.h"
-#include "channels/news/news_steps.h"
-#include "core/settings.h"
-#include "tests/channels/channel_run_test.h"
+#include "tests/channels/news/portal_test.h"
 
 namespace {
 
 using tessarin::test::FixtureAnswer;
-using Strings = std::vector<std::string>;
-using Cells = std::vector<Strings>;
 
-class NewsPortalsTest : public ChannelRunTest {
+class NewsPortalsTest : public PortalTest {
  protected:
-  NewsPortalsTest() : ChannelRunTest(category::news, news_channel) {}
   void SetUp() override {
-    ChannelRunTest::SetUp();
-    for (const char* name :
-         {"www.people.com.cn", "news.people.com.cn", "world.people.com.cn", "finance.people.com.cn",
-          "news.eastday.com", "world.eastday.com", "www.chinanews.com", "www.todayhistory.example",
-          "bbs.qingyan.example"})
-      platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    const std::pair<std::string_view, const char*> hosts[] = {
-        {news_host::people, "http://www.people.com.cn"},
-        {news_host::people_news, "news.people.com.cn"},
-        {news_host::people_domain, "people.com.cn"},
-        {news_host::eastday, "http://news.eastday.com"},
-        {news_host::eastday_domain, "eastday.com"},
-        {news_host::chinanews, "http://www.chinanews.com"},
-        {news_host::chinanews_domain, "chinanews.com"},
-        {news_host::history_domain, "todayhistory.example"},
-        {news_host::history_watermark, "www.todayhistory.example"},
-        {news_host::qingyan_domain, "qingyan.example"},
-    };
-    for (const auto& [key, value] : hosts) write_config_value("hosts", key, value);
-    start_speech(host);
-    choose_site("实时滚动", 2);
+    PortalTest::SetUp();
+    set_up_portals({"www.people.com.cn", "news.people.com.cn", "world.people.com.cn",
+                    "finance.people.com.cn", "news.eastday.com", "world.eastday.com",
+                    "www.chinanews.com", "www.todayhistory.example", "bbs.qingyan.example"},
+                   {
+                       {news_host::people, "http://www.people.com.cn"},
+                       {news_host::people_news, "news.people.com.cn"},
+                       {news_host::people_domain, "people.com.cn"},
+                       {news_host::eastday, "http://news.eastday.com"},
+                       {news_host::eastday_domain, "eastday.com"},
+                       {news_host::chinanews, "http://www.chinanews.com"},
+                       {news_host::chinanews_domain, "chinanews.com"},
+                       {news_host::history_domain, "todayhistory.example"},
+                       {news_host::history_watermark, "www.todayhistory.example"},
+                       {news_host::qingyan_domain, "qingyan.example"},
+                   });
   }
-  HeadlessStep& run(int mode, std::string entry, std::string name = "新闻") {
-    return ChannelRunTest::run(mode, std::move(entry), std::move(name));
-  }
-  void serve(std::string target, std::string_view portal, std::string_view file) {
-    server.route(std::move(target), FixtureAnswer::ok(channel_fixture("news", portal, file)));
-  }
-  // The rows' visible cells, paging rows included.
-  Cells cells() const { return view.rows; }
-  void expect_list_frame(std::string_view what) {
-    EXPECT_EQ(model.open_caption, "阅读\tEnter") << what;
-    EXPECT_TRUE(shown(ListMenuItem::copy_title)) << what;
-    EXPECT_TRUE(shown(ListMenuItem::add_to_favourites)) << what;
-  }
-  // The failure box of a list, with its message.
-  void expect_list_failure(std::string_view message) {
-    EXPECT_EQ(model.row_count(), 0) << message;
-    ASSERT_EQ(host.boxes.size(), 1u) << message;
-    EXPECT_EQ(host.boxes[0].text, message);
-    EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您。");
-    EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
-    expect_list_frame(message);
-    host.boxes.clear();
-  }
-
-  ReaderHost host{reader};
 };
 
 // 人民网.
@@ -324,16 +286,7 @@ TEST_F(NewsPortalsTest, EachArticleRuleCutsItsPage) {
       {"http://bbs.qingyan.example/read.php?tid=1", "qingyan.html", "晴砚：资讯",
        "第一段第二段第三段\r\n"},
   };
-  for (const Case& c : cases) {
-    const std::string target = std::string(c.url).substr(std::string(c.url).find('/', 7));
-    serve(target, "chinanews", c.file);
-    HeadlessStep& step = run(1, std::string("‘4’!@@!【中新网】<>{2}[step8]()") + c.url);
-    EXPECT_EQ(server.last_request().target, target) << c.file;
-    EXPECT_EQ(reader.reader_title, c.title) << c.file;
-    EXPECT_EQ(reader.reader_text, c.text) << c.file;
-    EXPECT_EQ(step.events, (std::vector<std::pair<int, int>>{{feedback_label::reader, 0}}))
-        << c.file;
-  }
+  for (const Case& c : cases) expect_read("chinanews", c.url, c.file, c.title, c.text);
 }
 
 TEST_F(NewsPortalsTest, ArticleRulesWithoutTheirBody) {
@@ -345,24 +298,9 @@ TEST_F(NewsPortalsTest, ArticleRulesWithoutTheirBody) {
       {"http://bbs.qingyan.example/none.html", "chinanews/none.html"},
       {"http://www.chinanews.com/none.html", "chinanews/none.html"}};
   for (const auto& [url, file] : pages) {
-    const std::string target = std::string(url).substr(std::string(url).find('/', 7));
     const std::string_view name(file);
-    serve(target, name.substr(0, name.find('/')), name.substr(name.find('/') + 1));
     reader.reader_title = "之前";
-    for (int mode : {channel_mode::open, channel_mode::continuous_reading}) {
-      host.boxes.clear();
-      HeadlessStep& step = run(mode, std::string("‘4’{2}[step8]()") + url);
-      EXPECT_EQ(server.last_request().target, target);
-      if (mode == channel_mode::open) {
-        ASSERT_EQ(host.boxes.size(), 1u) << url;
-        EXPECT_EQ(host.boxes[0].text, "获取项目正文失败。\r\n是否需要使用浏览器查看？");
-        EXPECT_TRUE(step.events.empty());
-      } else {
-        EXPECT_TRUE(host.boxes.empty()) << url;
-        EXPECT_EQ(step.events,
-                  (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, mode}}));
-      }
-    }
+    expect_article_failure(name.substr(0, name.find('/')), url, name.substr(name.find('/') + 1));
     // The history rule cuts the title after the body: without it the title stays.
     EXPECT_EQ(reader.reader_title == "之前",
               std::string(url).find("todayhistory") != std::string::npos)

@@ -16,6 +16,7 @@
 #include "core/list_model.h"
 #include "core/paths.h"
 #include "platform/ui/ui.h"
+#include "tests/channels/channel_runs_test.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
@@ -23,101 +24,23 @@
 namespace {
 
 using tessarin::test::FixtureAnswer;
-using tessarin::test::RecordedRequest;
 
 constexpr std::string_view roll_path = "/interface/roll.php?site=sports&mode=1&of=json&page=";
 constexpr std::string_view page =
     R"({"count":3,"page":1,"list":<li><span class="t-time">12-19</span><a href="http://sports.qq.com/a/1.htm">一</a></li>})";
 
-// A step whose changes go to the user-interface thread as blocking calls, as the list
-// worker's do; each change is logged there under the step's name.
-ChannelStep::Start start_with(std::string entry) {
-  ChannelStep::Start start;
-  start.entry = std::move(entry);
-  return start;
-}
-
-class UiStep : public ChannelStep {
- public:
-  UiStep(std::string name, std::string entry, ListModel& model, std::vector<std::string>& log)
-      : ChannelStep(start_with(std::move(entry))),
-        name_(std::move(name)),
-        model_(model),
-        log_(log) {}
-  void end() { ended_ = true; }
-  bool ended() const override { return ended_; }
-  bool send_feedback_event(int, int) override { return flush(); }
-  bool start_follow_up(int, int) override { return false; }
-
+class NewsRunsTest : public ChannelRunsTest {
  protected:
-  bool hand_over(const std::function<void(ListModel&)>& change) override {
-    if (ended_) return false;
-    platform::ui::call_on_ui([&] {
-      log_.push_back(name_);
-      change(model_);
-    });
-    return true;
-  }
-
- private:
-  std::string name_;
-  ListModel& model_;
-  std::vector<std::string>& log_;
-  std::atomic<bool> ended_{false};
-};
-
-class NewsRunsTest : public testing::Test {
- protected:
+  NewsRunsTest() : ChannelRunsTest(news_channel) {}
   void SetUp() override {
-    set_program_folder(folder.path());
-    platform::ui::ensure_application();
+    ChannelRunsTest::SetUp();
     // Page 1 stalls until the test lets it go; page 2 answers at once.
     server.route(std::string(roll_path) + "1", stalled(std::string(page)));
     server.route(std::string(roll_path) + "2", FixtureAnswer::ok(std::string(page)));
   }
-  void TearDown() override {
-    release();
-    for (std::thread& t : threads) t.join();
-    // No answer outlives what it waits on.
-    server.stop();
-  }
 
   std::string list(int n) {
     return "‘4’{2}[tengxunxiangmu]()" + server.url(std::string(roll_path) + std::to_string(n));
-  }
-  // Runs the channel with the step on a thread of its own; done is set when it returns.
-  void start(UiStep& step, std::atomic<bool>& done) {
-    threads.emplace_back([&step, &done] {
-      news_channel(step);
-      step.flush();
-      done = true;
-    });
-  }
-  // An answer that waits until the test lets it go.
-  std::function<FixtureAnswer(const RecordedRequest&)> stalled(std::string body) {
-    return [this, body](const RecordedRequest&) {
-      arrived = true;
-      std::unique_lock guard(lock);
-      released.wait_for(guard, std::chrono::seconds(10), [this] { return let_go; });
-      return FixtureAnswer::ok(body);
-    };
-  }
-  // Both runs changed the list, every change of the first before any of the second.
-  void expect_one_after_the_other(const std::string& first, const std::string& second) {
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), first);
-    EXPECT_EQ(log.back(), second);
-    const auto first_of_second = std::find(log.begin(), log.end(), second);
-    EXPECT_TRUE(std::find(first_of_second, log.end(), first) == log.end());
-  }
-  void release() {
-    std::lock_guard guard(lock);
-    let_go = true;
-    released.notify_all();
-  }
-  // The user-interface thread handles the steps' calls meanwhile.
-  bool pump_until(const std::function<bool()>& done) {
-    return platform::ui::wait_until(done, 10000);
   }
   std::vector<std::string> names(std::string_view of) const {
     std::vector<std::string> found;
@@ -125,17 +48,6 @@ class NewsRunsTest : public testing::Test {
       if (n == of) found.push_back(n);
     return found;
   }
-
-  TempFolder folder;
-  tessarin::test::FixtureServer server;
-  HeadlessListView view;
-  ListModel model{view};
-  std::vector<std::string> log;
-  std::vector<std::thread> threads;
-  std::mutex lock;
-  std::condition_variable released;
-  bool let_go = false;
-  std::atomic<bool> arrived{false};
 };
 
 TEST_F(NewsRunsTest, ARunWaitsUntilTheRunInFlightHasEnded) {

@@ -96,6 +96,27 @@ class NovelRunTest : public ChannelRunTest {
     novel_channel(*steps.back());
     return followed;
   }
+  std::vector<std::string> targets() const {
+    std::vector<std::string> all;
+    for (const auto& request : server.requests()) all.push_back(request.target);
+    return all;
+  }
+  // A chapter page without its text: the question (answered), the browser on Yes, and in
+  // the queue modes the queue's failure instead of a box.
+  void expect_chapter_failures(const std::string& entry, std::string_view name, int answer) {
+    host.boxes.clear();
+    host.box_answers = {answer};
+    const int opened = host.browser_opened;
+    run(1, entry, std::string(name));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "获取章节正文失败。\r\n是否需要使用浏览器查看？");
+    EXPECT_EQ(host.browser_opened, opened + (answer == box_yes ? 1 : 0));
+    for (int mode : {channel_mode::continuous_reading, channel_mode::save_own_file,
+                     channel_mode::append_to_file})
+      EXPECT_EQ(run(mode, entry, std::string(name)).events,
+                (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, mode}}));
+    EXPECT_EQ(host.boxes.size(), 1u);
+  }
   // The one box shown since the last check, and none after it.
   std::string box_text() {
     if (host.boxes.size() != 1) return "boxes: " + std::to_string(host.boxes.size());

@@ -38,11 +38,6 @@ class XunshuTest : public NovelRunTest {
   std::string search(std::string_view page) {
     return "{9}[step4]()" + std::string(site) + search_path + std::string(page);
   }
-  std::vector<std::string> targets() const {
-    std::vector<std::string> all;
-    for (const auto& request : server.requests()) all.push_back(request.target);
-    return all;
-  }
 };
 
 TEST_F(XunshuTest, TheWorksListPagesBySlashAndJumpsThroughSite5) {
@@ -180,15 +175,7 @@ TEST_F(XunshuTest, AChapterWithoutItsEndOrWithoutItsText) {
             (std::vector<std::pair<int, int>>{{feedback_label::reader, 0}}));
   EXPECT_EQ(reader.reader_text, "");
   server.route("/xunshu/45/45678/1001.html", FixtureAnswer::ok(fixture("chapter_none.htm")));
-  host.box_answers = {box_no};
-  run(1, entry, "第一章");
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "获取章节正文失败。\r\n是否需要使用浏览器查看？");
-  EXPECT_EQ(host.browser_opened, 0);
-  for (int mode : {channel_mode::continuous_reading, channel_mode::append_to_file})
-    EXPECT_EQ(run(mode, entry, "第一章").events,
-              (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, mode}}));
-  EXPECT_EQ(host.boxes.size(), 1u);
+  expect_chapter_failures(entry, "第一章", box_no);
 }
 
 TEST_F(XunshuTest, TheDownloadListAndItsLinks) {

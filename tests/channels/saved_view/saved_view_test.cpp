@@ -1,25 +1,16 @@
-#include "channels/frame/saved_view.h"
+#include "channels/frame/channel_views.h"
 
 #include <gtest/gtest.h>
 
 #include "channels/forum/forum_channel.h"
 #include "channels/live/radio_tv_channel.h"
 #include "channels/shopping/shopping_channel.h"
+#include "channels/video/video_channel.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
 #include "userlists/saved_list_file.h"
 
 namespace {
-
-// The video channel's views, as the channel will dispatch them.
-constexpr SiteDef video_sites[] = {
-    {" 我的收藏", 100, "{100}[", "", saved_view_steps},
-    {"最近观看", 101, "{101}[", "", saved_view_steps},
-};
-constexpr ChannelDef video_views{category::video, video_sites, {}};
-void video_view_routine(ChannelStep& step) {
-  run_channel(video_views, step);
-}
 
 using enum ListMenuItem;
 using Columns = std::vector<std::pair<std::string, int>>;
@@ -64,7 +55,7 @@ const ViewCase view_cases[] = {
      true},
     {"video",
      category::video,
-     video_view_routine,
+     video_channel,
      {{"作品", 360}, {"上次看到", 300}, {"观看时间", 126}},
      "打开\tEnter",
      "剧集，‘6’【视频】#$第3集$#!@@!{1}[step4]()http://v.example.cn/1",
@@ -184,23 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Channels, SavedViewTest, testing::ValuesIn(view_cases),
 TEST(SavedLine, FieldsComeFromTheirMarks) {
   const SavedField all[] = {SavedField::author, SavedField::source, SavedField::posting_time,
                             SavedField::bookmark, SavedField::access_time};
-  const Row plain = saved_line_row("无分隔行【来源】", all);
-  EXPECT_EQ(plain.name, "");
-  EXPECT_EQ(plain.entry, "无分隔行【来源】");
-  EXPECT_EQ(plain.columns, (std::vector<std::string>{"", "来源", "", "", ""}));
-  const Row forum = saved_line_row("<甲>#%1%#【假】，‘11’【论坛】<乙>#%2%##$第1集$#!@@!{1}()", all);
-  EXPECT_EQ(forum.name, "<甲>#%1%#【假】");
-  EXPECT_EQ(forum.columns, (std::vector<std::string>{"乙", "论坛", "2", "第1集", ""}));
-
-  // The music views split at the first "，‘", take the singer after the name and the
-  // source from the last "【".
-  const SavedField music[] = {SavedField::singer, SavedField::last_source};
-  const Row song = saved_line_row("歌<名，‘5’<歌手>【甲】，‘x【乙】", music, SavedSplit::first);
-  EXPECT_EQ(song.name, "歌<名");
-  EXPECT_EQ(song.entry, "‘5’<歌手>【甲】，‘x【乙】");
-  EXPECT_EQ(song.columns, (std::vector<std::string>{"歌手", "乙"}));
-  const Row ends_with_mark = saved_line_row("歌<，‘5’>", music, SavedSplit::first);
-  EXPECT_EQ(ends_with_mark.columns, (std::vector<std::string>{"，‘5’", ""}));
+  EXPECT_EQ(saved_fields("无分隔行【来源】", "无分隔行【来源】", all),
+            (std::vector<std::string>{"", "来源", "", "", ""}));
+  const std::string line = "<甲>#%1%#【假】，‘11’【论坛】<乙>#%2%##$第1集$#!@@!{1}()";
+  EXPECT_EQ(saved_fields(line, line.substr(line.find("‘")), all),
+            (std::vector<std::string>{"乙", "论坛", "2", "第1集", ""}));
 }
 
 }  // namespace

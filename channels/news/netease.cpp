@@ -1,0 +1,62 @@
+// The portal 网易网: the rolling list from its news data script, and its articles.
+#include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
+#include "channels/news/news_item_action.h"
+#include "channels/news/news_steps.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr Column list_columns[] = {{"标题", 360}, {"时间", 200}};
+
+// The elements from "<i title=" through their "</i>", each removed wherever it stands; an
+// element left open ends the removal.
+std::string without_marks(std::string body) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    const int first = text_find(body, "<i title=");
+    if (first < 0) break;
+    const int end = text_find(body, "</i>", first);
+    if (end < 0) break;
+    body = text_replace(body, text_mid(body, first, end + 4 - first), "");
+  }
+  return body;
+}
+
+}  // namespace
+
+constinit const ArticleStep netease_article = article_rule(netease_article_text);
+
+constinit const ListStep netease_list = portal_list({
+    .columns = list_columns,
+    .parse = netease_rows,
+    .marker = "t\":",
+    .message = "获取“网易网”滚动新闻数据失败。",
+});
+
+Rows netease_rows(std::string_view page, const StepInput&) {
+  Rows rows;
+  for (std::string_view piece : pieces_after(page, "t\":\"")) {
+    const int time = text_find(piece, "p\":\"") + 4;
+    const int url = text_find(piece, "l\":\"") + 4;
+    rows.push_back(news_article_row("网易网", cut_span(piece, 1, text_find(piece, "\"")),
+                                    cut_span(piece, time, text_find(piece, "\"", time)),
+                                    cut_span(piece, url, text_find(piece, "\"", url))));
+  }
+  return rows;
+}
+
+std::string netease_article_marker(const StepInput&) {
+  return dotted_host_marker(news_host::netease_domain);
+}
+
+Article netease_article_text(std::string_view page) {
+  Article article;
+  article.title = page_title(page, "_");
+  const int first = text_find(page, "<div id=\"endText\"", 1, true);
+  if (first < 0) return article;
+  int end = text_find(page, "</a> 本文来源：", first);
+  if (end < 0) end = text_find(page, "<!-- 分页 -->");
+  const std::string body = without_line_breaks(cut_span(page, first, end));
+  article.body = without_marks(text_replace(text_replace(body, "<p>", "\r\n  "), "<br>", "\r\n"));
+  return article;
+}
