@@ -1296,7 +1296,14 @@ void MainWindow::open_in_browser_selected() {
 }
 
 void MainWindow::open_address_in_browser(std::string_view address) {
-  platform::shell::open_in_browser(address);
+  if (platform::shell::is_web_address(address))
+    platform::shell::open_in_browser(address);
+  else
+    platform::shell::open_chat_link(address);
+}
+
+void MainWindow::add_to_favourites_selected() {
+  favourites(&FavouritesCommands::list_menu_add_to_favourites_selected);
 }
 
 void MainWindow::set_clipboard_text(std::string_view text) {

@@ -233,6 +233,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
   void open_address_in_browser(std::string_view address) override;
+  void add_to_favourites_selected() override;
   HostPlayers players() override { return {&g_.vlc_player, &g_.media_player}; }
   PlayQueue* play_queue() override { return &g_.play_queue; }
   PlayControls* play_controls() override { return play_.get(); }

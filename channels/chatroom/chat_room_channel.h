@@ -1,9 +1,18 @@
 #pragma once
-// The chat-room channel: voice chat rooms (category 1).
+// The chat-room channel (category 1): the voice chat rooms of the shipped room file,
+// listed, searched and entered through the chat client's room link or the platform's web
+// page for the room.
+#include <string_view>
+
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
 
-// The channel's sites as "检索框" offers them (and those reached only through saved rows),
-// with their steps.
+// The [hosts] key of the chat platform's web page for a room: the address that the room
+// number follows.
+namespace chat_room_host {
+inline constexpr std::string_view web_page = "chat_room_web";
+}  // namespace chat_room_host
+
+// The channel's one site as "检索框" offers it, with its steps.
 extern const ChannelDef chat_room_channel_def;
 void chat_room_channel(ChannelStep& step);

@@ -1,6 +1,7 @@
 #include "channels/forum/forum_channel.h"
 
 #include "channels/forum/forum_steps.h"
+#include "channels/frame/channel_views.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ constexpr StepDef forum_steps[] = {
     {.label = "[step206]", .run = forum_home_page},
 };
 
-// The favourites and recent views come with the views of the channels.
 constexpr SiteDef sites[] = {
     {"晴砚论坛", 1, "{1}", forum_host_key, forum_steps},
-    {"我的收藏", 100, "{100}[", "", {}},
-    {"最近浏览", 101, "{101}[", "", {}},
+    {"我的收藏", 100, "{100}[", "", channel_view_steps},
+    {"最近浏览", 101, "{101}[", "", channel_view_steps},
 };
 
 }  // namespace

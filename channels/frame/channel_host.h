@@ -170,8 +170,12 @@ class ChannelHost {
   // list_menu_open_in_browser_selected: the selected row's address in the browser, and the
   // row recorded as opened.
   virtual void open_in_browser_selected() = 0;
-  // The browser command followed by an address, without waiting: home pages, download links.
+  // The browser command followed by an address, without waiting: home pages, download links,
+  // and the chat client's room links.
   virtual void open_address_in_browser(std::string_view address) = 0;
+  // list_menu_add_to_favourites_selected: current_display_name and current_entry stored in
+  // the category's favourites, with the command's own questions and notice.
+  virtual void add_to_favourites_selected() {}
   // The players, used as the user-interface thread's state.
   virtual HostPlayers players() { return {}; }
   // The video window, loaded without waiting, its HTML view navigating to the address.

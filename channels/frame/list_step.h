@@ -72,6 +72,9 @@ enum class Ending {
 };
 
 inline constexpr std::string_view notice_title = "Tessarin提醒您：";
+// What a search of the channels' lists and data files says when nothing matched.
+inline constexpr std::string_view no_search_result =
+    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
 struct ListStep {
   // 1. Columns: none keeps the columns (and the header) of the list on show.

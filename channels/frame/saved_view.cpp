@@ -8,12 +8,13 @@ Rows saved_view_rows(const SavedView& view, const std::vector<std::string>& line
                      const std::string* word) {
   Rows rows;
   size_t count = lines.size();
-  if (view.line_limit > 0 && count > static_cast<size_t>(view.line_limit))
+  const bool limited = view.line_limit > 0 && !(word && view.search_unlimited);
+  if (limited && count > static_cast<size_t>(view.line_limit))
     count = static_cast<size_t>(view.line_limit);
   for (size_t i = 0; i < count; ++i) {
     const std::string& line = lines[i];
     if (word && !text_contains(line, *word)) continue;
-    QueueLineParts parts = split_queue_line(line);
+    QueueLineParts parts = view.split ? view.split(line) : split_queue_line(line);
     Row row{std::move(parts.display_name), std::move(parts.entry), {}, {}};
     if (view.cells) row.columns = view.cells(line, row.entry);
     rows.push_back(std::move(row));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channels/frame/list_step.h"
+#include "core/list_entry.h"
 
 class ChannelStep;
 
@@ -19,6 +20,10 @@ struct SavedView {
   int line_limit = 0;
   // The cells after the title: the line whole, and its entry.
   std::vector<std::string> (*cells)(std::string_view line, std::string_view entry) = nullptr;
+  // The search looks at every line, past the limit of the list.
+  bool search_unlimited = false;
+  // The split of a line into display name and entry; null: split_queue_line.
+  QueueLineParts (*split)(std::string_view line) = nullptr;
 };
 
 // The two views of a category by their site values, and the reading of their files.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/frame/channel_views.h"
+#include "channels/frame/data_file.h"
 #include "channels/frame/list_step.h"
 
 class ChannelStep;
@@ -39,34 +41,12 @@ inline constexpr std::array<MenuShown, 11> group_hidden{{{open_with, false},
                                                          {delete_all, false}}};
 }  // namespace live_menu
 
-// What both station searches say when nothing matched.
-inline constexpr std::string_view no_station_found =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
-
-// A StationListFile, "\appdata\television.dat" or "\appdata\radio.dat", read whole; a
-// missing file reads as the empty text.
-std::string read_station_file(std::string_view windows_path, std::string_view kind_word);
-// The text split at a separator: what comes before the first one, then the piece after
-// each ("(#" cuts a station file into its groups).
-std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator);
-// The group list of a station file in one untitled column of the width: its pieces into
-// side_entries, after the rows given one row per group (the name before its first "#)"),
-// every row with the entry.
-void show_group_list(ChannelStep& step, int width, std::string_view file_text,
-                     std::string_view entry, Rows rows);
 // The station rows of a group piece: every line after its header line.
 Rows station_rows(std::string_view piece, std::string_view entry_head);
 // The station rows of the file's lines (the first dropped) that hold the word and are no
 // group header.
 Rows station_search_rows(std::string_view file_text, std::string_view word,
                          std::string_view entry_head);
-// The piece of the group row chosen: in mode 1 the selected row's, otherwise the row
-// recorded one element below the history's top; side entry (row + offset), counted from 1.
-// Nothing when the step has been ended.
-std::optional<std::string> chosen_side_entry(ChannelStep& step, int mode, int offset);
-// side_entries := the pieces; false when the step has been ended.
-bool replace_side_entries(ChannelStep& step, std::vector<std::string> pieces);
-
 // The page of a step: in mode 1 fetched (empty when the host setting is) and kept as keep
 // makes it; in other modes the page text on show. Nothing when the step has been ended.
 struct LivePage {
@@ -86,11 +66,6 @@ StepInput with_host(StepInput in, std::string_view host_key);
 // setting is empty or the fetch fails, nothing when the step has been ended.
 std::optional<std::string> fetch_service(ChannelStep& step, std::string_view base,
                                          std::string_view path);
-
-// What every watch and listen step does after it started the stream: the item line
-// recorded first in the recent list, its favourites line stamped, and in a view the row's
-// last column "刚刚(" + time + ")".
-void record_watched_item(ChannelStep& step, const StepInput& in);
 
 // Television (site 1): groups, channels, search, watching.
 void tv_group_list(ChannelStep& step, const StepInput& in);

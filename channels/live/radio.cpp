@@ -19,7 +19,7 @@ constexpr std::string_view search_entry = "‘3’【广播频率】$111$!@@!{2}
 constexpr std::string_view station_mark = "channels/";
 
 std::string radio_file() {
-  return read_station_file("\\appdata\\radio.dat", "Radio");
+  return read_data_file("\\appdata\\radio.dat", "Radio");
 }
 
 using enum ListMenuItem;
@@ -46,7 +46,7 @@ constexpr ListStep station_search{
     .verb = "收听",
     .captions = station_captions,
     .menu_after = search_shown,
-    .message = no_station_found,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
     .ending = Ending::mode2_only,
@@ -139,7 +139,7 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
 }
 
 void radio_group_list(ChannelStep& step, const StepInput&) {
-  show_group_list(step, 70, radio_file(), "$111${2}[step2]()", {});
+  show_group_list(step, 70, radio_file(), "$111${2}[step2]()", {}, live_menu::group_hidden);
 }
 
 void radio_station_list(ChannelStep& step, const StepInput& in) {
@@ -199,5 +199,5 @@ void radio_listen(ChannelStep& step, const StepInput& in) {
         }))
       return;
   }
-  record_watched_item(step, in);
+  record_opened_item(step, in);
 }

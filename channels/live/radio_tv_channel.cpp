@@ -31,13 +31,11 @@ constexpr StepDef radio_steps[] = {
     {.label = "[step4]", .run = radio_listen},
 };
 
-// The favourites and recent views come with their own work: their entries find their site
-// and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"看看电视", 1, "{1}[", "", television_steps},
     {"听听广播", 2, "{2}[", "", radio_steps},
-    {"我的收藏", 100, "{100}[", "", {}},
-    {"最近访问", 101, "{101}[", "", {}},
+    {"我的收藏", 100, "{100}[", "", channel_view_steps},
+    {"最近访问", 101, "{101}[", "", channel_view_steps},
 };
 
 }  // namespace

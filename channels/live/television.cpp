@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view channel_entry = "‘3’$111$【电视频道】!@@!{1}[step4]()";
 
 std::string television_file() {
-  return read_station_file("\\appdata\\television.dat", "Television");
+  return read_data_file("\\appdata\\television.dat", "Television");
 }
 
 using enum ListMenuItem;
@@ -42,7 +42,7 @@ constinit const ListStep tv_channel_search{
     .menu_after = search_shown,
     .source = search_source,
     .parse = search_rows,
-    .message = no_station_found,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
     .ending = Ending::mode2_only,
@@ -51,7 +51,8 @@ constinit const ListStep tv_channel_search{
 void tv_group_list(ChannelStep& step, const StepInput&) {
   // The guide and the sports schedule come first; the list shows the second as "赛事直播".
   show_group_list(step, 160, television_file(), "$111${1}[step2]()",
-                  {{"节目预告", "$111${1}[step11]()"}, {"赛事动态", "{1}[step21]()", "赛事直播"}});
+                  {{"节目预告", "$111${1}[step11]()"}, {"赛事动态", "{1}[step21]()", "赛事直播"}},
+                  live_menu::group_hidden);
 }
 
 void tv_channel_list(ChannelStep& step, const StepInput& in) {
@@ -71,5 +72,5 @@ void tv_watch(ChannelStep& step, const StepInput& in) {
         }))
       return;
   }
-  record_watched_item(step, in);
+  record_opened_item(step, in);
 }

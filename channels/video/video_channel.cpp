@@ -1,5 +1,6 @@
 #include "channels/video/video_channel.h"
 
+#include "channels/frame/channel_views.h"
 #include "channels/video/video_steps.h"
 
 namespace {
@@ -23,12 +24,10 @@ constexpr StepDef portal_steps[] = {
     {.label = "[step12]", .run = video_search_jump},
 };
 
-// The favourites and recent views come with their own work: their entries find their site
-// and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"全网视频", 1, "{1}", video_host::portal, portal_steps},
-    {" 我的收藏", 100, "{100}[", "", {}},
-    {"最近观看", 101, "{101}[", "", {}},
+    {" 我的收藏", 100, "{100}[", "", channel_view_steps},
+    {"最近观看", 101, "{101}[", "", channel_view_steps},
 };
 
 }  // namespace

@@ -1,17 +1,256 @@
 #include "channels/website/website_channel.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "channels/frame/channel_host.h"
+#include "channels/frame/channel_step.h"
+#include "channels/frame/channel_views.h"
+#include "channels/frame/cut.h"
+#include "channels/frame/data_file.h"
+#include "core/html_text.h"
+#include "core/list_entry.h"
+#include "core/list_model.h"
+#include "core/text.h"
+#include "core/url.h"
+#include "output/speech_control.h"
+#include "platform/shell/shell.h"
+
 namespace {
 
-// Not built yet: the channel's own issue gives each site its host key and its steps.
-// Until then every entry finds its site and no step, and runs nothing.
+constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view site_head = "‘2’!@@!{1}[step4]()";
+constexpr std::string_view group_entry = "‘2’!@@!{1}[step2]()";
+constexpr std::string_view bad_address = "输入内容不正确！请输入一个正确的网站地址。";
+
+std::string sitemap() {
+  return read_data_file("\\AppData\\Sitemap.dat", "Website");
+}
+std::string blind_sites() {
+  return read_data_file("\\Appdata\\BlindSite.dat", "BlindSite");
+}
+
+using enum ListMenuItem;
+// The site items, and the two delete items that no list of the data files offers.
+constexpr MenuShown group_hidden[] = {
+    {play_all, false},          {details, false},    {ctrl_enter, false},
+    {ctrl_shift_enter, false},  {copy_title, false}, {copy_url, false},
+    {add_to_favourites, false}, {delete_row, false}, {delete_all, false},
+};
+constexpr MenuShown site_items_shown[] = {
+    {play_all, true},   {details, true},  {ctrl_enter, true},        {ctrl_shift_enter, true},
+    {copy_title, true}, {copy_url, true}, {add_to_favourites, true},
+};
+constexpr MenuShown deletes_hidden[] = {{delete_row, false}, {delete_all, false}};
+
+constexpr ListStep group_sites{
+    .verb = "访问",
+    .menu_after = site_items_shown,
+    .no_rows_is_empty = false,
+};
+constexpr ListStep directory_search{
+    .verb = "访问",
+    .menu_after = site_items_shown,
+    .message = no_search_result,
+    .found_focus = Focus::main_list,
+    .empty_focus = Focus::search_box,
+};
+constexpr Column blind_column[] = {{"名称", 360}};
+constexpr ListStep blind_site_list{
+    .columns = blind_column,
+    .header = Header::hidden,
+    .verb = "访问",
+    .menu_before = deletes_hidden,
+    .menu_after = site_items_shown,
+    .no_rows_is_empty = false,
+    .ending = Ending::mode2_only,
+};
+constexpr ListStep blind_site_search{
+    .message = no_search_result,
+    .found_focus = Focus::main_list,
+    .empty_focus = Focus::search_box,
+    .ending = Ending::mode2_only,
+};
+
+// The lines of a text after its first.
+std::vector<std::string> lines_after_first(std::string_view text) {
+  std::vector<std::string> lines = text_split(text, crlf);
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+// The rows of the lines that hold the word (and, with no_groups, are no group header).
+Rows found_site_rows(const std::vector<std::string>& lines, std::string_view word, NameEnd end,
+                     bool no_groups) {
+  Rows rows;
+  for (const std::string& line : lines)
+    if (text_contains(line, word) && !(no_groups && text_contains(line, "(#")))
+      rows.push_back(name_address_row(line, site_head, end));
+  return rows;
+}
+
+// A search's rows, shown with the search word as the page text.
+void show_found_sites(ChannelStep& step, const ListStep& def, const StepInput& in, Rows rows) {
+  CutPage page;
+  page.rows = std::move(rows);
+  page.found = !page.rows.empty();
+  if (in.mode == channel_mode::open) page.fetched = entry_url(in.entry);
+  show_page(step, def, page);
+}
+
+void directory_groups(ChannelStep& step, const StepInput&) {
+  show_group_list(step, 200, sitemap(), group_entry, {}, group_hidden);
+}
+
+void directory_group_sites(ChannelStep& step, const StepInput& in) {
+  // Row r of the group list is side entry r + 2: the first holds the text before any group.
+  const std::optional<std::string> piece = chosen_side_entry(step, in.mode, 2);
+  if (!piece) return;
+  CutPage page;
+  for (const std::string& line : lines_after_first(*piece))
+    page.rows.push_back(name_address_row(line, site_head));
+  show_page(step, group_sites, page);
+}
+
+// The directory is read again in every mode, so that Back to a search result shows it
+// again instead of an empty list under a "no result" message.
+void search_directory(ChannelStep& step, const StepInput& in) {
+  show_found_sites(step, directory_search, in,
+                   found_site_rows(text_split(sitemap(), crlf), entry_url(in.entry),
+                                   NameEnd::first_comma, true));
+}
+
+void visit_site(ChannelStep& step, const StepInput& in) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  if (const std::optional<std::string> address = browser_address(entry_url(in.entry)))
+    host->open_address_in_browser(*address);
+  record_opened_item(step, in);
+}
+
+void look_up_ip(ChannelStep& step, const StepInput& in) {
+  if (!step.change_list([](ListModel& model) { model.main_list_item_changed(); })) return;
+  Fetch fetch;
+  if (!in.host.empty())
+    fetch.url =
+        in.host + "/ips138.asp?ip=" + url_encode_keep_marks(entry_url(in.entry)) + "&action=2";
+  const std::optional<std::string> page =
+      fetch.url.empty() ? std::optional<std::string>("") : fetch_page(step, fetch);
+  if (!page) return;
+  if (!step.change_list([&](ListModel& model) { model.page_text = *page; })) return;
+  const int heading = text_find(*page, "<h1>");
+  if (heading < 0) return;
+  const int first = heading + 4;
+  std::string result = cut_span(*page, first, text_find(*page, "如果您发现"));
+  result = text_replace(result, " >> ", "\r\nIP地址：");
+  result = text_replace(result, "</li><li>", "\r\n");
+  html_to_text(result, 1);
+  text_item_action(step, in.mode, result);
+}
+
+void blind_site_rows(ChannelStep& step, const StepInput& in) {
+  const std::string text = blind_sites();
+  CutPage page;
+  for (const std::string& line : lines_after_first(text))
+    page.rows.push_back(name_address_row(line, site_head, NameEnd::last_comma));
+  page.fetched = text;
+  show_page(step, blind_site_list, page);
+  (void)in;
+}
+
+void search_blind_sites(ChannelStep& step, const StepInput& in) {
+  show_found_sites(step, blind_site_search, in,
+                   found_site_rows(lines_after_first(blind_sites()), entry_url(in.entry),
+                                   NameEnd::last_comma, false));
+}
+
+// The typed address as the browser gets it, or the warning and nothing.
+std::optional<std::string> typed_address(ChannelHost& host, std::string_view typed) {
+  std::optional<std::string> address;
+  if (typed.size() >= 3) address = browser_address(typed);
+  if (!address) host.message_box({.text = bad_address, .title = notice_title});
+  return address;
+}
+
+void visit_typed_address(ChannelStep& step, const StepInput&) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  for (;;) {
+    const std::optional<std::string> typed =
+        host->input_text("网站地址：", "访问网站", host->clipboard_text());
+    if (!typed) return;
+    if (const std::optional<std::string> address = typed_address(*host, *typed)) {
+      host->open_address_in_browser(*address);
+      return;
+    }
+  }
+}
+
+void add_website(ChannelStep& step, const StepInput&) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  for (;;) {
+    std::optional<std::string> name =
+        host->input_text("网站名称(不填写将以网站地址做为民称)：", "添加网站", "");
+    if (!name) return;
+    const std::optional<std::string> typed = host->input_text("网站地址：", "添加网站", "");
+    if (!typed) return;
+    const std::optional<std::string> address = typed_address(*host, *typed);
+    if (!address) continue;
+    if (name->empty()) name = address;
+    step.change_list([&](ListModel& model) {
+      model.current_entry = std::string(site_head) + *address;
+      model.current_display_name = *name;
+      host->add_to_favourites_selected();
+    });
+    return;
+  }
+}
+
+constexpr StepDef directory_steps[] = {
+    {.label = "[step1]", .run = directory_groups},
+    {.label = "[step2]", .run = directory_group_sites},
+    {.label = "[step4]", .run = visit_site},
+    {.label = "[IPchaxun]", .run = look_up_ip},
+    {.label = "[sousuo]", .run = search_directory},
+};
+
+constexpr StepDef blind_site_steps[] = {
+    {.label = "[step1](", .run = blind_site_rows},
+    {.label = "[step201]", .run = visit_typed_address},
+    {.label = "[step202]", .run = add_website},
+    {.label = "[sousuo]", .run = search_blind_sites},
+};
+
 constexpr SiteDef sites[] = {
-    {"网址大全", 1, "{1}", "", {}},
-    {"盲人网站", 2, "{2}", "", {}},
-    {"我的收藏", 100, "{100}", "", {}},
-    {"最近访问", 101, "{101}[", "", {}},
+    {"网址大全", 1, "{1}", website_host::ip_lookup, directory_steps},
+    {"盲人网站", 2, "{2}", "", blind_site_steps},
+    {"我的收藏", 100, "{100}", "", website_view_steps},
+    {"最近访问", 101, "{101}[", "", website_view_steps},
 };
 
 }  // namespace
+
+std::optional<std::string> browser_address(std::string_view address) {
+  if (platform::shell::is_web_address(address)) return std::string(address);
+  // A scheme is letters and digits before a ":" that "//" follows or no dot precedes; an
+  // address without one ("www.example.cn", "www.example.cn:8080/a") is a web address.
+  const size_t colon = address.find(':');
+  if (colon != std::string_view::npos) {
+    const std::string_view scheme = address.substr(0, colon);
+    const bool scheme_like =
+        !scheme.empty() && scheme.find_first_not_of(
+                               "abcdefghijklmnopqrstuvwxyz"
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") == std::string_view::npos;
+    if (scheme_like &&
+        (address.substr(colon + 1).starts_with("//") || scheme.find('.') == std::string_view::npos))
+      return std::nullopt;
+  }
+  std::string web = "http://" + std::string(address);
+  if (!platform::shell::is_web_address(web)) return std::nullopt;
+  return web;
+}
 
 constinit const ChannelDef website_channel_def{category::website, sites, {}};
 

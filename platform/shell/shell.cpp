@@ -169,11 +169,15 @@ bool open_in_browser(std::string_view url) {
 }
 
 bool open_chat_link(std::string_view link) {
-  constexpr std::string_view prefix = "tencent://message/?uin=";
-  if (!starts_with_nocase(link, prefix) || link.size() == prefix.size()) return false;
-  for (char c : link.substr(prefix.size()))
-    if (c < '0' || c > '9') return false;
-  return start_detached({"xdg-open", std::string(link)});
+  for (std::string_view prefix : {"tencent://message/?uin=", "yy://join:room_id="}) {
+    if (!starts_with_nocase(link, prefix)) continue;
+    const std::string_view number = link.substr(prefix.size());
+    if (number.empty()) return false;
+    for (char c : number)
+      if (c < '0' || c > '9') return false;
+    return start_detached({"xdg-open", std::string(link)});
+  }
+  return false;
 }
 
 bool open_text_file(std::string_view path) {

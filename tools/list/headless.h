@@ -92,6 +92,7 @@ class HeadlessHost : public ChannelHost {
   void open_address_in_browser(std::string_view address) override {
     browser_addresses.emplace_back(address);
   }
+  void add_to_favourites_selected() override { ++favourites_added; }
 
   // The media hand-overs: the queue and controls a test gives, the rest recorded.
   PlayQueue* play_queue() override { return queue; }
@@ -125,7 +126,7 @@ class HeadlessHost : public ChannelHost {
   std::string clipboard;
   ItemState items;
   std::vector<std::string> links;
-  int deleted_entries = 0, browser_opened = 0;
+  int deleted_entries = 0, browser_opened = 0, favourites_added = 0;
   std::vector<std::string> browser_addresses;
   std::array<std::vector<std::string>, row_array_count> arrays;
   std::string search_kind;

@@ -292,7 +292,7 @@ TEST_F(LiveTest, EntriesWithoutAStepDoNothing) {
                 .replace(std::string(channel_head).find("[step4]"), 7, "[jiemuxiangqing]") +
             "http://tv.example.cn/",
         std::string("‘3’{1}[step100]()") + std::string(guide) + "/epg.asp06:00",
-        std::string("{100}[step2]()x"), std::string("{3}[step1]()"), std::string("{2}[step9]()")}) {
+        std::string("{3}[step1]()"), std::string("{2}[step9]()")}) {
     run(1, entry);
     EXPECT_EQ(names(), before) << entry;
   }

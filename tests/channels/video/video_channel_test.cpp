@@ -549,8 +549,7 @@ TEST_F(VideoTest, AnHttpsPortalIsFetchedOverHttps) {
 
 TEST_F(VideoTest, EntriesWithoutAStepDoNothing) {
   run(1, "{1}[step1]()");
-  for (std::string entry :
-       {"{1}[step10]()x", "{100}[step2]()x", "{101}[step1]()", "{2}[step1]()", "[step1]()"}) {
+  for (std::string entry : {"{1}[step10]()x", "{2}[step1]()", "[step1]()"}) {
     run(1, entry);
     EXPECT_EQ(names(), (Strings{"搜索排行", "视频分类"})) << entry;
   }

@@ -131,9 +131,16 @@ TEST_F(Shell, ChatLinksNeedTheirSchemeAndDigits) {
   EXPECT_FALSE(open_chat_link("tencent://message/?uin=123;rm"));
   EXPECT_FALSE(open_chat_link("tencent://message/?uin="));
   EXPECT_FALSE(open_chat_link("http://example.org"));
+  EXPECT_FALSE(open_chat_link("yy://join:room_id="));
+  EXPECT_FALSE(open_chat_link("yy://join:room_id=12 --x"));
+  EXPECT_FALSE(open_chat_link("yy://pay:room_id=12"));
   ASSERT_TRUE(open_chat_link("tencent://message/?uin=12345"));
   ASSERT_TRUE(wait_for_file(record));
   EXPECT_EQ(read_file(record), "tencent://message/?uin=12345\n");
+  fs::remove(record);
+  ASSERT_TRUE(open_chat_link("yy://join:room_id=52013"));
+  ASSERT_TRUE(wait_for_file(record));
+  EXPECT_EQ(read_file(record), "yy://join:room_id=52013\n");
 }
 
 TEST_F(Shell, TextFilesAndFolders) {
