@@ -51,8 +51,7 @@ constinit const ArticleStep huanqiu_article{
 };
 
 void huanqiu_category_menu(ChannelStep& step, const StepInput& in) {
-  show_menu_items(step, news_item_commands_hidden);
-  show_static_menu_page(step, in, "‘4’{2}[huanqiuxiangmu]()");
+  news_category_menu(step, in, "‘4’{2}[huanqiuxiangmu]()");
 }
 
 void huanqiu_list(ChannelStep& step, const StepInput& in) {

@@ -93,7 +93,22 @@ constexpr StepDef view_steps[] = {
     {.label = "[step1](", .run = news_saved_list},
     {.label = "[step2]", .run = news_saved_search},
 };
-constexpr StepDef hot_steps[] = {{.label = "[step201]", .run = typed_address}};
+// The hot news, in its order: "step33" without brackets, as the page-jump rows give it.
+constexpr StepDef hot_steps[] = {
+    {.label = "[step1]", .run = hot_news_menu},
+    {.label = "[step2](", .run = netease_hot_menu},
+    {.label = "[wangyixiangmu](", .run = netease_hot_list},
+    {.label = "[step4](", .run = sina_hot_menu},
+    {.label = "[xinlangxiangmu](", .run = sina_hot_list},
+    {.label = "[step6](", .run = chinanews_hot_menu},
+    {.label = "[zhongxinxiangmu](", .run = chinanews_hot_list},
+    {.label = "[step10](", .run = huanqiu_hot_list},
+    {.label = "[fenghuangfenlei]", .run = ifeng_hot_menu},
+    {.label = "[fenghuangxiangmu](", .list = &ifeng_hot_list},
+    {.label = "[step21](", .list = &qingyan_news_list},
+    {.label = "step33", .run = qingyan_page_jump},
+    {.label = "[step201]", .run = typed_address},
+};
 
 constexpr SiteDef sites[] = {
     {"实时滚动", 2, "{2}", "", rolling_steps},

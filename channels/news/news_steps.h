@@ -45,6 +45,12 @@ inline constexpr std::string_view sina_domain = "news_sina_domain";
 inline constexpr std::string_view netease_domain = "news_163_domain";
 inline constexpr std::string_view huanqiu_domain = "news_huanqiu_domain";
 inline constexpr std::string_view ifeng_domain = "news_ifeng_domain";
+// The hot-news sub-site: 新浪网's ranking interface, 环球网's ranking host, the blind
+// readers' site and the history-of-the-day site.
+inline constexpr std::string_view sina_top = "news_sina_top";
+inline constexpr std::string_view huanqiu_ranking = "news_huanqiu_ranking";
+inline constexpr std::string_view qingyan = "news_qingyan";
+inline constexpr std::string_view history = "news_history";
 }  // namespace news_host
 
 // The seven item commands of the list menu (the open-with submenu with its three items),
@@ -87,6 +93,13 @@ constexpr ListStep portal_list(ListStep step) {
   step.message_owned = false;
   return step;
 }
+// A menu page of the news channel: one column without header, "打开", every item command
+// hidden, the two kinds of the sub-site's search in "搜索站点" and the search box enabled.
+void show_news_menu(ChannelStep& step, std::string_view first_kind, std::string_view second_kind,
+                    const CutPage& page);
+// A portal's category menu of "\appdata\Item.dat": the item commands hidden until a list
+// shows them again.
+void news_category_menu(ChannelStep& step, const StepInput& in, std::string_view key);
 // The row of an article in a portal's list.
 Row news_article_row(std::string_view portal, std::string title, std::string_view time,
                      std::string_view url);
@@ -218,6 +231,33 @@ Article chinanews_video_text(std::string_view page);
 Article history_article_text(std::string_view page);
 Article qingyan_article_text(std::string_view page);
 Article chinanews_article_text(std::string_view page);
+
+// The hot-news sub-site ({3}): its menu page and the portals' category menus.
+void hot_news_menu(ChannelStep& step, const StepInput& in);
+void netease_hot_menu(ChannelStep& step, const StepInput& in);
+void sina_hot_menu(ChannelStep& step, const StepInput& in);
+void chinanews_hot_menu(ChannelStep& step, const StepInput& in);
+void ifeng_hot_menu(ChannelStep& step, const StepInput& in);
+// The portals' hot lists.
+void netease_hot_list(ChannelStep& step, const StepInput& in);
+void sina_hot_list(ChannelStep& step, const StepInput& in);
+void chinanews_hot_list(ChannelStep& step, const StepInput& in);
+void huanqiu_hot_list(ChannelStep& step, const StepInput& in);
+extern const ListStep ifeng_hot_list;
+Rows netease_hot_rows(std::string_view page, const StepInput& in);
+Rows sina_hot_rows(std::string_view page, const StepInput& in);
+Rows chinanews_hot_rows(std::string_view page, const StepInput& in);
+Rows huanqiu_hot_rows(std::string_view page, const StepInput& in);
+Rows ifeng_hot_rows(std::string_view page, const StepInput& in);
+// A text made the inside of a single-quoted script literal that reads back as the text:
+// its quotes and line breaks escaped and a dangling backslash doubled; its escapes kept.
+std::string as_quoted_literal(std::string_view text);
+// The blind readers' news list ("{3}[step21]()" + address) and its page jump.
+extern const ListStep qingyan_news_list;
+void qingyan_page_jump(ChannelStep& step, const StepInput& in);
+PageLinks qingyan_pages(std::string_view page, const StepInput& in);
+// "{3}[step21]()" + the site's host + "/xinwen/mangrenzixun/".
+std::string qingyan_first_page();
 
 // The favourites (site 100) and recent (site 101) views: the file listed, and searched.
 void news_saved_list(ChannelStep& step, const StepInput& in);

@@ -45,3 +45,8 @@ std::optional<std::string> body_between(std::string_view page, std::string_view 
   const int from = first + static_cast<int>(open.size());
   return cut_span(page, from, text_find(page, close, from));
 }
+
+void news_category_menu(ChannelStep& step, const StepInput& in, std::string_view key) {
+  show_menu_items(step, news_item_commands_hidden);
+  show_static_menu_page(step, in, key);
+}

@@ -34,16 +34,21 @@ constexpr ListStep menu_page{
 
 }  // namespace
 
-void rolling_news_menu(ChannelStep& step, const StepInput&) {
+void show_news_menu(ChannelStep& step, std::string_view first_kind, std::string_view second_kind,
+                    const CutPage& page) {
   if (ChannelHost* host = step.host()) {
-    // The news search reads the kind chosen here.
+    // The sub-site's search reads the kind chosen here.
     host->clear_items(HostControl::搜索站点);
-    host->add_item(HostControl::搜索站点, "按全文", 1);
-    host->add_item(HostControl::搜索站点, "按标题", 2);
+    host->add_item(HostControl::搜索站点, first_kind, 1);
+    host->add_item(HostControl::搜索站点, second_kind, 2);
     host->set_current(HostControl::搜索站点, 0);
     for (HostControl c : {HostControl::用户名, HostControl::标签2, HostControl::搜索})
       host->set_enabled(c, true);
   }
+  show_page(step, menu_page, page);
+}
+
+void rolling_news_menu(ChannelStep& step, const StepInput&) {
   CutPage page;
   for (const MenuRow& row : portals) {
     std::string entry =
@@ -52,5 +57,5 @@ void rolling_news_menu(ChannelStep& step, const StepInput&) {
       entry += format_date(now_datetime(), 3) + "/1/rtlist.shtml";
     page.rows.push_back({std::string(row.name), entry, {}, {}});
   }
-  show_page(step, menu_page, page);
+  show_news_menu(step, "按全文", "按标题", page);
 }

@@ -173,8 +173,7 @@ constinit const ListStep sina_rolling_list = portal_list({
 });
 
 void sina_category_menu(ChannelStep& step, const StepInput& in) {
-  show_menu_items(step, news_item_commands_hidden);
-  show_static_menu_page(step, in, "‘4’{2}[xinlangxiangmu]()");
+  news_category_menu(step, in, "‘4’{2}[xinlangxiangmu]()");
 }
 
 Rows sina_rolling_rows(std::string_view page, const StepInput&) {
