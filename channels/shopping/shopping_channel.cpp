@@ -1,12 +1,32 @@
 #include "channels/shopping/shopping_channel.h"
 
+#include "channels/shopping/shopping_steps.h"
+#include "core/settings.h"
+
 namespace {
 
-// Not built yet: the channel's own issue gives each site its host key and its steps.
-// Until then every entry finds its site and no step, and runs nothing.
+// The first site's labels in the order they are tested: the all-reviews entry holds
+// "[step8]" too and must run its own step.
+constexpr StepDef taobao_steps[] = {
+    {.label = "[step1]", .run = taobao_home},
+    {.label = "[step2]", .run = taobao_search_list},
+    {.label = "[step11]", .run = taobao_search_jump},
+    {.label = "[step3]", .run = taobao_buy},
+    {.label = "[step4]", .run = taobao_seller_chat},
+    {.label = "[shangpinjianjie]", .run = taobao_details},
+    {.label = "[shangpinpingjia]", .run = taobao_review_list},
+    {.label = "](quanwen)", .run = taobao_all_reviews},
+    {.label = "[step8]", .run = taobao_one_review},
+};
+
+// The second site's page jump also serves the first site's review lists.
+constexpr StepDef jd_steps[] = {
+    {.label = "[step11]", .run = page_jump_by_equals},
+};
+
 constexpr SiteDef sites[] = {
-    {"淘宝", 1, "{1}", "", {}},
-    {"京东商城", 2, "{2}", "", {}},
+    {"淘宝", 1, "{1}", shopping_host::search, taobao_steps},
+    {"京东商城", 2, "{2}", "", jd_steps},
     {"我的收藏", 100, "{100}[", "", {}},
     {"最近浏览", 101, "{101}[", "", {}},
 };
@@ -14,6 +34,10 @@ constexpr SiteDef sites[] = {
 }  // namespace
 
 constinit const ChannelDef shopping_channel_def{category::shopping, sites, {}};
+
+std::string shopping_setting(std::string_view key) {
+  return read_config_value("hosts", key);
+}
 
 void shopping_channel(ChannelStep& step) {
   run_channel(shopping_channel_def, step);

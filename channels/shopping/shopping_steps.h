@@ -1,0 +1,48 @@
+#pragma once
+// The steps of the shopping channel's dispatch tables, each defined in the file of its
+// branch: the first site's search lists, page jump, buying and seller chat; its item
+// details, shop scores and reviews.
+#include <string>
+#include <string_view>
+
+#include "channels/frame/list_step.h"
+
+class ChannelStep;
+
+// The [hosts] keys of the first site: the search service (scheme and host, no trailing
+// "/"), the site's web address of the web chat page, the seller-chat service, the host
+// that marks a shop link of an HTML result, the host of Tmall items, and the two rating
+// services (host only).
+namespace shopping_host {
+inline constexpr std::string_view search = "shopping1";
+inline constexpr std::string_view web = "shopping1_web";
+inline constexpr std::string_view chat = "shopping1_chat";
+inline constexpr std::string_view shop = "shopping1_shop";
+inline constexpr std::string_view tmall_items = "shopping1_tmall";
+inline constexpr std::string_view rating = "shopping1_rating";
+inline constexpr std::string_view tmall_rating = "shopping1_tmall_rating";
+}  // namespace shopping_host
+
+// The value of a [hosts] key.
+std::string shopping_setting(std::string_view key);
+
+// The first site's search side.
+void taobao_home(ChannelStep& step, const StepInput& in);
+void taobao_search_list(ChannelStep& step, const StepInput& in);
+void taobao_search_jump(ChannelStep& step, const StepInput& in);
+void taobao_buy(ChannelStep& step, const StepInput& in);
+void taobao_seller_chat(ChannelStep& step, const StepInput& in);
+// The rows of a search page as fetched, the arrays beside them and the related searches.
+struct SearchPage {
+  Rows rows;
+  std::vector<std::string> shops, chats;  // one per item row
+  std::vector<std::string> side_entries, side_texts;
+  bool found = false;
+};
+SearchPage taobao_search_rows(std::string_view page, const StepInput& in);
+
+// The first site's item details and reviews.
+void taobao_details(ChannelStep& step, const StepInput& in);
+void taobao_review_list(ChannelStep& step, const StepInput& in);
+void taobao_all_reviews(ChannelStep& step, const StepInput& in);
+void taobao_one_review(ChannelStep& step, const StepInput& in);
