@@ -19,14 +19,19 @@ constexpr StepDef taobao_steps[] = {
     {.label = "[step8]", .run = taobao_one_review},
 };
 
-// The second site's page jump also serves the first site's review lists.
+// The second site's labels in the order they are tested; its page jump also serves the
+// first site's review lists.
 constexpr StepDef jd_steps[] = {
+    {.label = "[step1]", .run = jd_home},
+    {.label = "[step2]", .run = jd_search_list},
     {.label = "[step11]", .run = page_jump_by_equals},
+    {.label = "[step3]", .run = jd_buy},
+    {.label = "[step4]", .run = jd_cart},
 };
 
 constexpr SiteDef sites[] = {
     {"淘宝", 1, "{1}", shopping_host::search, taobao_steps},
-    {"京东商城", 2, "{2}", "", jd_steps},
+    {"京东商城", 2, "{2}", shopping_host::jd_search, jd_steps},
     {"我的收藏", 100, "{100}[", "", {}},
     {"最近浏览", 101, "{101}[", "", {}},
 };

@@ -218,13 +218,7 @@ void taobao_details(ChannelStep& step, const StepInput& in) {
   text += "\r\n";
   html_to_text(text, 1);
   text_item_action(step, in.mode, text);
-  if (host)
-    step.change_list([&](ListModel&) {
-      ItemState& items = host->item_state();
-      items.opened_item_line = queue_line(name, entry);
-      record_recent_item(items, item_kind::opened, entry);
-      touch_favourite_item(items, item_kind::opened, entry);
-    });
+  if (host) step.change_list([&](ListModel&) { record_item(*host, name, entry); });
 }
 
 void taobao_review_list(ChannelStep& step, const StepInput& in) {
@@ -284,10 +278,7 @@ void taobao_review_list(ChannelStep& step, const StepInput& in) {
     kept.push_back(text_left(*page, first - 1));
     kept.insert(kept.end(), records.begin(), records.end());
     if (opening) {
-      ItemState& items = host->item_state();
-      items.opened_item_line = queue_line(item.title, item.entry);
-      record_recent_item(items, item_kind::opened, item.entry);
-      touch_favourite_item(items, item_kind::opened, item.entry);
+      record_item(*host, item.title, item.entry);
     }
   });
 }

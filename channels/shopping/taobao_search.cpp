@@ -181,7 +181,8 @@ PageLinks offset_paging(std::string_view, const StepInput& in) {
   return page_links(in.entry, offset_rule, true, page_size, 0);
 }
 
-// A row's element of an array beside the rows, or nothing for a row beyond it.
+}  // namespace
+
 std::string row_element(const std::vector<std::string>& array, int row) {
   const size_t i = static_cast<size_t>(row) + 1;
   return row >= 0 && i < array.size() ? array[i] : std::string();
@@ -192,7 +193,21 @@ std::vector<std::string> beside_rows(std::vector<std::string> items) {
   return items;
 }
 
-}  // namespace
+void search_level(ListModel& model, const StepInput& in) {
+  // A search pushes its level with the first row and no name, unlike the frame's pages.
+  if (in.mode == channel_mode::open && in.display_name != page_row_name && !model.history.empty()) {
+    model.history.top().selection = 0;
+    model.history.top().display_name.clear();
+  }
+}
+
+void record_item(ChannelHost& host, std::string_view name, std::string_view entry) {
+  ItemState& items = host.item_state();
+  items.opened_item_line = queue_line(name, entry);
+  items.access_time_text = access_time_now();
+  record_recent_item(items, item_kind::opened, entry);
+  touch_favourite_item(items, item_kind::opened, entry);
+}
 
 SearchPage taobao_search_rows(std::string_view page, const StepInput& in) {
   SearchPage out;
@@ -255,12 +270,7 @@ void taobao_search_list(ChannelStep& step, const StepInput& in) {
   if (!show_page(step, search_list, cut)) return;
   ChannelHost* host = step.host();
   step.change_list([&](ListModel& model) {
-    // A search pushes its level with the first row and no name, unlike the frame's pages.
-    if (in.mode == channel_mode::open && in.display_name != page_row_name &&
-        !model.history.empty()) {
-      model.history.top().selection = 0;
-      model.history.top().display_name.clear();
-    }
+    search_level(model, in);
     if (host == nullptr) return;
     host->row_array(RowArray::links) = beside_rows(std::move(found.shops));
     host->row_array(RowArray::aux_texts) = beside_rows(std::move(found.chats));
@@ -282,14 +292,11 @@ void taobao_buy(ChannelStep& step, const StepInput& in) {
   step.change_list([&](ListModel& model) {
     const int row = model.view().selected_row();
     host->open_address_in_browser(entry_url(in.entry));
-    ItemState& items = host->item_state();
-    items.opened_item_line = queue_line(in.display_name, in.entry);
-    items.access_time_text = access_time_now();
-    record_recent_item(items, item_kind::opened, in.entry);
-    touch_favourite_item(items, item_kind::opened, in.entry);
+    record_item(*host, in.display_name, in.entry);
+    const std::string& time = host->item_state().access_time_text;
     const int columns = model.view().column_count();
     if (host->value(HostControl::检索框) > 99 && row >= 0 && columns > 0)
-      model.view().set_cell(row, columns - 1, "刚刚(" + items.access_time_text + ")");
+      model.view().set_cell(row, columns - 1, "刚刚(" + time + ")");
   });
 }
 
