@@ -55,13 +55,6 @@ std::string product_id(std::string_view address, std::string_view end) {
   return cut_span(address, slash + 1, text_find(address, end, slash + 1));
 }
 
-std::string after_until(std::string_view text, std::string_view left, std::string_view right) {
-  const int at = text_find(text, left);
-  if (at < 0) return {};
-  const int from = at + static_cast<int>(left.size());
-  return cut_span(text, from, text_find(text, right, from));
-}
-
 // The prices of the rows, in the order of the request: JD price and market price.
 void fill_prices(Rows& rows, std::string_view body) {
   const std::vector<std::string_view> pieces = pieces_after(body, "\"p\":\"");
@@ -95,11 +88,7 @@ void jd_home(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
   step.change_list([&](ListModel& model) {
-    while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
-    host->clear_items(HostControl::超级列表框2);
-    host->row_array(RowArray::side_entries).clear();
-    host->set_enabled(HostControl::超级列表框1, false);
-    host->set_enabled(HostControl::超级列表框2, false);
+    clear_site_lists(model, *host);
     host->clear_items(HostControl::搜索站点);
     for (const Choice& c : sorts) host->add_item(HostControl::搜索站点, c.text, c.value);
     host->clear_items(HostControl::筛选框);

@@ -9,6 +9,7 @@
 
 class ChannelStep;
 class ListModel;
+class ChannelHost;
 
 // The [hosts] keys of the first site: the search service (scheme and host, no trailing
 // "/"), the site's web address of the web chat page, the seller-chat service, the host
@@ -46,6 +47,12 @@ struct SearchPage {
 };
 SearchPage taobao_search_rows(std::string_view page, const StepInput& in);
 
+// The text after the first left marker at or after start, up to the next right marker;
+// empty when either is missing.
+std::string after_until(std::string_view text, std::string_view left, std::string_view right,
+                        int start = 1, bool ignore_case = false);
+// The site home's first part: no rows in either list, both disabled.
+void clear_site_lists(ListModel& model, ChannelHost& host);
 // A row's element of an array beside the rows (row r is element r + 1), or the empty text
 // for a row beyond it; and the items as such an array.
 std::string row_element(const std::vector<std::string>& array, int row);

@@ -29,14 +29,6 @@ ReviewItem& review_item() {
   return item;
 }
 
-std::string after_until(std::string_view text, std::string_view left, std::string_view right,
-                        bool ignore_case = false) {
-  const int at = text_find(text, left, 1, ignore_case);
-  if (at < 0) return {};
-  const int from = at + static_cast<int>(left.size());
-  return cut_span(text, from, text_find(text, right, from));
-}
-
 std::string after_last(std::string_view text, std::string_view marker) {
   const int at = text_find_last(text, marker);
   return at < 0 ? std::string() : text_mid(text, at + static_cast<int>(marker.size()));
@@ -78,10 +70,10 @@ Review review_of(std::string_view record) {
   Review r;
   r.reviewer = cut_span(record, 1, text_find(record, "\""));
   const bool tmall = text_contains(record, "ratecontent\":\"", true);
-  r.content = tmall ? after_until(record, "ratecontent\":\"", "\"", true)
+  r.content = tmall ? after_until(record, "ratecontent\":\"", "\"", 1, true)
                     : after_until(record, "content\":\"", "\"");
   r.address = after_until(record, tmall ? "displayUserLink\":\"" : "nickUrl\":\"", "\"");
-  r.date = after_until(record, "Date\":\"", "\"", true);
+  r.date = after_until(record, "Date\":\"", "\"", 1, true);
   return r;
 }
 

@@ -54,16 +54,6 @@ const ListStep search_list{
     .empty_focus = Focus::search_box,
 };
 
-// The text after the first left marker at or after start, up to the next right marker;
-// empty when either is missing.
-std::string after_until(std::string_view text, std::string_view left, std::string_view right,
-                        int start = 1) {
-  const int at = text_find(text, left, start);
-  if (at < 0) return {};
-  const int from = at + static_cast<int>(left.size());
-  return cut_span(text, from, text_find(text, right, from));
-}
-
 std::string without_blanks(std::string_view text) {
   return text_replace(text, " ", "");
 }
@@ -183,6 +173,14 @@ PageLinks offset_paging(std::string_view, const StepInput& in) {
 
 }  // namespace
 
+std::string after_until(std::string_view text, std::string_view left, std::string_view right,
+                        int start, bool ignore_case) {
+  const int at = text_find(text, left, start, ignore_case);
+  if (at < 0) return {};
+  const int from = at + static_cast<int>(left.size());
+  return cut_span(text, from, text_find(text, right, from));
+}
+
 std::string row_element(const std::vector<std::string>& array, int row) {
   const size_t i = static_cast<size_t>(row) + 1;
   return row >= 0 && i < array.size() ? array[i] : std::string();
@@ -199,6 +197,14 @@ void search_level(ListModel& model, const StepInput& in) {
     model.history.top().selection = 0;
     model.history.top().display_name.clear();
   }
+}
+
+void clear_site_lists(ListModel& model, ChannelHost& host) {
+  while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
+  host.clear_items(HostControl::超级列表框2);
+  host.row_array(RowArray::side_entries).clear();
+  host.set_enabled(HostControl::超级列表框1, false);
+  host.set_enabled(HostControl::超级列表框2, false);
 }
 
 void record_item(ChannelHost& host, std::string_view name, std::string_view entry) {
@@ -227,11 +233,7 @@ void taobao_home(ChannelStep& step, const StepInput&) {
   if (host == nullptr) return;
   const std::string regions = static_menu_section(read_static_menu_file(), "‘10’{1}[diqu]()");
   step.change_list([&](ListModel& model) {
-    while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
-    host->clear_items(HostControl::超级列表框2);
-    host->row_array(RowArray::side_entries).clear();
-    host->set_enabled(HostControl::超级列表框1, false);
-    host->set_enabled(HostControl::超级列表框2, false);
+    clear_site_lists(model, *host);
     host->clear_items(HostControl::搜索站点);
     for (size_t k = 0; k < std::size(scopes); ++k)
       host->add_item(HostControl::搜索站点, scopes[k], static_cast<int>(k) + 1);
