@@ -1,15 +1,38 @@
 #include "channels/shopping/shopping_channel.h"
 
 #include "channels/frame/channel_views.h"
+#include "channels/shopping/shopping_steps.h"
+#include "core/settings.h"
 
 namespace {
 
-// The two shops are not built yet: the channel's own issue gives each its host key and its
-// steps, and until then their entries find their site and no step. The favourites and
-// recent views are the shared ones.
+// The first site's labels in the order they are tested: the all-reviews entry holds
+// "[step8]" too and must run its own step.
+constexpr StepDef taobao_steps[] = {
+    {.label = "[step1]", .run = taobao_home},
+    {.label = "[step2]", .run = taobao_search_list},
+    {.label = "[step11]", .run = taobao_search_jump},
+    {.label = "[step3]", .run = taobao_buy},
+    {.label = "[step4]", .run = taobao_seller_chat},
+    {.label = "[shangpinjianjie]", .run = taobao_details},
+    {.label = "[shangpinpingjia]", .run = taobao_review_list},
+    {.label = "](quanwen)", .run = taobao_all_reviews},
+    {.label = "[step8]", .run = taobao_one_review},
+};
+
+// The second site's labels in the order they are tested; its page jump also serves the
+// first site's review lists.
+constexpr StepDef jd_steps[] = {
+    {.label = "[step1]", .run = jd_home},
+    {.label = "[step2]", .run = jd_search_list},
+    {.label = "[step11]", .run = page_jump_by_equals},
+    {.label = "[step3]", .run = jd_buy},
+    {.label = "[step4]", .run = jd_cart},
+};
+
 constexpr SiteDef sites[] = {
-    {"淘宝", 1, "{1}", "", {}},
-    {"京东商城", 2, "{2}", "", {}},
+    {"淘宝", 1, "{1}", shopping_host::search, taobao_steps},
+    {"京东商城", 2, "{2}", shopping_host::jd_search, jd_steps},
     {"我的收藏", 100, "{100}[", "", channel_view_steps},
     {"最近浏览", 101, "{101}[", "", channel_view_steps},
 };
@@ -17,6 +40,10 @@ constexpr SiteDef sites[] = {
 }  // namespace
 
 constinit const ChannelDef shopping_channel_def{category::shopping, sites, {}};
+
+std::string shopping_setting(std::string_view key) {
+  return read_config_value("hosts", key);
+}
 
 void shopping_channel(ChannelStep& step) {
   run_channel(shopping_channel_def, step);
