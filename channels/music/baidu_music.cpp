@@ -29,14 +29,12 @@ constexpr std::string_view song_prefix = "{1}[step7]()";
 constexpr std::string_view album_prefix = "{1}[zhuanjiqumu]()";
 
 using enum ListMenuItem;
-constexpr auto song_page_with_singer =
-    only_shown(std::array{open_with, open_in_program, open_alternate, open_in_browser, play_all,
-                          details, copy_title, copy_url, batch, ctrl_enter, ctrl_shift_enter,
-                          add_to_favourites, singer});
-constexpr auto song_page_with_album =
-    only_shown(std::array{open_with, open_in_program, open_alternate, open_in_browser, play_all,
-                          details, copy_title, copy_url, batch, ctrl_enter, ctrl_shift_enter,
-                          add_to_favourites, album});
+constexpr auto song_page_with_singer = only_shown(std::array{
+    open_with, open_in_program, open_alternate, open_in_browser, play_all, details, copy_title,
+    copy_url, batch, ctrl_enter, ctrl_shift_enter, add_to_favourites, singer});
+constexpr auto song_page_with_album = only_shown(std::array{
+    open_with, open_in_program, open_alternate, open_in_browser, play_all, details, copy_title,
+    copy_url, batch, ctrl_enter, ctrl_shift_enter, add_to_favourites, album});
 
 // The name the site's song rows carry in their singer field, taken when a singer or an
 // album is opened; and the column-1 texts of the page on show, where they are singers.
@@ -152,7 +150,10 @@ void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in
     std::lock_guard guard(state().lock);
     state().singer_column = std::move(column);
   }
-  if (!cut.found) lists = {};
+  if (!cut.found) {
+    lists.singers.clear();
+    lists.albums.clear();
+  }
   if (!set_row_lists(step, std::move(lists.singers), std::move(lists.albums))) return;
   show_page(step, list, cut);
 }
@@ -165,12 +166,14 @@ std::string without_em_end(std::string page) {
   return text_replace(page, "</em>", "");
 }
 
-// The page decoded as unescape('<page>') would decode it; the text as it was where that
-// literal cannot stand.
+// The page decoded as unescape('<page>') decodes it. Where a quote, a line break or a
+// final backslash would end that literal early, the page is unescaped as it stands, so
+// that no text of the page changes what is decoded.
 std::string unescaped(std::string page) {
   const std::u16string text = platform::to_utf16(page, platform::cp_gbk);
   const std::optional<std::u16string> decoded = platform::eval_unescape_literal(text);
-  return decoded ? platform::from_utf16(*decoded, platform::cp_gbk) : page;
+  return platform::from_utf16(decoded ? *decoded : platform::jscript_unescape(text),
+                              platform::cp_gbk);
 }
 
 // The next and previous links of the site's page navigator.
@@ -235,7 +238,8 @@ void charts_menu(ChannelStep& step, const StepInput& in) {
 Rows category_rows(std::string_view page, const StepInput& in) {
   const int first = text_find(page, "<h2");
   const int last = text_find_last(page, ">主打榜单</dt>");
-  const std::string part = last > first ? cut_span(page, first, last) : std::string(page.substr(first - 1));
+  const std::string part =
+      last > first ? cut_span(page, first, last) : std::string(page.substr(first - 1));
   const std::string radio = read_config_value("hosts", "music1_radio");
   Rows rows;
   for (std::string_view piece : pieces_after(part, "a href=\"")) {
@@ -262,13 +266,18 @@ std::string regions_source(const StepInput&) {
 }
 Rows region_rows(std::string_view, const StepInput& in) {
   const std::string site = site_of(in);
-  constexpr std::pair<std::string_view, std::string_view> regions[] = {
-      {"新碟首发", "shoufa"}, {"华语", "cn"}, {"欧美", "western"}, {"日韩", "jpkr"}, {"其他", "other"}};
+  constexpr std::pair<std::string_view, std::string_view> regions[] = {{"新碟首发", "shoufa"},
+                                                                       {"华语", "cn"},
+                                                                       {"欧美", "western"},
+                                                                       {"日韩", "jpkr"},
+                                                                       {"其他", "other"}};
   Rows rows;
   for (const auto& [name, path] : regions)
-    rows.push_back({std::string(name),
-                    "{1}[step10]()" + site + "/album/" + std::string(path) + "?order=time&style=all",
-                    {}, {}});
+    rows.push_back(
+        {std::string(name),
+         "{1}[step10]()" + site + "/album/" + std::string(path) + "?order=time&style=all",
+         {},
+         {}});
   return rows;
 }
 constexpr ListStep album_regions{.columns = one_150,
@@ -292,7 +301,9 @@ ListsPage chart_songs(std::string_view page, const StepInput& in) {
         1, "step14", text_contains(artist, "/artist/") ? site_of(in) + artist : std::string()));
     out.albums.push_back(std::string(album_prefix));
     out.rows.push_back(
-        {m[2], with_singer(singers, std::string(song_prefix) + site_of(in) + "/song/" + m[1]), {},
+        {m[2],
+         with_singer(singers, std::string(song_prefix) + site_of(in) + "/song/" + m[1]),
+         {},
          {singers}});
   }
   return out;
@@ -321,8 +332,9 @@ void take_singer_from_row(ChannelStep& step, const StepInput& in) {
 Rows singer_home_rows(std::string_view page, const StepInput& in) {
   const std::string uid = quoted_after(page, "ting_uid=\"");
   const std::string base = host_name_of(in) + "/data/user/";
-  return {{"TA的歌曲", "$111${1}[step12]()" + base + "getsongs?ting_uid=" + uid + "&start=0", {}, {}},
-          {"TA的专辑", "$111${1}[step15]()" + base + "getalbums?ting_uid=" + uid + "&start=0", {}, {}}};
+  return {
+      {"TA的歌曲", "$111${1}[step12]()" + base + "getsongs?ting_uid=" + uid + "&start=0", {}, {}},
+      {"TA的专辑", "$111${1}[step15]()" + base + "getalbums?ting_uid=" + uid + "&start=0", {}, {}}};
 }
 constexpr Column one_130[] = {{"", 130}};
 constexpr ListStep singer_home_list{.columns = one_130,
@@ -346,13 +358,16 @@ ListsPage singer_songs(std::string_view page, const StepInput& in) {
     const int link = text_find(piece, ";'><a href=\"");
     const std::string name = link < 0 ? std::string() : text_between(piece, "\">", "</a>", link);
     const std::string id = text_before(std::string(piece) + "&quot;", "&quot;");
-    out.rows.push_back(
-        {name, with_singer(singer, std::string(song_prefix) + site_of(in) + "/song/" + id), {}, {""}});
+    out.rows.push_back({name,
+                        with_singer(singer, std::string(song_prefix) + site_of(in) + "/song/" + id),
+                        {},
+                        {""}});
     out.singers.push_back(singer_element(1, "step14", ""));
     const int album = text_find(piece, "\"/album/");
     if (album > 0) {
       const std::string rest = text_mid(piece, album + 8);
-      out.albums.push_back(album_element(1, site_of(in) + "/album/" + text_before(rest + "\"", dq)));
+      out.albums.push_back(
+          album_element(1, site_of(in) + "/album/" + text_before(rest + "\"", dq)));
       out.rows.back().columns[0] = quoted_after(rest, "title=\"");
     } else {
       out.albums.push_back(std::string(album_prefix));
@@ -375,10 +390,11 @@ ListsPage singer_albums(std::string_view page, const StepInput& in) {
   ListsPage out;
   for (std::string_view piece : pieces_after(page, "<h4><a title=\"")) {
     const std::string text(piece);
-    out.rows.push_back({text_before(text + "\"", dq),
-                        std::string(album_prefix) + site_of(in) + quoted_after(text, "href=\""),
-                        {},
-                        {text_between(text, "time\">", "</"), text_between(text, "company\">", "</")}});
+    out.rows.push_back(
+        {text_before(text + "\"", dq),
+         std::string(album_prefix) + site_of(in) + quoted_after(text, "href=\""),
+         {},
+         {text_between(text, "time\">", "</"), text_between(text, "company\">", "</")}});
     out.singers.push_back(singer_element(1, "step14", ""));
     out.albums.push_back(std::string(album_prefix));
   }
@@ -402,8 +418,10 @@ Rows album_songs(std::string_view page, const StepInput& in) {
     const int song = text_find(piece, "/song");
     const std::string name = song < 0 ? std::string() : text_between(piece, "\">", "</a>", song);
     const std::string id = text_before(std::string(piece) + "&quot;", "&quot;");
-    rows.push_back({name, with_singer(singer, std::string(song_prefix) + site_of(in) + "/song/" + id),
-                    {}, {}});
+    rows.push_back({name,
+                    with_singer(singer, std::string(song_prefix) + site_of(in) + "/song/" + id),
+                    {},
+                    {}});
   }
   return rows;
 }
@@ -445,10 +463,13 @@ ListsPage album_rows(std::string_view page, const StepInput& in, std::string_vie
         author < 1 ? std::string() : text_between(text, "href=\"", dq, author + 20);
     Row row{name, std::string(album_prefix) + site_of(in) + href, {}, {singer}};
     row.columns.push_back(text_between(text, "class=\"time\">", "</span"));
-    if (search) row.columns.push_back(text_between(text, "\">", "</span", std::max(1, text_find(text, "class=\"company"))));
+    if (search)
+      row.columns.push_back(
+          text_between(text, "\">", "</span", std::max(1, text_find(text, "class=\"company"))));
     if (search && !text_contains(text, "class=\"company")) row.columns.back().clear();
     out.rows.push_back(std::move(row));
-    out.singers.push_back(singer_element(1, "step14", singer_page.empty() ? std::string() : site_of(in) + singer_page));
+    out.singers.push_back(singer_element(
+        1, "step14", singer_page.empty() ? std::string() : site_of(in) + singer_page));
     out.albums.push_back(std::string(album_prefix));
   }
   if (!out.rows.empty()) add_navigator_rows(out.rows, page, in, label, "step32", previous_text);
@@ -488,7 +509,8 @@ ListsPage song_search(std::string_view page, const StepInput& in) {
     const int song = text_find(text, "/song/");
     if (song < 1) continue;
     const int open = text_find(text, "'>", song);
-    const std::string name = open < 1 ? std::string() : text_before(text_mid(text, open + 2) + "</a>", "</a>");
+    const std::string name =
+        open < 1 ? std::string() : text_before(text_mid(text, open + 2) + "</a>", "</a>");
     const std::string id = text_replace(text_before(text + ",", ","), "&quot;", "");
     const int singer_at = text_find(text, "class=\"singer");
     std::string part;
@@ -501,7 +523,10 @@ ListsPage song_search(std::string_view page, const StepInput& in) {
     const std::string artist = text_between(part, "href=\"", dq);
     out.singers.push_back(singer_element(
         1, "step14", text_contains(artist, "/data/artist/") ? site + artist : std::string()));
-    Row row{name, with_singer(singers, std::string(song_prefix) + site + "/song/" + id), {}, {singers, ""}};
+    Row row{name,
+            with_singer(singers, std::string(song_prefix) + site + "/song/" + id),
+            {},
+            {singers, ""}};
     const int album = text_find(text, "\"/album/");
     if (album > 0) {
       const std::string rest = text_mid(text, album + 8);
@@ -533,11 +558,14 @@ ListsPage lyric_search(std::string_view page, const StepInput& in) {
   ListsPage out;
   out.singer_column = true;
   const std::string site = site_of(in);
-  const std::string body = text_contains(page, "</body>") ? text_before(page, "</body>") : std::string(page);
+  const std::string body =
+      text_contains(page, "</body>") ? text_before(page, "</body>") : std::string(page);
   for (std::string_view piece : pieces_after(body, "song-title")) {
     const std::string text(piece);
     Row row{text_between(text, "title=\"", "\">"),
-            "‘5’{1}[step8]()" + site + text_between(text, "'href':'", "' }"), {}, {"", ""}};
+            "‘5’{1}[step8]()" + site + text_between(text, "'href':'", "' }"),
+            {},
+            {"", ""}};
     const int artist = text_find(text, "artist-title");
     std::string singer_page;
     if (artist > 0) {
@@ -545,11 +573,13 @@ ListsPage lyric_search(std::string_view page, const StepInput& in) {
       row.columns[0] = text_between(text, "title=\"", "\">", artist);
       if (title > 0) singer_page = text_between(text, "href=\"", dq, title);
     }
-    out.singers.push_back(singer_element(1, "step14", singer_page.empty() ? std::string() : site + singer_page));
+    out.singers.push_back(
+        singer_element(1, "step14", singer_page.empty() ? std::string() : site + singer_page));
     if (text_contains(text, "》</")) {
       const int from = text_find(text, "class=\"album-title");
       const int to = from > 0 ? text_find(text, "fun-icon", from) : -1;
-      const std::string part = from > 0 ? (to > 0 ? cut_span(text, from, to) : text_mid(text, from)) : std::string();
+      const std::string part =
+          from > 0 ? (to > 0 ? cut_span(text, from, to) : text_mid(text, from)) : std::string();
       row.columns[1] = text_contains(part, "unreleased") ? text_before(part, "</span>")
                                                          : text_between(part, "title=\"", "\">");
       out.albums.push_back(album_element(1, site + quoted_after(part, "<a href=\"")));
@@ -566,9 +596,9 @@ constexpr MenuCaption lyric_captions[] = {
     {ListMenuItem::copy_url, "复制当前歌曲LRC下载地址"},
     {ListMenuItem::ctrl_enter, "保存当前歌词为文本文件\tCtrl+Enter"},
 };
-constexpr auto lyric_page = only_shown(std::array{ListMenuItem::copy_title, ListMenuItem::copy_url,
-                                                  ListMenuItem::ctrl_enter, ListMenuItem::singer,
-                                                  ListMenuItem::album});
+constexpr auto lyric_page =
+    only_shown(std::array{ListMenuItem::copy_title, ListMenuItem::copy_url,
+                          ListMenuItem::ctrl_enter, ListMenuItem::singer, ListMenuItem::album});
 const ListsStep lyric_search_step{.list = {.columns = song_singer_album,
                                            .verb = "查看",
                                            .captions = lyric_captions,
@@ -606,6 +636,7 @@ struct SongLink {
 };
 std::optional<SongLink> song_link(ChannelStep& step, const StepInput& in, std::string_view id,
                                   std::string_view suffix) {
+  if (in.host.empty()) return std::nullopt;
   Fetch fetch;
   fetch.url = site_of(in) + "/data/music/fmlink?songIds=" + std::string(id) + std::string(suffix);
   const std::optional<std::string> answer = fetch_page(step, fetch);
@@ -617,7 +648,8 @@ std::optional<SongLink> song_link(ChannelStep& step, const StepInput& in, std::s
   const int src = text_find(*answer, "\\u0026src=", from);
   const int end = src > 0 ? src : text_find(*answer, dq, from);
   SongLink link;
-  link.address = text_replace(end > 0 ? cut_span(*answer, from, end) : text_mid(*answer, from), "\\", "");
+  link.address =
+      text_replace(end > 0 ? cut_span(*answer, from, end) : text_mid(*answer, from), "\\", "");
   link.size = text_before(text_after(*answer, "size\":") + ",", ",");
   return link;
 }
@@ -634,8 +666,8 @@ std::string song_id(std::string_view address, bool last) {
 
 // 7. Song leaf.
 std::optional<std::string> resolve_song(ChannelStep& step, const StepInput& in) {
-  std::optional<SongLink> link =
-      song_link(step, in, song_id(entry_url(in.entry), true), "&type=mp3&rate=320&callback=jsonplink");
+  std::optional<SongLink> link = song_link(step, in, song_id(entry_url(in.entry), true),
+                                           "&type=mp3&rate=320&callback=jsonplink");
   if (!link) return std::nullopt;
   return link->address;
 }
@@ -660,9 +692,6 @@ void other_site_song(ChannelStep& step, const StepInput& in) {
 }
 
 // 8. Lyrics: the lyric file named by the song page, its tags made line breaks.
-Fetch lyric_page_fetch(const StepInput& in) {
-  return utf8_entry_fetch(in);
-}
 std::string lyric_lines(std::string file) {
   while (true) {
     const int open = text_find(file, "[");
@@ -740,8 +769,9 @@ std::vector<FileOffer> song_offers(ChannelStep& step, const StepInput& in) {
     if (step.ended()) return {};
     if (!link) continue;
     const std::string key = text_between(link->address, "/music/", "/");
-    offers.push_back({file_site_of() + "/data2/music/" + key + "/" + key + std::string(kind.extension),
-                      static_cast<int64_t>(number_of(link->size)), kind.quality, kind.format});
+    offers.push_back(
+        {file_site_of() + "/data2/music/" + key + "/" + key + std::string(kind.extension),
+         static_cast<int64_t>(number_of(link->size)), kind.quality, kind.format});
   }
   return offers;
 }
