@@ -779,26 +779,10 @@ void quality_step(ChannelStep& step, const StepInput& in) {
   run_quality_list(step, music_quality_list(1, song_offers), in);
 }
 
-void run_chart(ChannelStep& step, const StepInput& in) {
-  run_lists_step(step, chart_step, in);
-}
-void run_singer_songs(ChannelStep& step, const StepInput& in) {
-  run_lists_step(step, singer_songs_step, in);
-}
-void run_singer_albums(ChannelStep& step, const StepInput& in) {
-  run_lists_step(step, singer_albums_step, in);
-}
-void run_song_search(ChannelStep& step, const StepInput& in) {
-  run_lists_step(step, song_search_step, in);
-}
-void run_album_lists(ChannelStep& step, const StepInput& in) {
-  run_lists_step(step, album_lists_step, in);
-}
-void run_album_search(ChannelStep& step, const StepInput& in) {
-  run_lists_step(step, album_search_step, in);
-}
-void run_lyric_search(ChannelStep& step, const StepInput& in) {
-  run_lists_step(step, lyric_search_step, in);
+// A step of the lists above.
+template <const ListsStep& def>
+void run_lists(ChannelStep& step, const StepInput& in) {
+  run_lists_step(step, def, in);
 }
 
 // 11. The site's home page in the browser.
@@ -814,23 +798,23 @@ constinit const StepDef baidu_music_steps[baidu_music_step_count] = {
     {.label = "[step2](", .run = charts_menu, .ignore_case = true},
     {.label = "[step3](", .list = &categories, .ignore_case = true},
     {.label = "[step9]", .list = &album_regions},
-    {.label = "[bangdanxiangmu](", .run = run_chart},
+    {.label = "[bangdanxiangmu](", .run = run_lists<chart_step>},
     {.label = "[step14]", .run = singer_home},
-    {.label = "[step12](", .run = run_singer_songs},
-    {.label = "[step15]", .run = run_singer_albums},
+    {.label = "[step12](", .run = run_lists<singer_songs_step>},
+    {.label = "[step15]", .run = run_lists<singer_albums_step>},
     {.label = "[zhuanjiqumu](", .run = album_songs_step},
-    {.label = "[step5](", .run = run_song_search},
-    {.label = "[step6](", .run = run_song_search},
+    {.label = "[step5](", .run = run_lists<song_search_step>},
+    {.label = "[step6](", .run = run_lists<song_search_step>},
     {.label = "[step31]", .run = music_page_jump_by_20},
-    {.label = "[step10](", .run = run_album_lists},
+    {.label = "[step10](", .run = run_lists<album_lists_step>},
     {.label = "[step32]", .run = music_page_jump_by_10},
-    {.label = "[step11](", .run = run_album_search},
+    {.label = "[step11](", .run = run_lists<album_search_step>},
     {.label = "(qitazhandian)", .run = other_site_song},
     {.label = "[step7]", .run = song_step},
     {.label = "[gequgeci]", .run = lyrics_step},
     {.label = "[zhuanjijianjie]", .run = intro_step},
     {.label = "[weisuxiazai]", .run = quality_step},
-    {.label = "}[step0](", .run = run_lyric_search},
+    {.label = "}[step0](", .run = run_lists<lyric_search_step>},
     {.label = "}[step8](", .run = lyric_text},
     {.label = "[step206]", .run = home_page},
 };

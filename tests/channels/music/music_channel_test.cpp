@@ -800,6 +800,18 @@ class BaiduMusicTest : public MusicTest {
   std::string link_answer(std::string_view name) {
     return text_replace(page(name), "files.example", host_name);
   }
+  // The entry the search button makes for the word and the kind of "搜索站点".
+  static std::string search_entry(std::string_view word, int kind) {
+    SearchForm form;
+    form.category = category::music;
+    form.site = 1;
+    form.word = word;
+    form.option_value = kind;
+    form.option_position = kind == 1 ? 0 : kind == 3 ? 1 : 2;
+    const SearchPlan plan = build_search(form);
+    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
+    return plan.entry.value_or("");
+  }
   std::vector<std::string> singers() { return host.row_array(RowArray::singer_entries); }
   std::vector<std::string> albums() { return host.row_array(RowArray::album_entries); }
   std::string site, host_name;
@@ -901,17 +913,10 @@ TEST_F(BaiduMusicTest, ASingersSongsAreUnescapedAndPagedByOffsetAndKeepTheSinger
 }
 
 TEST_F(BaiduMusicTest, TheSongSearchListsSingersAlbumsAndPagesOrSaysItFoundNothing) {
-  SearchForm form;
-  form.category = category::music;
-  form.site = 1;
-  form.word = "爱";
-  form.option_value = 1;
-  form.option_position = 0;
-  const SearchPlan plan = build_search(form);
-  ASSERT_TRUE(plan.entry);
-  EXPECT_EQ(*plan.entry, "{1}[step6]()" + site + "/search?key=%E7%88%B1&s=1");
+  const std::string entry = search_entry("爱", 1);
+  EXPECT_EQ(entry, "{1}[step6]()" + site + "/search?key=%E7%88%B1&s=1");
   serve("/search?key=%E7%88%B1&s=1", "search.html");
-  HeadlessStep& found = run(1, *plan.entry, "爱");
+  HeadlessStep& found = run(1, entry, "爱");
   EXPECT_EQ(found.events, (std::vector<std::pair<int, int>>{{5, 1}}));
   EXPECT_EQ(names(), (std::vector<std::string>{"爱的路", "无专辑", page_row, page_row}));
   EXPECT_EQ(column(1), (std::vector<std::string>{"张三", "李四", "", ""}));
@@ -960,13 +965,7 @@ TEST_F(BaiduMusicTest, AlbumListsAndTheAlbumSearchListTheirAlbumsAndPages) {
   open_row(1);
   EXPECT_EQ(model.row_entries()[0], "‘5’<李四>【百度音乐】!@@!{1}[step7]()" + site + "/song/501");
 
-  SearchForm form;
-  form.category = category::music;
-  form.site = 1;
-  form.word = "海";
-  form.option_value = 3;
-  form.option_position = 1;
-  const std::string entry = build_search(form).entry.value_or("");
+  const std::string entry = search_entry("海", 3);
   EXPECT_EQ(entry, "{1}[step11]()" + site + "/search/album?key=%E6%B5%B7");
   serve("/search/album?key=%E6%B5%B7", "album_search.html");
   run(1, entry, "海");
@@ -976,13 +975,7 @@ TEST_F(BaiduMusicTest, AlbumListsAndTheAlbumSearchListTheirAlbumsAndPages) {
 }
 
 TEST_F(BaiduMusicTest, TheLyricSearchShowsEachSongsLyricText) {
-  SearchForm form;
-  form.category = category::music;
-  form.site = 1;
-  form.word = "月光";
-  form.option_value = 2;
-  form.option_position = 2;
-  const std::string entry = build_search(form).entry.value_or("");
+  const std::string entry = search_entry("月光", 2);
   serve("/search/lrc?key=%E6%9C%88%E5%85%89", "lrc_search.html");
   run(1, entry, "月光");
   EXPECT_EQ(names(), (std::vector<std::string>{"月光", "晴天"}));
