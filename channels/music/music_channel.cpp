@@ -5,13 +5,9 @@
 
 namespace {
 
-// The sites' steps, their labels in the order they are tested. The sites' own lists and
-// songs are not built yet: their entries find their section and no step, and run nothing.
-constexpr StepDef baidu_steps[] = {
-    {.label = "[step31]", .run = music_page_jump_by_20},
-    {.label = "[step32]", .run = music_page_jump_by_10},
-    {.label = "[step206]", .run = music_home_page},
-};
+// The sites' steps, their labels in the order they are tested. The lists and songs of the
+// sites other than {1} are not built yet: their entries find their section and no step, and
+// run nothing.
 constexpr StepDef home_page_steps[] = {{.label = "[step206]", .run = music_home_page}};
 // Section {4} also holds the file actions of every site's quality rows and the
 // link-resolving command; "bofangwenjian" is searched without brackets.
@@ -37,7 +33,7 @@ constexpr StepDef view_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"百度音乐", 1, "{1}[", "", baidu_steps},
+    {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
     {"QQ音乐", 2, "{2}[", "", home_page_steps},
     {"酷我音乐", 6, "{6}[", "", home_page_steps},
     {"虾米音乐", 3, "{3}[", "", home_page_steps},

@@ -28,7 +28,7 @@ constexpr SearchKind kinds_5[] = {{"歌曲", 1}, {"歌手", 2}, {"原唱者", 3}
 // The [hosts] keys of the sites' home pages, by site number.
 constexpr std::string_view home_keys[] = {
     "",
-    "music_baidu_home",
+    "",  // site {1} opens its own site address
     "music_qq_home",
     "music_xiami_home",
     "music_yuanchuang_home",

@@ -6,8 +6,13 @@
 
 #include "channels/frame/list_step.h"
 #include "channels/frame/rows.h"
+#include "channels/frame/site.h"
 
 class ChannelStep;
+
+// Site {1}: its steps in the order the section tests their labels.
+inline constexpr size_t baidu_music_step_count = 23;
+extern const StepDef baidu_music_steps[baidu_music_step_count];
 
 // Local music (site {0}).
 void local_top_list(ChannelStep& step, const StepInput& in);

@@ -15,6 +15,7 @@
 #include "channels/music/music_channel.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_steps.h"
+#include "channels/table/search_entries.h"
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -723,10 +724,11 @@ TEST_F(MusicTest, TheLinkCommandAsksAgainAfterAShortTextAndRunsTheSitesQualityLi
   EXPECT_EQ(host.inputs[0].prompt, "链接地址：");
   EXPECT_EQ(host.inputs[0].title, "歌曲地址解析");
   EXPECT_EQ(host.inputs[0].initial, "http://clip.example/x");
-  EXPECT_EQ(box_texts(),
-            (std::vector<std::string>{"输入内容不正确！请输入一个正确的歌曲链接地址。"}));
+  // The quality list followed; with no site address set it finds no file.
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"输入内容不正确！请输入一个正确的歌曲链接地址。",
+                                                   "解析“百度音乐”作品地址失败。"}));
   EXPECT_EQ(model.current_entry, "{1}[weisuxiazai]()http://music.example/song/1");
-  EXPECT_EQ(steps.size(), 2u);  // the quality list followed
+  EXPECT_EQ(steps.size(), 2u);
   EXPECT_EQ(host.host_text(HostText::item_entry), "{4}[step201]()");
 
   // Cancel ends it.
@@ -773,6 +775,299 @@ TEST_F(MusicTest, TheListToolListsAFoldersSongsThroughTheLocalMusicStep) {
   EXPECT_EQ(
       output.substr(0, output.find("\n\n") + 1),
       "b\t" + prefix + music.string() + "/b.Mp3\n" + "a\t" + prefix + music.string() + "/a.wav\n");
+}
+
+const std::string page_row(page_row_name);
+
+// Site {1} against its fixture pages, through the channel itself.
+class BaiduMusicTest : public MusicTest {
+ protected:
+  void SetUp() override {
+    MusicTest::SetUp();
+    std::string base = server.url("/");
+    base.pop_back();
+    site = base;
+    host_name = base.substr(std::string_view("http://").size());
+    write_config_value("hosts", "music1", host_name);
+    write_config_value("hosts", "music1_files", base + "/files");
+    write_config_value("hosts", "music1_radio", "fm.radio.example");
+    choose_site("百度音乐", 1);
+  }
+  std::string page(std::string_view name) { return channel_fixture("music", "site1", name); }
+  void serve(std::string_view target, std::string_view name) {
+    server.route(std::string(target), FixtureAnswer::ok(page(name)));
+  }
+  std::string link_answer(std::string_view name) {
+    return text_replace(page(name), "files.example", host_name);
+  }
+  // The entry the search button makes for the word and the kind of "搜索站点".
+  static std::string search_entry(std::string_view word, int kind) {
+    SearchForm form;
+    form.category = category::music;
+    form.site = 1;
+    form.word = word;
+    form.option_value = kind;
+    form.option_position = kind == 1 ? 0 : kind == 3 ? 1 : 2;
+    const SearchPlan plan = build_search(form);
+    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
+    return plan.entry.value_or("");
+  }
+  std::vector<std::string> singers() { return host.row_array(RowArray::singer_entries); }
+  std::vector<std::string> albums() { return host.row_array(RowArray::album_entries); }
+  std::string site, host_name;
+};
+
+TEST_F(BaiduMusicTest, TheHomeOpensTheMenusAndTheCategoriesListTheirSongPages) {
+  select_site(1);
+  run(1, "{1}[step1]()", "百度音乐");
+  EXPECT_EQ(names(), (std::vector<std::string>{"榜单", "分类", "专辑"}));
+  EXPECT_EQ(model.row_entries()[1], "{1}[step3]()" + site + "/tag");
+  EXPECT_EQ(model.row_entries()[0], "$111${1}[step2]()" + site + "/top");
+  EXPECT_TRUE(host.enabled(HostControl::搜索站点));
+
+  run(1, "$111${1}[step9]()", "专辑");
+  EXPECT_EQ(names(), (std::vector<std::string>{"新碟首发", "华语", "欧美", "日韩", "其他"}));
+  EXPECT_EQ(model.row_entries()[2], "{1}[step10]()" + site + "/album/western?order=time&style=all");
+
+  serve("/tag", "tag.html");
+  run(1, "{1}[step3]()" + site + "/tag", "分类");
+  // The radio link is left out.
+  EXPECT_EQ(names(), (std::vector<std::string>{"伤感", "快乐"}));
+  EXPECT_EQ(model.row_entries()[0], "{1}[step5]()" + site + "/tag/%E4%BC%A4%E6%84%9F");
+  EXPECT_EQ(model.open_caption, "打开\tEnter");
+
+  serve("/tag", "tag_no_h2.html");
+  host.boxes.clear();
+  run(1, "{1}[step3]()" + site + "/tag", "分类");
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“百度音乐”分类数据失败。"}));
+}
+
+TEST_F(BaiduMusicTest, AChartListsItsSongsWithTheRealSingersAndTheirPages) {
+  serve("/top/new", "top.html");
+  run(1, "‘5’{1}[bangdanxiangmu]()" + site + "/top/new", "新歌榜");
+  EXPECT_EQ(names(), (std::vector<std::string>{"月光", "晴天"}));
+  // Searches and ticket offers are no singers.
+  EXPECT_EQ(column(1), (std::vector<std::string>{"张三", "李四,王五"}));
+  EXPECT_EQ(model.row_entries()[0], "‘5’<张三>【百度音乐】!@@!{1}[step7]()" + site + "/song/111");
+  EXPECT_EQ(singers(), (std::vector<std::string>{"", "{1}[step14]()" + site + "/artist/2001",
+                                                 "{1}[step14]()" + site + "/artist/2002"}));
+  EXPECT_TRUE(shown(ListMenuItem::singer));
+  EXPECT_FALSE(shown(ListMenuItem::album));
+
+  serve("/top/none", "search_none.html");
+  host.boxes.clear();
+  run(1, "‘5’{1}[bangdanxiangmu]()" + site + "/top/none", "新歌榜");
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“百度音乐”作品数据失败。"}));
+  EXPECT_EQ(singers(), std::vector<std::string>{});
+}
+
+TEST_F(BaiduMusicTest, ASingersSongsAreUnescapedAndPagedByOffsetAndKeepTheSingersName) {
+  serve("/top/new", "top.html");
+  serve("/artist/2001", "artist.html");
+  serve("/data/user/getsongs?ting_uid=7788&start=0", "getsongs_0.txt");
+  serve("/data/user/getsongs?ting_uid=7788&start=20", "getsongs_20.txt");
+  serve("/data/user/getalbums?ting_uid=7788&start=0", "getalbums_0.txt");
+  serve("/album/8001", "album.html");
+  run(1, "‘5’{1}[bangdanxiangmu]()" + site + "/top/new", "新歌榜");
+  view.select_row(0);
+  run(1, singers()[1], "月光");
+  EXPECT_EQ(names(), (std::vector<std::string>{"TA的歌曲", "TA的专辑"}));
+  const std::string songs =
+      "$111${1}[step12]()" + host_name + "/data/user/getsongs?ting_uid=7788&start=";
+  EXPECT_EQ(model.row_entries()[0], songs + "0");
+
+  open_row(0);
+  ASSERT_EQ(model.row_count(), 27);
+  EXPECT_EQ(names()[0], "歌1000");
+  EXPECT_EQ(column(1)[0], "专辑1000");
+  EXPECT_EQ(model.row_entries()[0], "‘5’<张三>【百度音乐】!@@!{1}[step7]()" + site + "/song/1000");
+  EXPECT_EQ(albums()[1], "{1}[zhuanjiqumu]()" + site + "/album/1000");
+  // Exactly 25 rows: a next page at offset 20, no previous page, and the jump.
+  EXPECT_EQ(column(0)[25], "下一页");
+  EXPECT_EQ(model.row_entries()[25], songs + "20");
+  EXPECT_EQ(column(0)[26], "输入页数跳转");
+  EXPECT_EQ(model.row_entries()[26], "$111${1}[step31]()fanyezhuanyong");
+
+  open_row(25);
+  ASSERT_EQ(model.row_count(), 5);
+  EXPECT_EQ(names()[0], "歌2000");
+  EXPECT_EQ(column(0)[3], "上一页");
+  EXPECT_EQ(model.row_entries()[3], songs + "0");
+
+  // Back twice, then the singer's albums; an album opened there keeps the singer's name.
+  back();
+  open_row(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"专辑1", "专辑2", "专辑3", page_row}));
+  EXPECT_EQ(column(1)[0], "2015-01");
+  EXPECT_EQ(column(2)[0], "公司1");
+  EXPECT_EQ(model.row_entries()[0], "{1}[zhuanjiqumu]()" + site + "/album/8001");
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"一", "二"}));
+  EXPECT_EQ(model.row_entries()[1], "‘5’<张三>【百度音乐】!@@!{1}[step7]()" + site + "/song/502");
+
+  serve("/artist/9", "artist_missing.html");
+  host.boxes.clear();
+  run(1, "{1}[step14]()" + site + "/artist/9", "");
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取当前歌手作品数据失败。"}));
+}
+
+TEST_F(BaiduMusicTest, TheSongSearchListsSingersAlbumsAndPagesOrSaysItFoundNothing) {
+  const std::string entry = search_entry("爱", 1);
+  EXPECT_EQ(entry, "{1}[step6]()" + site + "/search?key=%E7%88%B1&s=1");
+  serve("/search?key=%E7%88%B1&s=1", "search.html");
+  HeadlessStep& found = run(1, entry, "爱");
+  EXPECT_EQ(found.events, (std::vector<std::pair<int, int>>{{5, 1}}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"爱的路", "无专辑", page_row, page_row}));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"张三", "李四", "", ""}));
+  EXPECT_EQ(column(2), (std::vector<std::string>{"《海》", "", "", ""}));
+  EXPECT_EQ(model.row_entries()[3], "{1}[step31]()fanyezhuanyong");
+  EXPECT_EQ(model.row_entries()[0], "‘5’<张三>【百度音乐】!@@!{1}[step7]()" + site + "/song/301");
+  EXPECT_EQ(model.row_entries()[2], "{1}[step6]()" + site + "/search?key=%E7%88%B1&start=20&s=1");
+  EXPECT_EQ(singers()[2], "{1}[step14]()" + site + "/data/artist/2002");
+  EXPECT_EQ(albums(), (std::vector<std::string>{"", "{1}[zhuanjiqumu]()" + site + "/album/9001",
+                                                "{1}[zhuanjiqumu]()"}));
+  // The page on show is stored without "<em>".
+  EXPECT_FALSE(text_contains(model.page_text, "<em>"));
+
+  // The next page is a search page too: a failure there is a search without hits.
+  serve("/search?key=%E7%88%B1&start=20&s=1", "search_none.html");
+  host.boxes.clear();
+  HeadlessStep& none = open_row(2);
+  EXPECT_EQ(none.events, (std::vector<std::pair<int, int>>{{5, -1}}));
+  EXPECT_EQ(box_texts(),
+            (std::vector<std::string>{
+                "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。"}));
+  EXPECT_EQ(model.row_count(), 0);
+
+  // A category page that fails says so instead.
+  host.boxes.clear();
+  serve("/tag/x", "search_none.html");
+  HeadlessStep& category_page = run(1, "{1}[step5]()" + site + "/tag/x", "x");
+  EXPECT_TRUE(category_page.events.empty());
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“百度音乐”作品数据失败。"}));
+}
+
+TEST_F(BaiduMusicTest, AlbumListsAndTheAlbumSearchListTheirAlbumsAndPages) {
+  serve("/album/cn?order=time&style=all", "album_list.html");
+  run(1, "{1}[step10]()" + site + "/album/cn?order=time&style=all", "华语");
+  EXPECT_EQ(names(), (std::vector<std::string>{"海", "山", page_row, page_row, page_row}));
+  EXPECT_EQ(column(1)[1], "李四");
+  EXPECT_EQ(column(2)[1], "2014-02-02");
+  EXPECT_EQ(singers()[2], "{1}[step14]()" + site + "/artist/2002");
+  EXPECT_EQ(model.row_entries()[2],
+            "{1}[step10]()" + site + "/album/cn?order=time&style=all&start=40");
+  EXPECT_EQ(model.row_entries()[3],
+            "{1}[step10]()" + site + "/album/cn?order=time&style=all&start=0");
+  EXPECT_EQ(model.row_entries()[4], "{1}[step32]()fanyezhuanyong");
+  // The album songs of an album opened here take the singer of its row.
+  serve("/album/9002", "album.html");
+  open_row(1);
+  EXPECT_EQ(model.row_entries()[0], "‘5’<李四>【百度音乐】!@@!{1}[step7]()" + site + "/song/501");
+
+  const std::string entry = search_entry("海", 3);
+  EXPECT_EQ(entry, "{1}[step11]()" + site + "/search/album?key=%E6%B5%B7");
+  serve("/search/album?key=%E6%B5%B7", "album_search.html");
+  run(1, entry, "海");
+  EXPECT_EQ(names(), (std::vector<std::string>{"《海》"}));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"张三"}));
+  EXPECT_EQ(column(3), (std::vector<std::string>{"海潮唱片"}));
+}
+
+TEST_F(BaiduMusicTest, TheLyricSearchShowsEachSongsLyricText) {
+  const std::string entry = search_entry("月光", 2);
+  serve("/search/lrc?key=%E6%9C%88%E5%85%89", "lrc_search.html");
+  run(1, entry, "月光");
+  EXPECT_EQ(names(), (std::vector<std::string>{"月光", "晴天"}));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"张三", "李四"}));
+  EXPECT_EQ(column(2), (std::vector<std::string>{"《海》", ""}));
+  EXPECT_EQ(model.row_entries()[1], "‘5’{1}[step8]()" + site + "/data2/lrc/402.lrc");
+  EXPECT_EQ(model.open_caption, "查看\tEnter");
+  EXPECT_EQ(singers()[1], "{1}[step14]()" + site + "/artist/2001");
+  EXPECT_EQ(albums(), (std::vector<std::string>{"", "{1}[zhuanjiqumu]()" + site + "/album/9001",
+                                                "{1}[zhuanjiqumu]()"}));
+  open_row(0);
+  // Each line break of the lyric is a carriage return.
+  EXPECT_EQ(reader.reader_text, "床前明月光\r疑是地上霜\r\n");
+  EXPECT_EQ(reader.reader_title, "歌词_月光");
+
+  serve("/search/lrc?key=x", "search_none.html");
+  host.boxes.clear();
+  HeadlessStep& none = run(1, "{1}[step0]()" + site + "/search/lrc?key=x", "x");
+  EXPECT_EQ(none.events, (std::vector<std::pair<int, int>>{{5, -1}}));
+}
+
+TEST_F(BaiduMusicTest, ASongPlaysItsResolvedLinkAndItsLyricsAndAlbumTextAreShown) {
+  server.route("/data/music/fmlink?songIds=111&type=mp3&rate=320&callback=jsonplink",
+               FixtureAnswer::ok(link_answer("link_mp3.js")));
+  server.route("/data2/music/k320/k320.mp3",
+               FixtureAnswer::ok(tessarin::test::wav_bytes(300), "audio/wav"));
+  // The song id ends before "#"; the address before "\u0026src=".
+  run(1, "‘5’<张三>【百度音乐】!@@!{1}[step7]()" + site + "/song/111#top", "月光");
+  EXPECT_EQ(media_player.url(), site + "/data2/music/k320/k320.mp3?xcode=1");
+
+  server.route("/data/music/fmlink?songIds=112&type=mp3&rate=320&callback=jsonplink",
+               FixtureAnswer::ok(page("link_none.js")));
+  host.box_answers = {box_no};
+  run(1, "‘5’<张三>【百度音乐】!@@!{1}[step7]()" + site + "/song/112", "无");
+  EXPECT_EQ(box_texts(),
+            (std::vector<std::string>{"解析歌曲地址失败。\r\n是否需要使用浏览器播放？"}));
+
+  serve("/song/501", "song.html");
+  server.route("/data2/lrc/501.lrc", FixtureAnswer::ok(page("501.lrc")));
+  run(1, "‘5’<张三>【百度音乐】!@@!{1}[gequgeci]()" + site + "/song/501", "一");
+  EXPECT_EQ(reader.reader_text, "第一行\r\n第二行\r\n");
+  host.boxes.clear();
+  serve("/song/502", "album_empty.html");
+  run(1, "{1}[gequgeci]()" + site + "/song/502", "二");
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取当前歌曲歌词内容失败。"}));
+
+  serve("/album/8001", "album.html");
+  run(1, "{1}[zhuanjijianjie]()" + site + "/album/8001", "海");
+  EXPECT_EQ(reader.reader_text, "第一张专辑。\r\n全新录制。\r\n");
+  host.boxes.clear();
+  serve("/album/8002", "album_empty.html");
+  run(1, "{1}[zhuanjijianjie]()" + site + "/album/8002", "山");
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取当前专辑简介内容失败。"}));
+}
+
+TEST_F(BaiduMusicTest, TheQualityListOffersLosslessThenHighQualityFiles) {
+  const std::string flac = "/data/music/fmlink?songIds=%s&type=flac&callback=jsonplink";
+  const std::string mp3 = "/data/music/fmlink?songIds=%s&type=mp3&rate=320&callback=jsonplink";
+  const auto for_song = [](std::string target, std::string_view id) {
+    return text_replace(target, "%s", id);
+  };
+  server.route(for_song(flac, "1"), FixtureAnswer::ok(link_answer("link_flac.js")));
+  server.route(for_song(mp3, "1"), FixtureAnswer::ok(link_answer("link_mp3.js")));
+  server.route(for_song(flac, "2"), FixtureAnswer::ok(page("link_none.js")));
+  server.route(for_song(mp3, "2"), FixtureAnswer::ok(link_answer("link_mp3.js")));
+  server.route(for_song(flac, "3"), FixtureAnswer::ok(page("link_none.js")));
+  server.route(for_song(mp3, "3"), FixtureAnswer::ok(page("link_none.js")));
+  run(1, "‘5’<>【百度音乐】!@@!{1}[weisuxiazai]()" + site + "/song/1/x", "甲");
+  ASSERT_EQ(model.row_count(), 6);
+  EXPECT_EQ(column(0)[0], "试听【无损品质 5 MB(FLAC)】");
+  EXPECT_EQ(column(0)[3], "试听【高品质 3.52 MB(MP3)】");
+  EXPECT_EQ(model.row_entries()[0],
+            "‘5’$111${4}[bofangwenjian]()" + site + "/files/data2/music/kflac/kflac.flac");
+  EXPECT_EQ(model.row_entries()[3],
+            "‘5’$111${4}[bofangwenjian]()" + site + "/files/data2/music/k320/k320.mp3");
+  run(1, "{1}[weisuxiazai]()" + site + "/song/2", "乙");
+  EXPECT_EQ(model.row_count(), 3);
+  host.boxes.clear();
+  run(1, "{1}[weisuxiazai]()" + site + "/song/3", "丙");
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"解析“百度音乐”作品地址失败。"}));
+
+  run(1, "{1}[step206]()", "");
+  EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{site + "/"}));
+}
+
+TEST_F(BaiduMusicTest, TheSingerPagesUnescapeTheirTextWhateverQuotesItHolds) {
+  // A quote ends unescape's literal early; the page is decoded all the same.
+  server.route("/data/user/getalbums?ting_uid=1&start=0",
+               FixtureAnswer::ok("<h4><a title=\"%u4E00's\" href=\"/album/1\">x</a></h4>\n"));
+  run(1, "$111${1}[step15]()" + host_name + "/data/user/getalbums?ting_uid=1&start=0", "TA的专辑");
+  EXPECT_EQ(names(), (std::vector<std::string>{"一's", page_row}));
 }
 
 }  // namespace
