@@ -93,12 +93,29 @@ constexpr StepDef view_steps[] = {
     {.label = "[step1](", .run = news_saved_list},
     {.label = "[step2]", .run = news_saved_search},
 };
-constexpr StepDef hot_steps[] = {{.label = "[step201]", .run = typed_address}};
+constexpr StepDef hot_steps[] = {
+    {.label = "[step201]", .run = typed_address},
+    {.label = "[step22](", .run = history_day_list},
+    {.label = "[step23](", .run = history_day_input},
+    {.label = "[step24](", .run = history_search},
+    {.label = "[step32]", .run = history_search_jump},
+    {.label = "[step0](", .run = portal_news_search},
+    {.label = "[step31]", .run = portal_news_search_jump},
+};
+// Video news, in its order; the hot list's page jump has a step of its own.
+constexpr StepDef video_steps[] = {
+    {.label = "[step1](", .run = video_news_menu},
+    {.label = "[step2](", .run = video_hot_list},
+    {.label = "[step3](", .run = video_category_list},
+    {.label = "[step31]", .run = video_category_jump},
+    {.label = "[step32]", .run = video_hot_jump},
+    {.label = "[step7](", .run = video_news_show},
+};
 
 constexpr SiteDef sites[] = {
     {"实时滚动", 2, "{2}", "", rolling_steps},
     {"热点新闻", 3, "{3}[", "", hot_steps},
-    {"视频精选", 4, "{4}[", "", {}},
+    {"视频精选", 4, "{4}[", "", video_steps},
     {"我的收藏", 100, "{100}", "", view_steps},
     {"最近阅览", 101, "{101}[", "", view_steps},
     {"", 1, "{1}", "", closed_steps},

@@ -45,6 +45,11 @@ inline constexpr std::string_view sina_domain = "news_sina_domain";
 inline constexpr std::string_view netease_domain = "news_163_domain";
 inline constexpr std::string_view huanqiu_domain = "news_huanqiu_domain";
 inline constexpr std::string_view ifeng_domain = "news_ifeng_domain";
+// The history site's root address, whose day pages list the events of a calendar day.
+inline constexpr std::string_view history = "news3_history";
+// Video news: the news agency's hot list and the video portal's category lists.
+inline constexpr std::string_view video_hot = "news4_hot";
+inline constexpr std::string_view video_list = "news4_list";
 }  // namespace news_host
 
 // The seven item commands of the list menu (the open-with submenu with its three items),
@@ -218,6 +223,27 @@ Article chinanews_video_text(std::string_view page);
 Article history_article_text(std::string_view page);
 Article qingyan_article_text(std::string_view page);
 Article chinanews_article_text(std::string_view page);
+
+// The page jump of a list paged from 0: the typed page number minus one, then as
+// jump_to_page.
+bool jump_to_page_below(ChannelStep& step, const StepInput& in, PageRule rule);
+
+// The hot-news sub-site ({3}): the events of a day, the typed day, the history site's
+// search and the portal news search, with their page jumps.
+void history_day_list(ChannelStep& step, const StepInput& in);
+void history_day_input(ChannelStep& step, const StepInput& in);
+void history_search(ChannelStep& step, const StepInput& in);
+void history_search_jump(ChannelStep& step, const StepInput& in);
+void portal_news_search(ChannelStep& step, const StepInput& in);
+void portal_news_search_jump(ChannelStep& step, const StepInput& in);
+
+// Video news ({4}).
+void video_news_menu(ChannelStep& step, const StepInput& in);
+void video_hot_list(ChannelStep& step, const StepInput& in);
+void video_category_list(ChannelStep& step, const StepInput& in);
+void video_category_jump(ChannelStep& step, const StepInput& in);
+void video_hot_jump(ChannelStep& step, const StepInput& in);
+void video_news_show(ChannelStep& step, const StepInput& in);
 
 // The favourites (site 100) and recent (site 101) views: the file listed, and searched.
 void news_saved_list(ChannelStep& step, const StepInput& in);
