@@ -104,12 +104,12 @@ constexpr StepDef hot_steps[] = {
 };
 // Video news, in its order; the hot list's page jump has a step of its own.
 constexpr StepDef video_steps[] = {
-    {.label = "[step1](", .run = video_news_menu},
-    {.label = "[step2](", .run = video_hot_list},
-    {.label = "[step3](", .run = video_category_list},
-    {.label = "[step31]", .run = video_category_jump},
-    {.label = "[step32]", .run = video_hot_jump},
-    {.label = "[step7](", .run = video_news_show},
+    {.label = "[step1](", .run = news_video_menu},
+    {.label = "[step2](", .run = news_video_hot_list},
+    {.label = "[step3](", .run = news_video_category_list},
+    {.label = "[step31]", .run = news_video_category_jump},
+    {.label = "[step32]", .run = news_video_hot_jump},
+    {.label = "[step7](", .run = news_video_show},
 };
 
 constexpr SiteDef sites[] = {

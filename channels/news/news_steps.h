@@ -238,12 +238,12 @@ void portal_news_search(ChannelStep& step, const StepInput& in);
 void portal_news_search_jump(ChannelStep& step, const StepInput& in);
 
 // Video news ({4}).
-void video_news_menu(ChannelStep& step, const StepInput& in);
-void video_hot_list(ChannelStep& step, const StepInput& in);
-void video_category_list(ChannelStep& step, const StepInput& in);
-void video_category_jump(ChannelStep& step, const StepInput& in);
-void video_hot_jump(ChannelStep& step, const StepInput& in);
-void video_news_show(ChannelStep& step, const StepInput& in);
+void news_video_menu(ChannelStep& step, const StepInput& in);
+void news_video_hot_list(ChannelStep& step, const StepInput& in);
+void news_video_category_list(ChannelStep& step, const StepInput& in);
+void news_video_category_jump(ChannelStep& step, const StepInput& in);
+void news_video_hot_jump(ChannelStep& step, const StepInput& in);
+void news_video_show(ChannelStep& step, const StepInput& in);
 
 // The favourites (site 100) and recent (site 101) views: the file listed, and searched.
 void news_saved_list(ChannelStep& step, const StepInput& in);

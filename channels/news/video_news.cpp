@@ -153,7 +153,7 @@ constexpr ListStep category_list = video_list({
 
 }  // namespace
 
-void video_news_menu(ChannelStep& step, const StepInput&) {
+void news_video_menu(ChannelStep& step, const StepInput&) {
   CutPage page;
   for (const MenuRow& row : menu_rows) {
     page.rows.push_back({std::string(row.name),
@@ -165,25 +165,25 @@ void video_news_menu(ChannelStep& step, const StepInput&) {
   show_page(step, menu_page, page);
 }
 
-void video_hot_list(ChannelStep& step, const StepInput& in) {
+void news_video_hot_list(ChannelStep& step, const StepInput& in) {
   run_list_step(step, hot_list, in);
 }
 
-void video_category_list(ChannelStep& step, const StepInput& in) {
+void news_video_category_list(ChannelStep& step, const StepInput& in) {
   run_list_step(step, category_list, in);
 }
 
-void video_category_jump(ChannelStep& step, const StepInput& in) {
+void news_video_category_jump(ChannelStep& step, const StepInput& in) {
   jump_to_page(step, in, category_rule);
 }
 
 // The hot list's pages count from 0: page n of the jump is its (n - 1)th, so the first page
 // is reachable too.
-void video_hot_jump(ChannelStep& step, const StepInput& in) {
+void news_video_hot_jump(ChannelStep& step, const StepInput& in) {
   jump_to_page_below(step, in, page_rule::equals);
 }
 
-void video_news_show(ChannelStep& step, const StepInput& in) {
+void news_video_show(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
   step.change_list([&](ListModel&) {
