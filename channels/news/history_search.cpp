@@ -21,8 +21,8 @@ constexpr std::string_view no_result =
 
 // The day page of a month/day text on the history site of the setting.
 std::string day_address(std::string_view day) {
-  return read_config_value("hosts", news_host::history) + std::string(day_path) +
-         std::string(day) + "/index.htm";
+  return read_config_value("hosts", news_host::history) + std::string(day_path) + std::string(day) +
+         "/index.htm";
 }
 
 // A typed day's entry carries its page; the menu row's only the site's root, for today.
@@ -57,6 +57,18 @@ constexpr ListStep day_list{
     .message = "获取“历史上的今天”数据失败。",
 };
 
+// A search's result list: its page in UTF-8, the focus on the list, or on the search box
+// with the message when nothing was found.
+constexpr ListStep search_list(ListStep step) {
+  step.header = Header::shown;
+  step.verb = "阅读";
+  step.address = utf8_entry_fetch;
+  step.message = no_result;
+  step.found_focus = Focus::main_list;
+  step.empty_focus = Focus::search_box;
+  return step;
+}
+
 // The history site's results come with their words in "<em>".
 std::optional<std::string> history_search_fetch(ChannelStep& step, const StepInput&,
                                                 const Fetch& fetch) {
@@ -71,10 +83,8 @@ Rows history_search_rows(std::string_view page, const StepInput&) {
       true);
   Rows rows;
   for (const Pattern::Groups& g : result.all(page))
-    rows.push_back({g[2],
-                    "‘4’!@@!【历史上的今天】<>{2}[step8]()" + g[1],
-                    {},
-                    {text_replace(g[3], "\n", "")}});
+    rows.push_back(
+        {g[2], "‘4’!@@!【历史上的今天】<>{2}[step8]()" + g[1], {}, {text_replace(g[3], "\n", "")}});
   return rows;
 }
 
@@ -92,20 +102,14 @@ constexpr std::array<MenuShown, 11> history_search_menu = [] {
 }();
 
 constexpr Column history_search_columns[] = {{"标题", 350}, {"摘要", 3000}};
-constexpr ListStep history_search_list{
+constexpr ListStep history_search_list = search_list({
     .columns = history_search_columns,
-    .header = Header::shown,
-    .verb = "阅读",
     .menu_after = history_search_menu,
-    .address = utf8_entry_fetch,
     .fetch_with = history_search_fetch,
     .parse = history_search_rows,
     .paging = history_search_pages,
     .jump_label = "step32",
-    .message = no_result,
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
 // The engine marks the words in its results.
 std::optional<std::string> news_search_fetch(ChannelStep& step, const StepInput&,
@@ -124,16 +128,16 @@ Rows news_search_rows(std::string_view page, const StepInput&) {
   const std::string work = text_replace(page, "&quot;", "\"");
   for (std::string_view piece : pieces_after(work, "<h3><a href=\"")) {
     const int time = text_find(piece, "green stat") + 12;
-    const std::string title =
-        text_replace(cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>")),
-                     "</font>", "");
+    const std::string title = text_replace(
+        cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>")), "</font>", "");
     const int p = text_find(piece, "<p>") + 4;
     int end = text_find(piece, "<nobr>", p);
     if (end < 0) end = text_find(piece, "</p>", p);
     const std::string summary = without_spaces(
         text_replace(text_replace(cut_span(piece, p, end), "</font>", ""), "\n", ""));
-    Row row = news_article_row("网易网", title, cut_span(piece, time, text_find(piece, "</span>", time)),
-                               cut_span(piece, 1, text_find(piece, "\"")));
+    Row row =
+        news_article_row("网易网", title, cut_span(piece, time, text_find(piece, "</span>", time)),
+                         cut_span(piece, 1, text_find(piece, "\"")));
     row.columns.push_back(summary);
     rows.push_back(std::move(row));
   }
@@ -151,20 +155,14 @@ PageLinks news_search_pages(std::string_view page, const StepInput& in) {
 }
 
 constexpr Column news_search_columns[] = {{"标题", 360}, {"时间", 150}, {"摘要", 1000}};
-constexpr ListStep news_search_list{
+constexpr ListStep news_search_list = search_list({
     .columns = news_search_columns,
-    .header = Header::shown,
-    .verb = "阅读",
     .menu_after = news_item_commands_shown,
-    .address = utf8_entry_fetch,
     .fetch_with = news_search_fetch,
     .parse = news_search_rows,
     .paging = news_search_pages,
     .jump_label = "step31",
-    .message = no_result,
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-};
+});
 
 // One or two digits, a slash, one or two digits.
 bool is_month_day(std::string_view text) {

@@ -19,17 +19,17 @@ struct MenuRow {
 };
 constexpr MenuRow menu_rows[] = {
     {"热门", "{4}[step2]()", news_host::video_hot, "/video/showchannel?channel1=rd&currentpage=0"},
-    {"综合", "{4}[step3]()", news_host::video_list, 
+    {"综合", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"国内", "{4}[step3]()", news_host::video_list, 
+    {"国内", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2122204_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"国际", "{4}[step3]()", news_host::video_list, 
+    {"国际", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2122205_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"军事", "{4}[step3]()", news_host::video_list, 
+    {"军事", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2122101_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"科技", "{4}[step3]()", news_host::video_list, 
+    {"科技", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2122106_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"财经", "{4}[step3]()", news_host::video_list, 
+    {"财经", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2122104_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
     {"体育", "{4}[step3]()", news_host::video_list,
      "/list_p1197_p2_p3_p4_p5_p6_p73_p8_p9_p10_p11_p12_p13.html"},
@@ -39,9 +39,9 @@ constexpr MenuRow menu_rows[] = {
      "/list_p1131_p2_p3_p4_p5_p6_p73_p8_p9_p10_p11_p12_p13.html"},
     {"星尚", "{4}[step3]()", news_host::video_list,
      "/list_p1130_p2_p3_p4_p5_p6_p73_p8_p9_p10_p11_p12_p13.html"},
-    {"社会", "{4}[step3]()", news_host::video_list, 
+    {"社会", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2122102_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"生活", "{4}[step3]()", news_host::video_list, 
+    {"生活", "{4}[step3]()", news_host::video_list,
      "/list_p1122_p2122999_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
 };
 
@@ -120,13 +120,13 @@ Rows category_rows(std::string_view page, const StepInput&) {
     const int t = after_tag_end(piece, u);
     const int clicks = after_tag_end(piece, t);
     const int time = after_tag_end(piece, clicks);
-    rows.push_back({cut_span(piece, t, text_find(piece, "</a>", t)),
-                    "‘4’!@@!【视频精选】<>$111${4}[step7]()" +
-                        cut_span(piece, u, text_find(piece, "\"", u)),
-                    {},
-                    {cut_span(piece, time, text_find(piece, "</a>", time)),
-                     cut_span(piece, 1, text_find(piece, "</span>")),
-                     cut_span(piece, clicks, text_find(piece, "</a>", clicks))}});
+    rows.push_back(
+        {cut_span(piece, t, text_find(piece, "</a>", t)),
+         "‘4’!@@!【视频精选】<>$111${4}[step7]()" + cut_span(piece, u, text_find(piece, "\"", u)),
+         {},
+         {cut_span(piece, time, text_find(piece, "</a>", time)),
+          cut_span(piece, 1, text_find(piece, "</span>")),
+          cut_span(piece, clicks, text_find(piece, "</a>", clicks))}});
   }
   return rows;
 }
@@ -156,11 +156,11 @@ constexpr ListStep category_list = video_list({
 void news_video_menu(ChannelStep& step, const StepInput&) {
   CutPage page;
   for (const MenuRow& row : menu_rows) {
-    page.rows.push_back({std::string(row.name),
-                         std::string(row.step) + read_config_value("hosts", row.host_key) +
-                             std::string(row.path),
-                         {},
-                         {}});
+    page.rows.push_back(
+        {std::string(row.name),
+         std::string(row.step) + read_config_value("hosts", row.host_key) + std::string(row.path),
+         {},
+         {}});
   }
   show_page(step, menu_page, page);
 }

@@ -15,16 +15,6 @@ using Columns = std::vector<std::pair<std::string, int>>;
 constexpr std::string_view no_result =
     "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
-// The main window's video window, seen by what it was asked to show.
-class VideoHost : public ReaderHost {
- public:
-  using ReaderHost::ReaderHost;
-  void show_video_window(std::string_view caption, std::string_view url) override {
-    video.emplace_back(std::string(caption), std::string(url));
-  }
-  std::vector<std::pair<std::string, std::string>> video;
-};
-
 class NewsHotVideoTest : public ChannelRunTest {
  protected:
   using Cells = std::vector<std::vector<std::string>>;
@@ -72,6 +62,22 @@ class NewsHotVideoTest : public ChannelRunTest {
     EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
     host.boxes.clear();
   }
+  // A search page without results, then a failed fetch: the message, the focus on the
+  // search box, no rows.
+  void expect_no_results(const std::string& entry, const std::string& target,
+                         std::string_view site) {
+    for (const FixtureAnswer& answer :
+         {FixtureAnswer::ok(channel_fixture("news", site, "search_none.html")),
+          FixtureAnswer::status_only(500)}) {
+      server.route(target, answer);
+      HeadlessStep& step = run(1, entry, "无");
+      EXPECT_EQ(server.last_request().target, target);
+      EXPECT_EQ(model.row_count(), 0) << site;
+      expect_box(no_result);
+      EXPECT_EQ(step.events, (Events{{feedback_label::focus, -1}})) << site;
+      EXPECT_EQ(model.open_caption, "阅读\tEnter");
+    }
+  }
   // Back onto the page before shows the same rows without a request.
   void expect_back_without_request(const Cells& before) {
     const size_t requests = server.request_count();
@@ -91,9 +97,8 @@ TEST_F(NewsHotVideoTest, TheMenuRowListsTodaysEventsAndTheDateInputRow) {
   run(1, "{3}[step22]()http://history.example.com/", "历史上的今天");
   EXPECT_EQ(server.last_request().header("Host"), "history.example.com");
   // Matched without regard to case.
-  EXPECT_EQ(view.rows, (Cells{{"1949年的今天：开国大典"},
-                              {"1970年的今天：第一颗卫星"},
-                              {"<输入时间查看>"}}));
+  EXPECT_EQ(view.rows,
+            (Cells{{"1949年的今天：开国大典"}, {"1970年的今天：第一颗卫星"}, {"<输入时间查看>"}}));
   EXPECT_EQ(names()[2], "#翻页专用#");
   EXPECT_EQ(model.row_entries(),
             (std::vector<std::string>{
@@ -110,8 +115,8 @@ TEST_F(NewsHotVideoTest, TheMenuRowListsTodaysEventsAndTheDateInputRow) {
 TEST_F(NewsHotVideoTest, TheTypedDayIsCheckedAndReplacesTheListInPlace) {
   serve("/code/plus/wannianli/data/" + format_date(now_datetime(), 1) + "/index.htm", "history",
         "day.htm");
-  for (const char* day : {"/code/plus/wannianli/data/2/29/index.htm",
-                          "/code/plus/wannianli/data/13/40/index.htm"})
+  for (const char* day :
+       {"/code/plus/wannianli/data/2/29/index.htm", "/code/plus/wannianli/data/13/40/index.htm"})
     serve(day, "history", "day.htm");
   run(1, "{3}[step22]()http://history.example.com", "历史上的今天");
   const Cells day_rows = view.rows;
@@ -173,10 +178,9 @@ TEST_F(NewsHotVideoTest, TheHistorySearchPagesFromIndexZero) {
   EXPECT_EQ(server.last_request().target, base + "0");
   const std::string link = "{3}[step24]()http://search.history.example.com" + base;
   // The words' "<em>" removed, the summary on one line; no "上一页" on the first page.
-  EXPECT_EQ(view.rows, (Cells{{"长城修建", "长城的修建历史"},
-                              {"运河", "大运河"},
-                              {"下一页"},
-                              {"输入页数跳转"}}));
+  EXPECT_EQ(
+      view.rows,
+      (Cells{{"长城修建", "长城的修建历史"}, {"运河", "大运河"}, {"下一页"}, {"输入页数跳转"}}));
   EXPECT_EQ(model.row_entries()[0],
             "‘4’!@@!【历史上的今天】<>{2}[step8]()http://history.example.com/b/1.html");
   EXPECT_EQ(model.row_entries()[2], link + "1");
@@ -212,17 +216,7 @@ TEST_F(NewsHotVideoTest, TheHistorySearchPagesFromIndexZero) {
 
 TEST_F(NewsHotVideoTest, AHistorySearchWithoutResultsSendsTheFocusToTheSearchBox) {
   const std::string entry = search_entry(2, "无");
-  const std::string target = entry.substr(entry.find("/cse/"));
-  for (const FixtureAnswer& answer :
-       {FixtureAnswer::ok(channel_fixture("news", "history", "search_none.html")),
-        FixtureAnswer::status_only(500)}) {
-    server.route(target, answer);
-    HeadlessStep& step = run(1, entry, "无");
-    EXPECT_EQ(model.row_count(), 0);
-    expect_box(no_result);
-    EXPECT_EQ(step.events, (Events{{feedback_label::focus, -1}}));
-    EXPECT_EQ(model.open_caption, "阅读\tEnter");
-  }
+  expect_no_results(entry, entry.substr(entry.find("/cse/")), "history");
 }
 
 // The portal news search.
@@ -270,15 +264,7 @@ TEST_F(NewsHotVideoTest, ThePortalNewsSearchPagesByTens) {
   EXPECT_EQ(view.rows, (Cells{{"末条", "2026-12-01 08:00", "最后"}}));
   expect_back_without_request(first_page);
 
-  for (const FixtureAnswer& answer :
-       {FixtureAnswer::ok(channel_fixture("news", "newssearch", "search_none.html")),
-        FixtureAnswer::status_only(500)}) {
-    server.route(base + "0", answer);
-    HeadlessStep& none = run(1, entry, "冬日");
-    EXPECT_EQ(model.row_count(), 0);
-    expect_box(no_result);
-    EXPECT_EQ(none.events, (Events{{feedback_label::focus, -1}}));
-  }
+  expect_no_results(entry, base + "0", "newssearch");
 }
 
 // Video news.
@@ -326,8 +312,9 @@ TEST_F(NewsHotVideoTest, TheHotListPagesFromZeroAndItsJumpReachesTheFirstPage) {
                               {"热门视频二", "2026-12-19 09:30"},
                               {"下一页"},
                               {"输入页数跳转"}}));
-  EXPECT_EQ(model.row_entries()[0],
-            "‘4’!@@!【视频精选】$111$<2026-12-19 10:00>{4}[step7]()http://hot.example.com/v/1.html");
+  EXPECT_EQ(
+      model.row_entries()[0],
+      "‘4’!@@!【视频精选】$111$<2026-12-19 10:00>{4}[step7]()http://hot.example.com/v/1.html");
   EXPECT_EQ(model.row_entries()[2], link + "1");
   EXPECT_EQ(model.row_entries()[3], "{4}[step32]()fanyezhuanyong");
   EXPECT_EQ(view.columns, (Columns{{"标题", 300}, {"时间", 90}}));
@@ -356,9 +343,8 @@ TEST_F(NewsHotVideoTest, TheHotListPagesFromZeroAndItsJumpReachesTheFirstPage) {
   // A video opens in the video window and goes first into the recent list.
   open_row(1);
   ASSERT_EQ(host.video.size(), 1u);
-  EXPECT_EQ(host.video[0],
-            (std::pair<std::string, std::string>{"热门视频二 - Tessarin",
-                                                 "http://hot.example.com/v/2.html"}));
+  EXPECT_EQ(host.video[0], (std::pair<std::string, std::string>{
+                               "热门视频二 - Tessarin", "http://hot.example.com/v/2.html"}));
   const std::vector<std::string> recent = read_list_lines(*recent_file(category::news));
   ASSERT_FALSE(recent.empty());
   EXPECT_TRUE(recent[0].starts_with("热门视频二，‘4’!@")) << recent[0];
