@@ -98,6 +98,8 @@ constexpr StepDef hot_steps[] = {
     {.label = "[step1]", .run = hot_news_menu},
     {.label = "[step2](", .run = netease_hot_menu},
     {.label = "[wangyixiangmu](", .run = netease_hot_list},
+    {.label = "[step0](", .run = portal_news_search},
+    {.label = "[step31]", .run = portal_news_search_jump},
     {.label = "[step4](", .run = sina_hot_menu},
     {.label = "[xinlangxiangmu](", .run = sina_hot_list},
     {.label = "[step6](", .run = chinanews_hot_menu},
@@ -107,16 +109,26 @@ constexpr StepDef hot_steps[] = {
     {.label = "[fenghuangxiangmu](", .list = &ifeng_hot_list},
     {.label = "[step21](", .list = &qingyan_news_list},
     {.label = "step33", .run = qingyan_page_jump},
+    {.label = "[step22]", .run = history_day_list},
+    {.label = "[step23]", .run = history_day_input},
+    {.label = "[step24]", .run = history_search},
+    {.label = "[step32]", .run = history_search_jump},
     {.label = "[step201]", .run = typed_address},
+};
+// Video news, in its order; the hot list's page jump has a step of its own.
+constexpr StepDef video_steps[] = {
+    {.label = "[step1](", .run = news_video_menu},
+    {.label = "[step2](", .run = news_video_hot_list},
+    {.label = "[step3](", .run = news_video_category_list},
+    {.label = "[step31]", .run = news_video_category_jump},
+    {.label = "[step32]", .run = news_video_hot_jump},
+    {.label = "[step7](", .run = news_video_show},
 };
 
 constexpr SiteDef sites[] = {
-    {"实时滚动", 2, "{2}", "", rolling_steps},
-    {"热点新闻", 3, "{3}[", "", hot_steps},
-    {"视频精选", 4, "{4}[", "", {}},
-    {"我的收藏", 100, "{100}", "", view_steps},
-    {"最近阅览", 101, "{101}[", "", view_steps},
-    {"", 1, "{1}", "", closed_steps},
+    {"实时滚动", 2, "{2}", "", rolling_steps},   {"热点新闻", 3, "{3}[", "", hot_steps},
+    {"视频精选", 4, "{4}[", "", video_steps},    {"我的收藏", 100, "{100}", "", view_steps},
+    {"最近阅览", 101, "{101}[", "", view_steps}, {"", 1, "{1}", "", closed_steps},
 };
 
 // The order in which the site marks are tested.

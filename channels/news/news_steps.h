@@ -51,6 +51,11 @@ inline constexpr std::string_view sina_top = "news_sina_top";
 inline constexpr std::string_view huanqiu_ranking = "news_huanqiu_ranking";
 inline constexpr std::string_view qingyan = "news_qingyan";
 inline constexpr std::string_view history = "news_history";
+// The history site's root address, whose day pages list the events of a calendar day.
+inline constexpr std::string_view history = "news3_history";
+// Video news: the news agency's hot list and the video portal's category lists.
+inline constexpr std::string_view video_hot = "news4_hot";
+inline constexpr std::string_view video_list = "news4_list";
 }  // namespace news_host
 
 // The seven item commands of the list menu (the open-with submenu with its three items),
@@ -258,6 +263,26 @@ void qingyan_page_jump(ChannelStep& step, const StepInput& in);
 PageLinks qingyan_pages(std::string_view page, const StepInput& in);
 // "{3}[step21]()" + the site's host + "/xinwen/mangrenzixun/".
 std::string qingyan_first_page();
+// The page jump of a list paged from 0: the typed page number minus one, then as
+// jump_to_page.
+bool jump_to_page_below(ChannelStep& step, const StepInput& in, PageRule rule);
+
+// The hot-news sub-site ({3}): the events of a day, the typed day, the history site's
+// search and the portal news search, with their page jumps.
+void history_day_list(ChannelStep& step, const StepInput& in);
+void history_day_input(ChannelStep& step, const StepInput& in);
+void history_search(ChannelStep& step, const StepInput& in);
+void history_search_jump(ChannelStep& step, const StepInput& in);
+void portal_news_search(ChannelStep& step, const StepInput& in);
+void portal_news_search_jump(ChannelStep& step, const StepInput& in);
+
+// Video news ({4}).
+void news_video_menu(ChannelStep& step, const StepInput& in);
+void news_video_hot_list(ChannelStep& step, const StepInput& in);
+void news_video_category_list(ChannelStep& step, const StepInput& in);
+void news_video_category_jump(ChannelStep& step, const StepInput& in);
+void news_video_hot_jump(ChannelStep& step, const StepInput& in);
+void news_video_show(ChannelStep& step, const StepInput& in);
 
 // The favourites (site 100) and recent (site 101) views: the file listed, and searched.
 void news_saved_list(ChannelStep& step, const StepInput& in);

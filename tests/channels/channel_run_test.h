@@ -45,6 +45,16 @@ class ReaderHost : public HeadlessHost {
   ReaderState& reader_;
 };
 
+// The main window's video window, seen by what it was asked to show.
+class VideoHost : public ReaderHost {
+ public:
+  using ReaderHost::ReaderHost;
+  void show_video_window(std::string_view caption, std::string_view url) override {
+    video.emplace_back(std::string(caption), std::string(url));
+  }
+  std::vector<std::pair<std::string, std::string>> video;
+};
+
 class ChannelRunTest : public testing::Test {
  protected:
   ChannelRunTest(int category, void (*routine)(ChannelStep&))

@@ -29,16 +29,6 @@ FixtureAnswer page(std::string_view name) {
   return FixtureAnswer::ok(channel_fixture("video", "portal", name), "text/html; charset=utf-8");
 }
 
-// The main window's video window, seen by what it was asked to show.
-class VideoHost : public ReaderHost {
- public:
-  using ReaderHost::ReaderHost;
-  void show_video_window(std::string_view caption, std::string_view url) override {
-    video.emplace_back(std::string(caption), std::string(url));
-  }
-  std::vector<std::pair<std::string, std::string>> video;
-};
-
 class VideoTest : public ChannelRunTest {
  protected:
   VideoTest() : ChannelRunTest(category::video, video_channel) {}
