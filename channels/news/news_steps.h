@@ -51,8 +51,6 @@ inline constexpr std::string_view sina_top = "news_sina_top";
 inline constexpr std::string_view huanqiu_ranking = "news_huanqiu_ranking";
 inline constexpr std::string_view qingyan = "news_qingyan";
 inline constexpr std::string_view history = "news_history";
-// The history site's root address, whose day pages list the events of a calendar day.
-inline constexpr std::string_view history = "news3_history";
 // Video news: the news agency's hot list and the video portal's category lists.
 inline constexpr std::string_view video_hot = "news4_hot";
 inline constexpr std::string_view video_list = "news4_list";

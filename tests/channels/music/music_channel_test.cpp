@@ -708,11 +708,17 @@ TEST_F(MusicTest, TheQualityListOffersTheFilesThatAnswerAndItsRowsPlayDownloadAn
   run(1, "‘5’<>【百度音乐】!@@!{1}[weisuxiazai]()" + base + "/song/2", "乙");
   EXPECT_EQ(model.row_count(), 0);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"解析“百度音乐”作品地址失败。"}));
-  const size_t requests = server.request_count();
+  // The player may still be reading the song file: only list fetches count.
+  const auto list_fetches = [&] {
+    size_t n = 0;
+    for (const auto& request : server.requests()) n += request.target == "/list?t=hot";
+    return n;
+  };
+  const size_t fetched = list_fetches();
   back();
   ASSERT_EQ(names().size(), 4u);
   EXPECT_EQ(names()[0], "歌曲一");
-  EXPECT_EQ(server.request_count(), requests);
+  EXPECT_EQ(list_fetches(), fetched);
 }
 
 TEST_F(MusicTest, TheLinkCommandAsksAgainAfterAShortTextAndRunsTheSitesQualityList) {
