@@ -104,8 +104,11 @@ TEST(Processes, ListHoldsThisProgram) {
   EXPECT_TRUE(found);
   const int pid = process_id_by_name(self);
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename(),
-            self);
+  // The one found may be another copy of this test, which may have ended since.
+  std::error_code gone;
+  const std::filesystem::path exe =
+      std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone);
+  if (!gone) EXPECT_EQ(exe.filename(), self);
   EXPECT_EQ(process_id_by_name("no-such-program.exe"), -1);
   EXPECT_FALSE(end_process(0));
 }
