@@ -105,7 +105,7 @@ constinit const ListStep aiting_search_results{
     .jump_site = 1,
     .marker = "<li>",
     .no_rows_is_empty = false,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
 };

@@ -120,7 +120,7 @@ constinit const ListStep woting_search_results{
     .jump_label = "step6",
     .marker = " - 正在搜索:",
     .no_rows_is_empty = false,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
 };

@@ -23,8 +23,6 @@ namespace {
 constexpr std::string_view dq = "\"";
 constexpr std::string_view works_failed = "获取“百度音乐”作品数据失败。";
 constexpr std::string_view albums_failed = "获取“百度音乐”专辑数据失败。";
-constexpr std::string_view no_result =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 constexpr std::string_view song_prefix = "{1}[step7]()";
 constexpr std::string_view album_prefix = "{1}[zhuanjiqumu]()";
 
@@ -129,7 +127,7 @@ void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in
   ListStep list = def.list;
   const bool search = !def.search_failure.empty() && text_contains(in.entry, def.search_failure);
   if (search) {
-    list.message = no_result;
+    list.message = no_search_result;
     list.found_focus = Focus::main_list;
     list.empty_focus = Focus::search_box;
   }

@@ -84,7 +84,7 @@ void music_view_search(ChannelStep& step, const StepInput& in) {
   const std::string word = entry_url(in.entry);
   ListStep def;
   def.menu_before = before_search;
-  def.message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
+  def.message = no_search_result;
   def.found_focus = Focus::main_list;
   def.empty_focus = Focus::search_box;
   def.ending = Ending::mode2_only;

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr std::string_view day_path = "/code/plus/wannianli/data/";
-constexpr std::string_view no_result =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
 // The day page of a month/day text on the history site of the setting.
 std::string day_address(std::string_view day) {
@@ -63,7 +61,7 @@ constexpr ListStep search_list(ListStep step) {
   step.header = Header::shown;
   step.verb = "阅读";
   step.address = utf8_entry_fetch;
-  step.message = no_result;
+  step.message = no_search_result;
   step.found_focus = Focus::main_list;
   step.empty_focus = Focus::search_box;
   return step;

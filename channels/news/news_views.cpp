@@ -42,13 +42,12 @@ constexpr ListStep view_list(std::span<const MenuShown> hidden, std::span<const 
           .ending = Ending::mode2_only};
 }
 // The columns and commands stay as the view left them.
-constexpr ListStep view_search{
-    .header = Header::keep,
-    .menu_before = search_hidden,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
-    .found_focus = Focus::main_list,
-    .empty_focus = Focus::search_box,
-    .ending = Ending::mode2_only};
+constexpr ListStep view_search{.header = Header::keep,
+                               .menu_before = search_hidden,
+                               .message = no_search_result,
+                               .found_focus = Focus::main_list,
+                               .empty_focus = Focus::search_box,
+                               .ending = Ending::mode2_only};
 
 constexpr SavedView favourites{view_list(favourites_hidden, favourites_commands), view_search, 0,
                                cells};

@@ -107,7 +107,7 @@ constexpr ListStep novel_works_list(ListStep step) {
 // or, when nothing was found, on the search box.
 constexpr ListStep novel_search_results(ListStep step) {
   step = novel_works_list(step);
-  step.message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
+  step.message = no_search_result;
   step.found_focus = Focus::main_list;
   step.empty_focus = Focus::search_box;
   return step;

@@ -81,7 +81,7 @@ constexpr ListStep search_results{
     .captions = result_captions,
     .menu_after = result_menu_after,
     .parse = parse_results,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
 };

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr std::string_view site_name = "百度百科";
-constexpr std::string_view no_hits =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 constexpr std::string_view article_failed = "获取“百度百科”词条数据失败。";
 constexpr std::string_view text_failed = "获取当前词条正文失败。";
 constexpr std::string_view summary_head = "headline-content\">百科名片</span></h2>";
@@ -81,7 +79,7 @@ constexpr ListStep search_results{
     .parse = parse_results,
     .paging = result_pages,
     .jump_label = "step11",
-    .message = no_hits,
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
 };

@@ -160,7 +160,7 @@ constexpr ListStep search_results{
     .address = utf8_entry_fetch,
     .parse = parse_results,
     .marker = "<dt>",
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
 };

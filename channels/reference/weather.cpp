@@ -20,8 +20,6 @@ namespace {
 constexpr std::string_view service_host_key = "weatherapi";
 // [settings] key of the caller name the service expects as "app".
 constexpr std::string_view app_key = "weatherapp";
-constexpr std::string_view no_hits =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
 // The region file's whole text; a missing file reads as the empty text, which lists no
 // province and finds no place.
@@ -133,7 +131,7 @@ constexpr MenuShown search_menu[] = {{ListMenuItem::open_with, true},
 constexpr ListStep search_list{
     .verb = "查看",
     .menu_after = search_menu,
-    .message = no_hits,
+    .message = no_search_result,
     .ending = Ending::mode2_only,
 };
 

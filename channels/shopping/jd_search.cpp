@@ -43,7 +43,7 @@ const ListStep search_list{
     .captions = search_captions,
     .menu_before = search_menu_before,
     .menu_after = search_menu_after,
-    .message = "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
+    .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
 };

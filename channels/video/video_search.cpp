@@ -18,8 +18,6 @@ using enum ListMenuItem;
 
 constexpr std::string_view works_check = "_link\">";
 constexpr std::string_view video_item_start = "<span class=\"v-time\">";
-constexpr std::string_view no_result =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 constexpr std::string_view no_result_with_blank =
     " 抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
@@ -104,7 +102,7 @@ const ListStep all_web_list{
     .jump_label = "step12",
     .marker = video_item_start,
     .no_rows_is_empty = false,
-    .message = no_result,
+    .message = no_search_result,
     .empty_focus = Focus::search_box,
 };
 
