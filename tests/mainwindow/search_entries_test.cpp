@@ -435,7 +435,9 @@ TEST_F(SearchEntries, ReferenceChecksRefuseAWordOfTheWrongForm) {
     const SearchPlan plan = build_search(f);
     EXPECT_EQ(plan.refusal, c.passes ? "" : messages[c.site]);
     EXPECT_EQ(plan.entry.has_value(), c.passes);
-    if (!c.passes) EXPECT_EQ(plan.focus, Focus::user_name);
+    if (!c.passes) {
+      EXPECT_EQ(plan.focus, Focus::user_name);
+    }
   }
   // The translation needs a text; the parcel search a courier.
   const SearchPlan no_text = build_search(form(q, 16, "", 1, 0));
