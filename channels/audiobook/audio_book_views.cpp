@@ -6,11 +6,8 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/channel_views.h"
 #include "channels/frame/saved_view.h"
-#include "userlists/saved_list_file.h"
 
 namespace {
-
-constexpr int favourites_site = 100;
 
 constexpr Column columns[] = {{"名称", 360}, {"来源", 126}, {"上次听到", 300}, {"收听时间", 250}};
 
@@ -72,10 +69,7 @@ constexpr SavedView recent{view_step(recent_hidden, recent_commands, false),
                            cells};
 
 std::vector<std::string> lines_of(int site) {
-  const std::optional<ListFile> file = site == favourites_site
-                                           ? favourites_file(category::audio_book)
-                                           : recent_file(category::audio_book);
-  return file ? read_list_lines(*file) : std::vector<std::string>{};
+  return saved_view_lines(category::audio_book, site);
 }
 
 constexpr SavedViews views{favourites, recent, lines_of};

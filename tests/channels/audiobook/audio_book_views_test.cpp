@@ -175,10 +175,7 @@ TEST_F(AudioBookViewsTest, ASearchFindsAWordOfTheAddressAndCannotDelete) {
   HeadlessStep& none = search(100, "AITINGWANG");
   EXPECT_EQ(none.events, (Events{{feedback_label::focus, -1}}));
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text,
-            "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。");
-  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  ASSERT_EQ(box_texts(), (Texts{std::string(no_search_result)}));
   EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
   EXPECT_TRUE(cues.empty());
 }
