@@ -59,6 +59,30 @@ constexpr StepDef aiting_steps[] = {
     {.label = "[sousuo]", .list = &aiting_search_results, .ignore_case = true},
     {.label = "[step206]", .run = audio_book_home_page},
 };
+// 百度乐播.
+constexpr StepDef lebo_steps[] = {
+    {.label = "[step1]", .run = lebo_site_home},
+    {.label = "[bangdan]", .list = &lebo_charts},
+    {.label = "[fenlei]", .list = &lebo_categories},
+    {.label = "[zifenlei]", .list = &lebo_subcategories},
+    {.label = "[step2]", .list = &lebo_chart_albums},
+    {.label = "[step31]", .run = lebo_album_page_jump},
+    {.label = "[step33]", .run = lebo_episode_page_jump},
+    {.label = "[zuopinjianjie]", .run = lebo_introduction},
+    {.label = "[souzhuanji]", .list = &lebo_album_search},
+    {.label = "soushengyin]", .list = &lebo_sound_search},
+    {.label = "[step32]", .run = lebo_search_page_jump},
+    {.label = "[step5]", .list = &lebo_category_albums},
+    {.label = "[step3]", .run = lebo_episodes},
+    {.label = "(danqu)", .run = lebo_play_sound},
+    {.label = "[step8]", .run = lebo_play},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
+// The favourites and recent views.
+constexpr StepDef view_steps[] = {
+    {.label = "[step1](", .run = audio_book_saved_list},
+    {.label = "[step2]", .run = audio_book_saved_search},
+};
 // Any step of a dropped site: its head holds the site mark.
 constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped}};
 constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
@@ -68,11 +92,11 @@ constexpr SiteDef sites[] = {
     {"喜马拉雅", 8, "{8}", "", {}},
     {"听中国", 5, "{5}", "", {}},
     {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
-    {"百度乐播", 7, "{7}", "", {}},
+    {"百度乐播", 7, "{7}", audio_book_host::lebo, lebo_steps},
     {"有声下吧", 6, "{6}", "", {}},
     {"爱听网", 3, "{3}", audio_book_host::aiting, aiting_steps},
-    {"我的收藏", 100, "{100}[", "", {}},
-    {"最近收听", 101, "{101}[", "", {}},
+    {"我的收藏", 100, "{100}[", "", view_steps},
+    {"最近收听", 101, "{101}[", "", view_steps},
     {"", 2, "{2}", "", pingshuba_steps},
     {"", 4, "{4}", "", site_115_steps},
 };

@@ -16,6 +16,9 @@ class ListModel;
 namespace audio_book_host {
 inline constexpr std::string_view woting = "audiobook_woting";  // 我听评书, site 1
 inline constexpr std::string_view aiting = "audiobook_aiting";  // 爱听网, site 3
+inline constexpr std::string_view lebo = "audiobook_lebo";      // 百度乐播, site 7
+// The link service of 百度乐播, which gives a sound's media address.
+inline constexpr std::string_view lebo_link = "audiobook_lebo_link";
 }  // namespace audio_book_host
 
 // The items of the list menu that the channel's steps show and hide, by the two menu sets:
@@ -110,3 +113,36 @@ Rows aiting_works_rows(std::string_view page, const StepInput& in);
 Rows aiting_episode_rows(std::string_view page, const StepInput& in);
 Article aiting_introduction_text(std::string_view page);
 std::string aiting_media_address(std::string_view play_page);
+
+// 百度乐播 (site 7).
+extern const ListStep lebo_charts;
+extern const ListStep lebo_categories;
+extern const ListStep lebo_subcategories;
+extern const ListStep lebo_chart_albums;
+extern const ListStep lebo_category_albums;
+extern const ListStep lebo_album_search;
+extern const ListStep lebo_sound_search;
+void lebo_site_home(ChannelStep& step, const StepInput& in);
+void lebo_episodes(ChannelStep& step, const StepInput& in);
+// The page jumps of the album lists, the searches and the episode lists.
+void lebo_album_page_jump(ChannelStep& step, const StepInput& in);
+void lebo_search_page_jump(ChannelStep& step, const StepInput& in);
+void lebo_episode_page_jump(ChannelStep& step, const StepInput& in);
+void lebo_introduction(ChannelStep& step, const StepInput& in);
+// An episode, handed to audio_book_item_action; a sound of the sound search, acted on
+// without being recorded.
+void lebo_play(ChannelStep& step, const StepInput& in);
+void lebo_play_sound(ChannelStep& step, const StepInput& in);
+// The cutting rules, for tests.
+Rows lebo_chart_album_rows(std::string_view page, const StepInput& in);
+Rows lebo_category_album_rows(std::string_view page, const StepInput& in);
+Rows lebo_search_album_rows(std::string_view page, const StepInput& in);
+Rows lebo_sound_rows(std::string_view page, const StepInput& in);
+Rows lebo_episode_rows(std::string_view page, const StepInput& in);
+Article lebo_introduction_text(std::string_view page);
+// The media address of the link service's answer ("\/" made "/"); empty without one.
+std::string lebo_file_link(std::string_view answer);
+
+// The favourites (site 100) and recent (site 101) views.
+void audio_book_saved_list(ChannelStep& step, const StepInput& in);
+void audio_book_saved_search(ChannelStep& step, const StepInput& in);

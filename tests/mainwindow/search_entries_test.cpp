@@ -49,7 +49,7 @@ class SearchEntries : public testing::Test {
                             "audiobook_woting",
                             "audiobook5",
                             "audiobook6",
-                            "audiobook7",
+                            "audiobook_lebo",
                             "audiobook8",
                             "novel_qishu_search",
                             "novel_dajia",
