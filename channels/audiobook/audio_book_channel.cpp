@@ -59,6 +59,18 @@ constexpr StepDef aiting_steps[] = {
     {.label = "[sousuo]", .list = &aiting_search_results, .ignore_case = true},
     {.label = "[step206]", .run = audio_book_home_page},
 };
+// 有声下吧.
+constexpr StepDef xiaba_steps[] = {
+    {.label = "[step1]", .run = xiaba_home},
+    {.label = "[step2]", .list = &xiaba_works_list},
+    {.label = "[zuopinjianjie]", .run = xiaba_introduction},
+    {.label = "[step3]", .list = &xiaba_episode_list},
+    {.label = "/down/d_", .list = &xiaba_bundle_list},
+    {.label = "[step8]", .run = xiaba_play},
+    {.label = "[step6]", .run = xiaba_open_download},
+    {.label = "/so_dabao.asp?", .list = &xiaba_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
 // Any step of a dropped site: its head holds the site mark.
 constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped}};
 constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
@@ -69,7 +81,7 @@ constexpr SiteDef sites[] = {
     {"听中国", 5, "{5}", "", {}},
     {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
     {"百度乐播", 7, "{7}", "", {}},
-    {"有声下吧", 6, "{6}", "", {}},
+    {"有声下吧", 6, "{6}", audio_book_host::xiaba, xiaba_steps},
     {"爱听网", 3, "{3}", audio_book_host::aiting, aiting_steps},
     {"我的收藏", 100, "{100}[", "", {}},
     {"最近收听", 101, "{101}[", "", {}},

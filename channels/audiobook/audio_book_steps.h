@@ -110,3 +110,32 @@ Rows aiting_works_rows(std::string_view page, const StepInput& in);
 Rows aiting_episode_rows(std::string_view page, const StepInput& in);
 Article aiting_introduction_text(std::string_view page);
 std::string aiting_media_address(std::string_view play_page);
+
+// A row of a site's built-in home list: its display name, and its entry made of the head,
+// the site address and the path.
+struct BuiltInRow {
+  std::string_view name;
+  std::string_view head;
+  std::string_view path;
+};
+// A site's first step from its built-in rows, without the network: one column of the width
+// without its header row, the controls set, the list menu's items hidden; finished only in
+// mode 2.
+void audio_book_built_in_home(ChannelStep& step, const StepInput& in, int width,
+                              std::span<const BuiltInRow> rows, const Controls& controls);
+
+// 有声下吧 (site 6).
+namespace audio_book_host {
+inline constexpr std::string_view xiaba = "audiobook_xiaba";
+}  // namespace audio_book_host
+extern const ListStep xiaba_works_list;
+extern const ListStep xiaba_search_results;
+extern const ListStep xiaba_episode_list;
+extern const ListStep xiaba_bundle_list;
+void xiaba_home(ChannelStep& step, const StepInput& in);
+void xiaba_introduction(ChannelStep& step, const StepInput& in);
+void xiaba_play(ChannelStep& step, const StepInput& in);
+void xiaba_open_download(ChannelStep& step, const StepInput& in);
+// The media address that the address page's servers and stream key spell out; empty when
+// the page lacks a marker that its rule needs.
+std::string xiaba_stream_address(std::string_view address_page, bool telecom_off);

@@ -48,7 +48,7 @@ class SearchEntries : public testing::Test {
                             video_host::portal.data(),  // the portal the channel reads
                             "audiobook_woting",
                             "audiobook5",
-                            "audiobook6",
+                            "audiobook_xiaba",
                             "audiobook7",
                             "audiobook8",
                             "novel_qishu_search",
