@@ -59,6 +59,22 @@ constexpr StepDef aiting_steps[] = {
     {.label = "[sousuo]", .list = &aiting_search_results, .ignore_case = true},
     {.label = "[step206]", .run = audio_book_home_page},
 };
+// 听中国.
+constexpr StepDef tingchina_steps[] = {
+    {.label = "[step1]", .run = tingchina_home},
+    {.label = "[xiaoshuopingshu]", .list = &tingchina_subcategory_list},
+    {.label = "[xiangshengxiaohua]", .list = &tingchina_artist_list},
+    {.label = "[qita]", .list = &tingchina_small_section_list},
+    {.label = "/xiangsheng/lei_", .list = &tingchina_artist_works_list},
+    {.label = "/xiqu/lei_", .list = &tingchina_artist_works_list},
+    {.label = "[step2]", .list = &tingchina_works_list},
+    {.label = "[step31]", .run = tingchina_page_jump},
+    {.label = "[zuopinjianjie]", .run = tingchina_introduction},
+    {.label = "[step3]", .list = &tingchina_episode_list},
+    {.label = "[step8]", .run = tingchina_play},
+    {.label = "/search1.asp?", .run = tingchina_search, .ignore_case = true},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
 // 有声下吧.
 constexpr StepDef xiaba_steps[] = {
     {.label = "[step1]", .run = xiaba_home},
@@ -78,7 +94,7 @@ constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}}
 // Sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"喜马拉雅", 8, "{8}", "", {}},
-    {"听中国", 5, "{5}", "", {}},
+    {"听中国", 5, "{5}", audio_book_host::tingchina, tingchina_steps},
     {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
     {"百度乐播", 7, "{7}", "", {}},
     {"有声下吧", 6, "{6}", audio_book_host::xiaba, xiaba_steps},

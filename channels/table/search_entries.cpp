@@ -209,7 +209,7 @@ constexpr SearchRow audio_book_rows[] = {
     {.site = 3, .pattern = "{3}[sousuo]()ModuleName=soft&Keyword=`Q`&Field=Title&page=1"},
     {.site = 5,
      .pattern = "{5}[]()`A`/search1.asp?mainlei=`M`&lei=`L`&keyword=`KG`",
-     .host = "audiobook5"},
+     .host = "audiobook_tingchina"},
     {.site = 6,
      .pattern = "{6}[]()`A`/so_dabao.asp?keyword=`KG`&page=1",
      .host = "audiobook_xiaba"},

@@ -47,7 +47,7 @@ class SearchEntries : public testing::Test {
                             "music7_search",
                             video_host::portal.data(),  // the portal the channel reads
                             "audiobook_woting",
-                            "audiobook5",
+                            "audiobook_tingchina",
                             "audiobook_xiaba",
                             "audiobook7",
                             "audiobook8",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,12 @@ class AudioSiteHost : public ReaderHost {
  public:
   explicit AudioSiteHost(ReaderState& reader) : ReaderHost(reader) { queue = &queued; }
   PlayQueue queued;
+};
+
+// A list step whose page lacks its marker: its entry, the address it fetches, that page and
+// the message it gives.
+struct ListFailure {
+  std::string entry, target, page, message;
 };
 
 struct AudioSite {
@@ -84,6 +91,27 @@ class AudioSiteTest : public ChannelRunTest {
   }
   void expect_shown(std::initializer_list<ListMenuItem> items, bool on) {
     for (ListMenuItem item : items) EXPECT_EQ(shown(item), on) << static_cast<int>(item);
+  }
+  // Each list fails with its message on its page without the marker and on a failed fetch;
+  // without the host setting the first fails without a request.
+  void expect_list_failures(std::span<const ListFailure> cases) {
+    for (const ListFailure& c : cases) {
+      for (const tessarin::test::FixtureAnswer& answer :
+           {tessarin::test::FixtureAnswer::ok(c.page),
+            tessarin::test::FixtureAnswer::status_only(404)}) {
+        server.route(c.target, answer);
+        host.boxes.clear();
+        run(1, c.entry);
+        EXPECT_EQ(model.row_count(), 0) << c.entry;
+        ASSERT_EQ(host.boxes.size(), 1u) << c.entry;
+        expect_box(c.message);
+      }
+    }
+    write_config_value("hosts", site_.host_key);
+    const size_t requests = server.request_count();
+    run(1, cases.front().entry);
+    EXPECT_EQ(server.request_count(), requests);
+    expect_box(cases.front().message);
   }
   // A failed leaf: modes 1 and 4 ask whether to open the page in the browser (No, then
   // Yes), the queue modes 5 and 6 report the item failed without a box.

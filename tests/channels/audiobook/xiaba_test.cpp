@@ -101,32 +101,14 @@ TEST_F(XiabaTest, TheWorksListCutsItsRowsAndPagesThroughTheSharedJump) {
 }
 
 TEST_F(XiabaTest, AFailedListGivesItsOwnMessage) {
-  const struct {
-    std::string entry, target, page, message;
-  } cases[] = {
+  const ListFailure cases[] = {
       {"{6}[step2]()" + site_address + "/fenlei/49_1.html", "/fenlei/49_1.html",
        page("list_none.htm"), "获取“有声下吧”作品数据失败。"},
       {work, "/yousheng/1001.html", page("book_none.htm"), "获取“有声下吧”章节数据失败。"},
       {"{6}[]()" + site_address + "/down/d_1001.html", "/down/d_1001.html", page("down_none.htm"),
        "获取“有声下吧”打包下载地址失败。"},
   };
-  for (const auto& c : cases) {
-    for (const FixtureAnswer& answer :
-         {FixtureAnswer::ok(c.page), FixtureAnswer::status_only(404)}) {
-      server.route(c.target, answer);
-      host.boxes.clear();
-      run(1, c.entry);
-      EXPECT_EQ(model.row_count(), 0) << c.entry;
-      ASSERT_EQ(host.boxes.size(), 1u) << c.entry;
-      expect_box(c.message);
-    }
-  }
-  // Without the host setting nothing is fetched.
-  write_config_value("hosts", audio_book_host::xiaba);
-  const size_t requests = server.request_count();
-  run(1, cases[0].entry);
-  EXPECT_EQ(server.request_count(), requests);
-  expect_box("获取“有声下吧”作品数据失败。");
+  expect_list_failures(cases);
 }
 
 TEST_F(XiabaTest, TheSearchWithAndWithoutHits) {
