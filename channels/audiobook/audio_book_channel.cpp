@@ -83,6 +83,34 @@ constexpr StepDef view_steps[] = {
     {.label = "[step1](", .run = audio_book_saved_list},
     {.label = "[step2]", .run = audio_book_saved_search},
 };
+// 听中国.
+constexpr StepDef tingchina_steps[] = {
+    {.label = "[step1]", .run = tingchina_home},
+    {.label = "[xiaoshuopingshu]", .list = &tingchina_subcategory_list},
+    {.label = "[xiangshengxiaohua]", .list = &tingchina_artist_list},
+    {.label = "[qita]", .list = &tingchina_small_section_list},
+    {.label = "/xiangsheng/lei_", .list = &tingchina_artist_works_list},
+    {.label = "/xiqu/lei_", .list = &tingchina_artist_works_list},
+    {.label = "[step2]", .list = &tingchina_works_list},
+    {.label = "[step31]", .run = tingchina_page_jump},
+    {.label = "[zuopinjianjie]", .run = tingchina_introduction},
+    {.label = "[step3]", .list = &tingchina_episode_list},
+    {.label = "[step8]", .run = tingchina_play},
+    {.label = "/search1.asp?", .run = tingchina_search, .ignore_case = true},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
+// 有声下吧.
+constexpr StepDef xiaba_steps[] = {
+    {.label = "[step1]", .run = xiaba_home},
+    {.label = "[step2]", .list = &xiaba_works_list},
+    {.label = "[zuopinjianjie]", .run = xiaba_introduction},
+    {.label = "[step3]", .list = &xiaba_episode_list},
+    {.label = "/down/d_", .list = &xiaba_bundle_list},
+    {.label = "[step8]", .run = xiaba_play},
+    {.label = "[step6]", .run = xiaba_open_download},
+    {.label = "/so_dabao.asp?", .list = &xiaba_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
 // Any step of a dropped site: its head holds the site mark.
 constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped}};
 constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
@@ -90,10 +118,10 @@ constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}}
 // Sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"喜马拉雅", 8, "{8}", "", {}},
-    {"听中国", 5, "{5}", "", {}},
+    {"听中国", 5, "{5}", audio_book_host::tingchina, tingchina_steps},
     {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
     {"百度乐播", 7, "{7}", audio_book_host::lebo, lebo_steps},
-    {"有声下吧", 6, "{6}", "", {}},
+    {"有声下吧", 6, "{6}", audio_book_host::xiaba, xiaba_steps},
     {"爱听网", 3, "{3}", audio_book_host::aiting, aiting_steps},
     {"我的收藏", 100, "{100}[", "", view_steps},
     {"最近收听", 101, "{101}[", "", view_steps},

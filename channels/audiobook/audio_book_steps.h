@@ -146,3 +146,56 @@ std::string lebo_file_link(std::string_view answer);
 // The favourites (site 100) and recent (site 101) views.
 void audio_book_saved_list(ChannelStep& step, const StepInput& in);
 void audio_book_saved_search(ChannelStep& step, const StepInput& in);
+// A row of a site's built-in home list: its display name, and its entry made of the head,
+// the site address and the path.
+struct BuiltInRow {
+  std::string_view name;
+  std::string_view head;
+  std::string_view path;
+};
+// A site's first step from its built-in rows, without the network: one column of the width
+// without its header row, the controls set, the list menu's items hidden; finished only in
+// mode 2.
+void audio_book_built_in_home(ChannelStep& step, const StepInput& in, int width,
+                              std::span<const BuiltInRow> rows, const Controls& controls);
+
+// 有声下吧 (site 6).
+namespace audio_book_host {
+inline constexpr std::string_view xiaba = "audiobook_xiaba";
+}  // namespace audio_book_host
+extern const ListStep xiaba_works_list;
+extern const ListStep xiaba_search_results;
+extern const ListStep xiaba_episode_list;
+extern const ListStep xiaba_bundle_list;
+void xiaba_home(ChannelStep& step, const StepInput& in);
+void xiaba_introduction(ChannelStep& step, const StepInput& in);
+void xiaba_play(ChannelStep& step, const StepInput& in);
+void xiaba_open_download(ChannelStep& step, const StepInput& in);
+// The media address that the address page's servers and stream key spell out; empty when
+// the page lacks a marker that its rule needs.
+std::string xiaba_stream_address(std::string_view address_page, bool telecom_off);
+
+// 听中国 (site 5).
+namespace audio_book_host {
+inline constexpr std::string_view tingchina = "audiobook_tingchina";
+}  // namespace audio_book_host
+extern const ListStep tingchina_subcategory_list;
+extern const ListStep tingchina_artist_list;
+extern const ListStep tingchina_small_section_list;
+extern const ListStep tingchina_artist_works_list;
+extern const ListStep tingchina_works_list;
+extern const ListStep tingchina_episode_list;
+void tingchina_home(ChannelStep& step, const StepInput& in);
+void tingchina_page_jump(ChannelStep& step, const StepInput& in);
+void tingchina_search(ChannelStep& step, const StepInput& in);
+void tingchina_introduction(ChannelStep& step, const StepInput& in);
+void tingchina_play(ChannelStep& step, const StepInput& in);
+// The folder of a work's episodes: the scheme and host of the work's address and the first
+// segment of its path, with a closing "/".
+std::string tingchina_work_folder(std::string_view work_entry);
+// The player frame's address in an episode page; empty when the page has none.
+std::string tingchina_frame_address(std::string_view episode_page);
+// The media address: a server of the player page's script values, the head of its path,
+// the file's key from the frame's query and the access key; empty when a part is missing.
+std::string tingchina_stream_address(std::string_view frame, std::string_view player_page,
+                                     bool telecom_off);

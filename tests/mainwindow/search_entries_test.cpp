@@ -47,8 +47,8 @@ class SearchEntries : public testing::Test {
                             "music7_search",
                             video_host::portal.data(),  // the portal the channel reads
                             "audiobook_woting",
-                            "audiobook5",
-                            "audiobook6",
+                            "audiobook_tingchina",
+                            "audiobook_xiaba",
                             "audiobook_lebo",
                             "audiobook8",
                             "novel_qishu_search",
