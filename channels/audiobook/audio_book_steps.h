@@ -16,6 +16,11 @@ class ListModel;
 namespace audio_book_host {
 inline constexpr std::string_view woting = "audiobook_woting";  // 我听评书, site 1
 inline constexpr std::string_view aiting = "audiobook_aiting";  // 爱听网, site 3
+// 喜马拉雅, site 8: its main host, then its three category hosts.
+inline constexpr std::string_view ximalaya = "audiobook_ximalaya";
+inline constexpr std::string_view ximalaya_albums = "audiobook_ximalaya_albums";
+inline constexpr std::string_view ximalaya_anchors = "audiobook_ximalaya_anchors";
+inline constexpr std::string_view ximalaya_sounds = "audiobook_ximalaya_sounds";
 }  // namespace audio_book_host
 
 // The items of the list menu that the channel's steps show and hide, by the two menu sets:
@@ -73,8 +78,10 @@ struct Resolved {
 using Resolver = std::optional<Resolved> (*)(ChannelStep& step, const StepInput& in);
 // The leaf step: the episode's display name as item title, the row read again, the media
 // address resolved and handed to audio_book_item_action; a failure reports to the queue in
-// modes 5 and 6, and otherwise offers the page in the browser.
-void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve);
+// modes 5 and 6, and otherwise offers the page in the browser, or shows failure_notice in
+// a warning box where the site gives one.
+void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve,
+                   std::string_view failure_notice = {});
 
 // [settings] AP: "1" on a telecom line, "0" otherwise; an absent key is neither.
 bool telecom_line_off();
@@ -110,3 +117,25 @@ Rows aiting_works_rows(std::string_view page, const StepInput& in);
 Rows aiting_episode_rows(std::string_view page, const StepInput& in);
 Article aiting_introduction_text(std::string_view page);
 std::string aiting_media_address(std::string_view play_page);
+
+// 喜马拉雅 (site 8).
+void ximalaya_menu(ChannelStep& step, const StepInput& in);
+void ximalaya_categories(ChannelStep& step, const StepInput& in);
+void ximalaya_album_tags(ChannelStep& step, const StepInput& in);
+void ximalaya_sound_tags(ChannelStep& step, const StepInput& in);
+extern const ListStep ximalaya_preset_anchors;
+void ximalaya_album_list(ChannelStep& step, const StepInput& in);
+void ximalaya_sound_list(ChannelStep& step, const StepInput& in);
+void ximalaya_episode_list(ChannelStep& step, const StepInput& in);
+void ximalaya_play_sound(ChannelStep& step, const StepInput& in);
+void ximalaya_play_episode(ChannelStep& step, const StepInput& in);
+void ximalaya_introduction(ChannelStep& step, const StepInput& in);
+extern const ListStep ximalaya_album_search;
+extern const ListStep ximalaya_anchor_orderings;
+extern const ListStep ximalaya_anchor_list;
+extern const ListStep ximalaya_sound_search;
+extern const ListStep ximalaya_user_search;
+extern const ListStep ximalaya_anchor_home;
+extern const ListStep ximalaya_anchor_albums;
+extern const ListStep ximalaya_anchor_sounds;
+void ximalaya_page_jump(ChannelStep& step, const StepInput& in);

@@ -50,7 +50,7 @@ class SearchEntries : public testing::Test {
                             "audiobook5",
                             "audiobook6",
                             "audiobook7",
-                            "audiobook8",
+                            "audiobook_ximalaya",
                             "novel_qishu_search",
                             "novel_dajia",
                             "novel_16k",
