@@ -34,6 +34,16 @@ std::string marked(std::string_view piece, std::string_view m, int k, std::strin
   return cut_span(piece, at + k, text_find(piece, e, at + k, ignore_case));
 }
 
+Link link_in(std::string_view piece, std::string_view name_mark) {
+  const int href = text_find(piece, "href=\"");
+  if (href < 0) return {};
+  const int s = href + 6;
+  const int mark = text_find(piece, name_mark, s);
+  const int n = mark < 0 ? -1 : mark + static_cast<int>(name_mark.size());
+  return {cut_span(piece, s, text_find(piece, dq, s)),
+          cut_span(piece, n, n < 0 ? -1 : text_find(piece, "</a>", n, true))};
+}
+
 std::string without_spaces(std::string_view text) {
   return text_replace(text_replace(text, " ", ""), "　", "");
 }
@@ -144,7 +154,7 @@ Rows menu_rows(std::string_view, const StepInput&) {
 constexpr ListStep menu_step{
     .columns = menu_column,
     .header = Header::hidden,
-    .controls = {.search_site = Switch::on, .filter = Switch::off},
+    .controls = {.side_list = Switch::off, .search_site = Switch::on, .filter = Switch::off},
     .verb = "打开",
     .menu_before = audio_book_menu::all_hidden,
     .source = no_page,
@@ -164,6 +174,7 @@ Rows category_rows(std::string_view page, const StepInput& in) {
 }
 
 constexpr ListStep categories_step{
+    .controls = {.side_list = Switch::off},
     .verb = "打开",
     .menu_before = browse_menu,
     .address = plain_get,
@@ -203,12 +214,14 @@ Rows sound_tag_rows(std::string_view page, const StepInput& in) {
 }
 
 constexpr ListStep album_tags_step{
+    .controls = {.side_list = Switch::off},
     .verb = "打开",
     .menu_before = browse_menu,
     .parse = album_tag_rows,
     .no_rows_is_empty = false,
 };
 constexpr ListStep sound_tags_step{
+    .controls = {.side_list = Switch::off},
     .verb = "打开",
     .menu_before = browse_menu,
     .parse = sound_tag_rows,
@@ -303,14 +316,9 @@ void run_sorted_list(ChannelStep& step, const ListStep& def, const StepInput& in
 Rows album_list_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "sound_playcount\">")) {
-    const int href = text_find(piece, "href=\"");
-    const int s = href < 0 ? -1 : href + 6;
-    const std::string address = cut_span(piece, s, text_find(piece, dq, s < 0 ? 1 : s));
-    const int quote = s < 0 ? -1 : text_find(piece, "\">", s);
-    const int n = quote < 0 ? -1 : quote + 2;
-    const std::string name = cut_span(piece, n, n < 0 ? -1 : text_find(piece, "</a>", n, true));
-    rows.push_back({name,
-                    std::string(saved_head) + "[step3]()" + address + "?page=1",
+    const Link album = link_in(piece, "\">");
+    rows.push_back({album.name,
+                    std::string(saved_head) + "[step3]()" + album.address + "?page=1",
                     {},
                     {text_before(piece, "</span>")}});
   }
@@ -339,18 +347,13 @@ Rows album_search_rows(std::string_view whole, const StepInput& in) {
   const std::string page = without_highlight(whole);
   Rows rows;
   for (std::string_view piece : pieces_after(page, "info title\">")) {
-    const int href = text_find(piece, "href=\"");
-    const int s = href < 0 ? -1 : href + 6;
-    const std::string path = cut_span(piece, s, text_find(piece, dq, s < 0 ? 1 : s));
-    const int gt = s < 0 ? -1 : text_find(piece, ">", s);
-    const std::string name =
-        cut_span(piece, gt < 0 ? -1 : gt + 1, gt < 0 ? -1 : text_find(piece, "</a>", gt, true));
+    const Link album = link_in(piece, ">");
     const int card = text_find(piece, "<a card=");
     const int card_gt = card < 0 ? -1 : text_find(piece, ">", card + 9);
     const int p = card_gt < 0 ? -1 : card_gt + 3;
     const std::string publisher = cut_span(piece, p, p < 0 ? -1 : text_find(piece, "\r\n", p));
-    rows.push_back({name,
-                    std::string(saved_head) + "[step3]()" + in.host + path + "?page=1",
+    rows.push_back({album.name,
+                    std::string(saved_head) + "[step3]()" + in.host + album.address + "?page=1",
                     {},
                     {without_spaces(publisher)}});
   }
@@ -536,6 +539,7 @@ void act_on_sound(ChannelStep& step, ChannelHost& host, int mode, const std::str
 constinit const ListStep ximalaya_preset_anchors{
     .columns = anchor_name_column,
     .header = Header::hidden,
+    .controls = {.side_list = Switch::off},
     .verb = "打开",
     .captions = anchor_caption,
     .menu_before = anchor_menu,

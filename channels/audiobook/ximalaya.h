@@ -20,6 +20,13 @@ inline constexpr std::string_view sound_head = "‘7’{8}[step8](danqu)";
 // e; empty when m is missing.
 std::string marked(std::string_view piece, std::string_view m, int k, std::string_view e,
                    bool ignore_case = false);
+// A piece's link: the address from just behind its first href=" up to the next double
+// quote, and its name from after the first name_mark found there up to the next "</a>" (of
+// either letter case).
+struct Link {
+  std::string address, name;
+};
+Link link_in(std::string_view piece, std::string_view name_mark);
 // Without ASCII and full-width spaces.
 std::string without_spaces(std::string_view text);
 // Without the "<em>" and "</em>" that mark the search word.

@@ -117,13 +117,9 @@ Rows anchor_sound_rows(std::string_view whole, const StepInput& in) {
   const std::string page = without_highlight(whole);
   Rows rows;
   for (std::string_view piece : pieces_after(page, "sound_unexpandBox\">")) {
-    const int href = text_find(piece, "href=\"");
-    const int s = href < 0 ? -1 : href + 6;
-    const int quote = s < 0 ? -1 : text_find(piece, "\">", s);
-    const int n = quote < 0 ? -1 : quote + 2;
-    rows.push_back({cut_span(piece, n, n < 0 ? -1 : text_find(piece, "</a>", n, true)),
-                    std::string(sound_head) + in.host +
-                        cut_span(piece, s, s < 0 ? -1 : text_find(piece, dq, s)),
+    const Link sound = link_in(piece, "\">");
+    rows.push_back({sound.name,
+                    std::string(sound_head) + in.host + sound.address,
                     {},
                     {marked(piece, "createtime\">", 12, "</span>"),
                      marked(piece, "次播放\">", 8, "</span>")}});

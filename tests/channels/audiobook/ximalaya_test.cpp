@@ -305,6 +305,26 @@ TEST_F(PodcastTest, EpisodeListAndItsLeafHandTheTrackToThePlayer) {
   }
 }
 
+TEST_F(PodcastTest, AnAlbumHeardBeforeOpensAtItsStoredPage) {
+  write_list(
+      "Recently-Audio",
+      "盗墓笔记，" + saved.substr(0, saved.find("!@")) +
+          "!@t@!#$第二集 血尸$#{8}[step3](1)http://www.ximalaya.com/1001/album/501?page=2\r\n");
+  server.route("/1001/album/501", FixtureAnswer::ok(page("album.htm")));
+  run(1, album_501, "盗墓笔记");
+  const std::string resumed = saved + "[step3]()http://www.ximalaya.com/1001/album/501?page=2";
+  EXPECT_EQ(server.last_request().target, "/1001/album/501?page=2");
+  EXPECT_EQ(model.history.top().entry, resumed);
+  EXPECT_EQ(shown_texts()[1], "上次听到：第二集 血尸");
+  EXPECT_EQ(view.selected, 1);
+  // Paging from there neither resumes nor marks.
+  EXPECT_EQ(entries()[3], saved + "[step3]()http://www.ximalaya.com/1001/album/501?page=1");
+  open_row(3);
+  EXPECT_EQ(server.last_request().target, "/1001/album/501?page=1");
+  EXPECT_EQ(shown_texts()[1], "第二集 血尸");
+  EXPECT_EQ(view.selected, 0);
+}
+
 TEST_F(PodcastTest, IntroductionTakesTheLastArticle) {
   server.route("/1001/album/501", FixtureAnswer::ok(page("album.htm")));
   model.append_list_row("盗墓笔记", album_501, "盗墓笔记");
