@@ -111,13 +111,37 @@ constexpr StepDef xiaba_steps[] = {
     {.label = "/so_dabao.asp?", .list = &xiaba_search_results, .ignore_case = true},
     {.label = "[step206]", .run = audio_book_home_page},
 };
+// 喜马拉雅.
+constexpr StepDef ximalaya_steps[] = {
+    {.label = "[step1]", .run = ximalaya_menu},
+    {.label = "[fenlei]", .run = ximalaya_categories, .ignore_case = true},
+    {.label = "[zhuanjileibie]", .run = ximalaya_album_tags, .ignore_case = true},
+    {.label = "[shizhang]", .list = &ximalaya_preset_anchors},
+    {.label = "[zhuanjifenlei]", .run = ximalaya_album_list},
+    {.label = "[zhuboleibie]", .list = &ximalaya_anchor_orderings},
+    {.label = "[yonghufenlei]", .list = &ximalaya_anchor_list},
+    {.label = "[shengyinleibie]", .run = ximalaya_sound_tags},
+    {.label = "[shengyinfenlei]", .run = ximalaya_sound_list},
+    {.label = "[step3]", .run = ximalaya_episode_list, .ignore_case = true},
+    {.label = "(danqu)", .run = ximalaya_play_sound},
+    {.label = "[step8]", .run = ximalaya_play_episode},
+    {.label = "[zuopinjianjie]", .run = ximalaya_introduction},
+    {.label = "[souzhuanji]", .list = &ximalaya_album_search, .ignore_case = true},
+    {.label = "[soushengyin]", .list = &ximalaya_sound_search},
+    {.label = "[souyonghu]", .list = &ximalaya_user_search},
+    {.label = "[step32]", .run = ximalaya_page_jump},
+    {.label = "[yonghu]", .list = &ximalaya_anchor_home},
+    {.label = "[yonghuzhuanji]", .list = &ximalaya_anchor_albums},
+    {.label = "[yonghushengyin]", .list = &ximalaya_anchor_sounds},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
 // Any step of a dropped site: its head holds the site mark.
 constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped}};
 constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
 
 // Sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
-    {"喜马拉雅", 8, "{8}", "", {}},
+    {"喜马拉雅", 8, "{8}", audio_book_host::ximalaya, ximalaya_steps},
     {"听中国", 5, "{5}", audio_book_host::tingchina, tingchina_steps},
     {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
     {"百度乐播", 7, "{7}", audio_book_host::lebo, lebo_steps},
@@ -168,7 +192,8 @@ bool telecom_line_off() {
   return read_config_value("settings", "AP") == "0";
 }
 
-void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve) {
+void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve,
+                   std::string_view failure_notice) {
   ChannelHost* host = step.host();
   const bool taken = step.change_list([&](ListModel& model) {
     if (host) {
@@ -186,6 +211,10 @@ void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve) {
   if (!step.change_list([&](ListModel& model) { model.page_text = found->page_text; })) return;
   if (!found->address.empty()) {
     audio_book_item_action(step, in.mode, found->address);
+    return;
+  }
+  if (!failure_notice.empty() && in.mode <= last_direct_mode) {
+    if (host) host->message_box({.text = failure_notice, .title = notice_title});
     return;
   }
   item_not_found(step, in.mode, "解析当前章节地址失败。\r\n是否需要使用浏览器播放？",

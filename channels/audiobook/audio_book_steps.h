@@ -19,6 +19,11 @@ inline constexpr std::string_view aiting = "audiobook_aiting";  // 爱听网, si
 inline constexpr std::string_view lebo = "audiobook_lebo";      // 百度乐播, site 7
 // The link service of 百度乐播, which gives a sound's media address.
 inline constexpr std::string_view lebo_link = "audiobook_lebo_link";
+// 喜马拉雅, site 8: its main host, then its three category hosts.
+inline constexpr std::string_view ximalaya = "audiobook_ximalaya";
+inline constexpr std::string_view ximalaya_albums = "audiobook_ximalaya_albums";
+inline constexpr std::string_view ximalaya_anchors = "audiobook_ximalaya_anchors";
+inline constexpr std::string_view ximalaya_sounds = "audiobook_ximalaya_sounds";
 }  // namespace audio_book_host
 
 // The items of the list menu that the channel's steps show and hide, by the two menu sets:
@@ -76,8 +81,10 @@ struct Resolved {
 using Resolver = std::optional<Resolved> (*)(ChannelStep& step, const StepInput& in);
 // The leaf step: the episode's display name as item title, the row read again, the media
 // address resolved and handed to audio_book_item_action; a failure reports to the queue in
-// modes 5 and 6, and otherwise offers the page in the browser.
-void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve);
+// modes 5 and 6, and otherwise offers the page in the browser, or shows failure_notice in
+// a warning box where the site gives one.
+void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve,
+                   std::string_view failure_notice = {});
 
 // [settings] AP: "1" on a telecom line, "0" otherwise; an absent key is neither.
 bool telecom_line_off();
@@ -199,3 +206,24 @@ std::string tingchina_frame_address(std::string_view episode_page);
 // the file's key from the frame's query and the access key; empty when a part is missing.
 std::string tingchina_stream_address(std::string_view frame, std::string_view player_page,
                                      bool telecom_off);
+// 喜马拉雅 (site 8).
+void ximalaya_menu(ChannelStep& step, const StepInput& in);
+void ximalaya_categories(ChannelStep& step, const StepInput& in);
+void ximalaya_album_tags(ChannelStep& step, const StepInput& in);
+void ximalaya_sound_tags(ChannelStep& step, const StepInput& in);
+extern const ListStep ximalaya_preset_anchors;
+void ximalaya_album_list(ChannelStep& step, const StepInput& in);
+void ximalaya_sound_list(ChannelStep& step, const StepInput& in);
+void ximalaya_episode_list(ChannelStep& step, const StepInput& in);
+void ximalaya_play_sound(ChannelStep& step, const StepInput& in);
+void ximalaya_play_episode(ChannelStep& step, const StepInput& in);
+void ximalaya_introduction(ChannelStep& step, const StepInput& in);
+extern const ListStep ximalaya_album_search;
+extern const ListStep ximalaya_anchor_orderings;
+extern const ListStep ximalaya_anchor_list;
+extern const ListStep ximalaya_sound_search;
+extern const ListStep ximalaya_user_search;
+extern const ListStep ximalaya_anchor_home;
+extern const ListStep ximalaya_anchor_albums;
+extern const ListStep ximalaya_anchor_sounds;
+void ximalaya_page_jump(ChannelStep& step, const StepInput& in);

@@ -225,13 +225,13 @@ constexpr SearchRow audio_book_rows[] = {
      .match = Match::value,
      .n = 2,
      .pattern = "{8}[soushengyin]()`A`/search/`U`/t2p1",
-     .host = "audiobook8"},
+     .host = "audiobook_ximalaya"},
     {.site = 8,
      .match = Match::value,
      .n = 3,
      .pattern = "{8}[souyonghu]()`A`/search/`U`/t4p1",
-     .host = "audiobook8"},
-    {.site = 8, .pattern = "{8}[souzhuanji]()`A`/search/`U`/t3p1", .host = "audiobook8"},
+     .host = "audiobook_ximalaya"},
+    {.site = 8, .pattern = "{8}[souzhuanji]()`A`/search/`U`/t3p1", .host = "audiobook_ximalaya"},
     VIEW_ROW,
 };
 

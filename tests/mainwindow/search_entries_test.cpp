@@ -50,7 +50,7 @@ class SearchEntries : public testing::Test {
                             "audiobook_tingchina",
                             "audiobook_xiaba",
                             "audiobook_lebo",
-                            "audiobook8",
+                            "audiobook_ximalaya",
                             "novel_qishu_search",
                             "novel_dajia",
                             "novel_16k",
