@@ -5,7 +5,6 @@
 #include "channels/frame/cut.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_steps.h"
-#include "core/list_entry.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -128,9 +127,7 @@ void search(ChannelStep& step, const StepInput& in) {
 
 // The audio address that a song page names; nothing without it.
 std::optional<std::string> song_address(ChannelStep& step, const StepInput& in) {
-  Fetch fetch;
-  fetch.url = entry_url(in.entry);
-  const std::optional<std::string> page = fetch_page(step, fetch);
+  const std::optional<std::string> page = fetch_page(step, entry_fetch(in));
   if (!page) return std::nullopt;
   const int at = text_find(*page, "var url = ");
   const int end = at < 1 ? -1 : text_find(*page, "?\"", at + 11);

@@ -242,9 +242,7 @@ void keyword_lyrics(ChannelStep& step, const StepInput& in) {
         if (host) host->host_text(HostText::item_entry) = in.entry;
       }))
     return;
-  Fetch fetch = entry_fetch(in);
-  fetch.charset = Charset::utf8;
-  const std::optional<std::string> page = fetch_page(step, fetch);
+  const std::optional<std::string> page = fetch_page(step, utf8_entry_fetch(in));
   if (!page) return;
   const std::vector<std::string_view> pieces = pieces_after(*page, "song-title");
   if (pieces.empty()) {

@@ -243,4 +243,17 @@ TEST_F(YuanchuangTest, TheKeywordLyricSearchShowsTheFirstLyricOrSaysThereIsNone)
   }
 }
 
+TEST_F(YuanchuangTest, WithoutItsHostsTheStepsFailAsTheirFetchWould) {
+  for (const char* key : {"music4", "music4_service"}) write_config_value("hosts", key, "");
+  open_home();
+  EXPECT_EQ(entries()[0], "{4}[step2]()/bz/rmsong/more_1.shtml");
+  open_row(0);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“中国原创音乐基地伴奏网”作品数据失败。"}));
+  HeadlessStep& queued = run(5, songs + "http://yc.example.com/bz/1001.htm", "甲");
+  EXPECT_EQ(queued.events, (Events{{7, 5}}));
+  run(1, "{4}[step206]()", "");
+  EXPECT_TRUE(host.browser_addresses.empty());
+  EXPECT_TRUE(server.requests().empty());
+}
+
 }  // namespace
