@@ -147,7 +147,8 @@ void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in) 
   if (host == nullptr) return;
   if (!def.browser_question) {
     if (!def.failure_message.empty())
-      host->message_box({.text = def.failure_message, .title = notice_title});
+      host->message_box(
+          {.text = def.failure_message, .title = notice_title, .owned = def.message_owned});
     return;
   }
   offer_in_browser(step, "解析歌曲地址失败。\r\n是否需要使用浏览器播放？");

@@ -93,6 +93,7 @@ struct SongLeaf {
   std::optional<std::string> (*resolve)(ChannelStep& step, const StepInput& in) = nullptr;
   bool browser_question = true;
   std::string_view failure_message = {};
+  bool message_owned = true;  // false: the message is owned by no window
 };
 void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in);
 

@@ -41,7 +41,7 @@ class SearchEntries : public testing::Test {
                             "music1",
                             "music2_search",
                             "music3",
-                            "music4",
+                            "music4_search",
                             "music5",
                             "music6_search",
                             "music7_search",
