@@ -87,6 +87,37 @@ constexpr MenuCaption song_captions[] = {{details, "歌词\tShift+Enter"},
 constexpr MenuCaption home_captions[] = {{ctrl_enter, "下载\tCtrl+Enter"},
                                          {copy_url, "复制歌曲地址"}};
 
+// The pages of songs and of albums; a page whose marker holds but whose pieces give no
+// rows stays empty without a message.
+constexpr ListStep song_list_page(std::span<const Column> columns,
+                                  std::span<const MenuShown> presentation) {
+  return {.columns = columns,
+          .verb = "播放",
+          .captions = song_captions,
+          .menu_after = presentation,
+          .no_rows_is_empty = false,
+          .message = works_failed};
+}
+// before: the presentation is set when the page is begun, else after its finish.
+constexpr ListStep album_list_page(std::span<const Column> columns, bool before,
+                                   std::string_view message) {
+  return {
+      .columns = columns,
+      .verb = "打开",
+      .captions = music_menu::album_captions,
+      .menu_before = before ? std::span<const MenuShown>(album_page) : std::span<const MenuShown>(),
+      .menu_after = before ? std::span<const MenuShown>() : std::span<const MenuShown>(album_page),
+      .no_rows_is_empty = false,
+      .message = message};
+}
+// A search: its own message, and the focus on the list or back on the search box.
+constexpr ListStep search_page(ListStep list) {
+  list.message = no_search_result;
+  list.found_focus = Focus::main_list;
+  list.empty_focus = Focus::search_box;
+  return list;
+}
+
 // 1. Site home.
 void site_home(ChannelStep& step, const StepInput& in) {
   constexpr std::string_view lines[] = {"榜单，{6}[bangdan]()", "分类，{6}[fenlei]()",
@@ -338,15 +369,11 @@ SitePage category_songs(std::string_view page, const StepInput&) {
   return out;
 }
 constexpr Column category_song_columns[] = {{"歌曲", 300}, {"歌手", 200}, {"专辑", 300}};
-constexpr SiteList category_song_list{.list = {.columns = category_song_columns,
-                                               .verb = "播放",
-                                               .captions = song_captions,
-                                               .menu_after = song_page_with_singer_and_album,
-                                               .no_rows_is_empty = false,
-                                               .message = works_failed},
-                                      .presence = id_test,
-                                      .presence_any_case = true,
-                                      .parse = category_songs};
+constexpr SiteList category_song_list{
+    .list = song_list_page(category_song_columns, song_page_with_singer_and_album),
+    .presence = id_test,
+    .presence_any_case = true,
+    .parse = category_songs};
 
 // 8. A chart's songs, from the song records of its page; it keeps no album list.
 SitePage chart_songs(std::string_view page, const StepInput&) {
@@ -363,12 +390,7 @@ SitePage chart_songs(std::string_view page, const StepInput&) {
   return out;
 }
 constexpr Column chart_columns[] = {{"歌曲", 360}, {"歌手", 200}, {"专辑", 200}};
-constexpr SiteList chart_list{.list = {.columns = chart_columns,
-                                       .verb = "播放",
-                                       .captions = song_captions,
-                                       .menu_after = song_page_with_singer,
-                                       .no_rows_is_empty = false,
-                                       .message = works_failed},
+constexpr SiteList chart_list{.list = song_list_page(chart_columns, song_page_with_singer),
                               .parse = chart_songs};
 
 // 9. Album lists: an album kind's albums, a singer's albums.
@@ -399,26 +421,18 @@ SitePage singer_albums(std::string_view page, const StepInput&) {
   return out;
 }
 constexpr Column kind_album_columns[] = {{"专辑", 360}, {"发行时间", 200}, {"专辑简介", 200}};
-constexpr SiteList kind_album_list{.list = {.columns = kind_album_columns,
-                                            .verb = "打开",
-                                            .captions = music_menu::album_captions,
-                                            .menu_before = album_page,
-                                            .no_rows_is_empty = false,
-                                            .message = "获取“酷我音乐”专辑数据失败。"},
-                                   .presence = album_list_split,
-                                   .parse = kind_albums,
-                                   .paging = &by_equals};
+constexpr SiteList kind_album_list{
+    .list = album_list_page(kind_album_columns, true, "获取“酷我音乐”专辑数据失败。"),
+    .presence = album_list_split,
+    .parse = kind_albums,
+    .paging = &by_equals};
 constexpr Column singer_album_columns[] = {{"专辑", 200}, {"发行时间", 200}};
-constexpr SiteList singer_album_list{.list = {.columns = singer_album_columns,
-                                              .verb = "打开",
-                                              .captions = music_menu::album_captions,
-                                              .menu_after = album_page,
-                                              .no_rows_is_empty = false,
-                                              .message = works_failed},
-                                     .presence = album_list_test,
-                                     .presence_any_case = true,
-                                     .parse = singer_albums,
-                                     .paging = &by_underscore};
+constexpr SiteList singer_album_list{
+    .list = album_list_page(singer_album_columns, false, works_failed),
+    .presence = album_list_test,
+    .presence_any_case = true,
+    .parse = singer_albums,
+    .paging = &by_underscore};
 
 // 10. An album's or a singer's songs.
 SitePage album_songs(std::string_view page, const StepInput&) {
@@ -437,16 +451,12 @@ SitePage album_songs(std::string_view page, const StepInput&) {
   return out;
 }
 constexpr Column song_columns[] = {{"歌曲", 350}, {"歌手", 200}, {"专辑", 250}};
-constexpr SiteList album_song_list{.list = {.columns = song_columns,
-                                            .verb = "播放",
-                                            .captions = song_captions,
-                                            .menu_after = song_page_with_singer_and_album,
-                                            .no_rows_is_empty = false,
-                                            .message = works_failed},
-                                   .presence = song_test,
-                                   .presence_any_case = true,
-                                   .parse = album_songs,
-                                   .paging = &by_underscore};
+constexpr SiteList album_song_list{
+    .list = song_list_page(song_columns, song_page_with_singer_and_album),
+    .presence = song_test,
+    .presence_any_case = true,
+    .parse = album_songs,
+    .paging = &by_underscore};
 
 // 11. Song search: the first two pieces are the head of the result table.
 SitePage song_results(std::string_view page, const StepInput&) {
@@ -468,18 +478,12 @@ SitePage song_results(std::string_view page, const StepInput&) {
   }
   return out;
 }
-constexpr SiteList song_search{.list = {.columns = song_columns,
-                                        .verb = "播放",
-                                        .captions = song_captions,
-                                        .menu_after = song_page_with_singer_and_album,
-                                        .no_rows_is_empty = false,
-                                        .message = no_search_result,
-                                        .found_focus = Focus::main_list,
-                                        .empty_focus = Focus::search_box},
-                               .presence = song_test,
-                               .presence_any_case = true,
-                               .parse = song_results,
-                               .paging = &by_equals};
+constexpr SiteList song_search{
+    .list = search_page(song_list_page(song_columns, song_page_with_singer_and_album)),
+    .presence = song_test,
+    .presence_any_case = true,
+    .parse = song_results,
+    .paging = &by_equals};
 
 // 12. Album search.
 SitePage album_results(std::string_view page, const StepInput&) {
@@ -490,15 +494,7 @@ SitePage album_results(std::string_view page, const StepInput&) {
   return out;
 }
 constexpr Column album_search_column[] = {{"专辑", 300}};
-constexpr SiteList album_search{.list = {.columns = album_search_column,
-                                         .header = Header::hidden,
-                                         .verb = "打开",
-                                         .captions = music_menu::album_captions,
-                                         .menu_before = album_page,
-                                         .no_rows_is_empty = false,
-                                         .message = no_search_result,
-                                         .found_focus = Focus::main_list,
-                                         .empty_focus = Focus::search_box},
+constexpr SiteList album_search{.list = search_page(album_list_page(album_search_column, true, {})),
                                 .presence = album_search_split,
                                 .parse = album_results,
                                 .paging = &by_equals};
@@ -574,9 +570,7 @@ std::vector<FileOffer> song_offers(ChannelStep& step, const StepInput& in) {
   return offers;
 }
 void quality_step(ChannelStep& step, const StepInput& in) {
-  QualityList def = music_quality_list(site_number, song_offers);
-  def.focus_list = false;
-  run_quality_list(step, def, in);
+  run_quality_list(step, music_quality_list(site_number, song_offers), in);
 }
 
 // 16. Lyrics and album notes: the song or album page of the current entry.

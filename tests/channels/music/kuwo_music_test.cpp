@@ -7,11 +7,11 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/music/music_channel.h"
-#include "channels/table/search_entries.h"
 #include "core/list_entry.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -57,13 +57,7 @@ class KuwoMusicTest : public ChannelRunTest {
   std::vector<std::string> albums() { return host.row_array(RowArray::album_entries); }
   std::vector<std::pair<std::string, int>> columns() const { return view.columns; }
   static std::string search_entry(std::string_view word, int kind) {
-    SearchForm form;
-    form.category = category::music;
-    form.site = 6;
-    form.word = word;
-    form.option_value = kind;
-    form.option_position = kind - 1;
-    return build_search(form).entry.value_or("");
+    return search_button_entry(category::music, 6, word, kind, kind - 1);
   }
   // The page-jump row opened with the number typed.
   HeadlessStep& jump(int row, std::string_view number) {
