@@ -69,7 +69,8 @@ void set_search_box(ChannelStep& step, bool on) {
 }
 
 void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
-                     std::span<const std::string_view> fixed_lines) {
+                     std::span<const std::string_view> fixed_lines,
+                     std::span<const MenuCaption> captions) {
   const std::span<const SearchKind> kinds = music_search_kinds(in.site);
   set_search_box(step, true);
   if (ChannelHost* host = step.host()) {
@@ -84,6 +85,7 @@ void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
   def.header = Header::hidden;
   def.controls.search_site = kinds.empty() ? Switch::off : Switch::on;
   def.verb = "打开";
+  def.captions = captions;
   def.menu_before = music_menu::site_home_page;
   def.ending = Ending::mode2_only;
   CutPage page;

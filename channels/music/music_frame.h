@@ -66,9 +66,10 @@ void set_search_box(ChannelStep& step, bool on);
 // The site home: the page begun, one column of that width (header hidden), the search
 // controls enabled and "搜索站点" filled with the site's kinds (none: it and "标签5"
 // disabled), "打开", the site home presentation, the rows of the fixed lines (name, "，",
-// entry), the cue; only mode 2 finishes the page.
+// entry), the cue; only mode 2 finishes the page. A site may set captions of its own.
 void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
-                     std::span<const std::string_view> fixed_lines);
+                     std::span<const std::string_view> fixed_lines,
+                     std::span<const MenuCaption> captions = {});
 // A static menu of "\appdata\Item.dat" under key, in the menu presentation.
 void music_static_menu(ChannelStep& step, const StepInput& in, std::string_view key);
 

@@ -48,6 +48,10 @@ void set_menu_captions(ChannelStep& step, std::span<const MenuCaption> captions)
 inline constexpr size_t wo99_step_count = 7;
 extern const StepDef wo99_steps[wo99_step_count];
 
+// Site {6}: its steps in the order the section tests their labels.
+inline constexpr size_t kuwo_music_step_count = 20;
+extern const StepDef kuwo_music_steps[kuwo_music_step_count];
+
 // Local music (site {0}).
 void local_top_list(ChannelStep& step, const StepInput& in);
 void local_pick_files(ChannelStep& step, const StepInput& in);

@@ -238,7 +238,7 @@ class MusicTest : public ChannelRunTest {
 constexpr std::string_view local_prefix = "‘5’<>【本地音乐】!@@!{0}[step7]()";
 
 TEST_F(MusicTest, DispatchFindsTheSectionThenTheLabelAndIgnoresEverythingElse) {
-  write_config_value("hosts", "music_kuwo_home", "http://www.kuwo.example/");
+  write_config_value("hosts", "music6", "http://www.kuwo.example/");
   struct Case {
     std::string entry;
     int rows;             // rows of the list afterwards; -1: the list untouched
