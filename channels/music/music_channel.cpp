@@ -9,6 +9,9 @@ namespace {
 // sites other than {1} are not built yet: their entries find their section and no step, and
 // run nothing.
 constexpr StepDef home_page_steps[] = {{.label = "[step206]", .run = music_home_page}};
+// Site {2}'s page jump by the number after the last "=" also serves other sites' lists.
+constexpr StepDef qq_steps[] = {{.label = "[step32]", .run = page_jump_by_equals},
+                                {.label = "[step206]", .run = music_home_page}};
 // Section {4} also holds the file actions of every site's quality rows and the
 // link-resolving command; "bofangwenjian" is searched without brackets.
 constexpr StepDef yuanchuang_steps[] = {
@@ -34,10 +37,10 @@ constexpr StepDef view_steps[] = {
 
 constexpr SiteDef sites[] = {
     {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
-    {"QQ音乐", 2, "{2}[", "", home_page_steps},
+    {"QQ音乐", 2, "{2}[", "", qq_steps},
     {"酷我音乐", 6, "{6}[", "", home_page_steps},
     {"虾米音乐", 3, "{3}[", "", home_page_steps},
-    {"一听音乐", 7, "{7}[", "", home_page_steps},
+    {"一听音乐", 7, "{7}[", "music7", yiting_music_steps},
     {"中国原创音乐基地", 4, "{4}[", "", yuanchuang_steps},
     {"伴奏网 - WO99", 5, "{5}[", "", home_page_steps},
     {"本地音乐", 0, "{0}", "", local_steps},

@@ -34,7 +34,7 @@ constexpr std::string_view home_keys[] = {
     "music_yuanchuang_home",
     "music_wo99_home",
     "music_kuwo_home",
-    "music_yiting_home",
+    "",  // site {7} opens its own site address
 };
 
 }  // namespace

@@ -14,6 +14,10 @@ class ChannelStep;
 inline constexpr size_t baidu_music_step_count = 23;
 extern const StepDef baidu_music_steps[baidu_music_step_count];
 
+// Site {7}: its steps in the order the section tests their labels.
+inline constexpr size_t yiting_music_step_count = 12;
+extern const StepDef yiting_music_steps[yiting_music_step_count];
+
 // Local music (site {0}).
 void local_top_list(ChannelStep& step, const StepInput& in);
 void local_pick_files(ChannelStep& step, const StepInput& in);
