@@ -52,15 +52,8 @@ constexpr MenuLine top_menu[] = {
     {"新媒体流行榜", "step2", "/rank/netpop.html"},
 };
 
-// A [hosts] address as scheme and host, without a final "/".
-std::string address_of(std::string_view host) {
-  std::string address(host);
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  while (address.ends_with("/")) address.pop_back();
-  return address;
-}
 std::string web_of(const StepInput& in) {
-  return address_of(in.host);
+  return music_site_address(in.host);
 }
 
 std::string song_entry(std::string_view singer, std::string_view link) {
@@ -392,7 +385,7 @@ void run_list(ChannelStep& step, const StepInput& in) {
 // The song address: the file address and the path after the player page's last address
 // mark, its escaped slashes made plain.
 std::optional<std::string> song_address(ChannelStep& step, const StepInput& in) {
-  const std::string files = address_of(read_config_value("hosts", "music7_files"));
+  const std::string files = music_site_address(read_config_value("hosts", "music7_files"));
   Fetch fetch = utf8_entry_fetch(in);
   const std::optional<std::string> page = fetch_page(step, fetch);
   if (!page || files.empty()) return std::nullopt;
@@ -458,12 +451,6 @@ void run_text(ChannelStep& step, const StepInput& in) {
   run_article_step(step, def, in);
 }
 
-// 206. The site's home page in the browser.
-void home_page(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(web_of(in) + "/");
-}
-
 }  // namespace
 
 constinit const StepDef yiting_music_steps[yiting_music_step_count] = {
@@ -478,5 +465,5 @@ constinit const StepDef yiting_music_steps[yiting_music_step_count] = {
     {.label = "[step15](", .run = run_list<album_search_step>},
     {.label = "[step7]", .run = song_step},
     {.label = "[weisuxiazai]", .run = quality_step},
-    {.label = "[step206]", .run = home_page},
+    {.label = "[step206]", .run = music_home_page},
 };

@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/music/music_test_host.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
 
@@ -21,16 +22,6 @@ using Events = std::vector<std::pair<int, int>>;
 
 constexpr std::string_view works_failed = "获取“一听音乐”作品数据失败。";
 constexpr std::string_view song_head = "‘5’<>【一听音乐】!@@!{7}[step7]()";
-
-class YitingHost : public ReaderHost {
- public:
-  using ReaderHost::ReaderHost;
-  bool play_in_external_player(std::string_view address) override {
-    external.emplace_back(address);
-    return true;
-  }
-  std::vector<std::string> external;
-};
 
 class YitingMusicTest : public ChannelRunTest {
  protected:
@@ -57,19 +48,17 @@ class YitingMusicTest : public ChannelRunTest {
   }
   // The entry the search button makes for the word and the kind of "搜索站点".
   static std::string search_entry(std::string_view word, int kind) {
-    SearchForm form;
-    form.category = category::music;
-    form.site = 7;
-    form.word = word;
-    form.option_value = kind;
-    form.option_position = kind - 1;
-    return build_search(form).entry.value_or("");
+    return music_search_entry(7, word, kind, kind - 1);
   }
-  std::vector<std::string> column(int c) const {
-    std::vector<std::string> texts;
-    for (const auto& row : view.rows)
-      texts.push_back(c < static_cast<int>(row.size()) ? row[c] : "");
-    return texts;
+  std::vector<std::string> column(int c) const { return column_texts(view, c); }
+  // A search page without hits: the message, the focus sent to the search box, no rows.
+  void expect_no_result(const std::string& target, std::string_view label) {
+    serve(target, "search_none.html");
+    host.boxes.clear();
+    HeadlessStep& none = run(1, "{7}" + std::string(label) + "()" + site + target, "x");
+    EXPECT_EQ(none.events, (Events{{5, -1}}));
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{std::string(no_search_result)}));
+    EXPECT_EQ(model.row_count(), 0);
   }
   std::vector<std::string> singers() { return host.row_array(RowArray::singer_entries); }
   std::vector<std::string> albums() { return host.row_array(RowArray::album_entries); }
@@ -82,7 +71,7 @@ class YitingMusicTest : public ChannelRunTest {
     return out;
   }
 
-  YitingHost host{reader};
+  MusicHost host{reader};
   std::string site;
 };
 
@@ -286,12 +275,7 @@ TEST_F(YitingMusicTest, TheSongSearchListsSingersAndAlbumsAndPagesByItsQuery) {
   EXPECT_EQ(targets(), (std::vector<std::string>{"/song?q=%E7%88%B1&page=7"}));
   EXPECT_EQ(model.last_list_link, "{7}[step0]()" + site + "/song?q=%E7%88%B1&page=7");
 
-  serve("/song?q=x&page=1", "search_none.html");
-  host.boxes.clear();
-  HeadlessStep& none = run(1, "{7}[step0]()" + site + "/song?q=x&page=1", "x");
-  EXPECT_EQ(none.events, (Events{{5, -1}}));
-  EXPECT_EQ(box_texts(), (std::vector<std::string>{std::string(no_search_result)}));
-  EXPECT_EQ(model.row_count(), 0);
+  expect_no_result("/song?q=x&page=1", "[step0]");
 }
 
 TEST_F(YitingMusicTest, TheAlbumSearchListsAlbumsUnderTheSitesAlbumPath) {
@@ -308,11 +292,7 @@ TEST_F(YitingMusicTest, TheAlbumSearchListsAlbumsUnderTheSitesAlbumPath) {
   EXPECT_EQ(entries()[0], "{7}[zhuanjiqumu]()" + site + "/album/d3/album_601.html");
   EXPECT_EQ(singers(), (std::vector<std::string>{"", "{7}[geshouzuopin]()31"}));
 
-  serve("/album?q=x&page=1", "search_none.html");
-  host.boxes.clear();
-  HeadlessStep& none = run(1, "{7}[step15]()" + site + "/album?q=x&page=1", "x");
-  EXPECT_EQ(none.events, (Events{{5, -1}}));
-  EXPECT_EQ(box_texts(), (std::vector<std::string>{std::string(no_search_result)}));
+  expect_no_result("/album?q=x&page=1", "[step15]");
 }
 
 TEST_F(YitingMusicTest, ASongPlaysTheLastAddressOfItsPlayerPageOrAsksOrTellsTheQueue) {
