@@ -49,7 +49,7 @@ constexpr SiteDef sites[] = {
     {"QQ音乐", 2, "{2}[", "", qq_steps},
     {"酷我音乐", 6, "{6}[", "music6", kuwo_music_steps},
     {"虾米音乐", 3, "{3}[", "", home_page_steps},
-    {"一听音乐", 7, "{7}[", "", home_page_steps},
+    {"一听音乐", 7, "{7}[", "music7", yiting_music_steps},
     {"中国原创音乐基地", 4, "{4}[", "music4", yuanchuang_steps},
     {"伴奏网 - WO99", 5, "{5}[", "music5", wo99_steps},
     {"本地音乐", 0, "{0}", "", local_steps},

@@ -34,7 +34,7 @@ constexpr std::string_view home_keys[] = {
     "music_yuanchuang_home",
     "music_wo99_home",
     "music_kuwo_home",
-    "music_yiting_home",
+    "",  // site {7} opens its own site address
 };
 
 }  // namespace
@@ -184,10 +184,18 @@ std::string_view music_home_key(int site) {
              : std::string_view();
 }
 
+std::string music_site_address(std::string_view host) {
+  std::string address(host);
+  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
+  while (address.ends_with("/")) address.pop_back();
+  return address;
+}
+
 void music_home_page(ChannelStep& step, const StepInput& in) {
   const std::string_view key = music_home_key(in.site);
-  if (key.empty()) return;
-  const std::string address = read_config_value("hosts", key);
+  const std::string address =
+      key.empty() ? (in.host.empty() ? std::string() : music_site_address(in.host) + "/")
+                  : read_config_value("hosts", key);
   if (address.empty()) return;
   if (ChannelHost* host = step.host()) host->open_address_in_browser(address);
 }

@@ -52,6 +52,10 @@ extern const StepDef wo99_steps[wo99_step_count];
 inline constexpr size_t kuwo_music_step_count = 20;
 extern const StepDef kuwo_music_steps[kuwo_music_step_count];
 
+// Site {7}: its steps in the order the section tests their labels.
+inline constexpr size_t yiting_music_step_count = 12;
+extern const StepDef yiting_music_steps[yiting_music_step_count];
+
 // Local music (site {0}).
 void local_top_list(ChannelStep& step, const StepInput& in);
 void local_pick_files(ChannelStep& step, const StepInput& in);
