@@ -186,8 +186,8 @@ std::string_view music_home_key(int site) {
 
 std::string music_site_address(std::string_view host) {
   std::string address(host);
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
   while (address.ends_with("/")) address.pop_back();
+  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
   return address;
 }
 

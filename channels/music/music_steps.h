@@ -31,7 +31,6 @@ void yuanchuang_home_page(ChannelStep& step, const StepInput& in);
 // the first `from` up to the first `to` (both found from the start; empty when either is
 // missing), and the one MP3 offer of a quality list, its length asked once (a failed
 // request gives 0).
-std::string music_host_address(std::string_view host);
 std::string text_span(std::string_view text, std::string_view from, int skip, std::string_view to);
 FileOffer standard_mp3_offer(std::string address);
 // The page a list step cuts: in mode 1 entry_url of the entry fetched in the charset (and
@@ -41,8 +40,6 @@ struct ListPage {
   bool fetched = false;
 };
 std::optional<ListPage> read_list_page(ChannelStep& step, const StepInput& in, Charset charset);
-// The captions a site home sets besides its main caption.
-void set_menu_captions(ChannelStep& step, std::span<const MenuCaption> captions);
 
 // Site {5}: its steps in the order the section tests their labels.
 inline constexpr size_t wo99_step_count = 7;

@@ -25,11 +25,10 @@ constexpr MenuCaption home_captions[] = {
 };
 void site_home(ChannelStep& step, const StepInput& in) {
   const std::string line = "伴奏周排行，{5}[step2]()" +
-                           music_host_address(read_config_value("hosts", list_host_key)) +
+                           music_site_address(read_config_value("hosts", list_host_key)) +
                            "/bzlist_1.html";
   const std::string_view lines[] = {line};
-  music_site_home(step, in, 100, lines);
-  set_menu_captions(step, home_captions);
+  music_site_home(step, in, 100, lines, home_captions);
 }
 
 // 2. Weekly chart.
@@ -107,7 +106,7 @@ constexpr ListStep search_page{.columns = search_columns,
 void search(ChannelStep& step, const StepInput& in) {
   const std::optional<ListPage> page = read_list_page(step, in, Charset::gbk);
   if (!page) return;
-  const std::string web = music_host_address(in.host);
+  const std::string web = music_site_address(in.host);
   const std::string link_mark = "<a href=\"" + web + "/bplay-";
   CutPage cut;
   if (page->fetched) cut.fetched = page->text;
@@ -156,7 +155,7 @@ void song(ChannelStep& step, const StepInput& in) {
 
 // 6. The site's home page in the browser.
 void home_page(ChannelStep& step, const StepInput& in) {
-  const std::string web = music_host_address(in.host);
+  const std::string web = music_site_address(in.host);
   if (web.empty()) return;
   if (ChannelHost* host = step.host()) host->open_address_in_browser(web + "/");
 }

@@ -110,7 +110,7 @@ SongKey key_by_host(std::string_view address) {
 
 // The song's audio address from the song service; nothing when its answer has no sign.
 std::optional<std::string> service_address(ChannelStep& step, const SongKey& key) {
-  const std::string service = music_host_address(read_config_value("hosts", service_key));
+  const std::string service = music_site_address(read_config_value("hosts", service_key));
   if (service.empty()) return std::nullopt;
   Fetch fetch;
   fetch.url = service + "/song/find?songinfo=" + key.kind + "%24" + key.id + "%24";
@@ -138,13 +138,6 @@ constexpr auto quality_menu = hidden_except(std::array{copy_url, open_in_browser
 
 }  // namespace
 
-std::string music_host_address(std::string_view host) {
-  std::string address(host);
-  while (address.ends_with("/")) address.pop_back();
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  return address;
-}
-
 std::string text_span(std::string_view text, std::string_view from, int skip, std::string_view to) {
   const int at = text_find(text, from);
   const int end = text_find(text, to);
@@ -167,20 +160,12 @@ std::optional<ListPage> read_list_page(ChannelStep& step, const StepInput& in, C
   return ListPage{std::move(*page), true};
 }
 
-void set_menu_captions(ChannelStep& step, std::span<const MenuCaption> captions) {
-  if (ChannelHost* host = step.host())
-    step.change_list([&](ListModel&) {
-      for (const MenuCaption& c : captions) host->set_menu_caption(c.item, c.caption);
-    });
-}
-
 void yuanchuang_home(ChannelStep& step, const StepInput& in) {
-  const std::string web = music_host_address(in.host);
+  const std::string web = music_site_address(in.host);
   const std::string lines[] = {"热门伴奏，{4}[step2]()" + web + "/bz/rmsong/more_1.shtml",
                                "所有伴奏，{4}[step2]()" + web + "/bz/bzsong/more_1.shtml"};
   const std::string_view views[] = {lines[0], lines[1]};
-  music_site_home(step, in, 100, views);
-  set_menu_captions(step, home_captions);
+  music_site_home(step, in, 100, views, home_captions);
 }
 
 void yuanchuang_list(ChannelStep& step, const StepInput& in) {
@@ -271,7 +256,7 @@ void keyword_lyrics(ChannelStep& step, const StepInput& in) {
 }
 
 void yuanchuang_home_page(ChannelStep& step, const StepInput& in) {
-  const std::string web = music_host_address(in.host);
+  const std::string web = music_site_address(in.host);
   if (web.empty()) return;
   if (ChannelHost* host = step.host()) host->open_address_in_browser(web + "/bz/index.shtml");
 }
