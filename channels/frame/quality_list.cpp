@@ -59,7 +59,7 @@ void run_quality_list(ChannelStep& step, const QualityList& def, const StepInput
   list.columns = quality_column;
   list.header = Header::hidden;
   list.verb = "执行";
-  list.menu_before = no_item_commands;
+  list.menu_before = def.menu.empty() ? std::span<const MenuShown>(no_item_commands) : def.menu;
   list.message = message;
   list.found_focus = def.focus_list ? Focus::main_list : Focus::none;
   CutPage page;

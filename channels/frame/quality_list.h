@@ -33,6 +33,8 @@ struct QualityList {
   std::string_view play_prefix = {};
   std::string_view download_prefix = {};
   std::string_view copy_prefix = {};
+  // The menu items the list shows and hides; empty: every item command hidden.
+  std::span<const MenuShown> menu = {};
 };
 
 // The three rows of each offer, named by the item title.

@@ -34,7 +34,7 @@ constexpr StepDef view_steps[] = {
 
 constexpr SiteDef sites[] = {
     {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
-    {"QQ音乐", 2, "{2}[", "", home_page_steps},
+    {"QQ音乐", 2, "{2}[", "music2", qq_music_steps},
     {"酷我音乐", 6, "{6}[", "", home_page_steps},
     {"虾米音乐", 3, "{3}[", "", home_page_steps},
     {"一听音乐", 7, "{7}[", "", home_page_steps},

@@ -14,6 +14,11 @@ class ChannelStep;
 inline constexpr size_t baidu_music_step_count = 23;
 extern const StepDef baidu_music_steps[baidu_music_step_count];
 
+// Site {2}: its steps in the order the section tests their labels. Its page jump
+// "{2}[step32]()" also serves lists of other sites whose links end in "=" + page.
+inline constexpr size_t qq_music_step_count = 11;
+extern const StepDef qq_music_steps[qq_music_step_count];
+
 // Local music (site {0}).
 void local_top_list(ChannelStep& step, const StepInput& in);
 void local_pick_files(ChannelStep& step, const StepInput& in);
