@@ -124,15 +124,20 @@ void charts_menu(ChannelStep& step, const StepInput& in) {
   show_static_menu_page(step, in, "‘5’{2}[bangdanxiangmu]()");
 }
 
+// The song rows of a chart or search page: groups album, singer, song id and song name.
+Rows pattern_songs(std::string_view page, const StepInput& in, const Pattern& pattern) {
+  Rows rows;
+  for (const Pattern::Groups& m : pattern.all(page))
+    rows.push_back(song_row(in, m[4], m[2], m[3], {m[2], m[1]}));
+  keep_singer_column(rows);
+  return rows;
+}
+
 // 3. Songs of a chart.
 Rows chart_songs(std::string_view page, const StepInput& in) {
   static const Pattern pattern(
       "albumname\":\"(.+?)\".+?name\":\"(.+?)\".+?songid\":(.+?),.+?songname\":\"(.+?)\"");
-  Rows rows;
-  for (const Pattern::Groups& m : pattern.all(text_replace(page, "&quot;", "\"")))
-    rows.push_back(song_row(in, m[4], m[2], m[3], {m[2], m[1]}));
-  keep_singer_column(rows);
-  return rows;
+  return pattern_songs(text_replace(page, "&quot;", "\""), in, pattern);
 }
 constexpr Column chart_columns[] = {{"歌曲", 350}, {"歌手", 200}, {"专辑", 200}};
 constexpr ListStep chart_step{.columns = chart_columns,
@@ -257,11 +262,7 @@ Rows search_songs(std::string_view page, const StepInput& in) {
   static const Pattern pattern(
       "albumname\":\"(.+?)\".+?singer\":\\[\\{.+?name\":\"(.+?)\".+?songid\":(.+?),.+?"
       "songname\":\"(.+?)\"");
-  Rows rows;
-  for (const Pattern::Groups& m : pattern.all(page))
-    rows.push_back(song_row(in, m[4], m[2], m[3], {m[2], m[1]}));
-  keep_singer_column(rows);
-  return rows;
+  return pattern_songs(page, in, pattern);
 }
 constexpr Column search_columns[] = {{"歌曲", 350}, {"歌手", 200}, {"专辑", 230}};
 ListStep search_step() {

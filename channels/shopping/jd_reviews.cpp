@@ -306,11 +306,7 @@ void jd_review_page(ChannelStep& step, const StepInput& in) {
       if (host) host->message_box({.text = reviews_failed, .title = notice_title});
     } else {
       step.send_feedback_event(feedback_label::focus, 1);
-      for (const Row& row : reviews.rows) {
-        model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
-        for (size_t c = 0; c < row.columns.size(); ++c)
-          model.view().set_cell(model.row_count() - 1, static_cast<int>(c) + 1, row.columns[c]);
-      }
+      append_rows(model, reviews.rows);
       model.play_cue("\\sound\\finish.wav");
     }
     model.finish_list_page(in.mode);

@@ -6,8 +6,7 @@
 #include "channels/shopping/shopping_steps.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "tests/channels/channel_run_test.h"
-#include "userlists/saved_list_file.h"
+#include "tests/channels/shopping/shopping_run_test.h"
 
 namespace {
 
@@ -22,62 +21,31 @@ const std::string page_row(page_row_name);
 std::string fixture(std::string_view name) {
   return channel_fixture("shopping", "jd", name);
 }
-FixtureAnswer gbk(std::string body) {
-  return FixtureAnswer::ok(std::move(body), "text/html; charset=gbk");
-}
 
-class JdReviewsTest : public ChannelRunTest {
+class JdReviewsTest : public ShoppingRunTest {
  protected:
-  JdReviewsTest() : ChannelRunTest(category::shopping, shopping_channel) {}
   void SetUp() override {
-    ChannelRunTest::SetUp();
+    ShoppingRunTest::SetUp();
     for (const char* name :
          {"search.jd.example", "price.jd.example", "item.jd.example", "club.jd.example"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
     write_config_value("hosts", shopping_host::jd_search, search_service);
     write_config_value("hosts", shopping_host::jd_price, "http://price.jd.example");
     write_config_value("hosts", shopping_host::jd_review, club);
-    start_speech(host);
     choose_site("京东商城", 2);
-    feedback = [this](HeadlessStep&, int label, int value) {
-      if (label == feedback_label::focus) focus_events.push_back(value);
-    };
     server.route("/prices/mgets", FixtureAnswer::ok(fixture("prices.json")));
     server.route("/Search", FixtureAnswer::ok(fixture("search.htm"), "text/html; charset=utf-8"));
     // Review pages: the page number shows in the page.
     for (const char* tail : {"0-1-0", "0-2-0", "0-3-0", "3-1-0", "3-2-0"}) {
-      std::string page = fixture(std::string(tail) == "0-3-0" ? "reviews_last.htm" : "reviews.htm");
-      page = text_replace(page, "PAGE", std::string(tail).substr(2, 1));
-      server.route("/review/100123-" + std::string(tail) + ".html", gbk(page));
+      const std::string t(tail);
+      std::string page = text_replace(fixture("reviews.htm"), "PAGE", t.substr(2, 1));
+      if (t == "0-3-0") page = text_replace(page, ">下一页<", "><");  // the last page
+      server.route("/review/100123-" + t + ".html", gbk(page));
     }
     ChannelRunTest::run(
         1, "{2}[step2]()" + std::string(search_service) + "/Search?keyword=cup&page=1", "cup");
     ASSERT_EQ(model.row_names(), (Strings{"骨瓷杯", "陶碗"}));
   }
-  // Shift+Enter or Ctrl+Enter on a row of the list on show: its entry with the label changed.
-  HeadlessStep& alternate(int row, std::string_view label) {
-    view.select_row(row);
-    return ChannelRunTest::run(1, text_replace(model.current_entry, "[step3]", label),
-                               model.current_display_name);
-  }
-  Strings column(size_t c) const {
-    Strings texts;
-    for (const auto& r : view.rows) texts.push_back(c < r.size() ? r[c] : "");
-    return texts;
-  }
-  Strings side_texts() {
-    Strings texts;
-    for (const auto& item : host.controls[HostControl::超级列表框2].items)
-      texts.push_back(item.first);
-    return texts;
-  }
-  Strings recent_lines() {
-    const std::optional<ListFile> file = recent_file(category::shopping);
-    return file ? read_list_lines(*file) : Strings{};
-  }
-
-  ReaderHost host{reader};
-  std::vector<int> focus_events;
 };
 
 TEST_F(JdReviewsTest, TheDetailsJoinDescriptionSpecificationAndPackingList) {
