@@ -127,12 +127,7 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
 
     if (page.found) {
       send_focus(step, def.found_focus);
-      for (const Row& row : page.rows) {
-        model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
-        const int r = model.row_count() - 1;
-        for (size_t c = 0; c < row.columns.size(); ++c)
-          model.view().set_cell(r, static_cast<int>(c) + 1, row.columns[c]);
-      }
+      append_rows(model, page.rows);
       model.play_cue("\\sound\\finish.wav");
     } else {
       if (host && !def.message.empty()) {
@@ -163,6 +158,15 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
     }
     apply_menu(host, def.menu_after);
   });
+}
+
+void append_rows(ListModel& model, const Rows& rows) {
+  for (const Row& row : rows) {
+    model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
+    const int r = model.row_count() - 1;
+    for (size_t c = 0; c < row.columns.size(); ++c)
+      model.view().set_cell(r, static_cast<int>(c) + 1, row.columns[c]);
+  }
 }
 
 bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size) {

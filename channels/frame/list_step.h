@@ -141,6 +141,9 @@ CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in
 // Begins, sets up, fills and finishes the page in one hand-over; false when the step has
 // been ended. For steps that obtain their rows in a way of their own.
 bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page);
+// Appends the rows with their further columns to the list on show (on the user-interface
+// thread, inside a hand-over).
+void append_rows(ListModel& model, const Rows& rows);
 
 // The page-jump step: current_entry := the list link of the list on show with its page
 // part, by the rule, replaced by the page number typed for the jump row (page_size 0), or

@@ -614,12 +614,6 @@ void notes_step(ChannelStep& step, const StepInput& in) {
 }
 
 // 17. The site's home page in the browser.
-void home_page(ChannelStep& step, const StepInput&) {
-  const std::string site = main_host();
-  if (site.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(site + "/");
-}
-
 }  // namespace
 
 constinit const StepDef kuwo_music_steps[kuwo_music_step_count] = {
@@ -642,5 +636,5 @@ constinit const StepDef kuwo_music_steps[kuwo_music_step_count] = {
     {.label = "[step0](", .run = run_list<song_search>},
     {.label = "[step15](", .run = run_list<album_search>},
     {.label = "[weisuxiazai]", .run = quality_step},
-    {.label = "[step206]", .run = home_page},
+    {.label = "[step206]", .run = music_home_page},
 };

@@ -11,11 +11,6 @@ namespace {
 constexpr StepDef home_page_steps[] = {{.label = "[step206]", .run = music_home_page}};
 // Section {4} also holds the keyword lyric search, the file actions of every site's
 // quality rows and the link-resolving command; "bofangwenjian" is searched without brackets.
-// Site {2}'s page jump also serves the lists of other sites paged after their last "=".
-constexpr StepDef qq_steps[] = {
-    {.label = "[step32]", .run = page_jump_by_equals},
-    {.label = "[step206]", .run = music_home_page},
-};
 constexpr StepDef yuanchuang_steps[] = {
     {.label = "[step1]", .run = yuanchuang_home},
     {.label = "[step2]", .run = yuanchuang_list},
@@ -46,7 +41,7 @@ constexpr StepDef view_steps[] = {
 
 constexpr SiteDef sites[] = {
     {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
-    {"QQ音乐", 2, "{2}[", "", qq_steps},
+    {"QQ音乐", 2, "{2}[", "music2", qq_music_steps},
     {"酷我音乐", 6, "{6}[", "music6", kuwo_music_steps},
     {"虾米音乐", 3, "{3}[", "", home_page_steps},
     {"一听音乐", 7, "{7}[", "music7", yiting_music_steps},

@@ -25,16 +25,13 @@ constexpr SearchKind kinds_songs_albums[] = {{"歌曲", 1}, {"专辑", 2}};
 constexpr SearchKind kinds_4[] = {{"伴奏", 1}, {"翻唱", 2}, {"原创", 3}};
 constexpr SearchKind kinds_5[] = {{"歌曲", 1}, {"歌手", 2}, {"原唱者", 3}, {"上传者", 4}};
 
-// The [hosts] keys of the sites' home pages, by site number.
+// The [hosts] keys of the sites' home pages, by site number; the sites without one open
+// their own site address.
 constexpr std::string_view home_keys[] = {
     "",
-    "",  // site {1} opens its own site address
-    "music_qq_home",
+    "",
+    "",
     "music_xiami_home",
-    "music_yuanchuang_home",
-    "music_wo99_home",
-    "music_kuwo_home",
-    "",  // site {7} opens its own site address
 };
 
 }  // namespace

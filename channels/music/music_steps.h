@@ -17,6 +17,11 @@ class ChannelStep;
 inline constexpr size_t baidu_music_step_count = 23;
 extern const StepDef baidu_music_steps[baidu_music_step_count];
 
+// Site {2}: its steps in the order the section tests their labels. Its page jump
+// "{2}[step32]()" also serves lists of other sites whose links end in "=" + page.
+inline constexpr size_t qq_music_step_count = 11;
+extern const StepDef qq_music_steps[qq_music_step_count];
+
 // Site {4}: its own steps; its section also holds the shared steps below.
 void yuanchuang_home(ChannelStep& step, const StepInput& in);
 void yuanchuang_list(ChannelStep& step, const StepInput& in);
@@ -26,11 +31,9 @@ void yuanchuang_song(ChannelStep& step, const StepInput& in);
 void yuanchuang_quality_list(ChannelStep& step, const StepInput& in);
 void keyword_lyrics(ChannelStep& step, const StepInput& in);
 void yuanchuang_home_page(ChannelStep& step, const StepInput& in);
-// What site {5} takes from site {4}: a host setting as an address ("http://" + host, a
-// scheme kept, a trailing "/" dropped; empty stays empty), the text from skip bytes after
-// the first `from` up to the first `to` (both found from the start; empty when either is
-// missing), and the one MP3 offer of a quality list, its length asked once (a failed
-// request gives 0).
+// What site {5} takes from site {4}: the text from skip bytes after the first `from` up to
+// the first `to` (both found from the start; empty when either is missing), and the one MP3
+// offer of a quality list, its length asked once (a failed request gives 0).
 std::string text_span(std::string_view text, std::string_view from, int skip, std::string_view to);
 FileOffer standard_mp3_offer(std::string address);
 // The page a list step cuts: in mode 1 entry_url of the entry fetched in the charset (and

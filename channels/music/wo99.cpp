@@ -154,12 +154,6 @@ void song(ChannelStep& step, const StepInput& in) {
 }
 
 // 6. The site's home page in the browser.
-void home_page(ChannelStep& step, const StepInput& in) {
-  const std::string web = music_site_address(in.host);
-  if (web.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(web + "/");
-}
-
 }  // namespace
 
 constinit const StepDef wo99_steps[wo99_step_count] = {
@@ -169,5 +163,5 @@ constinit const StepDef wo99_steps[wo99_step_count] = {
     {.label = "[step3](", .run = search, .ignore_case = true},
     {.label = "[weisuxiazai]", .run = quality_list},
     {.label = "[step7]", .run = song},
-    {.label = "[step206]", .run = home_page},
+    {.label = "[step206]", .run = music_home_page},
 };

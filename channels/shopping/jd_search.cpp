@@ -181,3 +181,13 @@ void jd_cart(ChannelStep& step, const StepInput& in) {
     record_item(*host, in.display_name, model.current_entry);
   });
 }
+
+std::string page_above_zero(std::string_view typed) {
+  return number_of(typed) > 0.0000001 ? std::string(typed) : std::string("1");
+}
+
+void jd_search_jump(ChannelStep& step, const StepInput& in) {
+  StepInput jump = in;
+  jump.page_number = page_above_zero(in.page_number);
+  jump_to_page(step, jump, page_rule::equals);
+}

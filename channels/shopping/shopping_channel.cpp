@@ -21,13 +21,19 @@ constexpr StepDef taobao_steps[] = {
 };
 
 // The second site's labels in the order they are tested; its page jump also serves the
-// first site's review lists.
+// first site's review lists, and the all-reviews entry holds "[step8]" too.
 constexpr StepDef jd_steps[] = {
     {.label = "[step1]", .run = jd_home},
     {.label = "[step2]", .run = jd_search_list},
-    {.label = "[step11]", .run = page_jump_by_equals},
+    {.label = "[step11]", .run = jd_search_jump},
     {.label = "[step3]", .run = jd_buy},
+    {.label = "[shangpinjianjie]", .run = jd_details},
     {.label = "[step4]", .run = jd_cart},
+    {.label = "[shangpinpingjia]", .run = jd_review_list},
+    {.label = "[fenpingjia]", .run = jd_review_page},
+    {.label = "[step12]", .run = jd_review_jump},
+    {.label = "](quanwen)", .run = jd_all_reviews},
+    {.label = "[step8]", .run = jd_one_review},
 };
 
 constexpr SiteDef sites[] = {

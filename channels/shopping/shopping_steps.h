@@ -23,10 +23,11 @@ inline constexpr std::string_view shop = "shopping1_shop";
 inline constexpr std::string_view tmall_items = "shopping1_tmall";
 inline constexpr std::string_view rating = "shopping1_rating";
 inline constexpr std::string_view tmall_rating = "shopping1_tmall_rating";
-// The second site: its search, price and cart services (scheme and host).
+// The second site: its search, price, cart and review services (scheme and host).
 inline constexpr std::string_view jd_search = "shopping2_search";
 inline constexpr std::string_view jd_price = "shopping2_price";
 inline constexpr std::string_view jd_cart = "shopping2_cart";
+inline constexpr std::string_view jd_review = "shopping2_review";
 }  // namespace shopping_host
 
 // The value of a [hosts] key.
@@ -74,3 +75,15 @@ void jd_home(ChannelStep& step, const StepInput& in);
 void jd_search_list(ChannelStep& step, const StepInput& in);
 void jd_buy(ChannelStep& step, const StepInput& in);
 void jd_cart(ChannelStep& step, const StepInput& in);
+// The page jump of its search lists (and of the first site's review lists).
+void jd_search_jump(ChannelStep& step, const StepInput& in);
+// The page number typed for a jump when it is above 0, else "1".
+std::string page_above_zero(std::string_view typed);
+
+// The second site's item details and reviews.
+void jd_details(ChannelStep& step, const StepInput& in);
+void jd_review_list(ChannelStep& step, const StepInput& in);
+void jd_review_page(ChannelStep& step, const StepInput& in);
+void jd_review_jump(ChannelStep& step, const StepInput& in);
+void jd_all_reviews(ChannelStep& step, const StepInput& in);
+void jd_one_review(ChannelStep& step, const StepInput& in);

@@ -145,9 +145,9 @@ TEST(ListToolProgram, TheBuiltToolRunsAChannelOfTheTable) {
   TempFolder folder;
   const std::filesystem::path config = folder.path() / "config.ini";
   std::ofstream(config) << "[hosts]\r\n";
-  // A site that has no steps yet runs nothing and prints an empty list.
+  // An entry of no section of the channel runs nothing and prints an empty list.
   const std::string command =
-      std::string(TESSARIN_LIST_TOOL) + " --config " + config.string() + " 5 1 '{2}[step1]()' 2>&1";
+      std::string(TESSARIN_LIST_TOOL) + " --config " + config.string() + " 5 1 '{9}[step1]()' 2>&1";
   std::string output;
   EXPECT_EQ(run_command(command, output), 0);
   EXPECT_EQ(output, "\n");

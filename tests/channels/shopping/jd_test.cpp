@@ -5,8 +5,7 @@
 #include "channels/table/search_entries.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "tests/channels/channel_run_test.h"
-#include "userlists/saved_list_file.h"
+#include "tests/channels/shopping/shopping_run_test.h"
 
 namespace {
 
@@ -33,21 +32,16 @@ std::string page_of(int n) {
   return page + "</ul></body></html>";
 }
 
-class JdTest : public ChannelRunTest {
+class JdTest : public ShoppingRunTest {
  protected:
-  JdTest() : ChannelRunTest(category::shopping, shopping_channel) {}
   void SetUp() override {
-    ChannelRunTest::SetUp();
+    ShoppingRunTest::SetUp();
     for (const char* name : {"search.jd.example", "price.jd.example"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
     write_config_value("hosts", shopping_host::jd_search, search_service);
     write_config_value("hosts", shopping_host::jd_price, "http://price.jd.example");
     write_config_value("hosts", shopping_host::jd_cart, "http://cart.jd.example");
-    start_speech(host);
     choose_site("京东商城", 2);
-    feedback = [this](HeadlessStep&, int label, int value) {
-      if (label == feedback_label::focus) focus_events.push_back(value);
-    };
     server.route("/prices/mgets",
                  FixtureAnswer::ok(fixture("prices.json"), "application/json; charset=gbk"));
   }
@@ -68,24 +62,6 @@ class JdTest : public ChannelRunTest {
     EXPECT_EQ(plan.run, SearchPlan::Run::worker);
     return plan.entry.value_or("");
   }
-  Strings column(size_t c) const {
-    Strings texts;
-    for (const auto& row : view.rows) texts.push_back(c < row.size() ? row[c] : "");
-    return texts;
-  }
-  Strings side_texts() {
-    Strings texts;
-    for (const auto& item : host.controls[HostControl::超级列表框2].items)
-      texts.push_back(item.first);
-    return texts;
-  }
-  Strings recent_lines() {
-    const std::optional<ListFile> file = recent_file(category::shopping);
-    return file ? read_list_lines(*file) : Strings{};
-  }
-
-  ReaderHost host{reader};
-  std::vector<int> focus_events;
 };
 
 TEST_F(JdTest, TheSiteHomeOffersSortAndDelivery) {

@@ -5,8 +5,7 @@
 #include "channels/table/search_entries.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "tests/channels/channel_run_test.h"
-#include "userlists/saved_list_file.h"
+#include "tests/channels/shopping/shopping_run_test.h"
 
 namespace {
 
@@ -26,15 +25,11 @@ std::string fixture(std::string_view name) {
 FixtureAnswer json(std::string_view name) {
   return FixtureAnswer::ok(fixture(name), "application/json; charset=utf-8");
 }
-FixtureAnswer gbk(std::string body) {
-  return FixtureAnswer::ok(std::move(body), "text/html; charset=gbk");
-}
 
-class TaobaoTest : public ChannelRunTest {
+class TaobaoTest : public ShoppingRunTest {
  protected:
-  TaobaoTest() : ChannelRunTest(category::shopping, shopping_channel) {}
   void SetUp() override {
-    ChannelRunTest::SetUp();
+    ShoppingRunTest::SetUp();
     for (const char* name : {"s.taobao.example", "item.taobao.example", "detail.tmall.example",
                              "rate.taobao.example", "rate.tmall.example"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
@@ -45,11 +40,7 @@ class TaobaoTest : public ChannelRunTest {
     write_config_value("hosts", shopping_host::tmall_items, "detail.tmall.example");
     write_config_value("hosts", shopping_host::rating, "rate.taobao.example");
     write_config_value("hosts", shopping_host::tmall_rating, "rate.tmall.example");
-    start_speech(host);
     choose_site("淘宝", 1);
-    feedback = [this](HeadlessStep&, int label, int value) {
-      if (label == feedback_label::focus) focus_events.push_back(value);
-    };
   }
   HeadlessStep& run(int mode, std::string entry, std::string name = "淘宝") {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
@@ -80,36 +71,7 @@ class TaobaoTest : public ChannelRunTest {
     route_search();
     run(1, search_entry(word), std::string(word));
   }
-  Strings column(size_t c) const {
-    Strings texts;
-    for (const auto& row : view.rows) texts.push_back(c < row.size() ? row[c] : "");
-    return texts;
-  }
   Strings& array(RowArray which) { return host.arrays[static_cast<size_t>(which)]; }
-  Strings side_texts() {
-    Strings texts;
-    for (const auto& item : host.controls[HostControl::超级列表框2].items)
-      texts.push_back(item.first);
-    return texts;
-  }
-  Strings items_of(HostControl control) {
-    Strings texts;
-    for (const auto& item : host.controls[control].items) texts.push_back(item.first);
-    return texts;
-  }
-  Strings recent_lines() {
-    const std::optional<ListFile> file = recent_file(category::shopping);
-    return file ? read_list_lines(*file) : Strings{};
-  }
-  // The alternate command of the selected row: its label rewritten, then the channel.
-  HeadlessStep& alternate(int row, std::string_view label, int mode = 1) {
-    view.select_row(row);
-    return run(mode, text_replace(model.current_entry, "[step3]", label),
-               model.current_display_name);
-  }
-
-  ReaderHost host{reader};
-  std::vector<int> focus_events;
 };
 
 TEST_F(TaobaoTest, TheSiteHomeFillsTheSearchControls) {
