@@ -153,7 +153,6 @@ void song(ChannelStep& step, const StepInput& in) {
   run_song_leaf(step, song_leaf, in);
 }
 
-// 6. The site's home page in the browser.
 }  // namespace
 
 constinit const StepDef wo99_steps[wo99_step_count] = {

@@ -9,11 +9,11 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/music/music_channel.h"
-#include "channels/table/search_entries.h"
 #include "core/list_entry.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/music/music_test_host.h"
 
 using Events = std::vector<std::pair<int, int>>;
 
@@ -46,22 +46,9 @@ class MusicSiteTest : public ChannelRunTest {
   }
   // The entry the search button makes for the word and the kind of "搜索站点".
   static std::string search_entry(int site, std::string_view word, int kind, int position) {
-    SearchForm form;
-    form.category = category::music;
-    form.site = site;
-    form.word = word;
-    form.option_value = kind;
-    form.option_position = position;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return music_search_entry(site, word, kind, position);
   }
-  std::vector<std::string> column(int c) const {
-    std::vector<std::string> texts;
-    for (const auto& row : view.rows)
-      texts.push_back(c < static_cast<int>(row.size()) ? row[c] : "");
-    return texts;
-  }
+  std::vector<std::string> column(int c) const { return column_texts(view, c); }
   size_t requests_for(std::string_view target) const {
     size_t n = 0;
     for (const auto& request : server.requests()) n += request.target == target;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "channels/frame/channel_step.h"
-#include "channels/table/search_entries.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 #include "tools/list/headless.h"
 
 // The external player is started by the host; here it is recorded.
@@ -31,15 +31,7 @@ inline std::vector<std::string> column_texts(const HeadlessListView& view, int c
 }
 
 // The entry the search button makes for the word with the item of "搜索站点" (its value
-// and 0-based position); the search runs on the list worker.
+// and 0-based position).
 inline std::string music_search_entry(int site, std::string_view word, int value, int position) {
-  SearchForm form;
-  form.category = category::music;
-  form.site = site;
-  form.word = word;
-  form.option_value = value;
-  form.option_position = position;
-  const SearchPlan plan = build_search(form);
-  EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-  return plan.entry.value_or("");
+  return search_button_entry(category::music, site, word, value, position);
 }
