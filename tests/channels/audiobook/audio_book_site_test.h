@@ -22,11 +22,17 @@ using AudioEvents = std::vector<std::pair<int, int>>;
 inline const std::string no_hits_message =
     "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
-// The main window's play queue, which playing an episode empties.
+// The main window's play queue, which playing an episode empties, and the external player,
+// here recorded.
 class AudioSiteHost : public ReaderHost {
  public:
   explicit AudioSiteHost(ReaderState& reader) : ReaderHost(reader) { queue = &queued; }
+  bool play_in_external_player(std::string_view address) override {
+    player_addresses.emplace_back(address);
+    return true;
+  }
   PlayQueue queued;
+  std::vector<std::string> player_addresses;
 };
 
 // A list step whose page lacks its marker: its entry, the address it fetches, that page and

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "output/play_controls.h"
+#include "tests/channels/audiobook/audio_book_site_test.h"
 #include "tests/channels/channel_run_test.h"
 
 namespace {
@@ -31,20 +32,6 @@ const std::string chart_entry =
 const std::string link_target =
     "/lebo/selectlink?type=getSongFileLinkWithAdv&linktype=2&songids=5002";
 const std::string media = "http://file.leboradio.com/mp3/5002.mp3?x=1";
-const std::string no_hits =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
-
-// The play queue and the external player as the main window has them.
-class LeboHost : public ReaderHost {
- public:
-  explicit LeboHost(ReaderState& reader) : ReaderHost(reader) { queue = &queued; }
-  bool play_in_external_player(std::string_view address) override {
-    player_addresses.emplace_back(address);
-    return true;
-  }
-  PlayQueue queued;
-  Texts player_addresses;
-};
 
 class LeboTest : public ChannelRunTest {
  protected:
@@ -84,7 +71,7 @@ class LeboTest : public ChannelRunTest {
     run(1, album_first, "段子来了");
   }
 
-  LeboHost host{reader};
+  AudioSiteHost host{reader};
 };
 
 TEST_F(LeboTest, TheHomeStepSetsTheSearchKindsAndOffersChartsAndCategories) {
@@ -250,7 +237,7 @@ TEST_F(LeboTest, TheAlbumSearchWithAndWithoutHits) {
   open_row(4);
   EXPECT_EQ(server.last_request().target, query + "21");
   EXPECT_EQ(model.row_count(), 0);
-  EXPECT_EQ(box(), no_hits);
+  EXPECT_EQ(box(), no_hits_message);
   EXPECT_EQ(steps.back()->events, (Events{{feedback_label::focus, -1}}));
 }
 
@@ -300,7 +287,7 @@ TEST_F(LeboTest, TheSoundSearchPlaysASoundWithoutRecordingIt) {
   server.route(query, FixtureAnswer::ok(page("search_none.htm")));
   run(1, entry, "鬼吹灯");
   EXPECT_EQ(model.row_count(), 0);
-  EXPECT_EQ(box(), no_hits);
+  EXPECT_EQ(box(), no_hits_message);
   EXPECT_EQ(steps.back()->events, (Events{{feedback_label::focus, -1}}));
 }
 

@@ -5,6 +5,7 @@
 #include "channels/table/search_entries.h"
 #include "core/settings.h"
 #include "output/play_controls.h"
+#include "tests/channels/audiobook/audio_book_site_test.h"
 #include "tests/channels/channel_run_test.h"
 
 namespace {
@@ -22,25 +23,16 @@ constexpr std::string_view main_address = "http://www.ximalaya.com";
 const std::string saved = "‘7’【喜马拉雅】!@@!#$$#{8}";
 const std::string sound_7001 = "‘7’{8}[step8](danqu)http://www.ximalaya.com/1001/sound/7001";
 const std::string album_501 = saved + "[step3]()http://www.ximalaya.com/1001/album/501?page=1";
-const std::string no_hits =
-    "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
-class PodcastHost : public ReaderHost {
+class PodcastHost : public AudioSiteHost {
  public:
-  explicit PodcastHost(ReaderState& reader) : ReaderHost(reader) { queue = &queued; }
-  bool play_in_external_player(std::string_view address) override {
-    player_addresses.emplace_back(address);
-    return true;
-  }
+  using AudioSiteHost::AudioSiteHost;
   std::string& text_of(HostText which) { return host_text(which); }
   Texts items_of(HostControl control) {
     Texts shown;
     for (const auto& item : controls[control].items) shown.push_back(item.first);
     return shown;
   }
-
-  PlayQueue queued;
-  Texts player_addresses;
 };
 
 class PodcastTest : public ChannelRunTest {
@@ -337,7 +329,7 @@ TEST_F(PodcastTest, IntroductionTakesTheLastArticle) {
   EXPECT_EQ(shown_step.events, (Events{{feedback_label::reader, 0}}));
   EXPECT_EQ(model.current_entry, album_501);
 
-  server.route("/1001/album/501", FixtureAnswer::ok(page("no_hits.htm")));
+  server.route("/1001/album/501", FixtureAnswer::ok(page("no_hits_message.htm")));
   run(1, details, "盗墓笔记");
   EXPECT_EQ(last_box(), "获取当前专辑简介内容失败。");
 }
@@ -507,7 +499,7 @@ TEST_F(PodcastTest, SearchesWithAndWithoutHitsAndTheirPageJump) {
   for (int kind : {1, 2, 3}) {
     host.boxes.clear();
     HeadlessStep& none = run(1, search_entry(kind, "无"), "无");
-    EXPECT_EQ(last_box(), no_hits) << kind;
+    EXPECT_EQ(last_box(), no_hits_message) << kind;
     EXPECT_EQ(none.events, (Events{{feedback_label::focus, -1}})) << kind;
     EXPECT_EQ(model.row_count(), 0);
   }
