@@ -36,7 +36,7 @@ constexpr SiteDef sites[] = {
     {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
     {"QQ音乐", 2, "{2}[", "", home_page_steps},
     {"酷我音乐", 6, "{6}[", "", home_page_steps},
-    {"虾米音乐", 3, "{3}[", "", home_page_steps},
+    {"虾米音乐", 3, "{3}[", "music3", xiami_music_steps},
     {"一听音乐", 7, "{7}[", "", home_page_steps},
     {"中国原创音乐基地", 4, "{4}[", "", yuanchuang_steps},
     {"伴奏网 - WO99", 5, "{5}[", "", home_page_steps},

@@ -30,7 +30,7 @@ constexpr std::string_view home_keys[] = {
     "",
     "",  // site {1} opens its own site address
     "music_qq_home",
-    "music_xiami_home",
+    "",  // site {3} opens its own site address
     "music_yuanchuang_home",
     "music_wo99_home",
     "music_kuwo_home",

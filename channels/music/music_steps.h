@@ -14,6 +14,10 @@ class ChannelStep;
 inline constexpr size_t baidu_music_step_count = 23;
 extern const StepDef baidu_music_steps[baidu_music_step_count];
 
+// Site {3}: its steps in the order the section tests their labels.
+inline constexpr size_t xiami_music_step_count = 19;
+extern const StepDef xiami_music_steps[xiami_music_step_count];
+
 // Local music (site {0}).
 void local_top_list(ChannelStep& step, const StepInput& in);
 void local_pick_files(ChannelStep& step, const StepInput& in);
