@@ -34,18 +34,27 @@ enum class PlayControl {
 };
 
 void play(MainWindow& w, PlayControl c) {
-  using Command = void (PlayControls::*)();
-  // In the order of PlayControl.
-  constexpr Command commands[] = {&PlayControls::play_menu_volume_up_selected,
-                                  &PlayControls::play_menu_volume_down_selected,
-                                  &PlayControls::play_menu_fast_forward_selected,
-                                  &PlayControls::play_menu_rewind_selected,
-                                  &PlayControls::play_menu_play_selected,
-                                  &PlayControls::play_menu_pause_resume_selected,
-                                  &PlayControls::play_menu_stop_selected,
-                                  &PlayControls::play_menu_previous_selected,
-                                  &PlayControls::play_menu_next_selected};
-  (w.play().*commands[static_cast<size_t>(c)])();
+  PlayControls& p = w.play();
+  switch (c) {
+    case PlayControl::volume_up:
+      return p.play_menu_volume_up_selected();
+    case PlayControl::volume_down:
+      return p.play_menu_volume_down_selected();
+    case PlayControl::fast_forward:
+      return p.play_menu_fast_forward_selected();
+    case PlayControl::rewind:
+      return p.play_menu_rewind_selected();
+    case PlayControl::play:
+      return p.play_menu_play_selected();
+    case PlayControl::pause_resume:
+      return p.play_menu_pause_resume_selected();
+    case PlayControl::stop:
+      return p.play_menu_stop_selected();
+    case PlayControl::previous:
+      return p.play_menu_previous_selected();
+    case PlayControl::next:
+      return p.play_menu_next_selected();
+  }
 }
 
 // The keys of the one-key launches in the order of registration.

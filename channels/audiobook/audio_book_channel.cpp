@@ -59,20 +59,96 @@ constexpr StepDef aiting_steps[] = {
     {.label = "[sousuo]", .list = &aiting_search_results, .ignore_case = true},
     {.label = "[step206]", .run = audio_book_home_page},
 };
+// 百度乐播.
+constexpr StepDef lebo_steps[] = {
+    {.label = "[step1]", .run = lebo_site_home},
+    {.label = "[bangdan]", .list = &lebo_charts},
+    {.label = "[fenlei]", .list = &lebo_categories},
+    {.label = "[zifenlei]", .list = &lebo_subcategories},
+    {.label = "[step2]", .list = &lebo_chart_albums},
+    {.label = "[step31]", .run = lebo_album_page_jump},
+    {.label = "[step33]", .run = lebo_episode_page_jump},
+    {.label = "[zuopinjianjie]", .run = lebo_introduction},
+    {.label = "[souzhuanji]", .list = &lebo_album_search},
+    {.label = "soushengyin]", .list = &lebo_sound_search},
+    {.label = "[step32]", .run = lebo_search_page_jump},
+    {.label = "[step5]", .list = &lebo_category_albums},
+    {.label = "[step3]", .run = lebo_episodes},
+    {.label = "(danqu)", .run = lebo_play_sound},
+    {.label = "[step8]", .run = lebo_play},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
+// The favourites and recent views.
+constexpr StepDef view_steps[] = {
+    {.label = "[step1](", .run = audio_book_saved_list},
+    {.label = "[step2]", .run = audio_book_saved_search},
+};
+// 听中国.
+constexpr StepDef tingchina_steps[] = {
+    {.label = "[step1]", .run = tingchina_home},
+    {.label = "[xiaoshuopingshu]", .list = &tingchina_subcategory_list},
+    {.label = "[xiangshengxiaohua]", .list = &tingchina_artist_list},
+    {.label = "[qita]", .list = &tingchina_small_section_list},
+    {.label = "/xiangsheng/lei_", .list = &tingchina_artist_works_list},
+    {.label = "/xiqu/lei_", .list = &tingchina_artist_works_list},
+    {.label = "[step2]", .list = &tingchina_works_list},
+    {.label = "[step31]", .run = tingchina_page_jump},
+    {.label = "[zuopinjianjie]", .run = tingchina_introduction},
+    {.label = "[step3]", .list = &tingchina_episode_list},
+    {.label = "[step8]", .run = tingchina_play},
+    {.label = "/search1.asp?", .run = tingchina_search, .ignore_case = true},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
+// 有声下吧.
+constexpr StepDef xiaba_steps[] = {
+    {.label = "[step1]", .run = xiaba_home},
+    {.label = "[step2]", .list = &xiaba_works_list},
+    {.label = "[zuopinjianjie]", .run = xiaba_introduction},
+    {.label = "[step3]", .list = &xiaba_episode_list},
+    {.label = "/down/d_", .list = &xiaba_bundle_list},
+    {.label = "[step8]", .run = xiaba_play},
+    {.label = "[step6]", .run = xiaba_open_download},
+    {.label = "/so_dabao.asp?", .list = &xiaba_search_results, .ignore_case = true},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
+// 喜马拉雅.
+constexpr StepDef ximalaya_steps[] = {
+    {.label = "[step1]", .run = ximalaya_menu},
+    {.label = "[fenlei]", .run = ximalaya_categories, .ignore_case = true},
+    {.label = "[zhuanjileibie]", .run = ximalaya_album_tags, .ignore_case = true},
+    {.label = "[shizhang]", .list = &ximalaya_preset_anchors},
+    {.label = "[zhuanjifenlei]", .run = ximalaya_album_list},
+    {.label = "[zhuboleibie]", .list = &ximalaya_anchor_orderings},
+    {.label = "[yonghufenlei]", .list = &ximalaya_anchor_list},
+    {.label = "[shengyinleibie]", .run = ximalaya_sound_tags},
+    {.label = "[shengyinfenlei]", .run = ximalaya_sound_list},
+    {.label = "[step3]", .run = ximalaya_episode_list, .ignore_case = true},
+    {.label = "(danqu)", .run = ximalaya_play_sound},
+    {.label = "[step8]", .run = ximalaya_play_episode},
+    {.label = "[zuopinjianjie]", .run = ximalaya_introduction},
+    {.label = "[souzhuanji]", .list = &ximalaya_album_search, .ignore_case = true},
+    {.label = "[soushengyin]", .list = &ximalaya_sound_search},
+    {.label = "[souyonghu]", .list = &ximalaya_user_search},
+    {.label = "[step32]", .run = ximalaya_page_jump},
+    {.label = "[yonghu]", .list = &ximalaya_anchor_home},
+    {.label = "[yonghuzhuanji]", .list = &ximalaya_anchor_albums},
+    {.label = "[yonghushengyin]", .list = &ximalaya_anchor_sounds},
+    {.label = "[step206]", .run = audio_book_home_page},
+};
 // Any step of a dropped site: its head holds the site mark.
 constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped}};
 constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
 
 // Sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
-    {"喜马拉雅", 8, "{8}", "", {}},
-    {"听中国", 5, "{5}", "", {}},
+    {"喜马拉雅", 8, "{8}", audio_book_host::ximalaya, ximalaya_steps},
+    {"听中国", 5, "{5}", audio_book_host::tingchina, tingchina_steps},
     {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
-    {"百度乐播", 7, "{7}", "", {}},
-    {"有声下吧", 6, "{6}", "", {}},
+    {"百度乐播", 7, "{7}", audio_book_host::lebo, lebo_steps},
+    {"有声下吧", 6, "{6}", audio_book_host::xiaba, xiaba_steps},
     {"爱听网", 3, "{3}", audio_book_host::aiting, aiting_steps},
-    {"我的收藏", 100, "{100}[", "", {}},
-    {"最近收听", 101, "{101}[", "", {}},
+    {"我的收藏", 100, "{100}[", "", view_steps},
+    {"最近收听", 101, "{101}[", "", view_steps},
     {"", 2, "{2}", "", pingshuba_steps},
     {"", 4, "{4}", "", site_115_steps},
 };
@@ -116,7 +192,8 @@ bool telecom_line_off() {
   return read_config_value("settings", "AP") == "0";
 }
 
-void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve) {
+void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve,
+                   std::string_view failure_notice) {
   ChannelHost* host = step.host();
   const bool taken = step.change_list([&](ListModel& model) {
     if (host) {
@@ -134,6 +211,10 @@ void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve) {
   if (!step.change_list([&](ListModel& model) { model.page_text = found->page_text; })) return;
   if (!found->address.empty()) {
     audio_book_item_action(step, in.mode, found->address);
+    return;
+  }
+  if (!failure_notice.empty() && in.mode <= last_direct_mode) {
+    if (host) host->message_box({.text = failure_notice, .title = notice_title});
     return;
   }
   item_not_found(step, in.mode, "解析当前章节地址失败。\r\n是否需要使用浏览器播放？",

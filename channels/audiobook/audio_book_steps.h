@@ -16,6 +16,14 @@ class ListModel;
 namespace audio_book_host {
 inline constexpr std::string_view woting = "audiobook_woting";  // 我听评书, site 1
 inline constexpr std::string_view aiting = "audiobook_aiting";  // 爱听网, site 3
+inline constexpr std::string_view lebo = "audiobook_lebo";      // 百度乐播, site 7
+// The link service of 百度乐播, which gives a sound's media address.
+inline constexpr std::string_view lebo_link = "audiobook_lebo_link";
+// 喜马拉雅, site 8: its main host, then its three category hosts.
+inline constexpr std::string_view ximalaya = "audiobook_ximalaya";
+inline constexpr std::string_view ximalaya_albums = "audiobook_ximalaya_albums";
+inline constexpr std::string_view ximalaya_anchors = "audiobook_ximalaya_anchors";
+inline constexpr std::string_view ximalaya_sounds = "audiobook_ximalaya_sounds";
 }  // namespace audio_book_host
 
 // The items of the list menu that the channel's steps show and hide, by the two menu sets:
@@ -73,8 +81,10 @@ struct Resolved {
 using Resolver = std::optional<Resolved> (*)(ChannelStep& step, const StepInput& in);
 // The leaf step: the episode's display name as item title, the row read again, the media
 // address resolved and handed to audio_book_item_action; a failure reports to the queue in
-// modes 5 and 6, and otherwise offers the page in the browser.
-void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve);
+// modes 5 and 6, and otherwise offers the page in the browser, or shows failure_notice in
+// a warning box where the site gives one.
+void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve,
+                   std::string_view failure_notice = {});
 
 // [settings] AP: "1" on a telecom line, "0" otherwise; an absent key is neither.
 bool telecom_line_off();
@@ -110,3 +120,110 @@ Rows aiting_works_rows(std::string_view page, const StepInput& in);
 Rows aiting_episode_rows(std::string_view page, const StepInput& in);
 Article aiting_introduction_text(std::string_view page);
 std::string aiting_media_address(std::string_view play_page);
+
+// 百度乐播 (site 7).
+extern const ListStep lebo_charts;
+extern const ListStep lebo_categories;
+extern const ListStep lebo_subcategories;
+extern const ListStep lebo_chart_albums;
+extern const ListStep lebo_category_albums;
+extern const ListStep lebo_album_search;
+extern const ListStep lebo_sound_search;
+void lebo_site_home(ChannelStep& step, const StepInput& in);
+void lebo_episodes(ChannelStep& step, const StepInput& in);
+// The page jumps of the album lists, the searches and the episode lists.
+void lebo_album_page_jump(ChannelStep& step, const StepInput& in);
+void lebo_search_page_jump(ChannelStep& step, const StepInput& in);
+void lebo_episode_page_jump(ChannelStep& step, const StepInput& in);
+void lebo_introduction(ChannelStep& step, const StepInput& in);
+// An episode, handed to audio_book_item_action; a sound of the sound search, acted on
+// without being recorded.
+void lebo_play(ChannelStep& step, const StepInput& in);
+void lebo_play_sound(ChannelStep& step, const StepInput& in);
+// The cutting rules, for tests.
+Rows lebo_chart_album_rows(std::string_view page, const StepInput& in);
+Rows lebo_category_album_rows(std::string_view page, const StepInput& in);
+Rows lebo_search_album_rows(std::string_view page, const StepInput& in);
+Rows lebo_sound_rows(std::string_view page, const StepInput& in);
+Rows lebo_episode_rows(std::string_view page, const StepInput& in);
+Article lebo_introduction_text(std::string_view page);
+// The media address of the link service's answer ("\/" made "/"); empty without one.
+std::string lebo_file_link(std::string_view answer);
+
+// The favourites (site 100) and recent (site 101) views.
+void audio_book_saved_list(ChannelStep& step, const StepInput& in);
+void audio_book_saved_search(ChannelStep& step, const StepInput& in);
+// A row of a site's built-in home list: its display name, and its entry made of the head,
+// the site address and the path.
+struct BuiltInRow {
+  std::string_view name;
+  std::string_view head;
+  std::string_view path;
+};
+// A site's first step from its built-in rows, without the network: one column of the width
+// without its header row, the controls set, the list menu's items hidden; finished only in
+// mode 2.
+void audio_book_built_in_home(ChannelStep& step, const StepInput& in, int width,
+                              std::span<const BuiltInRow> rows, const Controls& controls);
+
+// 有声下吧 (site 6).
+namespace audio_book_host {
+inline constexpr std::string_view xiaba = "audiobook_xiaba";
+}  // namespace audio_book_host
+extern const ListStep xiaba_works_list;
+extern const ListStep xiaba_search_results;
+extern const ListStep xiaba_episode_list;
+extern const ListStep xiaba_bundle_list;
+void xiaba_home(ChannelStep& step, const StepInput& in);
+void xiaba_introduction(ChannelStep& step, const StepInput& in);
+void xiaba_play(ChannelStep& step, const StepInput& in);
+void xiaba_open_download(ChannelStep& step, const StepInput& in);
+// The media address that the address page's servers and stream key spell out; empty when
+// the page lacks a marker that its rule needs.
+std::string xiaba_stream_address(std::string_view address_page, bool telecom_off);
+
+// 听中国 (site 5).
+namespace audio_book_host {
+inline constexpr std::string_view tingchina = "audiobook_tingchina";
+}  // namespace audio_book_host
+extern const ListStep tingchina_subcategory_list;
+extern const ListStep tingchina_artist_list;
+extern const ListStep tingchina_small_section_list;
+extern const ListStep tingchina_artist_works_list;
+extern const ListStep tingchina_works_list;
+extern const ListStep tingchina_episode_list;
+void tingchina_home(ChannelStep& step, const StepInput& in);
+void tingchina_page_jump(ChannelStep& step, const StepInput& in);
+void tingchina_search(ChannelStep& step, const StepInput& in);
+void tingchina_introduction(ChannelStep& step, const StepInput& in);
+void tingchina_play(ChannelStep& step, const StepInput& in);
+// The folder of a work's episodes: the scheme and host of the work's address and the first
+// segment of its path, with a closing "/".
+std::string tingchina_work_folder(std::string_view work_entry);
+// The player frame's address in an episode page; empty when the page has none.
+std::string tingchina_frame_address(std::string_view episode_page);
+// The media address: a server of the player page's script values, the head of its path,
+// the file's key from the frame's query and the access key; empty when a part is missing.
+std::string tingchina_stream_address(std::string_view frame, std::string_view player_page,
+                                     bool telecom_off);
+// 喜马拉雅 (site 8).
+void ximalaya_menu(ChannelStep& step, const StepInput& in);
+void ximalaya_categories(ChannelStep& step, const StepInput& in);
+void ximalaya_album_tags(ChannelStep& step, const StepInput& in);
+void ximalaya_sound_tags(ChannelStep& step, const StepInput& in);
+extern const ListStep ximalaya_preset_anchors;
+void ximalaya_album_list(ChannelStep& step, const StepInput& in);
+void ximalaya_sound_list(ChannelStep& step, const StepInput& in);
+void ximalaya_episode_list(ChannelStep& step, const StepInput& in);
+void ximalaya_play_sound(ChannelStep& step, const StepInput& in);
+void ximalaya_play_episode(ChannelStep& step, const StepInput& in);
+void ximalaya_introduction(ChannelStep& step, const StepInput& in);
+extern const ListStep ximalaya_album_search;
+extern const ListStep ximalaya_anchor_orderings;
+extern const ListStep ximalaya_anchor_list;
+extern const ListStep ximalaya_sound_search;
+extern const ListStep ximalaya_user_search;
+extern const ListStep ximalaya_anchor_home;
+extern const ListStep ximalaya_anchor_albums;
+extern const ListStep ximalaya_anchor_sounds;
+void ximalaya_page_jump(ChannelStep& step, const StepInput& in);

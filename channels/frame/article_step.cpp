@@ -21,7 +21,7 @@ void run_article_step(ChannelStep& step, const ArticleStep& def, const StepInput
       const int close = open < 0 ? -1 : text_find(in.entry, ")", open + 1);
       host->host_text(HostText::item_index) = cut_span(in.entry, open + 1, close);
     }
-    model.main_list_item_changed();
+    if (def.reread_row) model.main_list_item_changed();
   });
   if (!taken) return;
 

@@ -27,6 +27,7 @@ enum class ItemHandOver {
 
 struct ArticleStep {
   ItemHandOver hand_over = ItemHandOver::entry_and_row;
+  bool reread_row = true;  // the current entry and display name read again from the row
   // The fetch: null is entry_url of the item entry, a GET read as GBK without the
   // characters of remove.
   Fetch (*address)(const StepInput&) = nullptr;

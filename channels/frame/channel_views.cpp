@@ -281,9 +281,7 @@ std::vector<std::string> channel_cells(std::string_view line, std::string_view e
 
 template <int category>
 std::vector<std::string> channel_lines(int site) {
-  const std::optional<ListFile> file =
-      site == favourites_site ? favourites_file(category) : recent_file(category);
-  return file ? read_list_lines(*file) : std::vector<std::string>{};
+  return saved_view_lines(category, site);
 }
 
 struct ViewFunctions {
@@ -389,4 +387,10 @@ void record_opened_item(ChannelStep& step, const StepInput& in) {
     if (host->value(HostControl::检索框) >= favourites_site && row >= 0 && columns > 0)
       model.view().set_cell(row, columns - 1, "刚刚(" + items.access_time_text + ")");
   });
+}
+
+std::vector<std::string> saved_view_lines(int category, int site) {
+  const std::optional<ListFile> file =
+      site == favourites_site ? favourites_file(category) : recent_file(category);
+  return file ? read_list_lines(*file) : std::vector<std::string>{};
 }

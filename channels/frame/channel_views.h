@@ -25,6 +25,10 @@ enum class SavedField {
 std::vector<std::string> saved_fields(std::string_view line, std::string_view entry,
                                       std::span<const SavedField> fields);
 
+// The lines of a category's favourites (site 100) or recent list (101), a missing file
+// created empty.
+std::vector<std::string> saved_view_lines(int category, int site);
+
 // The list step and the search step of the view of the input's site, by its category;
 // nothing for a category without these views.
 void channel_view_list(ChannelStep& step, const StepInput& in);

@@ -31,3 +31,17 @@ constexpr std::array<MenuShown, item_commands.size()> only_shown(
 }
 inline constexpr std::array<MenuShown, item_commands.size()> no_item_commands =
     only_shown(std::array<ListMenuItem, 0>{});
+
+// Every item command off except the kept ones, which are left as they are.
+template <size_t N>
+constexpr std::array<MenuShown, item_commands.size() - N> hidden_except(
+    const std::array<ListMenuItem, N>& kept) {
+  std::array<MenuShown, item_commands.size() - N> items{};
+  size_t n = 0;
+  for (ListMenuItem item : item_commands) {
+    bool keep = false;
+    for (ListMenuItem k : kept) keep = keep || k == item;
+    if (!keep && n < items.size()) items[n++] = {item, false};
+  }
+  return items;
+}

@@ -54,12 +54,14 @@ void run_quality_list(ChannelStep& step, const QualityList& def, const StepInput
       return;
   std::vector<FileOffer> offers = def.offers ? def.offers(step, in) : std::vector<FileOffer>{};
   if (step.ended()) return;
-  const std::string message = "解析“" + std::string(def.source_name) + "”作品地址失败。";
+  const std::string message = def.failure_message.empty()
+                                  ? "解析“" + std::string(def.source_name) + "”作品地址失败。"
+                                  : std::string(def.failure_message);
   ListStep list;
   list.columns = quality_column;
   list.header = Header::hidden;
   list.verb = "执行";
-  list.menu_before = no_item_commands;
+  list.menu_before = def.menu;
   list.message = message;
   list.found_focus = def.focus_list ? Focus::main_list : Focus::none;
   CutPage page;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channels/frame/list_step.h"
+#include "channels/frame/menu_items.h"
 
 class ChannelStep;
 
@@ -33,6 +34,10 @@ struct QualityList {
   std::string_view play_prefix = {};
   std::string_view download_prefix = {};
   std::string_view copy_prefix = {};
+  // The item commands the list shows and hides; those not named keep their state.
+  std::span<const MenuShown> menu = no_item_commands;
+  // Shown when no file is found; empty: "解析“" + source name + "”作品地址失败。".
+  std::string_view failure_message = {};
 };
 
 // The three rows of each offer, named by the item title.

@@ -52,10 +52,7 @@ std::string current_singer() {
 
 // The site address: scheme and host, from the host name of [hosts].
 std::string site_of(const StepInput& in) {
-  std::string address = in.host;
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  while (address.ends_with("/")) address.pop_back();
-  return address;
+  return music_site_address(in.host);
 }
 std::string host_name_of(const StepInput& in) {
   const std::string address = site_of(in);
@@ -63,10 +60,7 @@ std::string host_name_of(const StepInput& in) {
   return at < 0 ? address : text_mid(address, at + 3);
 }
 std::string file_site_of() {
-  std::string address = read_config_value("hosts", "music1_files");
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  while (address.ends_with("/")) address.pop_back();
-  return address;
+  return music_site_address(read_config_value("hosts", "music1_files"));
 }
 
 // The text after the marker up to the next DQ.
@@ -783,12 +777,6 @@ void run_lists(ChannelStep& step, const StepInput& in) {
   run_lists_step(step, def, in);
 }
 
-// 11. The site's home page in the browser.
-void home_page(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(site_of(in) + "/");
-}
-
 }  // namespace
 
 constinit const StepDef baidu_music_steps[baidu_music_step_count] = {
@@ -814,5 +802,5 @@ constinit const StepDef baidu_music_steps[baidu_music_step_count] = {
     {.label = "[weisuxiazai]", .run = quality_step},
     {.label = "}[step0](", .run = run_lists<lyric_search_step>},
     {.label = "}[step8](", .run = lyric_text},
-    {.label = "[step206]", .run = home_page},
+    {.label = "[step206]", .run = music_home_page},
 };

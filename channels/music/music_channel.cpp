@@ -9,14 +9,26 @@ namespace {
 // sites other than {1} are not built yet: their entries find their section and no step, and
 // run nothing.
 constexpr StepDef home_page_steps[] = {{.label = "[step206]", .run = music_home_page}};
-// Section {4} also holds the file actions of every site's quality rows and the
-// link-resolving command; "bofangwenjian" is searched without brackets.
+// Section {4} also holds the keyword lyric search, the file actions of every site's
+// quality rows and the link-resolving command; "bofangwenjian" is searched without brackets.
+// Site {2}'s page jump also serves the lists of other sites paged after their last "=".
+constexpr StepDef qq_steps[] = {
+    {.label = "[step32]", .run = page_jump_by_equals},
+    {.label = "[step206]", .run = music_home_page},
+};
 constexpr StepDef yuanchuang_steps[] = {
+    {.label = "[step1]", .run = yuanchuang_home},
+    {.label = "[step2]", .run = yuanchuang_list},
+    {.label = "[step31]", .run = yuanchuang_page_jump},
+    {.label = "[step3]", .run = yuanchuang_search},
+    {.label = "[step7]", .run = yuanchuang_song},
+    {.label = "[weisuxiazai]", .run = yuanchuang_quality_list},
+    {.label = "[gequgeci]", .run = keyword_lyrics},
     {.label = "bofangwenjian", .run = music_play_file},
     {.label = "[xiazaiwenjian]", .run = music_download_file},
     {.label = "[fuzhiwenjian]", .run = music_copy_file_address},
     {.label = "[step201]", .run = music_resolve_link},
-    {.label = "[step206]", .run = music_home_page},
+    {.label = "[step206]", .run = yuanchuang_home_page},
 };
 constexpr StepDef local_steps[] = {
     {.label = "[step1]", .run = local_top_list},
@@ -34,12 +46,12 @@ constexpr StepDef view_steps[] = {
 
 constexpr SiteDef sites[] = {
     {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
-    {"QQ音乐", 2, "{2}[", "", home_page_steps},
-    {"酷我音乐", 6, "{6}[", "", home_page_steps},
+    {"QQ音乐", 2, "{2}[", "", qq_steps},
+    {"酷我音乐", 6, "{6}[", "music6", kuwo_music_steps},
     {"虾米音乐", 3, "{3}[", "music3", xiami_music_steps},
-    {"一听音乐", 7, "{7}[", "", home_page_steps},
-    {"中国原创音乐基地", 4, "{4}[", "", yuanchuang_steps},
-    {"伴奏网 - WO99", 5, "{5}[", "", home_page_steps},
+    {"一听音乐", 7, "{7}[", "music7", yiting_music_steps},
+    {"中国原创音乐基地", 4, "{4}[", "music4", yuanchuang_steps},
+    {"伴奏网 - WO99", 5, "{5}[", "music5", wo99_steps},
     {"本地音乐", 0, "{0}", "", local_steps},
     {"我的收藏", 100, "{100}[", "", view_steps},
     {"最近收听", 101, "{101}[", "", view_steps},

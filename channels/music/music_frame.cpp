@@ -34,7 +34,7 @@ constexpr std::string_view home_keys[] = {
     "music_yuanchuang_home",
     "music_wo99_home",
     "music_kuwo_home",
-    "music_yiting_home",
+    "",  // site {7} opens its own site address
 };
 
 }  // namespace
@@ -69,7 +69,8 @@ void set_search_box(ChannelStep& step, bool on) {
 }
 
 void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
-                     std::span<const std::string_view> fixed_lines) {
+                     std::span<const std::string_view> fixed_lines,
+                     std::span<const MenuCaption> captions) {
   const std::span<const SearchKind> kinds = music_search_kinds(in.site);
   set_search_box(step, true);
   if (ChannelHost* host = step.host()) {
@@ -84,6 +85,7 @@ void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
   def.header = Header::hidden;
   def.controls.search_site = kinds.empty() ? Switch::off : Switch::on;
   def.verb = "打开";
+  def.captions = captions;
   def.menu_before = music_menu::site_home_page;
   def.ending = Ending::mode2_only;
   CutPage page;
@@ -147,7 +149,8 @@ void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in) 
   if (host == nullptr) return;
   if (!def.browser_question) {
     if (!def.failure_message.empty())
-      host->message_box({.text = def.failure_message, .title = notice_title});
+      host->message_box(
+          {.text = def.failure_message, .title = notice_title, .owned = def.message_owned});
     return;
   }
   offer_in_browser(step, "解析歌曲地址失败。\r\n是否需要使用浏览器播放？");
@@ -181,10 +184,18 @@ std::string_view music_home_key(int site) {
              : std::string_view();
 }
 
+std::string music_site_address(std::string_view host) {
+  std::string address(host);
+  while (address.ends_with("/")) address.pop_back();
+  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
+  return address;
+}
+
 void music_home_page(ChannelStep& step, const StepInput& in) {
   const std::string_view key = music_home_key(in.site);
-  if (key.empty()) return;
-  const std::string address = read_config_value("hosts", key);
+  const std::string address =
+      key.empty() ? (in.host.empty() ? std::string() : music_site_address(in.host) + "/")
+                  : read_config_value("hosts", key);
   if (address.empty()) return;
   if (ChannelHost* host = step.host()) host->open_address_in_browser(address);
 }

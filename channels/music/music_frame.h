@@ -66,9 +66,10 @@ void set_search_box(ChannelStep& step, bool on);
 // The site home: the page begun, one column of that width (header hidden), the search
 // controls enabled and "搜索站点" filled with the site's kinds (none: it and "标签5"
 // disabled), "打开", the site home presentation, the rows of the fixed lines (name, "，",
-// entry), the cue; only mode 2 finishes the page.
+// entry), the cue; only mode 2 finishes the page. A site may set captions of its own.
 void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
-                     std::span<const std::string_view> fixed_lines);
+                     std::span<const std::string_view> fixed_lines,
+                     std::span<const MenuCaption> captions = {});
 // A static menu of "\appdata\Item.dat" under key, in the menu presentation.
 void music_static_menu(ChannelStep& step, const StepInput& in, std::string_view key);
 
@@ -93,6 +94,7 @@ struct SongLeaf {
   std::optional<std::string> (*resolve)(ChannelStep& step, const StepInput& in) = nullptr;
   bool browser_question = true;
   std::string_view failure_message = {};
+  bool message_owned = true;  // false: the message is owned by no window
 };
 void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in);
 
@@ -116,6 +118,9 @@ void music_page_jump_by_10(ChannelStep& step, const StepInput& in);
 QualityList music_quality_list(int site,
                                std::vector<FileOffer> (*offers)(ChannelStep&, const StepInput&));
 
-// "[step206]": the site's home page (a [hosts] setting) in the browser; nothing without one.
+// A [hosts] value as scheme (http:// when it names none) and host, without a final "/".
+std::string music_site_address(std::string_view host);
+// "[step206]": the site's home page in the browser: a [hosts] setting of its own, or, for
+// the sites that open their own site address, that address + "/"; nothing without one.
 void music_home_page(ChannelStep& step, const StepInput& in);
 std::string_view music_home_key(int site);

@@ -10,7 +10,6 @@
 #include "channels/frame/cut.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_steps.h"
-#include "core/http_client.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
@@ -100,14 +99,8 @@ void take_singer_from_row(ChannelStep& step, const StepInput& in) {
   if (in.mode == channel_mode::open) step.change_list(take_singer);
 }
 
-std::string site_address(std::string_view host) {
-  std::string address(host);
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  while (address.ends_with("/")) address.pop_back();
-  return address;
-}
 std::string site_of(const StepInput& in) {
-  return site_address(in.host);
+  return music_site_address(in.host);
 }
 
 // The cuts of the site's pages. from_after: the text from n after the beginning of the
@@ -213,15 +206,9 @@ struct SiteList {
 
 void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) {
   if (def.before) def.before(step, in);
-  std::optional<std::string> fetched;
-  if (in.mode == channel_mode::open) {
-    fetched = std::string();
-    if (!in.host.empty()) {
-      fetched = fetch_page(step, utf8_entry_fetch(in));
-      if (!fetched) return;
-    }
-  }
-  std::optional<SitePage> cut = def.cut(fetched ? *fetched : in.page_text, in);
+  std::optional<ListPage> read = read_list_page(step, in, Charset::utf8);
+  if (!read) return;
+  std::optional<SitePage> cut = def.cut(read->text, in);
   ListStep list = def.list;
   if (def.search) {
     list.message = no_search_result;
@@ -230,7 +217,7 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
   }
   CutPage page;
   page.found = cut.has_value();
-  page.fetched = std::move(fetched);
+  if (read->fetched) page.fetched = std::move(read->text);
   if (cut) page.rows = cut->rows;
   if (def.row_lists) {
     if (!set_row_lists(step, cut ? std::move(cut->singers) : std::vector<std::string>{},
@@ -252,11 +239,9 @@ void run_list(ChannelStep& step, const StepInput& in) {
 }
 
 // "[step1]": the home list.
+constexpr MenuCaption home_captions[] = {{ctrl_enter, "下载\tCtrl+Enter"},
+                                         {copy_url, "复制歌曲地址"}};
 void site_home(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host()) {
-    host->set_menu_caption(ctrl_enter, "下载\tCtrl+Enter");
-    host->set_menu_caption(copy_url, "复制歌曲地址");
-  }
   const std::string site = site_of(in);
   const std::string lines[] = {
       "最新专辑，{3}[step12]()" + site + "/music/newalbum/page/1",
@@ -268,7 +253,7 @@ void site_home(ChannelStep& step, const StepInput& in) {
       "歌曲下载排行榜，{3}[step3]()" + site + "/music/hotdown",
   };
   std::vector<std::string_view> views(std::begin(lines), std::end(lines));
-  music_site_home(step, in, 150, views);
+  music_site_home(step, in, 150, views, home_captions);
 }
 
 // "[step3]": the songs of a chart or a collection.
@@ -591,7 +576,7 @@ void jump_by_query(ChannelStep& step, const StepInput& in) {
 // The playable address of an encoded file location, from the song-address service; only an
 // answer naming an MP3 file is one.
 std::optional<std::string> service_address(ChannelStep& step, std::string_view location) {
-  const std::string service = site_address(read_config_value("hosts", service_key));
+  const std::string service = music_site_address(read_config_value("hosts", service_key));
   if (service.empty()) return std::nullopt;
   Fetch post;
   post.url = service + std::string(service_path);
@@ -633,8 +618,7 @@ std::vector<FileOffer> song_offers(ChannelStep& step, const StepInput& in) {
   const std::optional<std::string> address =
       service_address(step, text_between(*answer, marker, "]"));
   if (!address || step.ended()) return {};
-  const int64_t length = HttpClient().remote_file_size(*address, 1);
-  return {{*address, length < 0 ? 0 : length, "标准品质 ", "MP3"}};
+  return {standard_mp3_offer(*address)};
 }
 void quality_step(ChannelStep& step, const StepInput& in) {
   run_quality_list(step, music_quality_list(site_number, song_offers), in);
@@ -673,16 +657,10 @@ void text_step(ChannelStep& step, const StepInput& in) {
   run_article_step(step, leaf, in);
 }
 
-// "[step206]": the site's home page in the browser.
-void home_page(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(site_of(in) + "/");
-}
-
 }  // namespace
 
 std::string xiami_site_address() {
-  return site_address(read_config_value("hosts", "music3"));
+  return music_site_address(read_config_value("hosts", "music3"));
 }
 
 std::string xiami_song_id(std::string_view song_address) {
@@ -714,5 +692,5 @@ constinit const StepDef xiami_music_steps[xiami_music_step_count] = {
     {.label = "[zhuanjiqumu](", .run = run_list<album_songs_step>, .ignore_case = true},
     {.label = "}[step12](", .run = run_list<new_albums_step>},
     {.label = "[weisuxiazai]", .run = quality_step},
-    {.label = "[step206]", .run = home_page},
+    {.label = "[step206]", .run = music_home_page},
 };

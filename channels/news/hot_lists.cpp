@@ -3,6 +3,7 @@
 // news' article rules and carries the news mark, so that it is recorded and queued.
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/escape_decode.h"
 #include "channels/frame/pattern.h"
 #include "channels/news/news_steps.h"
 #include "core/dates.h"
@@ -108,17 +109,10 @@ void run_hot_list(ChannelStep& step, const ListStep& def, const StepInput& in,
   show_page(step, def, cut);
 }
 
-// The escaped text decoded on the user-interface thread; false when the step was ended.
-bool decode(ChannelStep& step, std::string& text) {
-  step.work_text = as_quoted_literal(text);
-  if (!step.send_feedback_event(feedback_label::unescape, 1)) return false;
-  text = step.work_text;
-  return true;
-}
-
 bool decode_sina_rows(ChannelStep& step, std::string_view, CutPage& cut) {
   for (Row& row : cut.rows) {
-    if (!decode(step, row.name) || row.columns.size() < 2 || !decode(step, row.columns[1]))
+    if (!decode_escaped(step, row.name) || row.columns.size() < 2 ||
+        !decode_escaped(step, row.columns[1]))
       return false;
   }
   return true;
@@ -260,30 +254,4 @@ Rows ifeng_hot_rows(std::string_view page, const StepInput&) {
     rows.push_back(std::move(row));
   }
   return rows;
-}
-
-std::string as_quoted_literal(std::string_view text) {
-  std::string literal;
-  literal.reserve(text.size());
-  size_t backslashes = 0;  // the run just before, which escapes the next character when odd
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (is_lead_byte(c) && i + 1 < text.size()) {
-      literal.append(text.substr(i++, 2));
-      backslashes = 0;
-      continue;
-    }
-    const bool escaped = backslashes % 2 == 1;
-    if (c == '\'' && !escaped)
-      literal += "\\'";
-    else if (c == '\r')
-      literal += escaped ? "r" : "\\r";
-    else if (c == '\n')
-      literal += escaped ? "n" : "\\n";
-    else
-      literal += c;
-    backslashes = c == '\\' ? backslashes + 1 : 0;
-  }
-  if (backslashes % 2 == 1) literal += '\\';
-  return literal;
 }

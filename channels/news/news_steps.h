@@ -252,9 +252,6 @@ Rows sina_hot_rows(std::string_view page, const StepInput& in);
 Rows chinanews_hot_rows(std::string_view page, const StepInput& in);
 Rows huanqiu_hot_rows(std::string_view page, const StepInput& in);
 Rows ifeng_hot_rows(std::string_view page, const StepInput& in);
-// A text made the inside of a single-quoted script literal that reads back as the text:
-// its quotes and line breaks escaped and a dangling backslash doubled; its escapes kept.
-std::string as_quoted_literal(std::string_view text);
 // The blind readers' news list ("{3}[step21]()" + address) and its page jump.
 extern const ListStep qingyan_news_list;
 void qingyan_page_jump(ChannelStep& step, const StepInput& in);

@@ -578,7 +578,9 @@ TEST_F(ListActionsTest, TheAlternateActionsRewriteTheEntryAndRunItsChannel) {
     set_row("名", c.entry);
     c.action(*window);
     EXPECT_EQ(taken(), c.runs);
-    if (!c.reader_title.empty()) EXPECT_EQ(globals.reader.reader_title, c.reader_title);
+    if (!c.reader_title.empty()) {
+      EXPECT_EQ(globals.reader.reader_title, c.reader_title);
+    }
   }
   EXPECT_TRUE(boxes.empty());
 }
@@ -754,7 +756,9 @@ TEST_F(ListActionsTest, TheCabinMenuFollowsTheCategoryAndSite) {
     for (int i = 0; i < 5; ++i) {
       ui::MenuItem item = window->舱菜单.item(i);
       EXPECT_EQ(item.visible(), c.items[i] != nullptr) << i;
-      if (c.items[i]) EXPECT_EQ(item.caption(), c.items[i]) << i;
+      if (c.items[i]) {
+        EXPECT_EQ(item.caption(), c.items[i]) << i;
+      }
     }
   }
 }

@@ -41,16 +41,16 @@ class SearchEntries : public testing::Test {
                             "music1",
                             "music2_search",
                             "music3",
-                            "music4",
+                            "music4_search",
                             "music5",
                             "music6_search",
                             "music7_search",
                             video_host::portal.data(),  // the portal the channel reads
                             "audiobook_woting",
-                            "audiobook5",
-                            "audiobook6",
-                            "audiobook7",
-                            "audiobook8",
+                            "audiobook_tingchina",
+                            "audiobook_xiaba",
+                            "audiobook_lebo",
+                            "audiobook_ximalaya",
                             "novel_qishu_search",
                             "novel_dajia",
                             "novel_16k",
@@ -435,7 +435,9 @@ TEST_F(SearchEntries, ReferenceChecksRefuseAWordOfTheWrongForm) {
     const SearchPlan plan = build_search(f);
     EXPECT_EQ(plan.refusal, c.passes ? "" : messages[c.site]);
     EXPECT_EQ(plan.entry.has_value(), c.passes);
-    if (!c.passes) EXPECT_EQ(plan.focus, Focus::user_name);
+    if (!c.passes) {
+      EXPECT_EQ(plan.focus, Focus::user_name);
+    }
   }
   // The translation needs a text; the parcel search a courier.
   const SearchPlan no_text = build_search(form(q, 16, "", 1, 0));

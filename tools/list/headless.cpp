@@ -90,7 +90,8 @@ int HeadlessHost::message_box(const HostBox& box) {
   int answer = box_ok;
   if (box.buttons == HostBox::Buttons::yes_no) answer = box.default_button == 2 ? box_no : box_yes;
   if (boxes.size() < box_answers.size()) answer = box_answers[boxes.size()];
-  boxes.push_back({std::string(box.title), std::string(box.text), box.icon, box.buttons, answer});
+  boxes.push_back(
+      {std::string(box.title), std::string(box.text), box.icon, box.buttons, answer, box.owned});
   if (on_box) on_box(boxes.back());
   return answer;
 }

@@ -59,6 +59,7 @@ class HeadlessHost : public ChannelHost {
     HostBox::Icon icon;
     HostBox::Buttons buttons;
     int answer;
+    bool owned = true;
   };
 
   bool enabled(HostControl control) const override { return state(control).enabled; }

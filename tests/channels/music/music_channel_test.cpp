@@ -28,6 +28,7 @@
 #include "platform/ui/ui.h"
 #include "platform/vlc/vlc.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/music/music_test_host.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/wav_file.h"
@@ -44,17 +45,6 @@ using tessarin::test::FixtureAnswer;
 std::string fixture(std::string_view name) {
   return channel_fixture("music", "test_site", name);
 }
-
-// The external player is started by the host; here it is recorded.
-class MusicHost : public ReaderHost {
- public:
-  using ReaderHost::ReaderHost;
-  bool play_in_external_player(std::string_view address) override {
-    external.emplace_back(address);
-    return true;
-  }
-  std::vector<std::string> external;
-};
 
 // The main window as the play controls see it: its list worker runs the music channel at
 // once.
@@ -210,12 +200,7 @@ class MusicTest : public ChannelRunTest {
     model.clear_history(site);
     return run(1, model.current_entry, model.current_display_name);
   }
-  std::vector<std::string> column(int c) const {
-    std::vector<std::string> texts;
-    for (const auto& row : view.rows)
-      texts.push_back(c < static_cast<int>(row.size()) ? row[c] : "");
-    return texts;
-  }
+  std::vector<std::string> column(int c) const { return column_texts(view, c); }
   std::string wav(const fs::path& path, int ms = 300) {
     tessarin::test::write_wav(path, ms);
     return path.string();
@@ -238,7 +223,7 @@ class MusicTest : public ChannelRunTest {
 constexpr std::string_view local_prefix = "‘5’<>【本地音乐】!@@!{0}[step7]()";
 
 TEST_F(MusicTest, DispatchFindsTheSectionThenTheLabelAndIgnoresEverythingElse) {
-  write_config_value("hosts", "music_kuwo_home", "http://www.kuwo.example/");
+  write_config_value("hosts", "music6", "http://www.kuwo.example/");
   struct Case {
     std::string entry;
     int rows;             // rows of the list afterwards; -1: the list untouched
@@ -810,15 +795,7 @@ class BaiduMusicTest : public MusicTest {
   }
   // The entry the search button makes for the word and the kind of "搜索站点".
   static std::string search_entry(std::string_view word, int kind) {
-    SearchForm form;
-    form.category = category::music;
-    form.site = 1;
-    form.word = word;
-    form.option_value = kind;
-    form.option_position = kind == 1 ? 0 : kind == 3 ? 1 : 2;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return music_search_entry(1, word, kind, kind == 1 ? 0 : kind == 3 ? 1 : 2);
   }
   std::vector<std::string> singers() { return host.row_array(RowArray::singer_entries); }
   std::vector<std::string> albums() { return host.row_array(RowArray::album_entries); }

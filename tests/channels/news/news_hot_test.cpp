@@ -2,6 +2,7 @@
 // blind readers' news with its paging, end to end through the fixture server.
 #include <gtest/gtest.h>
 
+#include "channels/frame/escape_decode.h"
 #include "core/dates.h"
 #include "core/escapes.h"
 #include "core/text.h"

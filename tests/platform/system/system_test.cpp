@@ -108,7 +108,9 @@ TEST(Processes, ListHoldsThisProgram) {
   std::error_code gone;
   const std::filesystem::path exe =
       std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone);
-  if (!gone) EXPECT_EQ(exe.filename(), self);
+  if (!gone) {
+    EXPECT_EQ(exe.filename(), self);
+  }
   EXPECT_EQ(process_id_by_name("no-such-program.exe"), -1);
   EXPECT_FALSE(end_process(0));
 }

@@ -1,0 +1,19 @@
+#pragma once
+// The entry that the search button makes, for the channel tests that open a search.
+#include <string>
+#include <string_view>
+
+#include "channels/table/search_entries.h"
+
+// The entry for a word with the item of "搜索站点" (its value and position) chosen; empty
+// when the button makes none.
+inline std::string search_button_entry(int category, int site, std::string_view word, int value,
+                                       int position) {
+  SearchForm form;
+  form.category = category;
+  form.site = site;
+  form.word = word;
+  form.option_value = value;
+  form.option_position = position;
+  return build_search(form).entry.value_or("");
+}
