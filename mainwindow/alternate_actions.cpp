@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channels/music/xiami_music.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
@@ -317,9 +318,7 @@ void list_menu_open_in_browser_selected(MainWindow& w) {
                         "&__o=/search||songListIcon&fr=-1||" +
                         read_config_value("hosts", "music1"));
       } else if (text_contains(item_entry, "{3}")) {
-        open_in_browser("http://" + read_config_value("hosts", "music3") +
-                        "/play?ids=/song/playlist/id/" + text_mid(entry_url(item_entry), 27) +
-                        "/object_name/default/object_id/0");
+        open_in_browser(xiami_player_page(entry_url(item_entry)));
       } else if (text_contains(item_entry, "{0}")) {
         w.warning("当前曲目不支持使用浏览器播放。", notice);
         return;

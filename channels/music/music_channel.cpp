@@ -5,10 +5,7 @@
 
 namespace {
 
-// The sites' steps, their labels in the order they are tested. The lists and songs of the
-// sites other than {1} are not built yet: their entries find their section and no step, and
-// run nothing.
-constexpr StepDef home_page_steps[] = {{.label = "[step206]", .run = music_home_page}};
+// The sites' steps, their labels in the order they are tested.
 // Section {4} also holds the keyword lyric search, the file actions of every site's
 // quality rows and the link-resolving command; "bofangwenjian" is searched without brackets.
 constexpr StepDef yuanchuang_steps[] = {
@@ -43,7 +40,7 @@ constexpr SiteDef sites[] = {
     {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
     {"QQ音乐", 2, "{2}[", "music2", qq_music_steps},
     {"酷我音乐", 6, "{6}[", "music6", kuwo_music_steps},
-    {"虾米音乐", 3, "{3}[", "", home_page_steps},
+    {"虾米音乐", 3, "{3}[", "music3", xiami_music_steps},
     {"一听音乐", 7, "{7}[", "music7", yiting_music_steps},
     {"中国原创音乐基地", 4, "{4}[", "music4", yuanchuang_steps},
     {"伴奏网 - WO99", 5, "{5}[", "music5", wo99_steps},

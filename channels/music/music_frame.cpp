@@ -25,15 +25,6 @@ constexpr SearchKind kinds_songs_albums[] = {{"歌曲", 1}, {"专辑", 2}};
 constexpr SearchKind kinds_4[] = {{"伴奏", 1}, {"翻唱", 2}, {"原创", 3}};
 constexpr SearchKind kinds_5[] = {{"歌曲", 1}, {"歌手", 2}, {"原唱者", 3}, {"上传者", 4}};
 
-// The [hosts] keys of the sites' home pages, by site number; the sites without one open
-// their own site address.
-constexpr std::string_view home_keys[] = {
-    "",
-    "",
-    "",
-    "music_xiami_home",
-};
-
 }  // namespace
 
 std::string_view music_source_name(int site) {
@@ -175,12 +166,6 @@ QualityList music_quality_list(int site,
           .copy_prefix = "‘5’$111${4}[fuzhiwenjian]()"};
 }
 
-std::string_view music_home_key(int site) {
-  return site >= 1 && site < static_cast<int>(std::size(home_keys))
-             ? home_keys[static_cast<size_t>(site)]
-             : std::string_view();
-}
-
 std::string music_site_address(std::string_view host) {
   std::string address(host);
   while (address.ends_with("/")) address.pop_back();
@@ -189,10 +174,7 @@ std::string music_site_address(std::string_view host) {
 }
 
 void music_home_page(ChannelStep& step, const StepInput& in) {
-  const std::string_view key = music_home_key(in.site);
-  const std::string address =
-      key.empty() ? (in.host.empty() ? std::string() : music_site_address(in.host) + "/")
-                  : read_config_value("hosts", key);
-  if (address.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(address);
+  if (in.host.empty()) return;
+  if (ChannelHost* host = step.host())
+    host->open_address_in_browser(music_site_address(in.host) + "/");
 }

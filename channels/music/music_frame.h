@@ -120,7 +120,6 @@ QualityList music_quality_list(int site,
 
 // A [hosts] value as scheme (http:// when it names none) and host, without a final "/".
 std::string music_site_address(std::string_view host);
-// "[step206]": the site's home page in the browser: a [hosts] setting of its own, or, for
-// the sites that open their own site address, that address + "/"; nothing without one.
+// "[step206]": the site's home page in the browser, its site address + "/"; nothing without
+// one.
 void music_home_page(ChannelStep& step, const StepInput& in);
-std::string_view music_home_key(int site);

@@ -22,6 +22,10 @@ extern const StepDef baidu_music_steps[baidu_music_step_count];
 inline constexpr size_t qq_music_step_count = 11;
 extern const StepDef qq_music_steps[qq_music_step_count];
 
+// Site {3}: its steps in the order the section tests their labels.
+inline constexpr size_t xiami_music_step_count = 19;
+extern const StepDef xiami_music_steps[xiami_music_step_count];
+
 // Site {4}: its own steps; its section also holds the shared steps below.
 void yuanchuang_home(ChannelStep& step, const StepInput& in);
 void yuanchuang_list(ChannelStep& step, const StepInput& in);

@@ -842,9 +842,9 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
       {4, "‘5’{1}[step7]()http://m.example/song/77/x",
        "http://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||m.example",
        "名，‘5’{1}[step7]()http://m.example/song/77/x"},
-      {4, "‘5’{3}[step7]()http://www.xiami.com/song/1234",
+      {4, "‘5’{3}[step7]()http://x.example/song/1234",
        "http://x.example/play?ids=/song/playlist/id/1234/object_name/default/object_id/0",
-       "名，‘5’{3}[step7]()http://www.xiami.com/song/1234"},
+       "名，‘5’{3}[step7]()http://x.example/song/1234"},
       {9, "{1}[step3]()http://s.example/i", "http://s.example/i", "旧"},
   };
   size_t count = 0;

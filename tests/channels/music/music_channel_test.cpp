@@ -238,9 +238,11 @@ TEST_F(MusicTest, DispatchFindsTheSectionThenTheLabelAndIgnoresEverythingElse) {
       {"{2}[step206]()", -1, "", "", ""},  // no home page set: nothing
       {"‘5’$111${4}[fuzhiwenjian]()http://f.example/a.mp3", -1, "外链地址已复制到剪贴板。", "",
        "http://f.example/a.mp3"},
-      {"{9}[step1]()", -1, "", "", ""},                       // no such section
-      {"{0}[zhuanji]()", -1, "", "", ""},                     // no such label
-      {"{3}[step7]()http://x/{0}[step1]()", -1, "", "", ""},  // a site not built: nothing
+      {"{9}[step1]()", -1, "", "", ""},    // no such section
+      {"{0}[zhuanji]()", -1, "", "", ""},  // no such label
+      // The first mark decides: site {3}'s song leaf runs, without a host finding nothing.
+      {"{3}[step7]()http://x/{0}[step1]()", -1, "解析歌曲地址失败。\r\n是否需要使用浏览器播放？",
+       "", ""},
       {"{100}[step1]()", 0, "", "", ""},
   };
   for (const Case& c : cases) {
