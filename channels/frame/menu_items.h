@@ -32,16 +32,25 @@ constexpr std::array<MenuShown, item_commands.size()> only_shown(
 inline constexpr std::array<MenuShown, item_commands.size()> no_item_commands =
     only_shown(std::array<ListMenuItem, 0>{});
 
-// Every item command off except the kept ones, which are left as they are.
-template <size_t N>
-constexpr std::array<MenuShown, item_commands.size() - N> hidden_except(
-    const std::array<ListMenuItem, N>& kept) {
-  std::array<MenuShown, item_commands.size() - N> items{};
+// The shown item commands on and the others off, except the kept ones, which are left as
+// they are.
+template <size_t N, size_t K>
+constexpr std::array<MenuShown, item_commands.size() - K> only_shown_keeping(
+    const std::array<ListMenuItem, N>& shown, const std::array<ListMenuItem, K>& kept) {
+  std::array<MenuShown, item_commands.size() - K> items{};
   size_t n = 0;
   for (ListMenuItem item : item_commands) {
     bool keep = false;
     for (ListMenuItem k : kept) keep = keep || k == item;
-    if (!keep && n < items.size()) items[n++] = {item, false};
+    bool on = false;
+    for (ListMenuItem s : shown) on = on || s == item;
+    if (!keep && n < items.size()) items[n++] = {item, on};
   }
   return items;
+}
+// Every item command off except the kept ones, which are left as they are.
+template <size_t K>
+constexpr std::array<MenuShown, item_commands.size() - K> hidden_except(
+    const std::array<ListMenuItem, K>& kept) {
+  return only_shown_keeping(std::array<ListMenuItem, 0>{}, kept);
 }

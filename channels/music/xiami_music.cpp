@@ -35,17 +35,8 @@ constexpr std::string_view service_path = "/xiami1.php";
 // site home gave them.
 using enum ListMenuItem;
 template <size_t N>
-constexpr std::array<MenuShown, item_commands.size() - 3> presentation(
-    const std::array<ListMenuItem, N>& shown) {
-  std::array<MenuShown, item_commands.size() - 3> items{};
-  size_t k = 0;
-  for (ListMenuItem item : item_commands) {
-    if (item == open_in_browser || item == delete_row || item == delete_all) continue;
-    bool on = false;
-    for (ListMenuItem s : shown) on = on || s == item;
-    items[k++] = {item, on};
-  }
-  return items;
+constexpr auto presentation(const std::array<ListMenuItem, N>& shown) {
+  return only_shown_keeping(shown, std::array{open_in_browser, delete_row, delete_all});
 }
 constexpr auto song_items = std::array{open_with,  open_in_program,  open_alternate,   play_all,
                                        details,    copy_title,       copy_url,         batch,
