@@ -139,7 +139,6 @@ constexpr StepDef ximalaya_steps[] = {
 constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped}};
 constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
 
-// Sites without steps find their site and no step, and run nothing.
 constexpr SiteDef sites[] = {
     {"喜马拉雅", 8, "{8}", audio_book_host::ximalaya, ximalaya_steps},
     {"听中国", 5, "{5}", audio_book_host::tingchina, tingchina_steps},

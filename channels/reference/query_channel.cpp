@@ -16,8 +16,6 @@
 
 namespace {
 
-// Sites without steps here are not built yet: their entries find the site and no step,
-// and run nothing.
 constexpr SiteDef sites[] = {
     {"百度百科", 1, "{1}[", "baike", encyclopedia_steps},
     {"百度知道", 2, "{2}[", "zhidao", answers_steps},
