@@ -104,3 +104,38 @@ void audio_book_item_action(ChannelStep& step, int mode, std::string_view item) 
       break;
   }
 }
+
+void act_on_single_sound(ChannelStep& step, int mode, const std::string& address,
+                         const std::string& name) {
+  ChannelHost* host = step.host();
+  if (host == nullptr) return;
+  switch (mode) {
+    case channel_mode::open:
+    case channel_mode::play_queue_item:
+      if (!step.change_list([&](ListModel&) {
+            if (PlayQueue* queue = host->play_queue(); queue && mode == channel_mode::open) {
+              queue->lines.clear();
+              queue->current_index = 0;
+            }
+            host->host_text(HostText::media_url) = address;
+          }))
+        return;
+      if (!step.send_feedback_event(feedback_label::play, 0)) return;
+      step.change_list([&](ListModel&) { host->host_text(HostText::playing_item_title) = name; });
+      break;
+    case channel_mode::back:
+      host->play_in_external_player(address);
+      break;
+    case channel_mode::continuous_reading:
+      step.change_list([&](ListModel&) { host->open_address_in_browser(address); });
+      break;
+    case channel_mode::download:
+      step.change_list([&](ListModel&) {
+        host->host_text(HostText::download_url) = address;
+        host->download_queue_start_item(address);
+      });
+      break;
+    default:
+      break;
+  }
+}

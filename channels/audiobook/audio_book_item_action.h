@@ -3,6 +3,7 @@
 // built-in player, handed to the external player or the browser, or given to the download
 // queue, and what was heard recorded in the recent list and as the album's listening
 // position in the favourites.
+#include <string>
 #include <string_view>
 
 class ChannelStep;
@@ -12,3 +13,9 @@ class ChannelStep;
 // title that the leaf step has set and the history's top, the album whose episode list is
 // on show.
 void audio_book_item_action(ChannelStep& step, int mode, std::string_view item);
+
+// A single sound, which belongs to no album: played (mode 1 ends the play queue), handed to
+// the external player or the browser, or given to the download queue, in the same modes,
+// and nothing recorded of it.
+void act_on_single_sound(ChannelStep& step, int mode, const std::string& address,
+                         const std::string& name);

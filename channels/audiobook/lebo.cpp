@@ -238,44 +238,6 @@ std::optional<Resolved> resolve_sound(ChannelStep& step, const StepInput& in) {
   return Resolved{address, address.empty() ? *page : address};
 }
 
-// A sound found by the sound search is played or handed on here: it belongs to no album,
-// so nothing is recorded of it.
-void act_on_sound(ChannelStep& step, int mode, const std::string& address) {
-  ChannelHost* host = step.host();
-  if (host == nullptr) return;
-  switch (mode) {
-    case channel_mode::open:
-    case channel_mode::play_queue_item:
-      if (!step.change_list([&](ListModel&) {
-            if (PlayQueue* queue = host->play_queue(); mode == channel_mode::open && queue) {
-              queue->lines.clear();
-              queue->current_index = 0;
-            }
-            host->host_text(HostText::media_url) = address;
-          }))
-        return;
-      if (!step.send_feedback_event(feedback_label::play, 0)) return;
-      step.change_list([&](ListModel&) {
-        host->host_text(HostText::playing_item_title) = host->item_state().item_title;
-      });
-      break;
-    case channel_mode::back:
-      host->play_in_external_player(address);
-      break;
-    case channel_mode::continuous_reading:
-      step.change_list([&](ListModel&) { host->open_address_in_browser(address); });
-      break;
-    case channel_mode::download:
-      step.change_list([&](ListModel&) {
-        host->host_text(HostText::download_url) = address;
-        host->download_queue_start_item(address);
-      });
-      break;
-    default:
-      break;
-  }
-}
-
 constexpr ArticleStep introduction_step{
     .hand_over = ItemHandOver::none,
     .address = page_fetch,
@@ -481,5 +443,5 @@ void lebo_play_sound(ChannelStep& step, const StepInput& in) {
     item_not_found(step, in.mode, "解析当前章节地址失败。\r\n是否需要使用浏览器播放？",
                    channel_mode::continuous_reading);
   else
-    act_on_sound(step, in.mode, found->address);
+    act_on_single_sound(step, in.mode, found->address, in.display_name);
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <span>
 
+#include "channels/audiobook/audio_book_item_action.h"
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
@@ -498,42 +499,6 @@ std::optional<Resolved> resolve_episode(ChannelStep& step, const StepInput& in) 
   return Resolved{address, address.empty() ? *page : address};
 }
 
-// A single sound is played, handed on or queued here, without the item action: no recent
-// line and no listening position are kept for it.
-void act_on_sound(ChannelStep& step, ChannelHost& host, int mode, const std::string& address,
-                  const std::string& name) {
-  switch (mode) {
-    case channel_mode::open:
-    case channel_mode::play_queue_item:
-      if (!step.change_list([&](ListModel&) {
-            // Played from a list, the sound ends the queue.
-            if (PlayQueue* queue = host.play_queue(); queue && mode == channel_mode::open) {
-              queue->lines.clear();
-              queue->current_index = 0;
-            }
-            host.host_text(HostText::media_url) = address;
-          }))
-        return;
-      if (!step.send_feedback_event(feedback_label::play, 0)) return;
-      step.change_list([&](ListModel&) { host.host_text(HostText::playing_item_title) = name; });
-      break;
-    case channel_mode::back:
-      host.play_in_external_player(address);
-      break;
-    case channel_mode::continuous_reading:
-      step.change_list([&](ListModel&) { host.open_address_in_browser(address); });
-      break;
-    case channel_mode::download:
-      step.change_list([&](ListModel&) {
-        host.host_text(HostText::download_url) = address;
-        host.download_queue_start_item(address);
-      });
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 constinit const ListStep ximalaya_preset_anchors{
@@ -656,5 +621,5 @@ void ximalaya_play_sound(ChannelStep& step, const StepInput& in) {
                    last_direct_mode);
     return;
   }
-  if (host) act_on_sound(step, *host, in.mode, address, in.display_name);
+  act_on_single_sound(step, in.mode, address, in.display_name);
 }
