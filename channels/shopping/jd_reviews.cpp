@@ -223,9 +223,9 @@ void jd_details(ChannelStep& step, const StepInput& in) {
   std::string text =
       "商品介绍：\r\n    " +
       text_replace(cut_span(page, h, text_find(page, "</ul>", h)), "</li>", "\r\n", true);
-  const int specification = text_find(page, "detail-content", h);
-  h = specification < 0 ? 15 : specification + 16;
-  if (specification > 0)
+  const int parameters = text_find(page, "detail-content", h);
+  h = parameters < 0 ? 15 : parameters + 16;
+  if (parameters > 0)
     text += "#huanhang#规格参数：\r\n    " +
             text_replace(cut_span(page, h, text_find(page, "<div class=\"mc  hide", h, true)),
                          "<BR>", "\r\n", true);

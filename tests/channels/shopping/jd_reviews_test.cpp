@@ -59,7 +59,7 @@ TEST_F(JdReviewsTest, TheDetailsJoinDescriptionSpecificationAndPackingList) {
   EXPECT_TRUE(recent_lines()[0].starts_with("骨瓷杯，‘10’【京东商城】!@"));
   EXPECT_TRUE(recent_lines()[0].ends_with("{2}[step3]()http://item.jd.example/100123.html"));
 
-  // Without a specification the packing list is still found.
+  // Without a parameter table the packing list is still found.
   alternate(1, "[shangpinjianjie]");
   EXPECT_EQ(reader.reader_text, "商品介绍：\r\n    品牌：华光\r\n\r\n包装清单：\r\n碗：2个\r\n");
 
