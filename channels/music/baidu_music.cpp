@@ -60,7 +60,7 @@ std::string host_name_of(const StepInput& in) {
   return at < 0 ? address : text_mid(address, at + 3);
 }
 std::string file_site_of() {
-  return music_site_address(read_config_value("hosts", "music1_files"));
+  return music_hosts_address("music1_files");
 }
 
 // The text after the marker up to the next DQ.

@@ -11,7 +11,6 @@
 #include "channels/music/music_steps.h"
 #include "core/http_client.h"
 #include "core/list_entry.h"
-#include "core/settings.h"
 #include "core/text.h"
 #include "core/url.h"
 
@@ -36,17 +35,11 @@ constexpr std::string_view id_split = "{\"musicrid\":\"";
 constexpr std::string_view album_search_split = "<p class=\"musicName\"><a href=\"";
 
 // A host of the site: scheme and host name, without a final "/"; empty when not set.
-std::string host_of(std::string_view key) {
-  std::string address = read_config_value("hosts", key);
-  while (address.ends_with("/")) address.pop_back();
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  return address;
-}
 std::string main_host() {
-  return host_of("music6");
+  return music_hosts_address("music6");
 }
 std::string portal_host() {
-  return host_of("music6_portal");
+  return music_hosts_address("music6_portal");
 }
 
 // The text after the marker (from start on) up to the next quote.
@@ -522,7 +515,7 @@ std::string file_address(std::string_view file_host, std::string_view path) {
   return text_replace(address + "/resource/" + std::string(path), "rg01", "rg02");
 }
 std::optional<SongFiles> song_files(ChannelStep& step, std::string_view entry) {
-  const std::string player = host_of("music6_player");
+  const std::string player = music_hosts_address("music6_player");
   std::string answer;
   if (!player.empty()) {
     Fetch fetch;

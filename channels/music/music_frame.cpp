@@ -173,6 +173,10 @@ std::string music_site_address(std::string_view host) {
   return address;
 }
 
+std::string music_hosts_address(std::string_view key) {
+  return music_site_address(read_config_value("hosts", key));
+}
+
 void music_home_page(ChannelStep& step, const StepInput& in) {
   if (in.host.empty()) return;
   if (ChannelHost* host = step.host())

@@ -120,6 +120,8 @@ QualityList music_quality_list(int site,
 
 // A [hosts] value as scheme (http:// when it names none) and host, without a final "/".
 std::string music_site_address(std::string_view host);
+// The same of the [hosts] setting of that key.
+std::string music_hosts_address(std::string_view key);
 // "[step206]": the site's home page in the browser, its site address + "/"; nothing without
 // one.
 void music_home_page(ChannelStep& step, const StepInput& in);

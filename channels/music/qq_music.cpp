@@ -30,18 +30,8 @@ constexpr std::string_view home_key = "music2_home";
 constexpr std::string_view files_key = "music2_files";
 constexpr std::string_view detail_key = "music2_detail";
 
-// A [hosts] value as scheme and host without a final "/"; "http://" when it names none.
-std::string address_of(std::string_view value) {
-  std::string address(value);
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  while (address.ends_with("/")) address.pop_back();
-  return address;
-}
-std::string setting_address(std::string_view key) {
-  return address_of(read_config_value("hosts", key));
-}
 std::string home_address() {
-  return setting_address(home_key) + "/";
+  return music_hosts_address(home_key) + "/";
 }
 
 // The column-1 texts of this site's song page on show, and the singer that a category
@@ -65,7 +55,7 @@ void keep_singer_column(const Rows& rows) {
 Row song_row(const StepInput& in, std::string name, const std::string& singer, std::string_view id,
              std::vector<std::string> columns) {
   return {std::move(name),
-          "‘5’<" + singer + ">!@@!【QQ音乐】{2}[step7]()" + address_of(in.host) +
+          "‘5’<" + singer + ">!@@!【QQ音乐】{2}[step7]()" + music_site_address(in.host) +
               "/#type=song&play=1&id=" + std::string(id),
           {},
           std::move(columns)};
@@ -173,7 +163,8 @@ Rows category_rows(std::string_view, const StepInput& in) {
   for (const CategoryChart& c : category_charts) {
     const std::string n = std::to_string(c.n);
     rows.push_back({std::string(c.name),
-                    "{2}[step6]()" + address_of(in.host) + "/y/static/toplist/index/features_" + n +
+                    "{2}[step6]()" + music_site_address(in.host) +
+                        "/y/static/toplist/index/features_" + n +
                         ".html?pgv_ref=qqmusic.y.toplist.features_" + n,
                     {},
                     {}});
@@ -293,7 +284,7 @@ void song_search(ChannelStep& step, const StepInput& in) {
 
 // 7. Song leaf: the plain file when it answers, else the file its id's length names.
 std::optional<std::string> resolve_song(ChannelStep&, const StepInput& in) {
-  const std::string files = setting_address(files_key);
+  const std::string files = music_hosts_address(files_key);
   if (files.empty()) return std::nullopt;
   const std::string id = song_id_of(in.entry);
   const std::string first = files + "/" + id + ".mp3";
@@ -324,7 +315,7 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
         model.main_list_item_changed();
       }))
     return;
-  const std::string detail = setting_address(detail_key);
+  const std::string detail = music_hosts_address(detail_key);
   std::optional<std::string> page = std::string();
   if (!detail.empty()) {
     Fetch fetch;
@@ -347,7 +338,7 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
 // 9. Quality list: 320 kbps, 128 kbps and 64 kbps, each when its file answers with a length
 // of 100 or more.
 std::vector<FileOffer> song_offers(ChannelStep&, const StepInput& in) {
-  const std::string files = setting_address(files_key);
+  const std::string files = music_hosts_address(files_key);
   if (files.empty()) return {};
   std::string id = song_id_of(in.entry);
   if (id.size() < 7) id = "0" + id;

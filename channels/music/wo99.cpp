@@ -5,7 +5,6 @@
 #include "channels/frame/cut.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_steps.h"
-#include "core/settings.h"
 #include "core/text.h"
 
 namespace {
@@ -24,9 +23,8 @@ constexpr MenuCaption home_captions[] = {
     {ctrl_enter, "下载\tCtrl+Enter"},
 };
 void site_home(ChannelStep& step, const StepInput& in) {
-  const std::string line = "伴奏周排行，{5}[step2]()" +
-                           music_site_address(read_config_value("hosts", list_host_key)) +
-                           "/bzlist_1.html";
+  const std::string line =
+      "伴奏周排行，{5}[step2]()" + music_hosts_address(list_host_key) + "/bzlist_1.html";
   const std::string_view lines[] = {line};
   music_site_home(step, in, 100, lines, home_captions);
 }

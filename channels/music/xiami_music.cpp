@@ -12,7 +12,6 @@
 #include "channels/music/music_steps.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
-#include "core/settings.h"
 #include "core/text.h"
 #include "core/url.h"
 
@@ -567,7 +566,7 @@ void jump_by_query(ChannelStep& step, const StepInput& in) {
 // The playable address of an encoded file location, from the song-address service; only an
 // answer naming an MP3 file is one.
 std::optional<std::string> service_address(ChannelStep& step, std::string_view location) {
-  const std::string service = music_site_address(read_config_value("hosts", service_key));
+  const std::string service = music_hosts_address(service_key);
   if (service.empty()) return std::nullopt;
   Fetch post;
   post.url = service + std::string(service_path);
@@ -651,7 +650,7 @@ void text_step(ChannelStep& step, const StepInput& in) {
 }  // namespace
 
 std::string xiami_site_address() {
-  return music_site_address(read_config_value("hosts", "music3"));
+  return music_hosts_address("music3");
 }
 
 std::string xiami_song_id(std::string_view song_address) {

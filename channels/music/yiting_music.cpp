@@ -12,7 +12,6 @@
 #include "core/http_client.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
-#include "core/settings.h"
 #include "core/text.h"
 
 namespace {
@@ -385,7 +384,7 @@ void run_list(ChannelStep& step, const StepInput& in) {
 // The song address: the file address and the path after the player page's last address
 // mark, its escaped slashes made plain.
 std::optional<std::string> song_address(ChannelStep& step, const StepInput& in) {
-  const std::string files = music_site_address(read_config_value("hosts", "music7_files"));
+  const std::string files = music_hosts_address("music7_files");
   Fetch fetch = utf8_entry_fetch(in);
   const std::optional<std::string> page = fetch_page(step, fetch);
   if (!page || files.empty()) return std::nullopt;

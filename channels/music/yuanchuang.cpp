@@ -15,7 +15,6 @@
 #include "core/http_client.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
-#include "core/settings.h"
 #include "core/text.h"
 #include "output/speech_control.h"
 
@@ -110,7 +109,7 @@ SongKey key_by_host(std::string_view address) {
 
 // The song's audio address from the song service; nothing when its answer has no sign.
 std::optional<std::string> service_address(ChannelStep& step, const SongKey& key) {
-  const std::string service = music_site_address(read_config_value("hosts", service_key));
+  const std::string service = music_hosts_address(service_key);
   if (service.empty()) return std::nullopt;
   Fetch fetch;
   fetch.url = service + "/song/find?songinfo=" + key.kind + "%24" + key.id + "%24";
