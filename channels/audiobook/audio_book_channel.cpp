@@ -187,6 +187,10 @@ void audio_book_introduction_action(ChannelStep& step, int mode, std::string& te
   text_item_action(step, mode, text);
 }
 
+std::string without_highlight(std::string_view page) {
+  return text_replace(text_replace(page, "<em>", ""), "</em>", "");
+}
+
 bool telecom_line_off() {
   return read_config_value("settings", "AP") == "0";
 }

@@ -86,6 +86,9 @@ using Resolver = std::optional<Resolved> (*)(ChannelStep& step, const StepInput&
 void run_play_step(ChannelStep& step, const StepInput& in, Resolver resolve,
                    std::string_view failure_notice = {});
 
+// A search page's text without the highlight marks "<em>" and "</em>".
+std::string without_highlight(std::string_view page);
+
 // [settings] AP: "1" on a telecom line, "0" otherwise; an absent key is neither.
 bool telecom_line_off();
 

@@ -34,9 +34,6 @@ constexpr Offsets album_offsets{20, 1}, search_offsets{10, 1}, episode_offsets{2
 std::string nbsp_as_space(std::string_view text) {
   return text_replace(text, "&nbsp;", " ");
 }
-std::string without_em(std::string_view text) {
-  return text_replace(text_replace(text, "<em>", ""), "</em>", "");
-}
 
 PageLinks offset_links(std::string_view page, const StepInput& in, Offsets offsets) {
   return page_links(in.entry, page_rule::equals, text_contains(page, ">下一页</a>"), offsets.size,
@@ -81,7 +78,7 @@ std::optional<std::string> from_col_line(ChannelStep& step, const StepInput&, co
 }
 std::optional<std::string> search_page(ChannelStep& step, const StepInput&, const Fetch& fetch) {
   std::optional<std::string> page = fetch_page(step, fetch);
-  if (page) page = without_em(*page);
+  if (page) page = without_highlight(*page);
   return page;
 }
 

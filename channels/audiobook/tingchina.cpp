@@ -34,10 +34,6 @@ constexpr std::string_view work_prefix = "‘7’【听中国】!@@!#$$#{5}[step
 // Sub-category pages are numbered between their last "_" and ".htm".
 constexpr PageRule page_by_underscore{"_", ".htm"};
 
-int after(int found, std::string_view marker) {
-  return found < 0 ? -1 : found + static_cast<int>(marker.size());
-}
-
 // A link's text: after the piece's first ">", up to its "</a>".
 std::string link_text(std::string_view piece) {
   return text_between(piece, ">", "</a>");
@@ -100,7 +96,7 @@ Rows subcategory_work_rows(std::string_view page, const StepInput& in) {
 double last_page(std::string_view page) {
   const int marker = text_find_last(page, last_page_marker, -1, true);
   const int lei = marker < 0 ? -1 : text_find_last(page, "lei_");
-  const int number = lei < 0 ? -1 : after(text_find(page, "_", lei + 6), "_");
+  const int number = lei < 0 ? -1 : past_marker(text_find(page, "_", lei + 6), "_");
   return number < 0 ? 0 : number_of(cut_span(page, number, marker));
 }
 
@@ -133,10 +129,10 @@ Rows episode_rows(std::string_view page, const StepInput& in) {
 // after "</strong>介绍:"; its paragraphs become two spaces and its line breaks CR LF.
 Article introduction_text(std::string_view page, bool story_telling) {
   Article article;
-  const int box = after(text_find(page, "book02 padding5 line5"), "book02 padding5 line5");
+  const int box = past_marker(text_find(page, "book02 padding5 line5"), "book02 padding5 line5");
   if (box < 0) return article;
   const int first =
-      story_telling ? box + 3 : after(text_find(page, "</strong>介绍:"), "</strong>介绍:");
+      story_telling ? box + 3 : past_marker(text_find(page, "</strong>介绍:"), "</strong>介绍:");
   const int end =
       first < 0 ? -1
                 : text_find(page, story_telling ? "<br /><script src=" : "<br /></div>", first);
@@ -342,7 +338,7 @@ std::string tingchina_work_folder(std::string_view entry) {
 }
 
 std::string tingchina_frame_address(std::string_view episode_page) {
-  const int first = after(text_find(episode_page, frame_marker), frame_marker);
+  const int first = past_marker(text_find(episode_page, frame_marker), frame_marker);
   if (first < 0) return {};
   // Past the address's opening quote.
   return cut_span(episode_page, first + 1, text_find(episode_page, "\"", first + 4));

@@ -32,10 +32,6 @@ constexpr std::string_view bundle_marker = "下载地址 <a href=";
 constexpr std::string_view auto_marker = "[auto_i]+'?";
 constexpr std::string_view mayurl_marker = "var mayurl=";
 
-int after(int found, std::string_view marker) {
-  return found < 0 ? -1 : found + static_cast<int>(marker.size());
-}
-
 std::string work_entry(const StepInput& in, std::string_view path) {
   return "‘7’【有声下吧】!@@!#$$#{6}[step3]()" + in.host + std::string(path);
 }
@@ -71,7 +67,7 @@ Rows search_rows(std::string_view page, const StepInput& in) {
 // The work's episodes, headed by the row of its bundle downloads where the page has one.
 Rows episode_rows(std::string_view page, const StepInput& in) {
   Rows rows;
-  if (const int bundle = after(text_find(page, bundle_marker), bundle_marker); bundle > 0) {
+  if (const int bundle = past_marker(text_find(page, bundle_marker), bundle_marker); bundle > 0) {
     // Past the opening quote and the path's leading "/".
     const int first = bundle + 2;
     rows.push_back({"#翻页专用#特殊",
@@ -92,7 +88,7 @@ Rows bundle_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(text, "<a href='")) {
     const int close = text_find(piece, "'>");
-    const int title = after(text_find(piece, "title='"), "title='");
+    const int title = past_marker(text_find(piece, "title='"), "title='");
     const std::string name =
         cut_span(piece, title, close) + ":" +
         cut_span(piece, close + 2, close < 0 ? -1 : text_find(piece, "</a>", close + 2));
@@ -103,7 +99,7 @@ Rows bundle_rows(std::string_view page, const StepInput&) {
 
 Article introduction_text(std::string_view page) {
   Article article;
-  const int first = after(text_find(page, "【介绍】："), "【介绍】：");
+  const int first = past_marker(text_find(page, "【介绍】："), "【介绍】：");
   if (first < 0) return article;
   const std::string text = cut_span(page, first, text_find(page, "</div>", first));
   article.body = text_replace(text_replace(text, "&nbsp;", " "), "<br>", "");
@@ -134,7 +130,7 @@ std::optional<Resolved> resolve_episode(ChannelStep& step, const StepInput& in) 
   const std::optional<std::string> page = fetch_page(step, player);
   if (!page) return std::nullopt;
   constexpr std::string_view link = "/bf/flv_down.asp?";
-  const int query = after(text_find(*page, link), link);
+  const int query = past_marker(text_find(*page, link), link);
   // Without the link there is no address page to ask for.
   if (query < 0) return Resolved{{}, *page};
   Fetch address;
@@ -221,26 +217,27 @@ void xiaba_open_download(ChannelStep& step, const StepInput& in) {
 }
 
 std::string xiaba_stream_address(std::string_view page, bool telecom_off) {
-  const int first_server = after(text_find(page, url0_marker), url0_marker);
-  const int server = telecom_off ? first_server : after(text_find(page, url1_marker), url1_marker);
+  const int first_server = past_marker(text_find(page, url0_marker), url0_marker);
+  const int server =
+      telecom_off ? first_server : past_marker(text_find(page, url1_marker), url1_marker);
   if (first_server < 0 || server < 0) return {};
   const std::string base = cut_span(page, server, text_find(page, "\"", server));
 
   // The key: the last "url[" value before the script's run function.
   const int run = text_find(page, "function run()");
   const int slot = run < 0 ? -1 : text_find_last(page, "url[", run - 1);
-  const int value = slot < 0 ? -1 : after(text_find(page, "= \"", slot), "= \"");
+  const int value = slot < 0 ? -1 : past_marker(text_find(page, "= \"", slot), "= \"");
   if (value < 0) return {};
   const std::string key = cut_span(page, value, text_find(page, "\"", value));
 
-  const int tail = after(text_find(page, auto_marker), auto_marker);
+  const int tail = past_marker(text_find(page, auto_marker), auto_marker);
   const std::string auto_tail = cut_span(page, tail, tail < 0 ? -1 : text_find(page, "'", tail));
   if (key.starts_with("?")) {
     if (key.size() > 25) return base + key;
     return tail < 0 ? std::string() : base + "?" + auto_tail;
   }
   if (tail > 0) return base + "?" + auto_tail;
-  if (const int may = after(text_find(page, mayurl_marker), mayurl_marker); may > 0)
+  if (const int may = past_marker(text_find(page, mayurl_marker), mayurl_marker); may > 0)
     return base + cut_span(page, may + 1, text_find(page, "\"", may + 1));
   return base + "?" + key;
 }

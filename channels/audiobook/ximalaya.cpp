@@ -49,10 +49,6 @@ std::string without_spaces(std::string_view text) {
   return text_replace(text_replace(text, " ", ""), "　", "");
 }
 
-std::string without_highlight(std::string_view page) {
-  return text_replace(text_replace(page, "<em>", ""), "</em>", "");
-}
-
 constexpr std::string_view next_marker = "rel='next'>下一页</a>";
 
 PageLinks equals_pages(std::string_view page, const StepInput& in) {

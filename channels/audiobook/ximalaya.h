@@ -29,8 +29,6 @@ struct Link {
 Link link_in(std::string_view piece, std::string_view name_mark);
 // Without ASCII and full-width spaces.
 std::string without_spaces(std::string_view text);
-// Without the "<em>" and "</em>" that mark the search word.
-std::string without_highlight(std::string_view page);
 
 // The next page when the page links it, by the number after the last "=" or the last "p".
 PageLinks equals_pages(std::string_view page, const StepInput& in);

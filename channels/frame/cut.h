@@ -49,3 +49,8 @@ std::vector<std::string_view> pieces_after(std::string_view page, std::string_vi
 // searches with a step's offsets added (a missing text counts as -1): empty when the
 // length is 0 or less or first lies before 1 or beyond the text.
 std::string cut_span(std::string_view text, int first, int end);
+// The position just past a marker that a search found at that position; -1 when it found
+// none.
+inline int past_marker(int found, std::string_view marker) {
+  return found < 0 ? -1 : found + static_cast<int>(marker.size());
+}
