@@ -17,15 +17,15 @@ inline constexpr int first_view_site = 100;       // 100 favourites, 101 recent 
 struct SearchForm {
   int category = 0;
   int site = -1;
-  std::string word;  // the text of "用户名", as typed
-  std::string text;  // the text of "密码"
+  std::string word = {};  // the text of "用户名", as typed
+  std::string text = {};  // the text of "密码"
   // "搜索站点", "筛选框" and "地区框": item value and 0-based position, -1 for none.
   int option_value = -1, option_position = -1;
   int filter_value = -1, filter_position = -1;
   int region_position = -1;
-  std::string region_text;
-  bool voice = false;                    // "默认使用音库输出正文(&B)" is checked
-  std::vector<std::string> row_entries;  // the main list's entries (the couriers' codes)
+  std::string region_text = {};
+  bool voice = false;                         // "默认使用音库输出正文(&B)" is checked
+  std::vector<std::string> row_entries = {};  // the main list's entries (the couriers' codes)
 };
 
 struct SearchPlan {

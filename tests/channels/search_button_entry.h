@@ -1,5 +1,7 @@
 #pragma once
 // The entry that the search button makes, for the channel tests that open a search.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,4 +18,11 @@ inline std::string search_button_entry(int category, int site, std::string_view 
   form.option_value = value;
   form.option_position = position;
   return build_search(form).entry.value_or("");
+}
+
+// The entry the search button makes for the form, whose search runs on the list worker.
+inline std::string worker_search_entry(const SearchForm& form) {
+  const SearchPlan plan = build_search(form);
+  EXPECT_EQ(plan.run, SearchPlan::Run::worker);
+  return plan.entry.value_or("");
 }

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "output/play_controls.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 using AudioEvents = std::vector<std::pair<int, int>>;
 
@@ -76,17 +77,13 @@ class AudioSiteTest : public ChannelRunTest {
   }
   // The search button's entry for the word, with the search-kind and filter items given.
   std::string search_entry(std::string_view word, int option = -1, int filter = -1) const {
-    SearchForm form;
-    form.category = category::audio_book;
-    form.site = site_.value;
-    form.word = word;
-    form.option_value = option;
-    form.option_position = option < 0 ? -1 : option - 1;
-    form.filter_value = filter;
-    form.filter_position = filter < 0 ? -1 : filter - 1;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return worker_search_entry({.category = category::audio_book,
+                                .site = site_.value,
+                                .word = std::string(word),
+                                .option_value = option,
+                                .option_position = option < 0 ? -1 : option - 1,
+                                .filter_value = filter,
+                                .filter_position = filter < 0 ? -1 : filter - 1});
   }
   std::string media_url() { return host.host_text(HostText::media_url); }
   void expect_box(std::string_view text) {

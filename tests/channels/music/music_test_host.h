@@ -33,5 +33,9 @@ inline std::vector<std::string> column_texts(const HeadlessListView& view, int c
 // The entry the search button makes for the word with the item of "搜索站点" (its value
 // and 0-based position).
 inline std::string music_search_entry(int site, std::string_view word, int value, int position) {
-  return search_button_entry(category::music, site, word, value, position);
+  return worker_search_entry({.category = category::music,
+                              .site = site,
+                              .word = std::string(word),
+                              .option_value = value,
+                              .option_position = position});
 }

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ class QqMusicTest : public ChannelRunTest {
   }
   // The entry the search button makes for the word.
   static std::string search_entry(std::string_view word) {
-    SearchForm form;
-    form.category = category::music;
-    form.site = 2;
-    form.word = word;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return worker_search_entry({.category = category::music, .site = 2, .word = std::string(word)});
   }
   size_t requests_to(std::string_view prefix) const {
     size_t n = 0;

@@ -12,6 +12,7 @@
 #include "core/url.h"
 #include "platform/inet/inet.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 #include "tests/support/fixture_server.h"
 
 namespace {
@@ -68,15 +69,11 @@ class XiamiMusicTest : public ChannelRunTest {
                std::string(name));
   }
   static std::string search_entry(std::string_view word, int kind) {
-    SearchForm form;
-    form.category = category::music;
-    form.site = 3;
-    form.word = word;
-    form.option_value = kind;
-    form.option_position = kind - 1;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return worker_search_entry({.category = category::music,
+                                .site = 3,
+                                .word = std::string(word),
+                                .option_value = kind,
+                                .option_position = kind - 1});
   }
   Texts column(int c) const {
     Texts texts;

@@ -5,6 +5,7 @@
 #include "channels/table/search_entries.h"
 #include "core/dates.h"
 #include "tests/channels/news/portal_test.h"
+#include "tests/channels/search_button_entry.h"
 #include "userlists/saved_list_file.h"
 
 namespace {
@@ -44,15 +45,11 @@ class NewsHotVideoTest : public ChannelRunTest {
   }
   // The search button's entry for the word, with the search-site item's value.
   std::string search_entry(int option_value, std::string_view word) {
-    SearchForm form;
-    form.category = category::news;
-    form.site = 3;
-    form.word = word;
-    form.option_value = option_value;
-    form.option_position = option_value - 1;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return worker_search_entry({.category = category::news,
+                                .site = 3,
+                                .word = std::string(word),
+                                .option_value = option_value,
+                                .option_position = option_value - 1});
   }
   // The one warning box shown, owned by the main window; then forgotten.
   void expect_box(std::string_view text) {

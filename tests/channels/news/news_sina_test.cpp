@@ -4,6 +4,7 @@
 
 #include "channels/table/search_entries.h"
 #include "tests/channels/news/portal_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -32,15 +33,11 @@ class NewsSinaTest : public PortalTest {
   }
   // The entry the search button makes current for the word "冬日" of the kind chosen.
   std::string search_entry(int kind) {
-    SearchForm form;
-    form.category = category::news;
-    form.site = 2;
-    form.word = "冬日";
-    form.option_value = kind;
-    form.option_position = kind - 1;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return worker_search_entry({.category = category::news,
+                                .site = 2,
+                                .word = "冬日",
+                                .option_value = kind,
+                                .option_position = kind - 1});
   }
   void choose_search_kind(int kind) {
     host.clear_items(HostControl::搜索站点);

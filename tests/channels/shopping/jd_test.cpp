@@ -5,6 +5,7 @@
 #include "channels/table/search_entries.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "tests/channels/search_button_entry.h"
 #include "tests/channels/shopping/shopping_run_test.h"
 
 namespace {
@@ -50,17 +51,13 @@ class JdTest : public ShoppingRunTest {
   }
   // The search button's entry for the word with the first sort and delivery items.
   std::string search_entry(std::string_view word) {
-    SearchForm form;
-    form.category = category::shopping;
-    form.site = 2;
-    form.word = word;
-    form.option_value = 0;
-    form.option_position = 0;
-    form.filter_value = 0;
-    form.filter_position = 0;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return worker_search_entry({.category = category::shopping,
+                                .site = 2,
+                                .word = std::string(word),
+                                .option_value = 0,
+                                .option_position = 0,
+                                .filter_value = 0,
+                                .filter_position = 0});
   }
 };
 

@@ -5,6 +5,7 @@
 #include "channels/table/search_entries.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "tests/channels/search_button_entry.h"
 #include "tests/channels/shopping/shopping_run_test.h"
 
 namespace {
@@ -47,14 +48,12 @@ class TaobaoTest : public ShoppingRunTest {
   }
   // The entry the search button makes for the word with the first scope, sort and region.
   static std::string search_entry(std::string_view word) {
-    SearchForm form;
-    form.category = category::shopping;
-    form.site = 1;
-    form.word = word;
-    form.option_position = form.filter_position = form.region_position = 0;
-    const SearchPlan plan = build_search(form);
-    EXPECT_EQ(plan.run, SearchPlan::Run::worker);
-    return plan.entry.value_or("");
+    return worker_search_entry({.category = category::shopping,
+                                .site = 1,
+                                .word = std::string(word),
+                                .option_position = 0,
+                                .filter_position = 0,
+                                .region_position = 0});
   }
   // Search pages by their offset: 0 the JSON page, 44 its second page, 88 the HTML form.
   void route_search() {
