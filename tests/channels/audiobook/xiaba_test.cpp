@@ -172,6 +172,36 @@ TEST_F(XiabaTest, TheEpisodesComeUnderTheBundleRowAndBackNeedsNoRequest) {
   EXPECT_EQ(shown_texts(), (Strings{"第一回"}));
 }
 
+// A work title holding the list files' separator and two-byte characters whose trail byte
+// is a marker character ("]", "|", "[", "@") passes through the list, the leaf and the recent
+// list unchanged.
+TEST_F(XiabaTest, TitlesWithMarkerCharactersKeepTheirRowsAndTheirRecentLine) {
+  const std::string title = "[评书]乚亅乕丂，‘七侠’";
+  const std::string work_3 =
+      "‘7’【有声下吧】!@@!#$$#{6}[step3]()" + site_address + "/yousheng/1003.html";
+  server.route("/fenlei/49_1.html", FixtureAnswer::ok(page("list_marks.htm")));
+  server.route("/yousheng/1003.html", FixtureAnswer::ok(page("book_marks.htm")));
+  server.route("/dd_1003_1.html", FixtureAnswer::ok(page("player.htm")));
+  server.route("/bf/flv_down.asp?id=1001&num=2", FixtureAnswer::ok(page("address.htm")));
+  run(1, "{6}[step2]()" + site_address + "/fenlei/49_1.html", "评书下载");
+  EXPECT_EQ(names(), (Strings{title}));
+  EXPECT_EQ(entries(), (Strings{work_3}));
+  open_row(0);
+  EXPECT_EQ(server.last_request().target, "/yousheng/1003.html");
+  EXPECT_EQ(names(), (Strings{"乚亅乕丂第一回"}));
+  EXPECT_EQ(entries(), (Strings{"‘7’{6}[step8]()" + site_address + "/bf_1003_1.html"}));
+  open_row(0);
+  EXPECT_EQ(media_url(), "http://wt.youshengxiaba.com:8081/?file=sanxia/002.mp3&key=8f3a2b");
+  EXPECT_EQ(host.host_text(HostText::playing_item_title), "乚亅乕丂第一回_" + title);
+
+  // The recent view reads the work back under its whole title and entry.
+  run(1, "{101}[step1]()", "最近收听");
+  ASSERT_EQ(model.row_count(), 1);
+  EXPECT_EQ(names()[0], title);
+  EXPECT_TRUE(entries()[0].ends_with("{6}[step3]()" + site_address + "/yousheng/1003.html"))
+      << entries()[0];
+}
+
 TEST_F(XiabaTest, TheBundlesWebLinksOpenInTheBrowser) {
   open_work();
   server.route("/down/d_1001.html", FixtureAnswer::ok(page("down.htm")));
