@@ -9,12 +9,12 @@
 #include "channels/frame/channel_views.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/data_file.h"
+#include "channels/frame/text_item_action.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
 #include "core/url.h"
-#include "output/speech_control.h"
 #include "platform/shell/shell.h"
 
 namespace {
