@@ -79,9 +79,9 @@ void speak_reading_item(ChannelStep& step, std::string_view text, bool title_lin
   speak_queue_item(
       step,
       [&](SpeechControl& c) {
-        return title_line ? std::string(heading_indent) + c.items().item_title + "\r\n" +
-                                std::string(text)
-                          : std::string(text);
+        return title_line
+                   ? std::string(heading_indent) + c.items().item_title + "\r\n" + std::string(text)
+                   : std::string(text);
       },
       [](SpeechControl& c) {
         const std::string& back = c.queue().return_point;
