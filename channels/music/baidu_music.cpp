@@ -7,6 +7,7 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/pattern.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_steps.h"
 #include "core/html_text.h"
@@ -14,7 +15,6 @@
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 #include "platform/codepage/codepage.h"
 #include "platform/script/script.h"
 

@@ -6,13 +6,13 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/reference/query_frame.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/static_menu.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 namespace {
 

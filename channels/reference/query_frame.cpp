@@ -2,10 +2,10 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/text_item_action.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 std::string_view host_name(std::string_view host) {
   for (std::string_view scheme : {"http://", "https://"})

@@ -3,6 +3,7 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/reference/query_frame.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
@@ -10,7 +11,6 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/url.h"
-#include "output/speech_control.h"
 
 namespace {
 

@@ -9,20 +9,18 @@
 #include "channels/frame/channel_views.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/data_file.h"
+#include "channels/frame/text_item_action.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
 #include "core/url.h"
-#include "output/speech_control.h"
-#include "platform/shell/shell.h"
 
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view site_head = "‘2’!@@!{1}[step4]()";
 constexpr std::string_view group_entry = "‘2’!@@!{1}[step2]()";
-constexpr std::string_view bad_address = "输入内容不正确！请输入一个正确的网站地址。";
 
 std::string sitemap() {
   return read_data_file("\\AppData\\Sitemap.dat", "Website");
@@ -167,10 +165,9 @@ void search_blind_sites(ChannelStep& step, const StepInput& in) {
 
 // The typed address as the browser gets it, or the warning and nothing.
 std::optional<std::string> typed_address(ChannelHost& host, std::string_view typed) {
-  std::optional<std::string> address;
-  if (typed.size() >= 3) address = browser_address(typed);
-  if (!address) host.message_box({.text = bad_address, .title = notice_title});
-  return address;
+  if (typed.size() >= 3) return browser_address_or_warn(host, typed);
+  warn_invalid_address(host);
+  return std::nullopt;
 }
 
 void visit_typed_address(ChannelStep& step, const StepInput&) {
@@ -231,26 +228,6 @@ constexpr SiteDef sites[] = {
 };
 
 }  // namespace
-
-std::optional<std::string> browser_address(std::string_view address) {
-  if (platform::shell::is_web_address(address)) return std::string(address);
-  // A scheme is letters and digits before a ":" that "//" follows or no dot precedes; an
-  // address without one ("www.example.cn", "www.example.cn:8080/a") is a web address.
-  const size_t colon = address.find(':');
-  if (colon != std::string_view::npos) {
-    const std::string_view scheme = address.substr(0, colon);
-    const bool scheme_like =
-        !scheme.empty() && scheme.find_first_not_of(
-                               "abcdefghijklmnopqrstuvwxyz"
-                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") == std::string_view::npos;
-    if (scheme_like &&
-        (address.substr(colon + 1).starts_with("//") || scheme.find('.') == std::string_view::npos))
-      return std::nullopt;
-  }
-  std::string web = "http://" + std::string(address);
-  if (!platform::shell::is_web_address(web)) return std::nullopt;
-  return web;
-}
 
 constinit const ChannelDef website_channel_def{category::website, sites, {}};
 

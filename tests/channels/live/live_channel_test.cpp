@@ -535,9 +535,21 @@ TEST_F(LiveTest, TheLiveLinksOfAnEventOpenInTheBrowser) {
   open_row(1);
   EXPECT_EQ(host.browser_addresses,
             (std::vector<std::string>{"https://tv.example.cn/live/cctv5/"}));
-  // Only web addresses go to the browser.
-  run(1, "$111${1}[step25]()file:///etc/passwd", "x");
-  EXPECT_EQ(host.browser_addresses.size(), 1u);
+  // Only web addresses go to the browser; any other is refused with the invalid-address
+  // warning, and one without a scheme is taken as http.
+  host.boxes.clear();
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", ""}) {
+    run(1, std::string("$111${1}[step25]()") + refused, "x");
+    EXPECT_EQ(host.browser_addresses.size(), 1u) << refused;
+    ASSERT_EQ(host.boxes.size(), 1u) << refused;
+    EXPECT_EQ(host.boxes[0].text, "输入内容不正确！请输入一个正确的网站地址。");
+    EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+    EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+    host.boxes.clear();
+  }
+  run(1, "$111${1}[step25]()live.example.cn/nba", "x");
+  EXPECT_EQ(host.browser_addresses.back(), "http://live.example.cn/nba");
+  EXPECT_TRUE(host.boxes.empty());
 
   // Back from the links to the events: the same day, no fetch.
   const size_t requests = server.request_count();

@@ -282,11 +282,16 @@ TEST_F(NewsTest, TheModesOfTheItemAction) {
   EXPECT_EQ(host.items.reading_item_line, line);
   EXPECT_EQ(recent_lines().size(), 1u);
 
-  // Mode 4 keeps the queue and speaks the title first.
+  // Mode 4 keeps the queue and speaks the title first; what is being read is the article's
+  // title alone, not joined to the list that reading began from.
   queue.lines = {"一，‘4’x"};
+  queue.return_point = "滚动新闻，‘4’{2}[step1]()";
+  state.reading_title.clear();
   run(channel_mode::continuous_reading, entry);
   EXPECT_EQ(queue.lines.size(), 1u);
   EXPECT_EQ(state.speech_text, "      教练称还有机会\r\n只有一段。\r\n");
+  EXPECT_EQ(state.reading_title, "教练称还有机会");
+  EXPECT_EQ(queue.return_point, "滚动新闻，‘4’{2}[step1]()");
   EXPECT_EQ(host.items.reading_item_line, line);
   EXPECT_TRUE(host.items.opened_item_line.empty());
 }
