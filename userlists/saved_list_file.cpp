@@ -1,6 +1,9 @@
 #include "userlists/saved_list_file.h"
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,7 @@
 #include <system_error>
 
 #include "core/encrypted_file.h"
+#include "core/new_file.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/ui/dialogs.h"
@@ -48,13 +52,32 @@ std::string lock_key(const fs::path& path) {
   return key;
 }
 
-std::mutex& file_lock(const std::string& key) {
+// The lock of a file, and how many times this program has rewritten it.
+struct FileSlot {
+  std::mutex lock;
+  uint64_t rewrites = 0;
+};
+
+FileSlot& file_slot(const std::string& key) {
   static std::mutex registry_mutex;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  static std::map<std::string, std::unique_ptr<FileSlot>> slots;
   std::lock_guard guard(registry_mutex);
-  auto& lock = locks[key];
-  if (!lock) lock = std::make_unique<std::mutex>();
-  return *lock;
+  auto& slot = slots[key];
+  if (!slot) slot = std::make_unique<FileSlot>();
+  return *slot;
+}
+
+// The version of a file as it stands, under its lock: this program's rewrites counted, and
+// the file's identity, size and time for a change made by another program.
+ListVersion version_of(const fs::path& path, const FileSlot& slot) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true,
+          slot.rewrites,
+          static_cast<uint64_t>(st.st_dev),
+          static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 std::optional<std::string> file_bytes(const fs::path& path) {
@@ -64,7 +87,9 @@ std::optional<std::string> file_bytes(const fs::path& path) {
 }
 
 // Keeps the damaged file's bytes beside it, under the first free name "<name>.damaged",
-// "<name>.damaged2", ... (or one that holds the same bytes already). Nothing on failure.
+// "<name>.damaged2", ... (or one that holds the same bytes already). A name that holds no
+// file of its own (a link) is no copy: the copy is made there as a new file. Nothing on
+// failure.
 std::optional<fs::path> keep_damaged_copy(const fs::path& path) {
   const std::optional<std::string> bytes = file_bytes(path);
   if (!bytes) return std::nullopt;
@@ -72,14 +97,13 @@ std::optional<fs::path> keep_damaged_copy(const fs::path& path) {
     fs::path copy = path;
     copy += n == 1 ? ".damaged" : ".damaged" + std::to_string(n);
     std::error_code ec;
-    if (fs::exists(copy, ec)) {
+    if (fs::is_regular_file(fs::symlink_status(copy, ec))) {
       if (file_bytes(copy) == bytes) return copy;
       continue;
     }
-    std::ofstream out(copy, std::ios::binary);
-    if (out.write(bytes->data(), static_cast<std::streamsize>(bytes->size())) && out.flush())
-      return copy;
-    out.close();
+    NewFile out = NewFile::create(copy);
+    if (!out.valid()) return std::nullopt;
+    if (out.write_all(*bytes) && out.sync_and_close()) return copy;
     fs::remove(copy, ec);
     return std::nullopt;
   }
@@ -122,9 +146,10 @@ DamageNote note_damage(const std::string& key, const fs::path& path) {
 }
 
 // Reads the file and, when change is given and returns true, rewrites it; all under the
-// file's lock. The damage report comes after the lock is released, so that a writer on
-// another thread is never kept waiting behind a message box.
-bool use_list_file(const ListFile& file, std::vector<std::string>* lines_out,
+// file's lock. A file still at the version of an earlier read is not read again: the lines
+// of that read are changed. The damage report comes after the lock is released, so that a
+// writer on another thread is never kept waiting behind a message box.
+bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* known,
                    const std::function<bool(std::vector<std::string>&)>* change) {
   ensure_program_path("\\userdata\\");
   const fs::path path = ensure_program_path(file.path);
@@ -132,29 +157,42 @@ bool use_list_file(const ListFile& file, std::vector<std::string>* lines_out,
   std::string report;
   bool stored = false;
   {
-    std::lock_guard guard(file_lock(key));
+    FileSlot& slot = file_slot(key);
+    std::lock_guard guard(slot.lock);
     std::optional<EncryptedFile> handle =
         EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
     if (!handle) return false;
-    const FileText read = handle->read_whole_text();
-    std::string text = read.text;
-    bool damaged = read.damaged;
-    // Every line the program writes ends with CR LF: a piece without one was cut off.
-    if (!text.empty() && !text.ends_with(crlf)) {
-      damaged = true;
-      const size_t end = text.rfind(crlf);
-      text.resize(end == std::string::npos ? 0 : end + crlf.size());
-    }
+    std::vector<std::string> lines;
     bool may_write = true;
-    if (damaged) {
-      DamageNote note = note_damage(key, path);
-      may_write = note.may_write;
-      report = std::move(note.report);
+    if (known && known->version.known && known->version == version_of(path, slot)) {
+      lines = std::move(known->lines);
+    } else {
+      const FileText read = handle->read_whole_text();
+      std::string text = read.text;
+      bool damaged = read.damaged;
+      // Every line the program writes ends with CR LF: a piece without one was cut off.
+      if (!text.empty() && !text.ends_with(crlf)) {
+        damaged = true;
+        const size_t end = text.rfind(crlf);
+        text.resize(end == std::string::npos ? 0 : end + crlf.size());
+      }
+      if (damaged) {
+        DamageNote note = note_damage(key, path);
+        may_write = note.may_write;
+        report = std::move(note.report);
+      }
+      lines = text_split(text, crlf);
     }
-    std::vector<std::string> lines = text_split(text, crlf);
-    if (change && (*change)(lines) && may_write)
+    if (change && (*change)(lines) && may_write) {
       stored = handle->rewrite_whole_text(join_list_lines(lines));
-    if (lines_out) *lines_out = std::move(lines);
+      if (stored) ++slot.rewrites;
+    }
+    if (read_out) {
+      // A damaged file is read anew each time, so that it is never written unchecked.
+      read_out->version =
+          may_write && report.empty() && !change ? version_of(path, slot) : ListVersion{};
+      read_out->lines = std::move(lines);
+    }
   }
   if (!report.empty())
     platform::ui::message_box(report, "Tessarin提醒您：", platform::ui::Icon::warning);
@@ -180,14 +218,25 @@ std::optional<ListFile> recent_file(int category) {
 }
 
 std::vector<std::string> read_list_lines(const ListFile& file) {
-  std::vector<std::string> lines;
-  use_list_file(file, &lines, nullptr);
-  return lines;
+  ListSnapshot read;
+  use_list_file(file, &read, nullptr, nullptr);
+  return std::move(read.lines);
+}
+
+ListSnapshot read_list_snapshot(const ListFile& file) {
+  ListSnapshot read;
+  use_list_file(file, &read, nullptr, nullptr);
+  return read;
 }
 
 bool change_list_lines(const ListFile& file,
                        const std::function<bool(std::vector<std::string>& lines)>& change) {
-  return use_list_file(file, nullptr, &change);
+  return use_list_file(file, nullptr, nullptr, &change);
+}
+
+bool change_list_lines(const ListFile& file, ListSnapshot&& known,
+                       const std::function<bool(std::vector<std::string>& lines)>& change) {
+  return use_list_file(file, nullptr, &known, &change);
 }
 
 std::string join_list_lines(const std::vector<std::string>& lines) {

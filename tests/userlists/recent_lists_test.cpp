@@ -308,4 +308,20 @@ TEST_F(RecentListsTest, AnotherDamagedCopyGetsANameOfItsOwn) {
   EXPECT_EQ(list_text("Recently-Song"), lines({stamped(items.opened_item_line)}));
 }
 
+TEST_F(RecentListsTest, ALinkAtTheDamagedCopysNameIsNeverFollowed) {
+  fs::create_directories(folder.path() / "userdata");
+  const fs::path file = program_path(list_path("Recently-Song"));
+  const fs::path outside = folder.path() / "outside";
+  fs::create_symlink(outside, file.string() + ".damaged");
+  write_list("Recently-Song", "A，‘5’");
+  const std::string original = raw_bytes(file);
+  items.opened_item_line = song("新", "n");
+  record_recent_item(items, item_kind::opened, "");
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_FALSE(fs::is_symlink(file.string() + ".damaged"));
+  EXPECT_EQ(raw_bytes(file.string() + ".damaged"), original);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Recently-Song.dat.damaged”"), std::string::npos);
+}
+
 }  // namespace
