@@ -52,6 +52,29 @@ std::string lock_key(const fs::path& path) {
   return key;
 }
 
+// The lines of a list's text, as text_split(text, crlf) gives them, found with memchr:
+// lists are large. A CR is the first byte of a character unless an odd run of bytes of
+// 0x80 or above stands right before it (its last byte then takes the CR as its second
+// byte); a byte below 0x80 always ends a character.
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t from = 0;;) {
+    const size_t lf = text.find('\n', from);
+    if (lf == std::string_view::npos) break;
+    from = lf + 1;
+    if (lf == start || text[lf - 1] != '\r') continue;
+    const size_t cr = lf - 1;
+    size_t run = 0;
+    while (cr - run > start && is_lead_byte(text[cr - run - 1])) ++run;
+    if (run % 2 == 1) continue;
+    lines.emplace_back(text.substr(start, cr - start));
+    start = from;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
 // The lock of a file, and how many times this program has rewritten it.
 struct FileSlot {
   std::mutex lock;
@@ -167,8 +190,8 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
     if (known && known->version.known && known->version == version_of(path, slot)) {
       lines = std::move(known->lines);
     } else {
-      const FileText read = handle->read_whole_text();
-      std::string text = read.text;
+      FileText read = handle->read_whole_text();
+      std::string text = std::move(read.text);
       bool damaged = read.damaged;
       // Every line the program writes ends with CR LF: a piece without one was cut off.
       if (!text.empty() && !text.ends_with(crlf)) {
@@ -181,7 +204,7 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
         may_write = note.may_write;
         report = std::move(note.report);
       }
-      lines = text_split(text, crlf);
+      lines = split_lines(text);
     }
     if (change && (*change)(lines) && may_write) {
       stored = handle->rewrite_whole_text(join_list_lines(lines));
@@ -240,7 +263,10 @@ bool change_list_lines(const ListFile& file, ListSnapshot&& known,
 }
 
 std::string join_list_lines(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + crlf.size();
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += crlf;
@@ -248,9 +274,27 @@ std::string join_list_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+namespace {
+
+// Whether the bytes of key stand anywhere in line + CR LF: what a match needs, found
+// without building that text.
+bool holds_bytes(std::string_view line, std::string_view key) {
+  if (line.find(key) != std::string_view::npos) return true;
+  // A match that runs into the CR LF after the line, or lies within it.
+  for (size_t k = 1; k <= crlf.size() && k <= key.size(); ++k)
+    if (key.ends_with(crlf.substr(0, k)) && line.ends_with(key.substr(0, key.size() - k)))
+      return true;
+  return key.size() <= crlf.size() && crlf.find(key) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<KeyPlace> find_key(const std::vector<std::string>& lines, std::string_view key) {
   if (key.empty()) return std::nullopt;
   for (size_t i = 0; i < lines.size(); ++i) {
+    // Most lines lack the bytes altogether; only the others are searched character by
+    // character.
+    if (!holds_bytes(lines[i], key)) continue;
     std::string line = lines[i];
     line += crlf;
     if (const int at = text_find(line, key); at > 0) return KeyPlace{i, at};
