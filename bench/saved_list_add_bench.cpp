@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   std::vector<double> add_ms, anchor_ms;
   for (int r = 0; r < rounds; ++r) {
     list.current_display_name = "新歌" + std::to_string(r);
-    list.current_entry = "‘5’<歌手>!@@!{1}[step7]()http://music.example/new/" +
-                         std::to_string(r) + ".htm";
+    list.current_entry =
+        "‘5’<歌手>!@@!{1}[step7]()http://music.example/new/" + std::to_string(r) + ".htm";
     auto start = std::chrono::steady_clock::now();
     commands.list_menu_add_to_favourites_selected();
     add_ms.push_back(ms_since(start));

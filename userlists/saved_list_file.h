@@ -2,7 +2,8 @@
 // The favourites and recent lists under "\userdata\": which file belongs to a category, its
 // lines ("title，entry" and CR LF each), the fields of a line, and the one way to read or
 // change a list file. Every change of a file reads, rewrites and closes it under the file's
-// own lock, so writers on different threads never lose each other's lines.
+// own lock, so writers on different threads never lose each other's lines (a change decided
+// on an earlier read skips the read only when the file is still as that read found it).
 //
 // A damaged file (a read error, an end mark before the end, a last line without its CR LF)
 // keeps the lines that read whole. The first time an operation meets it, a copy of the

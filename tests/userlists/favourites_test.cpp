@@ -351,6 +351,25 @@ TEST_F(FavouritesTest, AddingReadsTheListOnceAndKeepsWhatChangedMeanwhile) {
   }
 }
 
+TEST_F(FavouritesTest, AListTheUserMadeALinkIsWrittenThroughIt) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = folder.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder.path() / "userdata");
+  ASSERT_TRUE(rewrite_encrypted_text(elsewhere / "Song.dat", data_password("Song"),
+                                     lines({song("A", "a")})));
+  const fs::path link = folder.path() / "userdata" / "Song.dat";
+  fs::create_symlink(elsewhere / "Song.dat", link);
+  window.site_value = 100;
+  show({song("新", "n")});
+  commands.list_menu_add_to_favourites_selected();
+  show({song("A", "a"), song("新", "n")}, 0);
+  commands.delete_saved_entry();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_encrypted_text(elsewhere / "Song.dat", data_password("Song")).text,
+            lines({song("新", "n")}));
+}
+
 TEST_F(FavouritesTest, DeleteAndDeleteAllAskFirst) {
   const std::string a = song("A", "a"), b = song("B", "b");
   write_list("Recently-Song", lines({a, b}));
