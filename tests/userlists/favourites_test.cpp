@@ -307,7 +307,10 @@ TEST_F(FavouritesTest, AddingReadsTheListOnceAndKeepsWhatChangedMeanwhile) {
   std::vector<std::string> many;
   std::string text;
   for (int i = 0; i < 4000; ++i) {
-    many.push_back(song("X" + std::to_string(i), std::to_string(i)));
+    const std::string number = std::to_string(i);
+    std::string title = "X";
+    title += number;
+    many.push_back(song(title, number));
     text += many.back() + "\r\n";
   }
   write_list("Song", text);
