@@ -186,13 +186,13 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
         EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
     if (!handle) return false;
     std::vector<std::string> lines;
-    bool may_write = true;
+    bool may_write = true, damaged = false;
     if (known && known->version.known && known->version == version_of(path, slot)) {
       lines = std::move(known->lines);
     } else {
       FileText read = handle->read_whole_text();
       std::string text = std::move(read.text);
-      bool damaged = read.damaged;
+      damaged = read.damaged;
       // Every line the program writes ends with CR LF: a piece without one was cut off.
       if (!text.empty() && !text.ends_with(crlf)) {
         damaged = true;
@@ -212,8 +212,7 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
     }
     if (read_out) {
       // A damaged file is read anew each time, so that it is never written unchecked.
-      read_out->version =
-          may_write && report.empty() && !change ? version_of(path, slot) : ListVersion{};
+      read_out->version = damaged || change ? ListVersion{} : version_of(path, slot);
       read_out->lines = std::move(lines);
     }
   }
