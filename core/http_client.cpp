@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/http_fetch.h"
+#include "core/new_file.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
@@ -136,8 +137,11 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
     if (download_->current == job) download_->current.reset();
     return 0;
   };
-  std::FILE* file = std::fopen(target.c_str(), "wb");
+  // The file is always made anew, so that a link standing at its name is never followed.
+  NewFile created = NewFile::create(target);
+  std::FILE* file = created.valid() ? ::fdopen(created.fd(), "wb") : nullptr;
   if (!file) return refuse(nullptr);
+  created.release();
   OpenResult opened = open_with_tries(url, retries, job->stop);
   if (!opened.transfer || *job->stop) return refuse(file);
   {
