@@ -210,6 +210,17 @@ TEST_F(WebsiteTest, VisitOpensTheBrowserAndRecordsTheSite) {
   EXPECT_EQ(names().size(), 3u);
 }
 
+TEST_F(WebsiteTest, AVisitToAStoredAddressThatIsNoWebAddressIsWarnedOf) {
+  for (const char* address : {"javascript:alert(1)", "file:///etc/passwd"}) {
+    SCOPED_TRACE(address);
+    host.boxes.clear();
+    run(1, std::string("{1}[step4]()") + address, "奇怪");
+    EXPECT_TRUE(host.browser_addresses.empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, invalid_address_message);
+  }
+}
+
 TEST_F(WebsiteTest, IpLookupReadsTheServicesAnswerForTheRowsAddress) {
   server.route("/ips138.asp", FixtureAnswer::ok(channel_fixture("website", "ip138", "found.htm")));
   run(1, "{1}[step1]()", "网址大全");
