@@ -85,6 +85,18 @@ struct RawAnswer {
 
   RawAnswer& then(std::string bytes, int pause_ms = 0);
   RawAnswer& repeated();
+
+  // Answers of a hostile or broken server, each a 200 with the content type:
+  // a chunked body that never ends (chunks of chunk_size bytes of "x", without pause);
+  static RawAnswer endless_chunks(size_t chunk_size = 65536,
+                                  std::string content_type = "text/html");
+  // a chunked body of one byte "x" after every pause, for ever;
+  static RawAnswer trickle(int pause_ms, std::string content_type = "text/html");
+  // the body in one chunk, then the connection closes before the last chunk;
+  static RawAnswer chunked_cut_short(std::string body, std::string content_type = "text/html");
+  // the body under a Content-Length of announced bytes, then the connection closes.
+  static RawAnswer length_cut_short(std::string body, int64_t announced,
+                                    std::string content_type = "text/html");
 };
 
 struct RecordedRequest {
