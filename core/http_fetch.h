@@ -2,8 +2,8 @@
 // The everyday page fetch: one plain-HTTP GET or POST with a fixed browser agent and a
 // few default request headers, the body handed back exactly as received (no
 // decompression, no character-set conversion, any status). Empty bytes when no request
-// could be made. Optional arguments are pointers: null means "not passed", which is not
-// the same as an empty text.
+// could be made or its body did not arrive whole (cut short, beyond the page limits). Optional
+// arguments are pointers: null means "not passed", which is not the same as an empty text.
 #include <string>
 #include <string_view>
 #include <vector>
