@@ -159,15 +159,17 @@ std::string chunk(const std::string& bytes) {
 
 }  // namespace
 
-RawAnswer RawAnswer::endless_chunks(size_t chunk_size, std::string content_type) {
-  return RawAnswer()
-      .then(chunked_head(content_type))
-      .then(chunk(std::string(chunk_size, 'x')))
-      .repeated();
+RawAnswer RawAnswer::endless_chunks(std::string repeated, std::string first,
+                                    std::string content_type) {
+  std::string head = chunked_head(content_type);
+  if (!first.empty()) head += chunk(first);
+  return RawAnswer().then(std::move(head)).then(chunk(repeated)).repeated();
 }
 
-RawAnswer RawAnswer::trickle(int pause_ms, std::string content_type) {
-  return RawAnswer().then(chunked_head(content_type)).then(chunk("x"), pause_ms).repeated();
+RawAnswer RawAnswer::trickle(int pause_ms, std::string first, std::string content_type) {
+  std::string head = chunked_head(content_type);
+  if (!first.empty()) head += chunk(first);
+  return RawAnswer().then(std::move(head)).then(chunk("x"), pause_ms).repeated();
 }
 
 RawAnswer RawAnswer::chunked_cut_short(std::string body, std::string content_type) {
