@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::inet {
-class CookieJar;
-}
+#include "platform/inet/inet.h"
+
+// The bounds of the start-up fetches (version check, announcements, daily notices): their
+// texts and pages are small, so a body of a few megabytes is already a broken one.
+inline constexpr platform::inet::PageLimits startup_page_limits{.max_body_bytes = 2 << 20,
+                                                                .deadline_ms = 60000};
 
 // method: in/out, a method whose upper-case form is "POST" stays as written, anything
 // else (also an absent one) becomes "GET". proxy: host and port. request_headers: in/out,
