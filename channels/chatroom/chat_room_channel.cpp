@@ -17,8 +17,8 @@ constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view room_head = "‘1’【YY】$111$!@@!{3}[step8]()";
 constexpr std::string_view client_link = "yy://join:room_id=";
 
-std::string room_file() {
-  return read_data_file("\\AppData\\YY.dat", "Chat");
+std::string room_file(ChannelStep& step) {
+  return read_data_file(step, "\\AppData\\YY.dat", "Chat");
 }
 
 using enum ListMenuItem;
@@ -105,7 +105,7 @@ void show_room_list(ChannelStep& step, const StepInput& in) {
   CutPage page;
   std::string text = in.page_text;
   if (in.mode == channel_mode::open) {
-    text = room_file();
+    text = room_file(step);
     page.fetched = text;
   }
   page.rows = room_rows(text_split(text, crlf), 1, {});
@@ -117,7 +117,7 @@ void show_room_list(ChannelStep& step, const StepInput& in) {
 void search_rooms(ChannelStep& step, const StepInput& in) {
   const std::string word = entry_url(in.entry);
   CutPage page;
-  page.rows = word.empty() ? Rows{} : room_rows(text_split(room_file(), crlf), 0, word);
+  page.rows = word.empty() ? Rows{} : room_rows(text_split(room_file(step), crlf), 0, word);
   page.found = !page.rows.empty();
   if (in.mode == channel_mode::open) page.fetched = word;
   show_page(step, room_search, page);

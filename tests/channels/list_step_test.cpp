@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "channels/frame/cut.h"
+#include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -350,6 +351,34 @@ TEST_F(ListStepTest, AChapterListEndsAtItsBookmarkInModeOneOnly) {
   run_list_step(queue, chapters, input(queue));
   EXPECT_EQ(view.selected, 1);
   EXPECT_EQ(model.history.depth(), 1);
+}
+
+TEST_F(ListStepTest, AMissingOrDamagedMenuFileIsNamedWhenTheMenuOpens) {
+  const std::filesystem::path menus = program_path("\\appdata\\Item.dat");
+  HeadlessStep missing = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(missing, input(missing), "‘7’{1}[step1]()");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + path_to_gbk(menus));
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+
+  ASSERT_TRUE(rewrite_encrypted_text(ensure_program_path("\\appdata\\Item.dat"),
+                                     data_password("Item"),
+                                     std::string("<‘7’{1}[step1]()>\r\n甲，a\r\n") + '\0' + "乙"));
+  HeadlessStep damaged = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(damaged, input(damaged), "‘7’{1}[step1]()");
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + path_to_gbk(menus));
+  // Back cuts the page text on show and reads no file.
+  HeadlessStep back = step(2, "‘7’{1}[step1]()");
+  show_static_menu_page(back, input(back), "‘7’{1}[step1]()");
+  EXPECT_EQ(host.boxes.size(), 2u);
+
+  ASSERT_TRUE(rewrite_encrypted_text(menus, data_password("Item"),
+                                     "<‘7’{1}[step1]()>\r\n甲，a\r\n</‘7’{1}[step1]()>"));
+  HeadlessStep whole = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(whole, input(whole), "‘7’{1}[step1]()");
+  EXPECT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(model.row_names()[0], "甲");
 }
 
 TEST(PageText, AZeroByteInGbkTextBecomesABlankAndTheRestStays) {

@@ -137,16 +137,38 @@ TEST_F(ChatRoomTest, SearchReadsTheFirstLineAndMatchesNumbers) {
   EXPECT_EQ(names(), (std::vector<std::string>{"", "无号房间"}));
 }
 
-TEST_F(ChatRoomTest, MissingRoomFileGivesAnEmptyListAndNoSearchResult) {
+TEST_F(ChatRoomTest, AMissingRoomFileIsNamedAndGivesAnEmptyListAndNoSearchResult) {
+  const std::string file = path_to_gbk(program_path("\\AppData\\YY.dat"));
   std::filesystem::remove(program_path("\\AppData\\YY.dat"));
   run(1, "{3}[step1]()");
   open_row(0);
   EXPECT_TRUE(names().empty());
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + file);
+  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
   EXPECT_EQ(cues.size(), 2u);
   run(1, "{3}[sousuo]()读书", "读书");
+  ASSERT_EQ(host.boxes.size(), 3u);
+  EXPECT_EQ(host.boxes[1].text, "找不到数据文件：" + file);
+  EXPECT_EQ(host.boxes[2].text, no_result);
+}
+
+TEST_F(ChatRoomTest, AnEmptyOrDamagedRoomFileIsNamedAndItsRoomsStay) {
+  const std::string file = path_to_gbk(program_path("\\AppData\\YY.dat"));
+  write_room_file("");
+  run(1, "{3}[step1]()");
+  open_row(0);
+  EXPECT_TRUE(names().empty());
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, no_result);
+  EXPECT_EQ(host.boxes[0].text, "数据文件已损坏：" + file);
+  // The text behind a zero byte is lost to the reader.
+  write_room_file(std::string("房间\r\n读书会，10001【x】\r\n") + '\0' + "音乐，10002【y】");
+  run(1, "{3}[step1]()");
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"读书会"}));
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + file);
 }
 
 }  // namespace
