@@ -49,6 +49,12 @@ std::vector<std::string_view> pieces_after(std::string_view page, std::string_vi
 // searches with a step's offsets added (a missing text counts as -1): empty when the
 // length is 0 or less or first lies before 1 or beyond the text.
 std::string cut_span(std::string_view text, int first, int end);
+// Whether a list piece gives a row: its title and its address both cut to something. A
+// piece that lacks a marker they are cut from, or the empty piece after a row marker at the
+// very end of a page, gives none, rather than a row without title or address.
+inline bool cut_gives_row(std::string_view title, std::string_view address) {
+  return !title.empty() && !address.empty();
+}
 // The position just past a marker that a search found at that position; -1 when it found
 // none.
 inline int past_marker(int found, std::string_view marker) {

@@ -1,8 +1,11 @@
 #include "channels/frame/list_step.h"
 
 #include "channels/frame/channel_step.h"
+#include "channels/frame/data_file.h"
+#include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/static_menu.h"
 #include "core/text.h"
@@ -192,6 +195,10 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
 }
 
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key) {
+  if (in.mode == channel_mode::open) {
+    const std::filesystem::path menus = program_path("\\appdata\\Item.dat");
+    report_data_file(step, menus, read_encrypted_text(menus, data_password("Item")));
+  }
   step.change_list([&](ListModel& model) {
     model.current_entry = in.entry;
     model.current_display_name = in.display_name;

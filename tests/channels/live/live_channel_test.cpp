@@ -176,6 +176,28 @@ TEST_F(LiveTest, TheGroupListStartsWithTheGuideAndTheSportsRows) {
   }
 }
 
+TEST_F(LiveTest, AMissingOrDamagedStationFileIsNamed) {
+  const std::string tv = path_to_gbk(program_path("\\appdata\\television.dat"));
+  const std::string radio_file = path_to_gbk(program_path("\\appdata\\radio.dat"));
+  std::filesystem::remove(program_path("\\appdata\\television.dat"));
+  run(1, "{1}[step1]()", "看看电视");
+  EXPECT_EQ(names(), (std::vector<std::string>{"节目预告", "赛事动态"}));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + tv);
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+
+  choose_site("听听广播", 2);
+  // A GBK lead byte at the very end: the file was cut inside a character.
+  write_station_file("radio", "Radio",
+                     "广播\r\n(#中央#)\r\n中国之声，http://r.example.cn/1\r\n\xD6");
+  run(1, "{2}[step1]()", "听听广播");
+  EXPECT_EQ(names(), (std::vector<std::string>{"中央"}));
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + radio_file);
+  run(1, "{2}[step3]()之声", "之声");
+  EXPECT_EQ(host.boxes.size(), 3u);
+}
+
 TEST_F(LiveTest, AGroupListsItsChannelsAndBackComesToItAgain) {
   run(1, "{1}[step1]()", "看看电视");
   open_row(2);
