@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "mainwindow/main_window.h"
+#include "output/speech_library.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -35,7 +36,13 @@ void watch_session_end(MainWindow& window) {
 bool start_main_window(MainWindow& window) {
   if (!window.main_window_created()) return false;
   window.window().show();
-  window.prepare_sound();
+  // What only prepares for later (the sound cues' player, the speech library's set-up)
+  // waits until the loop has sent the window to the screen; a cue or a speech that comes
+  // first gets it at once.
+  platform::ui::post_to_ui([&window] {
+    window.prepare_sound();
+    quenvox::release_set_up();
+  });
   window.apply_start_hidden();
   return true;
 }
