@@ -282,6 +282,11 @@ class Synthesizer {
     };
     for (;;) {
       if (!ready()) {
+        if (sink_) {
+          lock.unlock();
+          sink_->idle();
+          lock.lock();
+        }
         // A text often follows the end of the last one at once (the next line, the next
         // item): watch for it a moment before sleeping, which saves the wake-up.
         uint64_t seen = queued_.load();
