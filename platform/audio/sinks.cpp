@@ -127,7 +127,7 @@ WavSink::~WavSink() {
   ::close(fd_);
 }
 
-void WavSink::idle() {
+void WavSink::text_ended() {
   if (fd_ >= 0 && header_samples_ != samples_) write_header();
 }
 

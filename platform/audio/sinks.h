@@ -23,8 +23,8 @@ class Sink {
   virtual std::chrono::steady_clock::time_point busy_until() const { return {}; }
   // Drops what the sink still holds (a cancelled text).
   virtual void abort() {}
-  // Nothing more is queued for now: a moment to settle what the sink keeps for later.
-  virtual void idle() {}
+  // A text has been spoken or cancelled: what the sink keeps for later is settled now.
+  virtual void text_ended() {}
 };
 
 class NullSink : public Sink {
@@ -39,8 +39,8 @@ class NullSink : public Sink {
 };
 
 // 16-bit mono. The samples go out as they come; the header's sizes are brought up to date
-// when the file closes, when a text has been spoken (the sink falls idle) and otherwise at
-// most about once a second, so that a block costs one write. While the file is written its
+// when the file closes, when a text ends and otherwise at most about once a second, so that
+// a block costs one write. While the file is written its
 // header may lag: a reader that wants every sample so far counts them by the file's size.
 class WavSink : public Sink {
  public:
@@ -49,7 +49,7 @@ class WavSink : public Sink {
   WavSink(const WavSink&) = delete;
   WavSink& operator=(const WavSink&) = delete;
   bool write(const int16_t* samples, size_t count) override;
-  void idle() override;
+  void text_ended() override;
 
  private:
   bool write_header();

@@ -214,6 +214,8 @@ class Synthesizer {
     espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                  this);
     if (cancelled(&job)) sink_->abort();
+    // Before the text is reported: whoever waits for its end finds the output whole.
+    sink_->text_ended();
   }
 
   // The Mandarin voice that reads Chinese characters as Mandarin and keeps English words
@@ -282,11 +284,6 @@ class Synthesizer {
     };
     for (;;) {
       if (!ready()) {
-        if (sink_) {
-          lock.unlock();
-          sink_->idle();
-          lock.lock();
-        }
         // A text often follows the end of the last one at once (the next line, the next
         // item): watch for it a moment before sleeping, which saves the wake-up.
         uint64_t seen = queued_.load();

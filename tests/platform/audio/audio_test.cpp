@@ -136,7 +136,7 @@ std::pair<uint32_t, uint32_t> header_sizes(const std::filesystem::path& file) {
   return {u32(4), u32(40)};
 }
 
-TEST(WavOutput, SamplesGoOutAtOnceAndTheHeaderWhenTheOutputSettles) {
+TEST(WavOutput, SamplesGoOutAtOnceAndTheHeaderWhenATextEnds) {
   const auto file = std::filesystem::temp_directory_path() /
                     ("tessarin-wav-sink-" + std::to_string(::getpid()) + ".wav");
   const std::vector<int16_t> block(2048, 1234);
@@ -147,8 +147,8 @@ TEST(WavOutput, SamplesGoOutAtOnceAndTheHeaderWhenTheOutputSettles) {
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(sink.write(block.data(), block.size()));
     EXPECT_EQ(std::filesystem::file_size(file), 44u + 20 * 2 * block.size());
     EXPECT_EQ(header_sizes(file), std::make_pair(36u, 0u));
-    // Falling idle brings the header up to date.
-    sink.idle();
+    // The end of a text brings the header up to date.
+    sink.text_ended();
     EXPECT_EQ(header_sizes(file), std::make_pair(36u + 40 * 2048, 40u * 2048));
     // While it runs, about once a second.
     ASSERT_TRUE(sink.write(block.data(), block.size()));
@@ -178,13 +178,11 @@ TEST(WavOutput, ATextSpokenToItsEndLeavesAWholeFile) {
   SpeechChannel channel;
   channel.speak(job("A short text.", ends));
   ASSERT_TRUE(ends.wait_for(1));
-  // The synthesis thread settles the header once nothing more is queued.
-  const auto whole = [&] {
-    const auto [riff, data] = header_sizes(wav);
-    return data > 0 && std::filesystem::file_size(wav) == 44u + data && riff == 36u + data;
-  };
-  for (int i = 0; i < 200 && !whole(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(whole());
+  // The header was settled before the end was reported.
+  const auto [riff, data] = header_sizes(wav);
+  EXPECT_GT(data, 0u);
+  EXPECT_EQ(std::filesystem::file_size(wav), 44u + data);
+  EXPECT_EQ(riff, 36u + data);
   unsetenv("TESSARIN_AUDIO_WAV");
   std::filesystem::remove(wav);
 }
