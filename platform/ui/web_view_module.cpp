@@ -25,11 +25,12 @@ QWidget* create(QWidget* parent, std::function<void(bool)> on_full_screen) {
   (void)chosen;
   auto* view = new QWebEngineView(parent);
   view->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-  QObject::connect(view->page(), &QWebEnginePage::fullScreenRequested, view,
-                   [on_full_screen = std::move(on_full_screen)](QWebEngineFullScreenRequest request) {
-                     request.accept();
-                     if (on_full_screen) on_full_screen(request.toggleOn());
-                   });
+  QObject::connect(
+      view->page(), &QWebEnginePage::fullScreenRequested, view,
+      [on_full_screen = std::move(on_full_screen)](QWebEngineFullScreenRequest request) {
+        request.accept();
+        if (on_full_screen) on_full_screen(request.toggleOn());
+      });
   return view;
 }
 
