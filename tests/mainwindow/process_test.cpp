@@ -137,14 +137,34 @@ TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
   if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
   write_config_value("tts", "voice", "no such voice");
   ASSERT_TRUE(start());
+  // The set-up runs beside the window; the library's first answer waits for it.
+  ASSERT_NE(quenvox::qvttsGetVoiceA(), nullptr);
+  EXPECT_STREQ(quenvox::qvttsGetVoiceA(), "IBM Female Voice SC");
   ASSERT_TRUE(quenvox::loaded());
   // The stored voice was refused, so the default voice was chosen and stored.
   EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
-  ASSERT_NE(quenvox::qvttsGetVoiceA(), nullptr);
-  EXPECT_STREQ(quenvox::qvttsGetVoiceA(), "IBM Female Voice SC");
   window->ops_menu_exit_selected();
   EXPECT_TRUE(ended);
   EXPECT_EQ(quenvox::qvttsGetVoiceA(), nullptr);
+}
+
+TEST_F(WindowTest, TheWindowIsUpBeforeSpeechIsSetUpAndTheFirstSpeechWaitsForIt) {
+  install(folder.path(), "libquenvox.so");
+  if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
+  const fs::path wav = folder.path() / "speech.wav";
+  ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
+  write_config_value("tts", "voice", "no such voice");
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(window->window().visible());
+  // Listing the voices and probing the devices has not held up the window.
+  EXPECT_EQ(read_config_value("tts", "voice"), "no such voice");
+  // The first speech comes after the whole set-up: the refused voice has been replaced.
+  EXPECT_EQ(quenvox::qvttsSpeakA("Hello."), 1);
+  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+  EXPECT_TRUE(wait([&] { return fs::exists(wav) && fs::file_size(wav) > 44; }));
+  window->ops_menu_exit_selected();
+  EXPECT_TRUE(ended);
+  ::unsetenv("TESSARIN_AUDIO_WAV");
 }
 
 TEST_F(WindowTest, SettingsThatCannotBeSavedAreSaidAloudAndShownOnce) {
