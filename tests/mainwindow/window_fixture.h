@@ -23,6 +23,7 @@
 #include "tests/core/temp_folder.h"
 #include "tests/mainwindow/fakes.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/environment_guard.h"
 
 class WindowTest : public testing::Test {
  protected:
@@ -95,6 +96,9 @@ class WindowTest : public testing::Test {
     ASSERT_TRUE(wait([&] { return !window->commands().worker().busy(); }));
   }
 
+  // Put back when the test ends; declared first, so that it outlives the folder.
+  EnvironmentGuard restored_environment{"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                                        "TESSARIN_AUDIO_WAV"};
   TempFolder folder;
   ProgramGlobals globals;
   TestChannel channel;
