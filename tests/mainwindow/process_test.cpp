@@ -18,6 +18,7 @@
 #include "platform/vlc/vlc.h"
 #include "speech/presence.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/elf_cut.h"
 #include "tests/support/wait_exit.h"
 
 extern char** environ;
@@ -170,10 +171,11 @@ TEST_F(WindowTest, SettingsThatCannotBeSavedAreSaidAloudAndShownOnce) {
 }
 
 TEST_F(WindowTest, ACutSpeechLibraryCountsAsNoneAndIsNamed) {
-  // An interrupted copy: the first half of the library.
+  // An interrupted copy: the library cut inside its last loadable segment.
   const std::string whole = file_text(fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so");
-  std::ofstream(folder.path() / "libquenvox.so", std::ios::binary)
-      << whole.substr(0, whole.size() / 2);
+  const std::string cut = cut_in_last_loadable_segment(whole);
+  ASSERT_FALSE(cut.empty());
+  std::ofstream(folder.path() / "libquenvox.so", std::ios::binary) << cut;
   write_config_value("tts", "voice", "IBM Female Voice SC");
   write_config_value("tts", "speed", "80");
   ASSERT_TRUE(start());
