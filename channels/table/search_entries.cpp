@@ -347,10 +347,14 @@ constexpr SearchRow query_rows[] = {
      .host = "jingyan",
      .kind = "jingyan"},
     {.site = 5, .pattern = "{5}[step2]()&com=`R`&nu=`n`", .voice = true, .kind = ""},
-    {.site = 9, .pattern = "{9}[step2]()`A`/?IP=`Q`", .host = "ip", .voice = true, .kind = "ip"},
+    {.site = 9,
+     .pattern = "{9}[step2]()`A`/?IP=`Q`",
+     .host = "ipquery",
+     .voice = true,
+     .kind = "ip"},
     {.site = 10,
      .pattern = "{10}[step2]()`A`/sj.asp?word=`Q`",
-     .host = "phone",
+     .host = "numberquery",
      .voice = true,
      .kind = "phone"},
     {.site = 11,
@@ -371,7 +375,7 @@ constexpr SearchRow query_rows[] = {
      .kind = "postalcode"},
     {.site = 13,
      .pattern = "{13}[step2]()`A`/idcard.asp?word=`Q`",
-     .host = "identity",
+     .host = "numberquery",
      .voice = true,
      .kind = "identity"},
     {.site = 14,
@@ -397,11 +401,11 @@ constexpr SearchRow query_rows[] = {
     {.site = 21,
      .match = Match::position_none,
      .pattern = "{21}[step2]()`A`/web?query=`U`&insite=`D`&freecode=1&num=50&page=1",
-     .host = "netdisk_search",
+     .host = "netdisksearch",
      .kind = "netdisk"},
     {.site = 21,
      .pattern = "{21}[step2]()`A`/web?query=`U`&insite=`h`&freecode=1&num=50&page=1",
-     .host = "netdisk_search",
+     .host = "netdisksearch",
      .kind = "netdisk"},
     {.site = 25,
      .match = Match::value,
@@ -415,7 +419,7 @@ constexpr SearchRow query_rows[] = {
      .n = 3,
      .word = Word::stock_code,
      .pattern = "{25}[sougonggao]()`A`/cn/`W`/gsgg.shtml",
-     .host = "stock_notices",
+     .host = "stocknotice",
      .kind = "stock"},
     {.site = 25,
      .word = Word::stock_code,
@@ -515,31 +519,37 @@ std::string region_part(const SearchForm& f) {
   return "&loc=" + names + std::string(region_tail);
 }
 
-// The net-disk services: lines of a name, "，" and a host, one per "|" of the setting.
-std::vector<std::string> netdisk_lines() {
-  return text_split(read_config_value("hosts", "netdisk_list"), "|");
-}
+// The net-disk services: [netdisk] 1 to 14, each "display name，host"; a service left
+// empty is no line of the range.
+constexpr int netdisk_services = 14;
 
-// The host of a line: the part after its last "，".
+// The host of a line: the part after its last "，"; empty without one.
 std::string netdisk_host_of(std::string_view line) {
-  return url_encode_keep_marks(text_mid(line, text_find_last(line, "，") + 2));
+  const int comma = text_find_last(line, "，");
+  return comma > 0 ? url_encode_keep_marks(text_mid(line, comma + 2)) : std::string();
 }
 
 std::string all_netdisk_hosts() {
   std::string hosts;
-  for (const std::string& line : netdisk_lines()) {
+  for (int n = 1; n <= netdisk_services; ++n) {
+    const std::string host = netdisk_host_of(read_config_value("netdisk", std::to_string(n)));
+    if (host.empty()) continue;
     if (!hosts.empty()) hosts += "%7C";
-    hosts += netdisk_host_of(line);
+    hosts += host;
   }
   return hosts;
 }
 
-// Line n of the list (from 1); empty when there is none.
-std::string netdisk_host(int n) {
-  const std::vector<std::string> lines = netdisk_lines();
-  if (n < 1 || static_cast<size_t>(n) > lines.size()) return {};
-  return netdisk_host_of(lines[static_cast<size_t>(n) - 1]);
+// The range of the item value of "搜索站点", as the net-disk set-up numbers its items: 1 for
+// every service, n for service n - 1.
+std::string netdisk_host(int value) {
+  if (value == 1) return all_netdisk_hosts();
+  if (value < 2 || value > netdisk_services + 1) return {};
+  return netdisk_host_of(read_config_value("netdisk", std::to_string(value - 1)));
 }
+
+// The documents site's client identifier while [settings] wenkuuid is empty.
+constexpr std::string_view fixed_documents_uid = "5A3C0E9B7D214F68A1B2C3D4E5F60718";
 
 std::string parcel_number(std::string_view word) {
   const int at = text_find(word, " - ");
@@ -588,7 +598,10 @@ struct Expansion {
     if (t == "M") return std::to_string(form.option_value - 1);
     if (t == "L") return std::to_string(form.filter_value - 1);
     if (t == "N") return url_encode_keep_marks(host_without_scheme("news3_portal"));
-    if (t == "I") return url_encode_alnum(read_config_value("hosts", "wenku_id"));
+    if (t == "I") {
+      const std::string uid = read_config_value("settings", "wenkuuid");
+      return uid.empty() ? std::string(fixed_documents_uid) : url_encode_alnum(uid);
+    }
     if (t == "H") return host_without_scheme("shorturl");
     if (t == "D") return all_netdisk_hosts();
     if (t == "h") return netdisk_host(form.option_value);
@@ -741,6 +754,27 @@ std::string search_address(std::string_view host_key) {
   while (!address.empty() && address.back() == '/') address.pop_back();
   if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
   return address;
+}
+
+int search_row_count() {
+  int n = 0;
+  for (const CategoryRows& c : categories) n += static_cast<int>(c.rows.size());
+  return n;
+}
+
+int search_row(const SearchForm& f) {
+  if (refusal(f)) return -1;
+  int n = 0;
+  for (const CategoryRows& c : categories) {
+    if (c.category == f.category)
+      for (const SearchRow& row : c.rows) {
+        if (row_matches(row, f)) return n;
+        ++n;
+      }
+    else
+      n += static_cast<int>(c.rows.size());
+  }
+  return -1;
 }
 
 SearchPlan build_search(const SearchForm& f) {

@@ -45,6 +45,10 @@ struct SearchPlan {
 };
 
 SearchPlan build_search(const SearchForm& form);
+// The rows of the search table, counted over all categories, and the one that builds the
+// form's search (-1 for a refusal or none), so that a test can reach every row.
+int search_row_count();
+int search_row(const SearchForm& form);
 
 // The forum login's entry: user name and password encoded alike.
 std::string forum_login_entry(std::string_view user, std::string_view password);

@@ -62,13 +62,12 @@ class SearchEntries : public testing::Test {
                             "zhidao",
                             "wenku",
                             "jingyan",
-                            "ip",
-                            "phone",
+                            "ipquery",
+                            "numberquery",
                             "postcode",
-                            "identity",
                             "software",
-                            "netdisk_search",
-                            "stock_notices",
+                            "netdisksearch",
+                            "stocknotice",
                             "drama",
                             "shopping1",
                             "shopping2_search",
@@ -78,8 +77,10 @@ class SearchEntries : public testing::Test {
     write_config_value("hosts", "novel_suimeng", "http://a.example/");
     write_config_value("hosts", "news3_portal", "http://news.example/");
     write_config_value("hosts", "shorturl", "https://s.example");
-    write_config_value("hosts", "wenku_id", "0123456789ABCDEF0123456789ABCDEF");
-    write_config_value("hosts", "netdisk_list", "百度网盘，pan.example|微盘，vdisk.example");
+    write_config_value("settings", "wenkuuid", "0123456789ABCDEF0123456789ABCDEF");
+    // Services 1 and 3; the empty service 2 is no range.
+    write_config_value("netdisk", "1", "百度网盘，pan.example");
+    write_config_value("netdisk", "3", "微盘，vdisk.example");
   }
 
   TempFolder folder;
@@ -364,8 +365,16 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
        "{21}[step2]()" + A + "/web?query=" + U +
            "&insite=pan.example%7Cvdisk.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
-      {form(q, 21, word, 2, 1),
+      // The range's item values: 1 every service, n + 1 service n.
+      {form(q, 21, word, 1, 0),
+       "{21}[step2]()" + A + "/web?query=" + U +
+           "&insite=pan.example%7Cvdisk.example&freecode=1&num=50&page=1",
+       worker, "netdisk"},
+      {form(q, 21, word, 4, 2),
        "{21}[step2]()" + A + "/web?query=" + U + "&insite=vdisk.example&freecode=1&num=50&page=1",
+       worker, "netdisk"},
+      {form(q, 21, word, 2, 1),
+       "{21}[step2]()" + A + "/web?query=" + U + "&insite=pan.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
       {form(q, 25, "600000", 2), "{25}[lishihangqing]()600000", direct, "stock"},
       {form(q, 25, "600000", 3), "{25}[sougonggao]()" + A + "/cn/600000/gsgg.shtml", worker,
