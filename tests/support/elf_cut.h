@@ -14,7 +14,8 @@ inline std::string cut_in_last_loadable_segment(const std::string& whole) {
   ElfW(Ehdr) header{};
   if (whole.size() < sizeof header) return {};
   std::memcpy(&header, whole.data(), sizeof header);
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
       header.e_phentsize != sizeof(ElfW(Phdr)))
     return {};
   ElfW(Off) start = 0, size = 0;
