@@ -172,15 +172,3 @@ constinit const StepDef documents_steps[6] = {
     {.label = "[step201", .run = address_input},
     {.label = "[step206", .run = home_page},
 };
-
-std::string documents_search_entry(std::string_view word) {
-  StepInput in;
-  in.host = read_config_value("hosts", mobile_host_key);
-  std::string uid = read_config_value("settings", uid_key);
-  if (uid.empty()) uid = default_uid;
-  return "{3}[sousuo]()" +
-         site_address(in, "/search?type=0&bd_page_type=1&uid=" + uid +
-                              "&pu=rc@1,pic@on,sl@1,pw@1000,sz@240_320,pd@1,fz@2,lp@1,tpl@color,&"
-                              "st=1&wk=sh&maxpage=300000&word=" +
-                              url_encode_bytes(word, true, true) + "&sort=0&pn=1");
-}

@@ -4,6 +4,7 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/frame/pattern.h"
+#include "channels/reference/parcel.h"
 #include "channels/table/channel_table.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -605,10 +606,9 @@ struct Expansion {
     if (t == "H") return host_without_scheme("shorturl");
     if (t == "D") return all_netdisk_hosts();
     if (t == "h") return netdisk_host(form.option_value);
-    if (t == "R") {
-      const size_t p = static_cast<size_t>(form.option_position);
-      return p < form.row_entries.size() ? url_encode_keep_marks(form.row_entries[p]) : "";
-    }
+    // The carrier of "搜索站点", from the table its set-up fills the combo from: the main
+    // list holds no carriers.
+    if (t == "R") return url_encode_keep_marks(parcel_carrier_code(form.option_position));
     if (t == "n") return as_query_value(entry_safe_word(parcel_number(form.word)));
     // Percent-encoded, so that no "&" or "=" of the text can add a field to the form.
     if (t == "T") return url_encode_bytes(form.text, true, true);

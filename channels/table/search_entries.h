@@ -24,8 +24,7 @@ struct SearchForm {
   int filter_value = -1, filter_position = -1;
   int region_position = -1;
   std::string region_text = {};
-  bool voice = false;                         // "默认使用音库输出正文(&B)" is checked
-  std::vector<std::string> row_entries = {};  // the main list's entries (the couriers' codes)
+  bool voice = false;  // "默认使用音库输出正文(&B)" is checked
 };
 
 struct SearchPlan {

@@ -29,32 +29,141 @@ namespace fs = std::filesystem;
 // The [hosts] keys that the README documents, each set to a host of its own on the fixture
 // server.
 constexpr const char* documented_hosts[] = {
-    "audiobook_aiting", "audiobook_lebo", "audiobook_lebo_link", "audiobook_tingchina",
-    "audiobook_woting", "audiobook_xiaba", "audiobook_ximalaya", "audiobook_ximalaya_albums",
-    "audiobook_ximalaya_anchors", "audiobook_ximalaya_sounds", "bbs", "chat_room_web", "drama",
-    "express", "forum", "history", "horoscope", "iplookup", "ipquery", "jingyan", "live_guide",
-    "live_guide2", "live_radio_api", "live_radio_stream", "live_sports", "live_sports_mobile",
-    "lottery", "music1", "music1_files", "music1_radio", "music2", "music2_detail", "music2_files",
-    "music2_home", "music2_search", "music3", "music3_service", "music4", "music4_search",
-    "music4_service", "music5", "music5_list", "music6", "music6_player", "music6_portal",
-    "music6_search", "music7", "music7_files", "music7_search", "netdisksearch", "news2_search",
-    "news3_history_search", "news3_portal", "news3_search", "news4_hot", "news4_list", "news_163",
-    "news_163_domain", "news_chinanews", "news_chinanews_domain", "news_eastday",
-    "news_eastday_domain", "news_history", "news_history_domain", "news_history_watermark",
-    "news_huanqiu", "news_huanqiu_domain", "news_huanqiu_ranking", "news_ifeng",
-    "news_ifeng_domain", "news_people", "news_people_domain", "news_people_news", "news_qingyan",
-    "news_qingyan_domain", "news_qq", "news_qq_domain", "news_sina", "news_sina_blog",
-    "news_sina_domain", "news_sina_roll", "news_sina_slide", "news_sina_top", "news_sina_video",
-    "novel_kuaiyan_watermark", "numberquery", "patches", "postcode", "quotes", "shopping1",
-    "shopping1_chat", "shopping1_rating", "shopping1_shop", "shopping1_tmall",
-    "shopping1_tmall_rating", "shopping1_web", "shopping2_cart", "shopping2_price",
-    "shopping2_review", "shopping2_search", "shorturl", "site", "software", "stocknotice",
-    "stockquote", "stocksuggest", "update", "usage", "video_parse", "video_portal", "weather",
-    "weatherapi", "website_ip_lookup", "wenku", "wenkudesktop", "worldclock",
+    "audiobook_aiting",
+    "audiobook_lebo",
+    "audiobook_lebo_link",
+    "audiobook_tingchina",
+    "audiobook_woting",
+    "audiobook_xiaba",
+    "audiobook_ximalaya",
+    "audiobook_ximalaya_albums",
+    "audiobook_ximalaya_anchors",
+    "audiobook_ximalaya_sounds",
+    "bbs",
+    "chat_room_web",
+    "drama",
+    "express",
+    "forum",
+    "history",
+    "horoscope",
+    "iplookup",
+    "ipquery",
+    "jingyan",
+    "live_guide",
+    "live_guide2",
+    "live_radio_api",
+    "live_radio_stream",
+    "live_sports",
+    "live_sports_mobile",
+    "lottery",
+    "music1",
+    "music1_files",
+    "music1_radio",
+    "music2",
+    "music2_detail",
+    "music2_files",
+    "music2_home",
+    "music2_search",
+    "music3",
+    "music3_service",
+    "music4",
+    "music4_search",
+    "music4_service",
+    "music5",
+    "music5_list",
+    "music6",
+    "music6_player",
+    "music6_portal",
+    "music6_search",
+    "music7",
+    "music7_files",
+    "music7_search",
+    "netdisksearch",
+    "news2_search",
+    "news3_history_search",
+    "news3_portal",
+    "news3_search",
+    "news4_hot",
+    "news4_list",
+    "news_163",
+    "news_163_domain",
+    "news_chinanews",
+    "news_chinanews_domain",
+    "news_eastday",
+    "news_eastday_domain",
+    "news_history",
+    "news_history_domain",
+    "news_history_watermark",
+    "news_huanqiu",
+    "news_huanqiu_domain",
+    "news_huanqiu_ranking",
+    "news_ifeng",
+    "news_ifeng_domain",
+    "news_people",
+    "news_people_domain",
+    "news_people_news",
+    "news_qingyan",
+    "news_qingyan_domain",
+    "news_qq",
+    "news_qq_domain",
+    "news_sina",
+    "news_sina_blog",
+    "news_sina_domain",
+    "news_sina_roll",
+    "news_sina_slide",
+    "news_sina_top",
+    "news_sina_video",
+    "novel_kuaiyan_watermark",
+    "numberquery",
+    "patches",
+    "postcode",
+    "quotes",
+    "shopping1",
+    "shopping1_chat",
+    "shopping1_rating",
+    "shopping1_shop",
+    "shopping1_tmall",
+    "shopping1_tmall_rating",
+    "shopping1_web",
+    "shopping2_cart",
+    "shopping2_price",
+    "shopping2_review",
+    "shopping2_search",
+    "shorturl",
+    "site",
+    "software",
+    "stocknotice",
+    "stockquote",
+    "stocksuggest",
+    "update",
+    "usage",
+    "video_parse",
+    "video_portal",
+    "weather",
+    "weatherapi",
+    "website_ip_lookup",
+    "wenku",
+    "wenkudesktop",
+    "worldclock",
     // The README names these sites and services, but not yet their keys.
-    "engine_baidu", "engine_google", "engine_sogou", "engine_bing", "engine_360", "novel_suimeng",
-    "novel_zhixuan", "novel_qishu", "novel_qishu_search", "novel_dajia", "novel_xunshu",
-    "novel_16k", "novel_shuhaha", "novel_kuaiyan", "novel_xundu", "baike", "zhidao", "dictionary",
+    "engine_baidu",
+    "engine_google",
+    "engine_sogou",
+    "engine_bing",
+    "engine_360",
+    "novel_suimeng",
+    "novel_zhixuan",
+    "novel_qishu",
+    "novel_qishu_search",
+    "novel_dajia",
+    "novel_xunshu",
+    "novel_16k",
+    "novel_shuhaha",
+    "novel_kuaiyan",
+    "novel_xundu",
+    "baike",
+    "zhidao",
+    "dictionary",
     "translation",
 };
 
@@ -72,14 +181,14 @@ struct Case {
   int category, site;
   std::string word;
   int value = -1, position = -1;  // "搜索站点"
-  std::string key;                // the [hosts] key reached; empty: no request at all
-  std::string path;               // the path of the request or of the browser's address
+  std::string key = {};           // the [hosts] key reached; empty: no request at all
+  std::string path = {};          // the path of the request or of the browser's address
   bool browser = false;
   std::string query_part = {};  // a part the request's target or address must hold
   std::string text = {};        // "密码"
   std::vector<std::string> inputs = {};
-  std::vector<std::string> row_entries = {};
-  int open_row = -1;  // a row of the list the search leaves, opened as Enter opens it
+  int open_row = -1;       // a row of the list the search leaves, opened as Enter opens it
+  std::string setup = {};  // the site's first step, run before the search
 };
 
 const std::vector<Case>& cases() {
@@ -161,7 +270,20 @@ const std::vector<Case>& cases() {
       {query, 3, "abc", -1, -1, "wenku", "/search", false, "uid=5A3C0E9B7D214F68A1B2C3D4E5F60718"},
       {query, 4, "abc", 0, 0, "jingyan", "/search", false, "lm=0"},
       {query, 4, "abc", 1, 1, "jingyan", "/search", false, "lm=1"},
-      {query, 5, "1234567890", 0, 0, "express", "/", false, "nu=1234567890", "", {}, {"shunfeng"}},
+      // After the set-up, which offers the carriers in "搜索站点": the first is chosen.
+      {query,
+       5,
+       "1234567890",
+       0,
+       0,
+       "express",
+       "/",
+       false,
+       "&com=shunfeng&nu=1234567890",
+       {},
+       {},
+       -1,
+       "{5}[step1]()"},
       {query, 9, "8.8.8.8", -1, -1, "ipquery", "/", false, "IP=8.8.8.8"},
       {query, 10, "1380013", -1, -1, "numberquery", "/sj.asp"},
       {query, 11, "昆山", -1, -1, "postcode", "/post/search.asp", false, "action=area2zip"},
@@ -179,8 +301,18 @@ const std::vector<Case>& cases() {
        "insite=pan1.example.test%7Cpan2.example.test"},
       {query, 21, "abc", 3, 1, "netdisksearch", "/web", false, "insite=pan2.example.test&"},
       // The dates asked, then the periods listed: the first one fetches.
-      {query, 25, "600000", 2, 1, "stocknotice", "/hisHq", false,
-       "code=cn_600000&start=20260101&end=20260301", {}, {"20260101", "20260301"}, {}, 0},
+      {query,
+       25,
+       "600000",
+       2,
+       1,
+       "stocknotice",
+       "/hisHq",
+       false,
+       "code=cn_600000&start=20260101&end=20260301",
+       {},
+       {"20260101", "20260301"},
+       0},
       {query, 25, "600000", 3, 2, "stocknotice", "/cn/600000/gsgg.shtml"},
       {query, 25, "600000", 1, 0, "stockquote", "/q=sh600000"},
       {query, 25, "abc", 1, 0, "stocksuggest", "/SuggestData/Default.aspx"},
@@ -195,8 +327,8 @@ const std::vector<Case>& cases() {
 }
 
 std::string describe(const Case& c) {
-  return "category " + std::to_string(c.category) + " site " + std::to_string(c.site) +
-         " value " + std::to_string(c.value);
+  return "category " + std::to_string(c.category) + " site " + std::to_string(c.site) + " value " +
+         std::to_string(c.value);
 }
 
 // The search inputs as the window shows them: "搜索站点" holds the value at the position.
@@ -208,7 +340,6 @@ SearchForm form_of(const Case& c) {
   form.text = c.text;
   form.option_value = c.value;
   form.option_position = c.position;
-  form.row_entries = c.row_entries;
   return form;
 }
 
@@ -217,8 +348,10 @@ void show_inputs(HeadlessHost& host, const Case& c) {
   host.set_current(HostControl::检索框, 0);
   host.set_text(HostControl::用户名, c.word);
   host.set_text(HostControl::密码, c.text);
-  for (int p = 0; p <= c.position; ++p)
-    host.add_item(HostControl::搜索站点, "choice", p == c.position ? c.value : -1);
+  // A set-up fills the choices itself.
+  if (c.setup.empty())
+    for (int p = 0; p <= c.position; ++p)
+      host.add_item(HostControl::搜索站点, "choice", p == c.position ? c.value : -1);
   host.set_current(HostControl::搜索站点, c.position);
   host.input_answers = c.inputs;
 }
@@ -236,8 +369,9 @@ class SearchButtonTest : public testing::Test {
       platform::inet::map_host(host_of(key), 80, "127.0.0.1", server.port());
     }
     for (int n = 1; n <= 14; ++n)
-      write_config_value("netdisk", std::to_string(n),
-                         "网盘" + std::to_string(n) + "，pan" + std::to_string(n) + ".example.test");
+      write_config_value(
+          "netdisk", std::to_string(n),
+          "网盘" + std::to_string(n) + "，pan" + std::to_string(n) + ".example.test");
   }
   void TearDown() override { platform::inet::clear_host_map(); }
 
@@ -272,6 +406,11 @@ class SearchButtonTest : public testing::Test {
 
 // One row: the button's plan, and where its run went.
 void SearchButtonTest::check(const Case& c) {
+  HeadlessHost host;
+  if (!c.setup.empty()) {
+    model.current_entry = c.setup;
+    run_step(c.category, channel_mode::open, host, 0);
+  }
   const SearchForm form = form_of(c);
   const SearchPlan plan = build_search(form);
   ASSERT_TRUE(plan.refusal.empty()) << plan.refusal;
@@ -284,7 +423,6 @@ void SearchButtonTest::check(const Case& c) {
   }
   ASSERT_TRUE(plan.entry) << "no entry";
   server.clear_requests();
-  HeadlessHost host;
   show_inputs(host, c);
   run(c, plan, host);
   if (c.open_row >= 0) {

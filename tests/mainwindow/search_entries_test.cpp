@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
 #include "channels/video/video_steps.h"
@@ -30,6 +32,10 @@ class SearchEntries : public testing::Test {
  protected:
   void SetUp() override {
     set_program_folder(folder.path());
+    // The shipped menu file: the parcel search takes its carriers from there.
+    std::filesystem::create_directories(folder.path() / "appdata");
+    std::filesystem::copy_file(std::filesystem::path(TESSARIN_PROGRAM_DIR) / "appdata" / "Item.dat",
+                               folder.path() / "appdata" / "Item.dat");
     for (const char* key : {"engine_baidu",
                             "engine_google",
                             "engine_sogou",
@@ -313,8 +319,8 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
   voiced.voice = true;
   SearchForm translation = form(q, 16, "", 2);
   translation.text = "a&b=中";
-  SearchForm parcel = form(q, 5, "AB12345 - 家里的", 1, 1);
-  parcel.row_entries = {"shunfeng", "yuantong"};
+  // The carrier of the item chosen in "搜索站点", in the order of the shipped menu file.
+  SearchForm parcel = form(q, 5, "AB12345 - 家里的", 2, 2);
   expect_cases({
       {form(q, 1, word, 2), "{1}[step2]()" + A + "/search?word=" + U + "&pn=0", worker, "baike"},
       {form(q, 1, word, 1), "{1}[step3]()" + A + "/search/word?word=" + U + "&pic=1", worker,
@@ -440,7 +446,6 @@ TEST_F(SearchEntries, ReferenceChecksRefuseAWordOfTheWrongForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.word);
     SearchForm f = form(q, c.site, c.word, 1, 0);
-    f.row_entries = {"shunfeng"};
     const SearchPlan plan = build_search(f);
     EXPECT_EQ(plan.refusal, c.passes ? "" : messages[c.site]);
     EXPECT_EQ(plan.entry.has_value(), c.passes);
