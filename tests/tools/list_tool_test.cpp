@@ -66,8 +66,8 @@ class ListToolHandOvers : public testing::Test {
   }
   int run_entry(int category, int mode, std::string_view entry, std::string_view name = {}) {
     std::vector<std::string> args = {
-        "--config",     config.string(), "--connect-to",         connect_to("dict.example.test"),
-        "--name",       utf8(name),      std::to_string(category), std::to_string(mode),
+        "--config", config.string(), "--connect-to",           connect_to("dict.example.test"),
+        "--name",   utf8(name),      std::to_string(category), std::to_string(mode),
         utf8(entry)};
     return run(args);
   }
@@ -145,8 +145,7 @@ TEST_F(ListToolHandOvers, TheBrowserTheClipboardAndTheSaveAndDownloadQueuesAreNa
   ASSERT_EQ(run_entry(category::music, 5, file, "歌"), 0);
   EXPECT_EQ(lines_with(out.str(), "download: "),
             std::vector<std::string>{utf8("download: http://files.example.test/歌.mp3")});
-  ASSERT_EQ(run_entry(category::music, 1, "{4}[fuzhiwenjian]()http://files.example.test/1.mp3"),
-            0);
+  ASSERT_EQ(run_entry(category::music, 1, "{4}[fuzhiwenjian]()http://files.example.test/1.mp3"), 0);
   EXPECT_EQ(lines_with(out.str(), "clipboard: "),
             std::vector<std::string>{"clipboard: http://files.example.test/1.mp3"});
 }
@@ -199,7 +198,8 @@ TEST_F(ListToolHandOvers, TheViewsRunOverACopyOfAFolderOfSavedLists) {
                  "{100}[step1]()"}),
             0)
       << err.str();
-  EXPECT_TRUE(out.str().starts_with(utf8("商品\t‘10’【淘宝】!@@!{1}[step5]()http://item.example.cn/1\n")))
+  EXPECT_TRUE(
+      out.str().starts_with(utf8("商品\t‘10’【淘宝】!@@!{1}[step5]()http://item.example.cn/1\n")))
       << out.str();
   // Without the folder the view is empty.
   ASSERT_EQ(run({"--config", config.string(), "10", "1", "{100}[step1]()"}), 0);
@@ -209,8 +209,8 @@ TEST_F(ListToolHandOvers, TheViewsRunOverACopyOfAFolderOfSavedLists) {
   for (const auto& entry : fs::recursive_directory_iterator(userdata))
     after.emplace_back(entry.path(), entry.last_write_time());
   EXPECT_EQ(after, before);
-  EXPECT_EQ(run({"--config", config.string(), "--userdata", (folder.path() / "none").string(),
-                 "10", "1", "{100}[step1]()"}),
+  EXPECT_EQ(run({"--config", config.string(), "--userdata", (folder.path() / "none").string(), "10",
+                 "1", "{100}[step1]()"}),
             1);
   EXPECT_NE(err.str().find("no folder of saved lists"), std::string::npos) << err.str();
 }
