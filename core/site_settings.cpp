@@ -205,6 +205,10 @@ std::string read_site_setting(const SiteSetting& setting) {
   return read_config_value(setting.section, setting.key);
 }
 
+bool write_site_setting(const SiteSetting& setting, std::optional<std::string_view> value) {
+  return write_config_value(setting.section, setting.key, value);
+}
+
 std::string host_address(std::string_view value) {
   std::string address(value);
   while (address.ends_with("/")) address.pop_back();

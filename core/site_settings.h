@@ -4,6 +4,7 @@
 // Each key is named here once, with the site as the user knows it and what the program
 // reaches through it; every reader takes its key from here by name, so that a key cannot
 // be spelt two ways. The README's table of settings is checked against this one.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,24 +65,21 @@ inline constexpr SiteSetting news_eastday_domain{"hosts", "news_eastday_domain",
                                                  "domain its articles are known by"};
 inline constexpr SiteSetting news_qingyan{"hosts", "news_qingyan", "晴砚网 - 视障资讯",
                                           "the blind readers' news"};
-inline constexpr SiteSetting news_qingyan_domain{"hosts", "news_qingyan_domain",
-                                                 "晴砚网 - 视障资讯",
-                                                 "domain its articles are known by"};
+inline constexpr SiteSetting news_qingyan_domain{
+    "hosts", "news_qingyan_domain", "晴砚网 - 视障资讯", "domain its articles are known by"};
 inline constexpr SiteSetting news_history{"hosts", "news_history", "历史上的今天",
                                           "the day's events and history pages (root address)"};
 inline constexpr SiteSetting news_history_domain{"hosts", "news_history_domain", "历史上的今天",
                                                  "domain its articles are known by"};
-inline constexpr SiteSetting news_history_watermark{"hosts", "news_history_watermark",
-                                                    "历史上的今天",
-                                                    "second host name its notes quote"};
+inline constexpr SiteSetting news_history_watermark{
+    "hosts", "news_history_watermark", "历史上的今天", "second host name its notes quote"};
 inline constexpr SiteSetting news3_history_search{"hosts", "news3_history_search", "历史上的今天",
                                                   "history search"};
 inline constexpr SiteSetting news3_search{"hosts", "news3_search", "热点新闻", "news search"};
 inline constexpr SiteSetting news3_portal{"hosts", "news3_portal", "热点新闻",
                                           "portal the news search is restricted to"};
 inline constexpr SiteSetting news4_hot{"hosts", "news4_hot", "视频精选", "hot video list"};
-inline constexpr SiteSetting news4_list{"hosts", "news4_list", "视频精选",
-                                        "video category lists"};
+inline constexpr SiteSetting news4_list{"hosts", "news4_list", "视频精选", "video category lists"};
 
 // Music.
 inline constexpr SiteSetting music1{"hosts", "music1", "百度音乐",
@@ -106,8 +104,7 @@ inline constexpr SiteSetting music4_service{"hosts", "music4_service", "中国�
                                             "song service"};
 inline constexpr SiteSetting music5{"hosts", "music5", "伴奏网 - WO99",
                                     "songs, search and home page"};
-inline constexpr SiteSetting music5_list{"hosts", "music5_list", "伴奏网 - WO99",
-                                         "weekly chart"};
+inline constexpr SiteSetting music5_list{"hosts", "music5_list", "伴奏网 - WO99", "weekly chart"};
 inline constexpr SiteSetting music6{"hosts", "music6", "酷我音乐", "web pages and home page"};
 inline constexpr SiteSetting music6_portal{"hosts", "music6_portal", "酷我音乐",
                                            "charts and categories"};
@@ -155,16 +152,14 @@ inline constexpr SiteSetting novel_qishu_search{"hosts", "novel_qishu_search", "
                                                 "site-search service"};
 inline constexpr SiteSetting novel_qishu_label{"hosts", "novel_qishu_label", "奇书网",
                                                "domain label of its host"};
-inline constexpr SiteSetting novel_qishu_mirror_label{"hosts", "novel_qishu_mirror_label",
-                                                      "奇书网",
+inline constexpr SiteSetting novel_qishu_mirror_label{"hosts", "novel_qishu_mirror_label", "奇书网",
                                                       "domain label of the search's mirror"};
 inline constexpr SiteSetting novel_dajia{"hosts", "novel_dajia", "大家读书", "the site"};
 inline constexpr SiteSetting novel_xunshu{"hosts", "novel_xunshu", "寻书网", "the site"};
 inline constexpr SiteSetting novel_16k{"hosts", "novel_16k", "16K小说网", "the site"};
 inline constexpr SiteSetting novel_shuhaha{"hosts", "novel_shuhaha", "书哈哈小说网", "the site"};
 inline constexpr SiteSetting novel_kuaiyan{"hosts", "novel_kuaiyan", "快眼看书", "the site"};
-inline constexpr SiteSetting novel_kuaiyan_watermark{"hosts", "novel_kuaiyan_watermark",
-                                                     "快眼看书",
+inline constexpr SiteSetting novel_kuaiyan_watermark{"hosts", "novel_kuaiyan_watermark", "快眼看书",
                                                      "sign-off taken out of its chapters"};
 inline constexpr SiteSetting novel_xundu{"hosts", "novel_xundu", "迅读网", "the site"};
 
@@ -221,8 +216,7 @@ inline constexpr SiteSetting shopping1_web{"hosts", "shopping1_web", "淘宝", "
 inline constexpr SiteSetting shopping1_chat{"hosts", "shopping1_chat", "淘宝", "seller chat"};
 inline constexpr SiteSetting shopping1_shop{"hosts", "shopping1_shop", "淘宝",
                                             "shop host of HTML results"};
-inline constexpr SiteSetting shopping1_tmall{"hosts", "shopping1_tmall", "淘宝",
-                                             "Tmall item host"};
+inline constexpr SiteSetting shopping1_tmall{"hosts", "shopping1_tmall", "淘宝", "Tmall item host"};
 inline constexpr SiteSetting shopping1_rating{"hosts", "shopping1_rating", "淘宝",
                                               "rating service (host only)"};
 inline constexpr SiteSetting shopping1_tmall_rating{"hosts", "shopping1_tmall_rating", "淘宝",
@@ -255,8 +249,7 @@ inline constexpr SiteSetting live_radio_stream{"hosts", "live_radio_stream", "�
 inline constexpr SiteSetting website_ip_lookup{"hosts", "website_ip_lookup", "网址大全",
                                                "IP lookup of a site"};
 inline constexpr SiteSetting engine_baidu{"hosts", "engine_baidu", "百度", "web search engine 1"};
-inline constexpr SiteSetting engine_google{"hosts", "engine_google", "谷歌",
-                                           "web search engine 2"};
+inline constexpr SiteSetting engine_google{"hosts", "engine_google", "谷歌", "web search engine 2"};
 inline constexpr SiteSetting engine_sogou{"hosts", "engine_sogou", "搜狗", "web search engine 3"};
 inline constexpr SiteSetting engine_bing{"hosts", "engine_bing", "必应", "web search engine 4"};
 inline constexpr SiteSetting engine_360{"hosts", "engine_360", "360搜索", "web search engine 5"};
@@ -292,6 +285,9 @@ const SiteSetting& netdisk_service(int k);
 
 // The stored value; the empty text when unset.
 std::string read_site_setting(const SiteSetting& setting);
+// Stores the value at once (no value deletes the key); false when nothing was stored.
+bool write_site_setting(const SiteSetting& setting,
+                        std::optional<std::string_view> value = std::nullopt);
 // A host setting as an address: without its trailing "/", with "http://" before it when it
 // names no scheme; the empty text stays empty.
 std::string host_address(std::string_view value);

@@ -43,8 +43,7 @@ TEST(SiteSettings, EachKeyIsNamedOnceWithItsSite) {
     // Keys compare without case in config.ini.
     std::string key(s->key);
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(seen.insert({std::string(s->section), key}).second)
-        << s->section << " " << s->key;
+    EXPECT_TRUE(seen.insert({std::string(s->section), key}).second) << s->section << " " << s->key;
   }
   // The readers' names reach the table's rows.
   for (const SiteSetting* named : {&site_setting::news_eastday, &site_setting::ipquery,
