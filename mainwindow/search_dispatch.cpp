@@ -112,6 +112,13 @@ void search_button_clicked(MainWindow& w) {
            SearchPlan::Focus::user_name);
     return;
   }
+  // A site whose host is unset says which setting to fill in, and nothing runs.
+  if (const SiteSetting* unset = build_search(form).unset_host) {
+    const std::string message = unset_site_message(*unset);
+    w.speak_notice(message);
+    w.warning(message, notice_title);
+    return;
+  }
   w.commands().end_list_worker();
   w.globals().pending_forum_account.clear();
   if (w.搜索.enabled()) w.play_cue("\\sound\\click.wav");

@@ -118,10 +118,6 @@ void music_page_jump_by_10(ChannelStep& step, const StepInput& in);
 QualityList music_quality_list(int site,
                                std::vector<FileOffer> (*offers)(ChannelStep&, const StepInput&));
 
-// A [hosts] value as scheme (http:// when it names none) and host, without a final "/".
-std::string music_site_address(std::string_view host);
-// The same of the [hosts] setting of that key.
-std::string music_hosts_address(std::string_view key);
 // "[step206]": the site's home page in the browser, its site address + "/"; nothing without
 // one.
 void music_home_page(ChannelStep& step, const StepInput& in);

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr std::string_view site_name = "百度知道";
-// [hosts] key of the web search whose user pages name the answerers.
-constexpr std::string_view user_host_key = "websearch";
 
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
@@ -50,7 +48,7 @@ Row result_row(std::string_view piece, std::string_view user_page) {
 
 Rows parse_results(std::string_view page, const StepInput& in) {
   const std::string text = text_replace(text_replace(page, "<em>", ""), "</em>", "");
-  const std::string users = read_config_value("hosts", user_host_key);
+  const std::string users = read_site_setting(site_setting::websearch);
   const std::string user_page = users.empty() ? "" : std::string(host_name(users)) + "/p/";
   Rows rows;
   for (std::string_view piece : pieces_after(text, "data-rank="))

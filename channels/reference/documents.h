@@ -8,3 +8,7 @@
 
 // Its steps, tested in this order.
 extern const StepDef documents_steps[6];
+
+// The client identifier that the search sends: [settings] wenkuuid, or a fixed one when it
+// is empty.
+std::string documents_client_id();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view host_key = "drama";
 constexpr std::string_view title_marker = "tv_info_top\">";
 
 void setup(ChannelStep& step, const StepInput&) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view host_key = "jingyan";
 constexpr std::string_view text_block = "<div class=\"content-list-text\">";
 
 constexpr std::pair<std::string_view, int> categories[] = {

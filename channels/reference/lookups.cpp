@@ -11,10 +11,6 @@
 
 namespace {
 
-// [hosts] keys of the four lookup services.
-constexpr std::string_view ip_host = "ipquery", number_host = "numberquery", post_host = "postcode",
-                           short_url_host = "shorturl";
-
 struct Setup {
   std::string_view caption, kind;
 };

@@ -13,18 +13,14 @@
 
 namespace {
 
-// [hosts] key of the search engine; the range table's services are [netdisk] 1 to 14, each
-// "display name，host".
-constexpr std::string_view engine_host_key = "netdisksearch";
-constexpr std::string_view services_section = "netdisk";
-constexpr int service_count = 14;
+// The range table's services are [netdisk] 1 to 14, each "display name，host".
 
 // The range table: "不限" with every service's host, then each service.
 std::vector<std::string> range_table() {
   std::vector<std::string> lines(1);
   std::string all;
-  for (int k = 1; k <= service_count; ++k) {
-    const std::string line = read_config_value(services_section, std::to_string(k));
+  for (int k = 1; k <= netdisk_service_count; ++k) {
+    const std::string line = read_site_setting(netdisk_service(k));
     const int comma = text_find_last(line, "，");
     const std::string host = comma > 0 ? text_mid(line, comma + 2) : std::string();
     if (!host.empty()) all += (all.empty() ? "" : "%7C") + host;

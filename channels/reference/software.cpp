@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::string_view host_key = "software";
-
 constexpr Column setup_column[] = {{"", 150}};
 constexpr MenuCaption setup_captions[] = {{ListMenuItem::details, "软件简介\tShift+Enter"},
                                           {ListMenuItem::copy_title, "复制软件名称"}};

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/site_settings.h"
+
 // Sites the dispatcher and the search box treat apart.
 inline constexpr int parcel_tracking_site = 5;    // reference: parcel numbers and couriers
 inline constexpr int translation_text_site = 16;  // reference: the text is in "密码"
@@ -41,6 +43,8 @@ struct SearchPlan {
   // A refused word: the message, and where the focus goes.
   std::string refusal;
   Focus focus = Focus::user_name;
+  // The host setting that the search needs and that is empty: nothing may run.
+  const SiteSetting* unset_host = nullptr;
 };
 
 SearchPlan build_search(const SearchForm& form);
@@ -61,6 +65,3 @@ std::string without_page_jump_mark(std::string_view word);
 // The labels of the category's steps that are looked for in a whole entry, removed from
 // the word, so that a word spelling one does not run that step.
 std::string without_step_labels(std::string_view word, int category, int site);
-// A [hosts] address as the templates use it: with a scheme ("http://" when it has none),
-// without a trailing "/".
-std::string search_address(std::string_view host_key);

@@ -129,7 +129,7 @@ TEST_F(QueryChannelTest, TheAddressInputAsksUntilTheTextHoldsTheHostWord) {
     follow_ups.emplace_back(category, mode);
     return true;
   };
-  StepInput in = step_input(s, 2, "zhidao");
+  StepInput in = step_input(s, 2, &site_setting::zhidao);
   in.category = category::query;
   const AddressInput input{"百度知道", "输入内容不正确！请输入一个正确的页面地址。",
                            "{2}[step8]()"};

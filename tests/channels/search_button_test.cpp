@@ -15,6 +15,7 @@
 #include "channels/table/search_entries.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "platform/inet/inet.h"
 #include "platform/ui/ui.h"
@@ -25,147 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The [hosts] keys that the README documents, each set to a host of its own on the fixture
-// server.
-constexpr const char* documented_hosts[] = {
-    "audiobook_aiting",
-    "audiobook_lebo",
-    "audiobook_lebo_link",
-    "audiobook_tingchina",
-    "audiobook_woting",
-    "audiobook_xiaba",
-    "audiobook_ximalaya",
-    "audiobook_ximalaya_albums",
-    "audiobook_ximalaya_anchors",
-    "audiobook_ximalaya_sounds",
-    "bbs",
-    "chat_room_web",
-    "drama",
-    "express",
-    "forum",
-    "history",
-    "horoscope",
-    "iplookup",
-    "ipquery",
-    "jingyan",
-    "live_guide",
-    "live_guide2",
-    "live_radio_api",
-    "live_radio_stream",
-    "live_sports",
-    "live_sports_mobile",
-    "lottery",
-    "music1",
-    "music1_files",
-    "music1_radio",
-    "music2",
-    "music2_detail",
-    "music2_files",
-    "music2_home",
-    "music2_search",
-    "music3",
-    "music3_service",
-    "music4",
-    "music4_search",
-    "music4_service",
-    "music5",
-    "music5_list",
-    "music6",
-    "music6_player",
-    "music6_portal",
-    "music6_search",
-    "music7",
-    "music7_files",
-    "music7_search",
-    "netdisksearch",
-    "news2_search",
-    "news3_history_search",
-    "news3_portal",
-    "news3_search",
-    "news4_hot",
-    "news4_list",
-    "news_163",
-    "news_163_domain",
-    "news_chinanews",
-    "news_chinanews_domain",
-    "news_eastday",
-    "news_eastday_domain",
-    "news_history",
-    "news_history_domain",
-    "news_history_watermark",
-    "news_huanqiu",
-    "news_huanqiu_domain",
-    "news_huanqiu_ranking",
-    "news_ifeng",
-    "news_ifeng_domain",
-    "news_people",
-    "news_people_domain",
-    "news_people_news",
-    "news_qingyan",
-    "news_qingyan_domain",
-    "news_qq",
-    "news_qq_domain",
-    "news_sina",
-    "news_sina_blog",
-    "news_sina_domain",
-    "news_sina_roll",
-    "news_sina_slide",
-    "news_sina_top",
-    "news_sina_video",
-    "novel_kuaiyan_watermark",
-    "numberquery",
-    "patches",
-    "postcode",
-    "quotes",
-    "shopping1",
-    "shopping1_chat",
-    "shopping1_rating",
-    "shopping1_shop",
-    "shopping1_tmall",
-    "shopping1_tmall_rating",
-    "shopping1_web",
-    "shopping2_cart",
-    "shopping2_price",
-    "shopping2_review",
-    "shopping2_search",
-    "shorturl",
-    "site",
-    "software",
-    "stocknotice",
-    "stockquote",
-    "stocksuggest",
-    "update",
-    "usage",
-    "video_parse",
-    "video_portal",
-    "weather",
-    "weatherapi",
-    "website_ip_lookup",
-    "wenku",
-    "wenkudesktop",
-    "worldclock",
-    // The README names these sites and services, but not yet their keys.
-    "engine_baidu",
-    "engine_google",
-    "engine_sogou",
-    "engine_bing",
-    "engine_360",
-    "novel_suimeng",
-    "novel_zhixuan",
-    "novel_qishu",
-    "novel_qishu_search",
-    "novel_dajia",
-    "novel_xunshu",
-    "novel_16k",
-    "novel_shuhaha",
-    "novel_kuaiyan",
-    "novel_xundu",
-    "baike",
-    "zhidao",
-    "dictionary",
-    "translation",
-};
 
 // "music1_files" -> "music1-files.example.test": a host name without "_".
 std::string host_of(std::string_view key) {
@@ -364,14 +224,16 @@ class SearchButtonTest : public testing::Test {
     fs::copy(fs::path(TESSARIN_PROGRAM_DIR) / "appdata", folder.path() / "appdata");
     view.on_select = [this] { model.main_list_item_changed(); };
     platform::ui::ensure_application();
-    for (const char* key : documented_hosts) {
-      write_config_value("hosts", key, "http://" + host_of(key));
-      platform::inet::map_host(host_of(key), 80, "127.0.0.1", server.port());
+    // Every [hosts] key of the table of site settings (the keys the README documents), each
+    // a host of its own on the fixture server.
+    for (const SiteSetting* setting : site_settings()) {
+      if (setting->section != "hosts") continue;
+      write_site_setting(*setting, "http://" + host_of(setting->key));
+      platform::inet::map_host(host_of(setting->key), 80, "127.0.0.1", server.port());
     }
-    for (int n = 1; n <= 14; ++n)
-      write_config_value(
-          "netdisk", std::to_string(n),
-          "网盘" + std::to_string(n) + "，pan" + std::to_string(n) + ".example.test");
+    for (int n = 1; n <= netdisk_service_count; ++n)
+      write_site_setting(netdisk_service(n), "网盘" + std::to_string(n) + "，pan" +
+                                                 std::to_string(n) + ".example.test");
   }
   void TearDown() override { platform::inet::clear_host_map(); }
 

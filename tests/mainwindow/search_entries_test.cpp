@@ -12,6 +12,7 @@
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/search_history.h"
 #include "tests/core/temp_folder.h"
 
@@ -36,57 +37,16 @@ class SearchEntries : public testing::Test {
     std::filesystem::create_directories(folder.path() / "appdata");
     std::filesystem::copy_file(std::filesystem::path(TESSARIN_PROGRAM_DIR) / "appdata" / "Item.dat",
                                folder.path() / "appdata" / "Item.dat");
-    for (const char* key : {"engine_baidu",
-                            "engine_google",
-                            "engine_sogou",
-                            "engine_bing",
-                            "engine_360",
-                            "news2_search",
-                            "news3_history_search",
-                            "news3_search",
-                            "music1",
-                            "music2_search",
-                            "music3",
-                            "music4_search",
-                            "music5",
-                            "music6_search",
-                            "music7_search",
-                            video_host::portal.data(),  // the portal the channel reads
-                            "audiobook_woting",
-                            "audiobook_tingchina",
-                            "audiobook_xiaba",
-                            "audiobook_lebo",
-                            "audiobook_ximalaya",
-                            "novel_qishu_search",
-                            "novel_dajia",
-                            "novel_16k",
-                            "novel_xunshu",
-                            "novel_kuaiyan",
-                            "novel_shuhaha",
-                            "novel_zhixuan",
-                            "baike",
-                            "zhidao",
-                            "wenku",
-                            "jingyan",
-                            "ipquery",
-                            "numberquery",
-                            "postcode",
-                            "software",
-                            "netdisksearch",
-                            "stocknotice",
-                            "drama",
-                            "shopping1",
-                            "shopping2_search",
-                            "bbs"})
-      write_config_value("hosts", key, "a.example");
+    // Every host setting of the table, as the README names them.
+    for (const SiteSetting* setting : site_settings())
+      if (setting->section == "hosts") write_site_setting(*setting, "a.example");
     // A scheme is kept, a trailing "/" dropped.
     write_config_value("hosts", "novel_suimeng", "http://a.example/");
     write_config_value("hosts", "news3_portal", "http://news.example/");
     write_config_value("hosts", "shorturl", "https://s.example");
-    write_config_value("settings", "wenkuuid", "0123456789ABCDEF0123456789ABCDEF");
-    // Services 1 and 3; the empty service 2 is no range.
-    write_config_value("netdisk", "1", "百度网盘，pan.example");
-    write_config_value("netdisk", "3", "微盘，vdisk.example");
+    write_site_setting(site_setting::wenkuuid, "0123456789ABCDEF0123456789ABCDEF");
+    write_site_setting(netdisk_service(1), "百度网盘，pan.example");
+    write_site_setting(netdisk_service(2), "微盘，vdisk.example");
   }
 
   TempFolder folder;
@@ -376,7 +336,7 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
        "{21}[step2]()" + A + "/web?query=" + U +
            "&insite=pan.example%7Cvdisk.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
-      {form(q, 21, word, 4, 2),
+      {form(q, 21, word, 3, 2),
        "{21}[step2]()" + A + "/web?query=" + U + "&insite=vdisk.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
       {form(q, 21, word, 2, 1),
