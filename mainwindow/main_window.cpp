@@ -9,6 +9,7 @@
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/alternate_actions.h"
 #include "mainwindow/announcements.h"
 #include "mainwindow/cabin_menu.h"
@@ -667,6 +668,8 @@ bool MainWindow::main_window_created() {
     box.buttons = ui::Buttons::yes_no;
     write_config_value("settings", "AP", ui::message_box(box) == ui::answer_yes ? "1" : "0");
   }
+  // Every site setting the file lacks, empty, so that the user finds what to fill in.
+  add_missing_site_settings();
 
   // 5. Browser command: addresses go to the desktop's browser, never through a shell.
   g_.browser_command = "xdg-open ";
@@ -1226,6 +1229,11 @@ int MainWindow::message_box(const HostBox& box) {
   m.default_button = box.default_button;
   m.owner = box.owned ? ui::Owner::main() : ui::Owner::nobody();
   return ui::message_box(m);
+}
+
+void MainWindow::speak_notice(std::string_view text) {
+  ui::call_on_ui([&] { g_.speech.speech_text = text; });
+  commands_->send_feedback_event(feedback_label::speak, 0);
 }
 
 void MainWindow::load_search_history(std::string_view kind) {

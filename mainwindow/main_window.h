@@ -217,6 +217,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   void set_menu_caption(ListMenuItem item, std::string_view caption) override;
   std::string menu_caption(ListMenuItem item) const override;
   int message_box(const HostBox& box) override;
+  void speak_notice(std::string_view text) override;
   std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
                                         std::string_view initial) override;
   std::string clipboard_text() const override;

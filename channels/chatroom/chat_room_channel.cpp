@@ -147,7 +147,7 @@ constexpr StepDef room_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"YY", 3, "{3}", chat_room_host::web_page, room_steps},
+    {"YY", 3, "{3}", &site_setting::chat_room_web, room_steps},
 };
 
 }  // namespace

@@ -52,7 +52,7 @@ std::string current_singer() {
 
 // The site address: scheme and host, from the host name of [hosts].
 std::string site_of(const StepInput& in) {
-  return music_site_address(in.host);
+  return host_address(in.host);
 }
 std::string host_name_of(const StepInput& in) {
   const std::string address = site_of(in);
@@ -60,7 +60,7 @@ std::string host_name_of(const StepInput& in) {
   return at < 0 ? address : text_mid(address, at + 3);
 }
 std::string file_site_of() {
-  return music_hosts_address("music1_files");
+  return site_address(site_setting::music1_files);
 }
 
 // The text after the marker up to the next DQ.
@@ -232,7 +232,7 @@ Rows category_rows(std::string_view page, const StepInput& in) {
   const int last = text_find_last(page, ">主打榜单</dt>");
   const std::string part =
       last > first ? cut_span(page, first, last) : std::string(page.substr(first - 1));
-  const std::string radio = read_config_value("hosts", "music1_radio");
+  const std::string radio = read_site_setting(site_setting::music1_radio);
   Rows rows;
   for (std::string_view piece : pieces_after(part, "a href=\"")) {
     if (!radio.empty() && text_contains(piece, radio)) continue;

@@ -75,7 +75,7 @@ void ifeng_page_jump(ChannelStep& step, const StepInput& in) {
 }
 
 std::string ifeng_article_marker(const StepInput&) {
-  return host_marker(news_host::ifeng_domain, "/");
+  return host_marker(site_setting::news_ifeng_domain, "/");
 }
 
 Article ifeng_article_text(std::string_view page) {

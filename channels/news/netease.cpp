@@ -46,7 +46,7 @@ Rows netease_rows(std::string_view page, const StepInput&) {
 }
 
 std::string netease_article_marker(const StepInput&) {
-  return dotted_host_marker(news_host::netease_domain);
+  return dotted_host_marker(site_setting::news_163_domain);
 }
 
 Article netease_article_text(std::string_view page) {

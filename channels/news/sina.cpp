@@ -23,7 +23,7 @@ namespace {
 constexpr double rolling_page_size = 80;
 
 Fetch rolling_fetch(const StepInput& in) {
-  Fetch fetch = portal_path_fetch(in, news_host::sina_roll);
+  Fetch fetch = portal_path_fetch(in, site_setting::news_sina_roll);
   fetch.remove = "\\";
   return fetch;
 }
@@ -132,13 +132,13 @@ std::string quoted_after(std::string_view page, std::string_view marker, std::st
 }
 
 // The setting up to its first dot, or without its last label; empty while it is.
-std::string first_label(std::string_view key) {
-  const std::string host = read_config_value("hosts", key);
+std::string first_label(const SiteSetting& key) {
+  const std::string host = read_site_setting(key);
   const int dot = text_find(host, ".");
   return dot > 1 ? text_left(host, dot - 1) : std::string();
 }
-std::string without_last_label(std::string_view key) {
-  const std::string host = read_config_value("hosts", key);
+std::string without_last_label(const SiteSetting& key) {
+  const std::string host = read_site_setting(key);
   const int dot = text_find_last(host, ".");
   return dot > 1 ? text_left(host, dot - 1) : std::string();
 }
@@ -219,7 +219,7 @@ Rows sina_title_search_rows(std::string_view page, const StepInput&) {
 }
 
 std::string sina_slide_marker(const StepInput&) {
-  const std::string label = first_label(news_host::sina_slide);
+  const std::string label = first_label(site_setting::news_sina_slide);
   return label.empty() ? label : "http://" + label + ".";
 }
 
@@ -235,11 +235,11 @@ Article sina_slide_text(std::string_view page) {
 }
 
 std::string sina_video_host_marker(const StepInput&) {
-  return read_config_value("hosts", news_host::sina_video);
+  return read_site_setting(site_setting::news_sina_video);
 }
 
 std::string sina_video_path_marker(const StepInput&) {
-  return host_marker(news_host::sina_domain, "/video");
+  return host_marker(site_setting::news_sina_domain, "/video");
 }
 
 Article sina_video_text(std::string_view page) {
@@ -252,7 +252,7 @@ Article sina_video_text(std::string_view page) {
 }
 
 std::string sina_blog_marker(const StepInput&) {
-  return without_last_label(news_host::sina_blog);
+  return without_last_label(site_setting::news_sina_blog);
 }
 
 Article sina_blog_text(std::string_view page) {
@@ -270,7 +270,7 @@ Article sina_blog_text(std::string_view page) {
 }
 
 std::string sina_article_marker(const StepInput&) {
-  return dotted_host_marker(news_host::sina_domain, "/");
+  return dotted_host_marker(site_setting::news_sina_domain, "/");
 }
 
 Article sina_article_text(std::string_view page) {

@@ -12,7 +12,7 @@ namespace {
 
 // The category lines of the static menu carry the interface's path.
 Fetch list_address(const StepInput& in) {
-  Fetch fetch = portal_path_fetch(in, news_host::qq);
+  Fetch fetch = portal_path_fetch(in, site_setting::news_qq);
   fetch.remove = "\\";
   return fetch;
 }
@@ -63,7 +63,7 @@ void tengxun_category_menu(ChannelStep& step, const StepInput& in) {
 }
 
 std::string tengxun_article_marker(const StepInput&) {
-  const std::string domain = read_config_value("hosts", news_host::qq_domain);
+  const std::string domain = read_site_setting(site_setting::news_qq_domain);
   return domain.empty() ? std::string() : domain + "/a/";
 }
 

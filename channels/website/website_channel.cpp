@@ -222,10 +222,10 @@ constexpr StepDef blind_site_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"网址大全", 1, "{1}", website_host::ip_lookup, directory_steps},
-    {"盲人网站", 2, "{2}", "", blind_site_steps},
-    {"我的收藏", 100, "{100}", "", website_view_steps},
-    {"最近访问", 101, "{101}[", "", website_view_steps},
+    {"网址大全", 1, "{1}", &site_setting::website_ip_lookup, directory_steps},
+    {"盲人网站", 2, "{2}", nullptr, blind_site_steps},
+    {"我的收藏", 100, "{100}", nullptr, website_view_steps},
+    {"最近访问", 101, "{101}[", nullptr, website_view_steps},
 };
 
 }  // namespace

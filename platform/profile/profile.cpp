@@ -429,4 +429,54 @@ bool profile_writable(const std::filesystem::path& file) {
   return can_store(*target, content);
 }
 
+bool profile_add_missing(const std::filesystem::path& file, std::span<const ProfileKey> keys) {
+  for (const ProfileKey& k : keys)
+    if (has_line_break(k.section) || has_line_break(k.key)) return false;
+  std::lock_guard lock(profile_mutex());
+  const std::optional<fs::path> target = write_target(file);
+  if (!target) return false;
+  const FileContent content = read_file(*target);
+  if (!content.readable) return false;
+  std::vector<std::string> lines = split_lines(content.bytes);
+  bool added = false;
+  for (const ProfileKey& k : keys) {
+    // The first section of that name is the one read, so a key found there is present.
+    size_t section_line = lines.size(), insert_at = lines.size();
+    bool present = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (auto s = section_of(lines[i])) {
+        if (section_line != lines.size()) break;
+        if (same_name(*s, k.section)) {
+          section_line = i;
+          insert_at = i + 1;
+        }
+        continue;
+      }
+      if (section_line == lines.size()) continue;
+      if (!trim(lines[i]).empty()) insert_at = i + 1;
+      if (auto name = key_of(lines[i]); name && same_name(*name, k.key)) {
+        present = true;
+        break;
+      }
+    }
+    if (present) continue;
+    const std::string new_line = std::string(k.key) + "=";
+    if (section_line != lines.size()) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), new_line);
+    } else {
+      lines.push_back("[" + std::string(k.section) + "]");
+      lines.push_back(new_line);
+    }
+    added = true;
+  }
+  if (!added) return true;
+  if (content.exists && read_only(*target, content.st)) return false;
+  std::string data(content.bytes.starts_with(kByteOrderMark) ? kByteOrderMark : "");
+  for (const auto& l : lines) {
+    data += l;
+    data += "\r\n";
+  }
+  return store(*target, content, data);
+}
+
 }  // namespace platform

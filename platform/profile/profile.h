@@ -12,6 +12,7 @@
 // leaves the file untouched.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,14 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
 // Whether the file can be written, tried the way every write goes (a temporary file beside
 // it, or the file itself) without changing it.
 bool profile_writable(const std::filesystem::path& file);
+
+struct ProfileKey {
+  std::string_view section, key;
+};
+// Adds each key that the file lacks, with an empty value, in one write: a missing section
+// goes at the end, a missing key after the last line of its section. Present values are
+// never changed, and a file that lacks none of them is not written. False when keys were
+// missing and nothing was stored.
+bool profile_add_missing(const std::filesystem::path& file, std::span<const ProfileKey> keys);
 
 }  // namespace platform

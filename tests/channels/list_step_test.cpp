@@ -47,6 +47,8 @@ PageLinks pages(std::string_view page, const StepInput& in) {
   return page_links(in.entry, page_rule::dash, text_contains(page, "下一页</a>"));
 }
 
+// The host setting of the test site.
+constexpr SiteSetting test_site{"hosts", "news", "测试新闻", "the test list"};
 constexpr Column columns[] = {{"标题", 300}, {"时间", 80}};
 constexpr MenuCaption captions[] = {{ListMenuItem::copy_title, "复制新闻标题"}};
 constexpr MenuShown hidden_first[] = {{ListMenuItem::details, false},
@@ -86,7 +88,7 @@ class ListStepTest : public testing::Test {
         {mode, std::move(entry), std::move(name), model.page_text, "", view.selected_row(), &host},
         model);
   }
-  StepInput input(const HeadlessStep& s) { return step_input(s, 1, "news"); }
+  StepInput input(const HeadlessStep& s) { return step_input(s, 1, &test_site); }
   std::string entry(std::string_view path) { return "{1}[step2]()" + server.url(path); }
 
   TempFolder folder;
@@ -226,13 +228,36 @@ TEST_F(ListStepTest, BackCutsThePageTextAgainWithoutFetching) {
   EXPECT_EQ(view.selected, 3);
 }
 
-TEST_F(ListStepTest, ASiteWithoutItsHostFailsWithoutARequest) {
+TEST_F(ListStepTest, ASiteWithoutItsHostNamesTheSettingWithoutARequest) {
+  model.page_text = "旧页";
+  model.append_list_row("旧行", "{1}[step2]()/old", "旧行");
+  const int depth = model.history.depth();
   write_config_value("hosts", "news");
   HeadlessStep s = step(1, entry("/list-1.html"));
   run_list_step(s, news_list, input(s));
   EXPECT_EQ(server.request_count(), 0u);
-  EXPECT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(model.history.top().page_text, "");
+  // Once, in place of the list's own failure, shown and spoken.
+  const std::string message =
+      "“测试新闻”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 news。";
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, message);
+  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(host.spoken_notices, std::vector<std::string>{message});
+  // The list on show stays as it was.
+  EXPECT_EQ(model.row_count(), 1);
+  EXPECT_EQ(model.page_text, "旧页");
+  EXPECT_EQ(model.history.depth(), depth);
+
+  // In the queue modes the queue is told of its failed item instead.
+  host.boxes.clear();
+  host.spoken_notices.clear();
+  HeadlessStep queued = step(channel_mode::download, entry("/list-1.html"));
+  EXPECT_FALSE(site_host_ready(queued, input(queued)));
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_TRUE(host.spoken_notices.empty());
+  EXPECT_EQ(
+      queued.events,
+      (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, channel_mode::download}}));
 }
 
 TEST_F(ListStepTest, AStepEndedDuringItsFetchLeavesNoTrace) {

@@ -94,6 +94,7 @@ class HeadlessHost : public ChannelHost {
     browser_addresses.emplace_back(address);
   }
   void add_to_favourites_selected() override { ++favourites_added; }
+  void speak_notice(std::string_view text) override { spoken_notices.emplace_back(text); }
 
   // The media hand-overs: the queue and controls a test gives, the rest recorded.
   PlayQueue* play_queue() override { return queue; }
@@ -129,6 +130,7 @@ class HeadlessHost : public ChannelHost {
   std::vector<std::string> links;
   int deleted_entries = 0, browser_opened = 0, favourites_added = 0;
   std::vector<std::string> browser_addresses;
+  std::vector<std::string> spoken_notices;
   std::array<std::vector<std::string>, row_array_count> arrays;
   std::string search_kind;
   PlayQueue* queue = nullptr;

@@ -170,7 +170,7 @@ TEST_F(ForumTest, ASectionWithoutThreadsAndAFailedOne) {
     EXPECT_TRUE(array(forum_author_entries).empty());
   }
   // Without the base address nothing is fetched.
-  write_config_value("hosts", forum_host_key);
+  write_site_setting(site_setting::bbs);
   const size_t requests = server.request_count();
   run(1, section_entry + "1", "综合交流");
   EXPECT_EQ(server.request_count(), requests);

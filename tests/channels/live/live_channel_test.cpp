@@ -86,13 +86,13 @@ class LiveTest : public ChannelRunTest {
     ChannelRunTest::SetUp();
     for (std::string_view base : {guide, guide2, sports, sports_mobile, radio_api})
       platform::inet::map_host(std::string(base.substr(7)), 80, "127.0.0.1", server.port());
-    write_config_value("hosts", live_host::guide, guide);
-    write_config_value("hosts", live_host::guide2, guide2);
-    write_config_value("hosts", live_host::sports, sports);
-    write_config_value("hosts", live_host::sports_mobile, sports_mobile);
-    write_config_value("hosts", live_host::radio_api, radio_api);
+    write_site_setting(site_setting::live_guide, guide);
+    write_site_setting(site_setting::live_guide2, guide2);
+    write_site_setting(site_setting::live_sports, sports);
+    write_site_setting(site_setting::live_sports_mobile, sports_mobile);
+    write_site_setting(site_setting::live_radio_api, radio_api);
     // The stream goes to libVLC, which knows nothing of the host map.
-    write_config_value("hosts", live_host::radio_stream, "http://" + server.host_port());
+    write_site_setting(site_setting::live_radio_stream, "http://" + server.host_port());
     write_station_file("television", "Television", television);
     write_station_file("radio", "Radio", radio);
     start_speech(host);
@@ -399,14 +399,15 @@ TEST_F(LiveTest, AGuideLevelThatFailsShowsItsMessage) {
     EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
     EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
   }
-  // Without the guide's host setting nothing is fetched.
-  write_config_value("hosts", live_host::guide);
+  // Without the guide's host setting nothing is fetched, and the box names the setting.
+  write_site_setting(site_setting::live_guide);
   const size_t requests = server.request_count();
   host.boxes.clear();
   run(1, "‘3’{1}[step12]()/epg.asp?tid=1", "央视频道");
   EXPECT_EQ(server.request_count(), requests);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "获取电视台数据失败。");
+  EXPECT_EQ(host.boxes[0].text,
+            "“电视节目表”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 live_guide。");
 }
 
 TEST_F(LiveTest, TheGuideChannelsAddCctv5PlusAsTheSixthRow) {
@@ -484,7 +485,7 @@ TEST_F(LiveTest, TheSecondGuideSitesDayPageIsRead) {
   EXPECT_EQ(host.boxes[0].text, "获取当日电视节目预告内容失败。");
   EXPECT_TRUE(failed.events.empty());
   // Without the second site's host it is not that site's page.
-  write_config_value("hosts", live_host::guide2);
+  write_site_setting(site_setting::live_guide2);
   const size_t requests = server.request_count();
   run(1, entry, "CCTV-1 今日");
   EXPECT_EQ(server.request_count(), requests);

@@ -29,8 +29,8 @@ class NewsTest : public ChannelRunTest {
     // The portal's real host names, sent to the fixture server.
     for (const char* name : {"roll.news.qq.com", "sports.qq.com"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", news_host::qq, "http://roll.news.qq.com");
-    write_config_value("hosts", news_host::qq_domain, "qq.com");
+    write_site_setting(site_setting::news_qq, "http://roll.news.qq.com");
+    write_site_setting(site_setting::news_qq_domain, "qq.com");
     start_speech(host);
     choose_site("实时滚动", 2);
   }
@@ -51,7 +51,7 @@ class NewsTest : public ChannelRunTest {
 };
 
 TEST_F(NewsTest, TheRollingNewsMenuOffersTheEightPortals) {
-  write_config_value("hosts", news_host::ifeng, "http://news.ifeng.com");
+  write_site_setting(site_setting::news_ifeng, "http://news.ifeng.com");
   model.view().insert_column("旧", 10);
   run(1, "{2}[step1]()", "实时滚动");
   EXPECT_EQ(names(), (std::vector<std::string>{"新浪网", "腾讯网", "环球网", "网易网", "凤凰网",
@@ -336,7 +336,7 @@ TEST_F(NewsTest, AnAddressNoRuleKnowsIsSaidInEveryMode) {
     EXPECT_EQ(host.boxes.back().icon, HostBox::Icon::warning);
   }
   // Without the domain setting no address is a 腾讯网 article.
-  write_config_value("hosts", news_host::qq_domain);
+  write_site_setting(site_setting::news_qq_domain);
   run(1, "‘4’{2}[step8]()" + std::string(article_url));
   EXPECT_EQ(host.boxes.back().text, "尚未支持此新闻地址。");
   EXPECT_EQ(server.request_count(), 0u);

@@ -45,7 +45,7 @@ class WebsiteTest : public ChannelRunTest {
   void SetUp() override {
     ChannelRunTest::SetUp();
     platform::inet::map_host(std::string(ip_host.substr(7)), 80, "127.0.0.1", server.port());
-    write_config_value("hosts", website_host::ip_lookup, ip_host);
+    write_site_setting(site_setting::website_ip_lookup, ip_host);
     write_data_file("\\appdata\\Sitemap.dat", "Website",
                     channel_fixture("website", "", "Sitemap.txt"));
     write_data_file("\\appdata\\BlindSite.dat", "BlindSite",
@@ -281,7 +281,7 @@ TEST_F(WebsiteTest, IpLookupWithoutAnAnswerEndsSilently) {
   };
   for (const auto& c : cases) {
     server.route("/ips138.asp", c.answer);
-    write_config_value("hosts", website_host::ip_lookup, c.host ? ip_host : "");
+    write_site_setting(site_setting::website_ip_lookup, c.host ? ip_host : "");
     const size_t requests = server.request_count();
     HeadlessStep& step = look_up(0);
     EXPECT_TRUE(step.events.empty()) << c.name;
