@@ -22,9 +22,9 @@ double best_ms(int runs, F&& f) {
   for (int i = 0; i < runs; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - t0)
-                              .count());
+    best = std::min(
+        best,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }
@@ -35,8 +35,8 @@ size_t sink = 0;
 std::string page(int notes, const std::string& before, const std::string& after) {
   std::string text;
   for (int k = 0; k < notes; ++k)
-    text += "<p>长城是古代中国在不同时期为抵御塞北游牧部落联盟侵袭而修筑的军事工程" +
-            before + std::to_string(k + 1) + after + "</p>\r\n";
+    text += "<p>长城是古代中国在不同时期为抵御塞北游牧部落联盟侵袭而修筑的军事工程" + before +
+            std::to_string(k + 1) + after + "</p>\r\n";
   return text;
 }
 

@@ -234,7 +234,7 @@ void FavouritesCommands::delete_saved_entry() {
 void FavouritesCommands::list_menu_delete_all_selected() {
   if (!ask_yes_no("确实要删除当前列表所有项目吗？", "删除全部项目", 2)) return;
   const std::optional<ListFile> file = view_file(window_);
-  while (list_.row_count() > 0) list_.remove_list_row(list_.row_count() - 1);
+  list_.remove_all_list_rows();
   list_.main_list_item_changed();
   if (file)
     change_list_lines(*file, [](std::vector<std::string>& lines) {
