@@ -108,6 +108,24 @@ TEST_F(Controls, ListViewAppendsAPageOfRowsAtOnce) {
   EXPECT_EQ(list.row_count(), 5);
 }
 
+TEST_F(Controls, ListViewShowsAPageOfRowsAsItShowsRowsOneByOne) {
+  ListView list(window, "超级列表框1", {256, 40, 344, 389});
+  // Two-byte characters, "€" (80), a lead byte without its trail, a lead byte before a
+  // byte that ends no character, FF, and codes that name no character.
+  const std::vector<std::string_view> texts = {
+      "第一章 Chapter 1", "价格80\x80元", "尾\xB0", "\xB0\x20中", "\xFF", "\xA2\xA0\xAA\xA1", ""};
+  for (std::string_view text : texts) list.append_row(text);
+  std::vector<size_t> ends;
+  for (size_t i = 1; i <= texts.size(); ++i) ends.push_back(i);
+  list.append_rows(texts, ends);
+  auto* table = static_cast<QTableWidget*>(list.native());
+  const int n = static_cast<int>(texts.size());
+  ASSERT_EQ(table->rowCount(), 2 * n);
+  for (int r = 0; r < n; ++r)
+    EXPECT_EQ(table->item(n + r, 0)->text(), table->item(r, 0)->text())
+        << texts[static_cast<size_t>(r)];
+}
+
 TEST_F(Controls, ListViewSelectionIsZeroBasedWithMinusOneForNone) {
   ListView list(window, "list", {0, 0, 300, 300});
   list.insert_column(0, "名称");
