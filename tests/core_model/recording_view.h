@@ -60,10 +60,10 @@ class RecordingView : public ListView {
     log.push_back("delete row " + std::to_string(row));
     rows.erase(rows.begin() + row);
   }
-  void append_rows(std::span<const std::string_view> cells,
+  void append_rows(std::span<const std::string_view> texts,
                    std::span<const size_t> row_ends) override {
     log.push_back("append " + std::to_string(row_ends.size()) + " rows");
-    ListView::append_rows(cells, row_ends);
+    ListView::append_rows(texts, row_ends);
   }
   bool has_focus() const override { return focused; }
 
