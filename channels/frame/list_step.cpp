@@ -162,12 +162,15 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
 }
 
 void append_rows(ListModel& model, const Rows& rows) {
+  ListModel::NewRows page;
+  size_t cells = 0;
+  for (const Row& row : rows) cells += 1 + row.columns.size();
+  page.reserve(rows.size(), cells);
   for (const Row& row : rows) {
-    model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
-    const int r = model.row_count() - 1;
-    for (size_t c = 0; c < row.columns.size(); ++c)
-      model.view().set_cell(r, static_cast<int>(c) + 1, row.columns[c]);
+    page.add(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
+    for (const std::string& column : row.columns) page.add_cell(column);
   }
+  model.append_list_rows(page);
 }
 
 bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size) {

@@ -106,6 +106,8 @@ TEST_F(ListStepTest, AThousandRowPageIsShownInOneHandOver) {
   run_list_step(s, news_list, input(s));
 
   EXPECT_EQ(s.hand_overs, 1);
+  // The list grows by the page at once.
+  EXPECT_EQ(view.pages_appended, 1);
   ASSERT_EQ(model.row_count(), 1002);
   EXPECT_EQ(model.row_names()[0], "标题0");
   EXPECT_EQ(model.row_entries()[999], "‘4’{1}[step8]()" + server.url("/a/999"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "channels/reference/answers.h"
@@ -83,6 +84,67 @@ class QueryChannelTest : public testing::Test {
   ItemState item;
   SpeechControl control{speech, queue, reader, item, {}};
 };
+
+// The footnote removal as its rounds read: the first "<sup>" and its text up to the next
+// "</sup" found from the start, then removed over the whole text, round after round.
+std::string footnotes_by_rounds(std::string text) {
+  for (int i = 0; i < 10000; ++i) {
+    const int at = text_find(text, "<sup>");
+    if (at < 1) break;
+    const int end = text_find(text, "</sup", at);
+    const std::string note = end > 0 ? text_mid(text, at, end - at) : text_mid(text, at);
+    text = text_replace(text, note, "");
+  }
+  return text;
+}
+
+TEST(Footnotes, OnePassLeavesWhatTheRoundsLeave) {
+  std::vector<std::string> pages;
+  for (const std::string& section : article_sections(fixture("baike/article.html")))
+    pages.push_back(section);
+  pages.push_back(fixture("baike/article.html"));
+  // Notes that begin other notes ("<sup>1" begins "<sup>12"), notes in two-byte text and
+  // with a character whose trail byte is "<" before the close ("\x81<" is one character),
+  // and, in the rough pages, nested and open notes and pieces that a removal joins into
+  // a marker.
+  const std::string tidy[] = {"<sup>[1]</sup>",
+                              "<sup>[2]</sup>",
+                              "<sup>1</sup>",
+                              "<sup>12</sup>",
+                              "<sup>[12]</sup>",
+                              "长城",
+                              "<p>",
+                              "\x81<",
+                              "<sup>注\x81<</sup>",
+                              "<sup>[1]<a name=\"r1\"></a></sup>"};
+  const std::string rough[] = {
+      "<sup>", "</sup>", "</sup", "<su", "p>", "sup>", ">", "<sup>a<sup>b</sup>", "</su"};
+  std::mt19937 gen(5);
+  for (int round = 0; round < 600; ++round) {
+    std::string page;
+    const int pieces = static_cast<int>(gen() % 30);
+    for (int k = 0; k < pieces; ++k)
+      page += round % 2 == 1 && gen() % 4 == 0 ? rough[gen() % std::size(rough)]
+                                               : tidy[gen() % std::size(tidy)];
+    pages.push_back(page);
+  }
+  pages.push_back("<sup>x</sup><su<sup>xp>y</sup>z");  // a removal that makes a "<sup>"
+  pages.push_back("a<sup>1</sup>b<sup>1<sup>2</sup>");
+  for (const std::string& page : pages)
+    ASSERT_EQ(without_footnotes(page), footnotes_by_rounds(page)) << page;
+}
+
+TEST(Footnotes, NotesPastTheTenThousandthStay) {
+  std::string page, want;
+  for (int k = 0; k < 10002; ++k) {
+    const std::string note = "<sup>[" + std::to_string(k) + "]</sup>";
+    page += "第" + note;
+    want += k < 10000 ? "第</sup>" : "第" + note;
+  }
+  page += "<sup>[3]</sup>";  // a note met early is removed after the last round too
+  want += "</sup>";
+  EXPECT_EQ(without_footnotes(page), want);
+}
 
 TEST_F(QueryChannelTest, DispatchFindsEachSiteByItsFieldAndNothingElse) {
   const std::pair<std::string_view, int> cases[] = {

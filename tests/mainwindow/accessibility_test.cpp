@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/frame/list_step.h"
 #include "channels/table/channel_table.h"
 #include "platform/codepage/codepage.h"
 #include "tests/mainwindow/window_fixture.h"
@@ -165,6 +166,11 @@ TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
                             step.insert_column("作者", 100);
                             step.append_list_row("帖子一", "‘11’{1}[step2]()1", "帖子一");
                             step.append_list_row("帖子二", "‘11’{1}[step2]()2", "帖子二");
+                            // A page handed over at once reads as rows appended one by one.
+                            step.change_list([](ListModel& model) {
+                              append_rows(model, {{"帖子三", "‘11’{1}[step2]()3", "", {"甲"}},
+                                                  {"帖子四", "‘11’{1}[step2]()4", "", {}}});
+                            });
                             step.finish_list_page();
                           }));
     ASSERT_TRUE(start());
@@ -220,7 +226,7 @@ TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
       }
     }
     EXPECT_EQ(headers, (std::vector<std::string>{"标题", "作者"}));
-    EXPECT_EQ(cells, (std::vector<std::string>{"帖子一", "帖子二"}));
+    EXPECT_EQ(cells, (std::vector<std::string>{"帖子一", "帖子二", "帖子三", "甲", "帖子四"}));
 
     // The menu bar speaks the captions as they are shown.
     const size_t bar = child_with_role(tree, 0, "menu bar");
