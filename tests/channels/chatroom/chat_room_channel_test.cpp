@@ -142,7 +142,9 @@ TEST_F(ChatRoomTest, MissingRoomFileGivesAnEmptyListAndNoSearchResult) {
   run(1, "{3}[step1]()");
   open_row(0);
   EXPECT_TRUE(names().empty());
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, empty_list);
+  host.boxes.clear();
   EXPECT_EQ(cues.size(), 2u);
   run(1, "{3}[sousuo]()读书", "读书");
   ASSERT_EQ(host.boxes.size(), 1u);

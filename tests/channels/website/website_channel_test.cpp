@@ -152,7 +152,7 @@ TEST_F(WebsiteTest, DirectoryGroupsOpenTheirSitesAndBackReadsTheFileAgain) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
-TEST_F(WebsiteTest, MissingDataFilesGiveEmptyListsWithoutAMessage) {
+TEST_F(WebsiteTest, MissingDataFilesGiveEmptyListsThatSaySo) {
   std::filesystem::remove(program_path("\\appdata\\Sitemap.dat"));
   std::filesystem::remove(program_path("\\appdata\\BlindSite.dat"));
   run(1, "{1}[step1]()", "网址大全");
@@ -160,7 +160,9 @@ TEST_F(WebsiteTest, MissingDataFilesGiveEmptyListsWithoutAMessage) {
   run(1, "{2}[step1]()", "盲人网站");
   EXPECT_TRUE(names().empty());
   EXPECT_TRUE(boxes.empty());
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[0].text, empty_list);
+  EXPECT_EQ(host.boxes[1].text, empty_list);
   EXPECT_EQ(cues.size(), 2u);
 }
 
