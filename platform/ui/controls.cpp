@@ -515,30 +515,91 @@ int ProgressBar::value() const {
 
 // ---------------------------------------------------------------- Edit
 
+namespace {
+
+// A new edit widget of this kind, whose user changes raise the hooks' changed handler.
+QWidget* new_edit(QWidget* container, Edit::Kind kind, std::string_view name,
+                  std::shared_ptr<Control::Impl>& impl) {
+  QWidget* w = nullptr;
+  if (kind == Edit::Kind::multi_line) {
+    auto* e = new QPlainTextEdit(container);
+    w = e;
+    impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(e, &QPlainTextEdit::textChanged, hooks, [hooks] {
+      if (!hooks->quiet) call_hook(hooks->changed);
+    });
+  } else {
+    auto* e = new QLineEdit(container);
+    if (kind == Edit::Kind::masked) e->setEchoMode(QLineEdit::Password);
+    w = e;
+    impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(e, &QLineEdit::textEdited, hooks, [hooks] { call_hook(hooks->changed); });
+  }
+  return w;
+}
+
+Edit::Kind kind_of(QWidget* w) {
+  if (dynamic_cast<QPlainTextEdit*>(w)) return Edit::Kind::multi_line;
+  auto* e = dynamic_cast<QLineEdit*>(w);
+  return e && e->echoMode() == QLineEdit::Password ? Edit::Kind::masked : Edit::Kind::single_line;
+}
+
+}  // namespace
+
 Edit::Edit(const Control& parent, std::string_view name, const Rect& rect, Kind kind) {
   d_ = sync([&] {
-    QWidget* container = detail::container_of(parent);
-    QWidget* w = nullptr;
     std::shared_ptr<Impl> impl;
-    if (kind == Kind::multi_line) {
-      auto* e = new QPlainTextEdit(container);
-      w = e;
-      impl = detail::make_impl(w, name);
-      Hooks* hooks = impl->hooks;
-      QObject::connect(e, &QPlainTextEdit::textChanged, hooks, [hooks] {
-        if (!hooks->quiet) call_hook(hooks->changed);
-      });
-    } else {
-      auto* e = new QLineEdit(container);
-      if (kind == Kind::masked) e->setEchoMode(QLineEdit::Password);
-      w = e;
-      impl = detail::make_impl(w, name);
-      Hooks* hooks = impl->hooks;
-      QObject::connect(e, &QLineEdit::textEdited, hooks, [hooks] { call_hook(hooks->changed); });
-    }
+    QWidget* w = new_edit(detail::container_of(parent), kind, name, impl);
     place(w, rect);
     w->show();
     return impl;
+  });
+}
+Edit::Kind Edit::kind() const {
+  return with<QWidget>(d_, [](QWidget* w) { return kind_of(w); });
+}
+void Edit::set_kind(Kind kind) {
+  with<QWidget>(d_, [&](QWidget* old) {
+    if (kind_of(old) == kind || d_->hooks.isNull()) return;
+    // A line edit cannot become a text box: a new widget of the kind takes the old one's
+    // place in the form, the focus chain, the label's buddy and every handle's state.
+    QString text;
+    if (auto* e = dynamic_cast<QLineEdit*>(old)) text = e->text();
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(old)) text = e->toPlainText();
+    std::shared_ptr<Impl> made;
+    QWidget* w = new_edit(old->parentWidget(), kind, gbk(old->objectName()), made);
+    Hooks* hooks = made->hooks;
+    Hooks* was = d_->hooks;
+    hooks->key = was->key;
+    hooks->focus = was->focus;
+    hooks->right_click = was->right_click;
+    hooks->click = was->click;
+    hooks->changed = was->changed;
+    hooks->shown = was->shown;
+    hooks->hidden = was->hidden;
+    hooks->destroyed = was->destroyed;
+    hooks->close_request = was->close_request;
+    w->setGeometry(old->geometry());
+    w->setEnabled(old->isEnabled());
+    w->setProperty(role_property, old->property(role_property));
+    if (QLabel* label = label_of(old)) label->setBuddy(w);
+    QWidget::setTabOrder(old, w);
+    w->stackUnder(old);
+    const bool focused = old->hasFocus();
+    was->dead = true;
+    d_->widget = w;
+    d_->hooks = hooks;
+    {
+      const Quiet quiet(hooks);
+      if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setText(text.split(u'\n').join(u' '));
+      if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+    }
+    name_for_reader(w);
+    w->setVisible(old->isVisibleTo(old->parentWidget()));
+    delete old;
+    if (focused) w->setFocus(Qt::OtherFocusReason);
   });
 }
 void Edit::set_text(std::string_view text) {
