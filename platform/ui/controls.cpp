@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -848,12 +849,70 @@ class ListTable : public QTableWidget {
   int columns = 0;
   bool check_boxes = false;
   bool one_click = false;
+  // A screen reader takes the current cell for the focused one. While the list has no focus
+  // no cell is current: the selected row waits in parked, and becomes current again when the
+  // list gets the focus. parking is set while this layer moves it, which is no user's change.
+  QPersistentModelIndex parked;
+  bool parking = false;
+
+  // The selected row's cell, current or parked.
+  QModelIndex row_index() const {
+    return currentIndex().isValid() ? currentIndex() : QModelIndex(parked);
+  }
+  void park() {
+    if (hasFocus() || !currentIndex().isValid()) return;
+    parked = currentIndex();
+    parking = true;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    parking = false;
+  }
+  void unpark() {
+    if (currentIndex().isValid() || !parked.isValid()) {
+      parked = QPersistentModelIndex();
+      return;
+    }
+    const QModelIndex back = parked;
+    parked = QPersistentModelIndex();
+    parking = true;
+    selectionModel()->setCurrentIndex(back, QItemSelectionModel::NoUpdate);
+    parking = false;
+  }
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     if ((action == MoveHome || action == MoveEnd) && rowCount() > 0)
       return model()->index(action == MoveHome ? 0 : rowCount() - 1, std::max(currentColumn(), 0));
     return QTableWidget::moveCursor(action, modifiers);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    // Keys move on from the selected row, also when they reach a list without the focus.
+    unpark();
+    QTableWidget::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    unpark();
+    QTableWidget::focusInEvent(event);
+    // The reader hears the table's own focus after this event: the row's comes after it.
+    QMetaObject::invokeMethod(
+        this, [this] { announce_current(); }, Qt::QueuedConnection);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTableWidget::focusOutEvent(event);
+    // The list's own context menu leaves the row where it is.
+    if (event->reason() != Qt::PopupFocusReason) park();
+  }
+
+ private:
+  void announce_current() {
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid()) return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    if (table == nullptr || table->tableInterface() == nullptr) return;
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
+    if (cell == nullptr) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
   }
 };
 
@@ -904,8 +963,8 @@ ListView::ListView(const Control& parent, std::string_view name, const Rect& rec
     hooks->watch(t->viewport());
     // Moving along a row is no change of the selection.
     QObject::connect(t, &QTableWidget::currentCellChanged, hooks,
-                     [hooks](int row, int, int previous_row, int) {
-                       if (row != previous_row) call_hook(hooks->selected, row);
+                     [hooks, t](int row, int, int previous_row, int) {
+                       if (row != previous_row && !t->parking) call_hook(hooks->selected, row);
                      });
     QObject::connect(t, &QTableWidget::itemDoubleClicked, hooks, [hooks](QTableWidgetItem* item) {
       call_hook(hooks->double_click, item->row());
@@ -1014,7 +1073,7 @@ std::string ListView::cell(int row, int column) const {
 
 int ListView::selected() const {
   return with<ListTable>(d_, [](ListTable* t) {
-    const QModelIndex current = t->currentIndex();
+    const QModelIndex current = t->row_index();
     return current.isValid() && t->selectionModel()->isRowSelected(current.row(), QModelIndex())
                ? current.row()
                : -1;
@@ -1022,6 +1081,8 @@ int ListView::selected() const {
 }
 void ListView::set_selected(int row) {
   with<ListTable>(d_, [&](ListTable* t) {
+    // From the parked row, so that its handler hears of a change only when the row changes.
+    t->unpark();
     if (row < 0 || row >= t->rowCount()) {
       t->clearSelection();
       t->setCurrentIndex(QModelIndex());
@@ -1030,6 +1091,7 @@ void ListView::set_selected(int row) {
     t->setCurrentCell(row, std::max(t->currentColumn(), 0),
                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     t->scrollToItem(t->item(row, 0));
+    t->park();
   });
 }
 int ListView::top_row() const {

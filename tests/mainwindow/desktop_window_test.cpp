@@ -142,7 +142,8 @@ TEST_F(DesktopWindowTest, WhatTheDesktopCannotOpenIsShownNamedAndSpoken) {
   window->open_address_in_browser("tencent://message/?uin=12345");
   ASSERT_TRUE(wait([&] { return !boxes.empty(); }));
   const std::string chat =
-      "无法打开“tencent://message/?uin=12345”：桌面没有可以打开它的程序，或者打开它的程序未能启动。";
+      "无法打开“tencent://message/"
+      "?uin=12345”：桌面没有可以打开它的程序，或者打开它的程序未能启动。";
   EXPECT_EQ(box_texts(), std::vector<std::string>{chat});
   EXPECT_EQ(globals.speech.speech_text, chat);
 
