@@ -57,6 +57,10 @@ bool run_channel(const ChannelDef& channel, ChannelStep& step) {
   in.category = channel.category;
   const StepDef* def = find_step(*site, in);
   if (def == nullptr) return false;
+  if (def->host_key) {
+    in.host_key = def->host_key;
+    in.host = read_site_setting(*def->host_key);
+  }
   if (def->list)
     run_list_step(step, *def->list, in);
   else if (def->run)
