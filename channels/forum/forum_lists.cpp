@@ -124,7 +124,8 @@ void run_forum_list(ChannelStep& step, const ListStep& def, const StepInput& in,
   std::string text = in.page_text;
   if (in.mode == channel_mode::open) {
     if (!site_host_ready(step, in)) return;
-    std::optional<std::string> fetched = fetch_page(step, def.address ? def.address(in) : forum_fetch(in));
+    std::optional<std::string> fetched =
+        fetch_page(step, def.address ? def.address(in) : forum_fetch(in));
     if (!fetched) return;
     text = *fetched;
     page.fetched = std::move(fetched);

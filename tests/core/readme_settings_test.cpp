@@ -62,13 +62,13 @@ TEST(ReadmeSettings, TheTableNamesEverySiteSettingAndNoOther) {
     table.insert({std::string(s->section), std::string(s->key), platform::gbk_to_utf8(s->site),
                   platform::gbk_to_utf8(s->serves)});
   for (const Row& row : table)
-    EXPECT_EQ(documented.count(row), 1u) << "README lacks or repeats: [" << std::get<0>(row)
-                                         << "] " << std::get<1>(row) << " | " << std::get<2>(row)
-                                         << " | " << std::get<3>(row);
+    EXPECT_EQ(documented.count(row), 1u)
+        << "README lacks or repeats: [" << std::get<0>(row) << "] " << std::get<1>(row) << " | "
+        << std::get<2>(row) << " | " << std::get<3>(row);
   for (const Row& row : documented)
-    EXPECT_EQ(table.count(row), 1u) << "README names a setting the program lacks: ["
-                                    << std::get<0>(row) << "] " << std::get<1>(row) << " | "
-                                    << std::get<2>(row) << " | " << std::get<3>(row);
+    EXPECT_EQ(table.count(row), 1u)
+        << "README names a setting the program lacks: [" << std::get<0>(row) << "] "
+        << std::get<1>(row) << " | " << std::get<2>(row) << " | " << std::get<3>(row);
 }
 
 }  // namespace
