@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "channels/frame/channel_step.h"
+#include "channels/frame/text_item_action.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "output/reader_window.h"

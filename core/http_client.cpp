@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/http_fetch.h"
+#include "core/new_file.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
@@ -136,8 +137,11 @@ int HttpClient::start_download(ProgressCallback callback, std::string_view url,
     if (download_->current == job) download_->current.reset();
     return 0;
   };
-  std::FILE* file = std::fopen(target.c_str(), "wb");
+  // The file is always made anew, so that a link standing at its name is never followed.
+  NewFile created = NewFile::create(target);
+  std::FILE* file = created.valid() ? ::fdopen(created.fd(), "wb") : nullptr;
   if (!file) return refuse(nullptr);
+  created.release();
   OpenResult opened = open_with_tries(url, retries, job->stop);
   if (!opened.transfer || *job->stop) return refuse(file);
   {
@@ -244,7 +248,9 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   req.url = "http://" + host + ":" + std::to_string(port) + path;
 
   platform::inet::Response resp = platform::inet::perform(req);
-  body = std::move(resp.body);
+  const bool failed = resp.error != platform::inet::Error::none;
+  // A body cut short, too long or too slow is no page.
+  if (!failed) body = std::move(resp.body);
   // The store also gets each cookie for the host's root, as the platform's call did.
   if (text_contains(resp.raw_headers, "Set-Cookie: ", true)) {
     for (const auto& line : text_split(resp.raw_headers, "\r\n")) {
@@ -257,7 +263,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
     }
   }
   program_cookie_jar().save();  // once for the request, with what changed before it
-  last_request_error = 0;
+  last_request_error = failed ? 1 : 0;
   return body;
 }
 

@@ -48,6 +48,12 @@ fs::path match_component(const fs::path& dir, const std::string& name, bool is_f
   return dir / (is_folder ? wanted : name);
 }
 
+// The second byte of a two-byte GBK character: 0x40 to 0xFE without 0x7F.
+bool is_gbk_trail_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
 }  // namespace
 
 const fs::path& program_folder() {
@@ -100,8 +106,9 @@ std::string safe_file_name(std::string_view gbk_name) {
   std::string out;
   for (size_t i = 0; i < gbk_name.size(); ++i) {
     const char c = gbk_name[i];
-    if (is_lead_byte(c) && i + 1 < gbk_name.size()) {
-      // Keep two-byte characters whole: a trail byte 0x5C is not a backslash.
+    if (is_lead_byte(c) && i + 1 < gbk_name.size() && is_gbk_trail_byte(gbk_name[i + 1])) {
+      // Keep two-byte characters whole: a trail byte 0x5C is not a backslash. A byte that
+      // cannot be a trail byte ("/" among them) starts a character of its own.
       out += c;
       out += gbk_name[++i];
       continue;

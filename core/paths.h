@@ -26,4 +26,6 @@ std::string path_to_gbk(const std::filesystem::path& path);
 // A file name made from outside text (a title) that cannot leave its folder: control
 // characters (TAB, LF, CR among them) are dropped, "\" "/" ":" "*" "?" "<" ">" "|" become
 // their full-width forms and the double quote "'", and a name made only of dots is "_".
+// Two-byte characters are kept whole; a byte of 0x80 or above that is followed by no trail
+// byte stands alone, so a "/" after it is replaced all the same.
 std::string safe_file_name(std::string_view gbk_name);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "channels/frame/text_item_action.h"
 #include "channels/table/channel_table.h"
 #include "core/paths.h"
 #include "core/settings.h"

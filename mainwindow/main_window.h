@@ -317,8 +317,6 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ReaderWindow> reader_;
   std::unique_ptr<PlayWindow> play_window_;
   std::unique_ptr<PlayControls> play_;
-  // The speech library's set-up, run beside the window's creation.
-  std::thread speech_start_;
   std::unique_ptr<platform::system::SoundPlayer> recorded_;  // the chime's MP3 files
   std::unique_ptr<DailyServices> daily_;
   std::unique_ptr<TransferQueues> transfers_;

@@ -100,7 +100,6 @@ SearchForm read_search_form(MainWindow& w) {
   f.region_position = w.地区框.current();
   if (f.region_position >= 0) f.region_text = w.地区框.item_text(f.region_position);
   f.voice = w.voice_output_on();
-  f.row_entries = w.globals().list.row_entries();
   return f;
 }
 

@@ -34,9 +34,10 @@ std::string usage_report_body(std::string_view ip, std::string_view area, std::s
 
 void report_usage_to_server(int kind) {
   const std::string report_address = site_address(site_setting::usage, "/user.php");
-  if (report_address.empty()) return;
   std::string ip, area;
   if (kind == 1) {
+    // Every start keeps what the lookup gave, empty values too, whether or not a report
+    // goes out.
     ip = lookup_public_ip(area);
     write_config_value("settings", "ipcode", ip);
     write_config_value("settings", "iparea", area);
@@ -44,6 +45,7 @@ void report_usage_to_server(int kind) {
     ip = read_config_value("settings", "ipcode");
     area = read_config_value("settings", "iparea");
   }
+  if (report_address.empty()) return;
   const std::string body = usage_report_body(ip, area, kind == 1 ? "yes" : "no");
   if (kind == 1) {
     http_request_wininet(report_address, 1, body);

@@ -2,7 +2,8 @@
 // The usage report: at start the computer's public IP address and its area, looked up on a
 // public page and kept in [settings] ipcode and iparea, are posted to the usage-report
 // server with the status "yes"; at exit the kept values with "no". Nothing is shown and no
-// answer is used. With no usage-report server set, nothing is looked up, kept or sent.
+// answer is used. The start keeps the looked-up values (empty ones when there is no lookup
+// page or it fails) whether or not a usage-report server is set; with none, nothing is sent.
 #include <string>
 #include <string_view>
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "channels/frame/channel_step.h"
+#include "core/channel_codes.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "channels/frame/channel_step.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -25,18 +24,6 @@ SpeechControl* receiver = nullptr;
 
 // Speed, pitch and volume run from 0 to 100; the library takes a larger value as 100.
 constexpr ConfigRange voice_range{0, 100, true};
-
-// Runs work with the receiving control on the user-interface thread, unless the step has
-// been ended (which is decided there) or there is none; false when it did not run.
-bool with_receiver(ChannelStep& step, const std::function<void(SpeechControl&)>& work) {
-  bool ran = false;
-  ui::call_on_ui([&] {
-    if (step.ended() || receiver == nullptr) return;
-    work(*receiver);
-    ran = true;
-  });
-  return ran;
-}
 
 void post_report(intptr_t a, intptr_t value1, intptr_t b) {
   ui::post_to_ui([a, value1, b] {
@@ -80,67 +67,14 @@ void apply_stored_voice() {
   for (const auto& [key, value] : values) write_config_value("tts", key, value);
 }
 
-void text_item_action(ChannelStep& step, int mode, std::string_view text) {
-  switch (mode) {
-    case channel_mode::open:
-      if (with_receiver(step, [&](SpeechControl& c) { c.reader().reader_text = text; }))
-        step.send_feedback_event(feedback_label::reader, 0);
-      break;
-    case channel_mode::back:
-      if (!with_receiver(step, [&](SpeechControl& c) {
-            c.queue().lines.clear();
-            c.state().speech_text = text;
-          }))
-        return;
-      step.send_feedback_event(feedback_label::speak, 0);
-      with_receiver(step, [](SpeechControl& c) {
-        c.state().reading_title = c.reader().reader_title;
-        c.queue().return_point = "‘100’";
-      });
-      break;
-    case channel_mode::continuous_reading:
-      speak_reading_item(step, text, true);
-      break;
-    case channel_mode::save_own_file:
-    case channel_mode::append_to_file:
-      with_receiver(step, [&](SpeechControl& c) {
-        if (c.hooks().save_item)
-          c.hooks().save_item(mode == channel_mode::save_own_file ? 1 : 2, text);
-      });
-      break;
-    default:
-      break;
-  }
-}
-
-void speak_reading_item(ChannelStep& step, std::string_view text, bool title_line) {
-  if (!with_receiver(step, [&](SpeechControl& c) {
-        if (c.hooks().play_cue) c.hooks().play_cue("\\sound\\pass.wav");
-        c.state().speech_text = title_line
-                                    ? "      " + c.items().item_title + "\r\n" + std::string(text)
-                                    : std::string(text);
-      }))
-    return;
-  step.send_feedback_event(feedback_label::speak, 0);
-  with_receiver(step, [](SpeechControl& c) {
-    const std::string& back = c.queue().return_point;
-    const int cut = text_find_last(back, "，");
-    c.state().reading_title =
-        c.items().item_title + "_" + (cut > 0 ? text_left(back, cut - 1) : back);
-  });
-}
-
-void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title) {
-  with_receiver(step, [&](SpeechControl& c) {
-    c.state().reading_title = title;
-    c.queue().return_point = line;
-  });
-}
-
 SpeechControl::SpeechControl(SpeechState& state, ReadingQueue& queue, ReaderState& reader,
                              ItemState& items, SpeechHooks hooks)
     : state_(state), queue_(queue), reader_(reader), items_(items), hooks_(std::move(hooks)) {
   receiver = this;
+}
+
+SpeechControl* SpeechControl::receiving() {
+  return receiver;
 }
 
 SpeechControl::~SpeechControl() {

@@ -14,7 +14,6 @@
 #include "core/item_state.h"
 #include "platform/ui/menu.h"
 
-class ChannelStep;
 struct ReaderState;
 class VoiceSettingsWindow;
 
@@ -88,19 +87,6 @@ void start_speech_library();
 // for when speech returns.
 void apply_stored_voice();
 
-// The leaf action of text items, called on the step's own thread. Mode 1 shows the text in
-// the reader window; 2 speaks it outside the queue; 4 speaks a reading-queue item after
-// the "pass" cue, headed by its title; 7 and 8 hand the text to the save queue (its own file,
-// the book). Nothing happens for an ended step or other modes.
-void text_item_action(ChannelStep& step, int mode, std::string_view text);
-
-// Mode 4 of text_item_action, with or without the title line before the text.
-void speak_reading_item(ChannelStep& step, std::string_view text, bool title_line);
-
-// After text_item_action's mode 2: the text spoken is an item of the given line (title,
-// "，" and entry) under the given title, not a plain text.
-void set_reading_item(ChannelStep& step, std::string_view line, std::string_view title);
-
 class SpeechControl {
  public:
   // The control that receives the library's reports and the item actions: the one made
@@ -111,6 +97,10 @@ class SpeechControl {
   ~SpeechControl();
   SpeechControl(const SpeechControl&) = delete;
   SpeechControl& operator=(const SpeechControl&) = delete;
+
+  // The control that receives now; null when there is none. On the user-interface thread
+  // only: the item actions reach it from their steps through a hand-over there.
+  static SpeechControl* receiving();
 
   // Attaches the items of "语音朗读控制(&V)" and the two speech items of the settings menu,
   // found by caption.

@@ -1,62 +1,20 @@
 #include "output/text_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 
-#include <fstream>
-#include <system_error>
-
+#include "core/new_file.h"
+#include "core/paths.h"
 #include "core/text.h"
+#include "platform/codepage/codepage.h"
 #include "platform/shell/shell.h"
 
 std::string safe_item_file_name(std::string_view title) {
-  struct Replacement {
-    char from;
-    std::string_view to;
-  };
-  static constexpr Replacement replacements[] = {
-      {'\\', "＼"}, {'/', "／"}, {':', "："}, {'*', "＊"}, {'?', "？"},
-      {'<', "＜"},  {'>', "＞"}, {'|', "｜"}, {'"', "'"},
-  };
-  std::string name;
-  for (size_t i = 0; i < title.size(); ++i) {
-    const char c = title[i];
-    if (is_lead_byte(c) && i + 1 < title.size()) {
-      name.append(title.substr(i, 2));
-      ++i;
-      continue;
-    }
-    if (c == '\t' || c == '\n' || c == '\r' || c == '\0') continue;
-    std::string_view to(&title[i], 1);
-    for (const Replacement& r : replacements)
-      if (r.from == c) to = r.to;
-    name.append(to);
-  }
-  if (name.find_first_not_of('.') == std::string::npos) name = "_";
-  return name;
+  return safe_file_name(title);
 }
 
 bool write_text_file(const std::filesystem::path& file, std::string_view text) {
-  std::filesystem::path temporary = file;
-  temporary += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (!ec) return true;
-  std::filesystem::remove(temporary, ec);
-  return false;
+  return replace_file_contents(file, platform::gbk_to_utf8(text));
 }
 
 namespace {

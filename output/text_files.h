@@ -5,14 +5,13 @@
 #include <string>
 #include <string_view>
 
-// The file name that the writers of files named after an item make of its title: TAB, LF,
-// CR and NUL are dropped; "\", "/", ":", "*", "?", "<", ">" and "|" become their full-width
-// forms and the double quote becomes "'". Two-byte characters are kept whole, and a name
-// made only of dots becomes "_", so the name never leaves its folder.
+// The file name that the writers of files named after an item make of its title: the
+// title through safe_file_name, so the name never leaves its folder.
 std::string safe_item_file_name(std::string_view title);
 
-// Writes the text as the whole file, through a temporary file in the same folder that is
-// renamed over the old one; false when that failed (the old file is then left as it was).
+// Writes the text (GBK) as the whole file in UTF-8, the encoding the desktop's editors
+// read, through a new temporary file in the same folder that is renamed over the old one;
+// false when that failed (the old file is then left as it was).
 bool write_text_file(const std::filesystem::path& file, std::string_view text);
 
 // The address that a line of text opens in the browser: the line (without blanks at its

@@ -19,6 +19,7 @@ namespace {
 constexpr int favourites_view = 100, recent_view = 101;
 constexpr std::string_view notice_title = "Tessarin提醒您：";
 constexpr std::string_view nothing_to_keep = "当前没有可以收藏的项目。";
+constexpr std::string_view delete_failed = "删除失败！收藏文件无法写入。";
 
 // The key of an item in its favourites and recent lists: ")" + the address + CR LF, or
 // ")" + the album or thread prefix where the address is known by one. Whether it is, the
@@ -71,10 +72,10 @@ struct Addition {
 // Steps 3 to 8 of adding: replace a duplicate after asking, ask the position, insert,
 // rewrite, confirm.
 void add_to_favourites(const Addition& a, FavouritesWindow& window) {
-  const std::vector<std::string> shown = read_list_lines(a.favourites);
-  const bool duplicate = find_key(shown, a.key).has_value();
+  ListSnapshot shown = read_list_snapshot(a.favourites);
+  const bool duplicate = find_key(shown.lines, a.key).has_value();
   if (duplicate && !ask_yes_no("相同数据已经存在。是否覆盖？", "添加")) return;
-  const size_t count = shown.size() - (duplicate ? 1 : 0);
+  const size_t count = shown.lines.size() - (duplicate ? 1 : 0);
   ui::InputBox box;
   box.prompt = "插入位置：";
   box.title = "请输入：";
@@ -85,16 +86,18 @@ void add_to_favourites(const Addition& a, FavouritesWindow& window) {
   const std::optional<std::string> typed = ui::input_box(box);
   if (!typed) return;
   const int n = leading_number(*typed);
-  // The file is read again under its lock: a writer may have stamped a line meanwhile.
-  const bool stored = change_list_lines(a.favourites, [&](std::vector<std::string>& lines) {
-    if (duplicate) {
-      if (const std::optional<KeyPlace> old = find_key(lines, a.key))
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(old->line));
-    }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_index(n, lines.size())),
-                 a.line);
-    return true;
-  });
+  // A writer may have stamped a line while the user was asked: the file is then read
+  // again under its lock.
+  const bool stored =
+      change_list_lines(a.favourites, std::move(shown), [&](std::vector<std::string>& lines) {
+        if (duplicate) {
+          if (const std::optional<KeyPlace> old = find_key(lines, a.key))
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(old->line));
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_index(n, lines.size())),
+                     a.line);
+        return true;
+      });
   if (!stored) {
     ui::message_box("添加失败！收藏文件无法写入。", notice_title, ui::Icon::warning);
     return;
@@ -215,30 +218,42 @@ void FavouritesCommands::delete_saved_entry() {
   if (r < 0 || r >= list_.row_count()) return;
   const std::string name = list_.row_names()[static_cast<size_t>(r)];
   const std::string entry = list_.row_entries()[static_cast<size_t>(r)];
+  // The file first: a row whose line could not be removed stays in the view.
+  if (const std::optional<ListFile> file = view_file(window_)) {
+    const std::string shown = queue_line(name, entry);
+    const std::string key = favourites_key(entry_url(entry), window_.category(), entry);
+    bool found = false;
+    const bool stored = change_list_lines(*file, [&](std::vector<std::string>& lines) {
+      const std::optional<size_t> i = line_of_row(lines, static_cast<size_t>(r), shown, key);
+      if (!i) return false;
+      found = true;
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*i));
+      return true;
+    });
+    if (found && !stored) {
+      ui::message_box(delete_failed, notice_title, ui::Icon::warning);
+      return;
+    }
+  }
   list_.remove_list_row(r);
   list_.view().select_row(r < list_.row_count() ? r : r - 1);
   list_.main_list_item_changed();
-
-  const std::optional<ListFile> file = view_file(window_);
-  if (!file) return;
-  const std::string shown = queue_line(name, entry);
-  const std::string key = favourites_key(entry_url(entry), window_.category(), entry);
-  change_list_lines(*file, [&](std::vector<std::string>& lines) {
-    const std::optional<size_t> i = line_of_row(lines, static_cast<size_t>(r), shown, key);
-    if (!i) return false;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*i));
-    return true;
-  });
 }
 
 void FavouritesCommands::list_menu_delete_all_selected() {
   if (!ask_yes_no("确实要删除当前列表所有项目吗？", "删除全部项目", 2)) return;
-  const std::optional<ListFile> file = view_file(window_);
-  while (list_.row_count() > 0) list_.remove_list_row(list_.row_count() - 1);
-  list_.main_list_item_changed();
-  if (file)
-    change_list_lines(*file, [](std::vector<std::string>& lines) {
+  if (const std::optional<ListFile> file = view_file(window_)) {
+    bool had_lines = false;
+    const bool stored = change_list_lines(*file, [&](std::vector<std::string>& lines) {
+      had_lines = !lines.empty();
       lines.clear();
-      return true;
+      return had_lines;
     });
+    if (had_lines && !stored) {
+      ui::message_box(delete_failed, notice_title, ui::Icon::warning);
+      return;
+    }
+  }
+  list_.remove_all_list_rows();
+  list_.main_list_item_changed();
 }

@@ -1,6 +1,9 @@
 #include "userlists/saved_list_file.h"
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,7 @@
 #include <system_error>
 
 #include "core/encrypted_file.h"
+#include "core/new_file.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/ui/dialogs.h"
@@ -48,13 +52,55 @@ std::string lock_key(const fs::path& path) {
   return key;
 }
 
-std::mutex& file_lock(const std::string& key) {
+// The lines of a list's text, as text_split(text, crlf) gives them, found with memchr:
+// lists are large. A CR is the first byte of a character unless an odd run of bytes of
+// 0x80 or above stands right before it (its last byte then takes the CR as its second
+// byte); a byte below 0x80 always ends a character.
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t from = 0;;) {
+    const size_t lf = text.find('\n', from);
+    if (lf == std::string_view::npos) break;
+    from = lf + 1;
+    if (lf == start || text[lf - 1] != '\r') continue;
+    const size_t cr = lf - 1;
+    size_t run = 0;
+    while (cr - run > start && is_lead_byte(text[cr - run - 1])) ++run;
+    if (run % 2 == 1) continue;
+    lines.emplace_back(text.substr(start, cr - start));
+    start = from;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+// The lock of a file, and how many times this program has rewritten it.
+struct FileSlot {
+  std::mutex lock;
+  uint64_t rewrites = 0;
+};
+
+FileSlot& file_slot(const std::string& key) {
   static std::mutex registry_mutex;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  static std::map<std::string, std::unique_ptr<FileSlot>> slots;
   std::lock_guard guard(registry_mutex);
-  auto& lock = locks[key];
-  if (!lock) lock = std::make_unique<std::mutex>();
-  return *lock;
+  auto& slot = slots[key];
+  if (!slot) slot = std::make_unique<FileSlot>();
+  return *slot;
+}
+
+// The version of a file as it stands, under its lock: this program's rewrites counted, and
+// the file's identity, size and time for a change made by another program.
+ListVersion version_of(const fs::path& path, const FileSlot& slot) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true,
+          slot.rewrites,
+          static_cast<uint64_t>(st.st_dev),
+          static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 std::optional<std::string> file_bytes(const fs::path& path) {
@@ -64,7 +110,9 @@ std::optional<std::string> file_bytes(const fs::path& path) {
 }
 
 // Keeps the damaged file's bytes beside it, under the first free name "<name>.damaged",
-// "<name>.damaged2", ... (or one that holds the same bytes already). Nothing on failure.
+// "<name>.damaged2", ... (or one that holds the same bytes already). A name that holds no
+// file of its own (a link) is no copy: the copy is made there as a new file. Nothing on
+// failure.
 std::optional<fs::path> keep_damaged_copy(const fs::path& path) {
   const std::optional<std::string> bytes = file_bytes(path);
   if (!bytes) return std::nullopt;
@@ -72,14 +120,13 @@ std::optional<fs::path> keep_damaged_copy(const fs::path& path) {
     fs::path copy = path;
     copy += n == 1 ? ".damaged" : ".damaged" + std::to_string(n);
     std::error_code ec;
-    if (fs::exists(copy, ec)) {
+    if (fs::is_regular_file(fs::symlink_status(copy, ec))) {
       if (file_bytes(copy) == bytes) return copy;
       continue;
     }
-    std::ofstream out(copy, std::ios::binary);
-    if (out.write(bytes->data(), static_cast<std::streamsize>(bytes->size())) && out.flush())
-      return copy;
-    out.close();
+    NewFile out = NewFile::create(copy);
+    if (!out.valid()) return std::nullopt;
+    if (out.write_all(*bytes) && out.sync_and_close()) return copy;
     fs::remove(copy, ec);
     return std::nullopt;
   }
@@ -122,9 +169,10 @@ DamageNote note_damage(const std::string& key, const fs::path& path) {
 }
 
 // Reads the file and, when change is given and returns true, rewrites it; all under the
-// file's lock. The damage report comes after the lock is released, so that a writer on
-// another thread is never kept waiting behind a message box.
-bool use_list_file(const ListFile& file, std::vector<std::string>* lines_out,
+// file's lock. A file still at the version of an earlier read is not read again: the lines
+// of that read are changed. The damage report comes after the lock is released, so that a
+// writer on another thread is never kept waiting behind a message box.
+bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* known,
                    const std::function<bool(std::vector<std::string>&)>* change) {
   ensure_program_path("\\userdata\\");
   const fs::path path = ensure_program_path(file.path);
@@ -132,29 +180,41 @@ bool use_list_file(const ListFile& file, std::vector<std::string>* lines_out,
   std::string report;
   bool stored = false;
   {
-    std::lock_guard guard(file_lock(key));
+    FileSlot& slot = file_slot(key);
+    std::lock_guard guard(slot.lock);
     std::optional<EncryptedFile> handle =
         EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
     if (!handle) return false;
-    const FileText read = handle->read_whole_text();
-    std::string text = read.text;
-    bool damaged = read.damaged;
-    // Every line the program writes ends with CR LF: a piece without one was cut off.
-    if (!text.empty() && !text.ends_with(crlf)) {
-      damaged = true;
-      const size_t end = text.rfind(crlf);
-      text.resize(end == std::string::npos ? 0 : end + crlf.size());
+    std::vector<std::string> lines;
+    bool may_write = true, damaged = false;
+    if (known && known->version.known && known->version == version_of(path, slot)) {
+      lines = std::move(known->lines);
+    } else {
+      FileText read = handle->read_whole_text();
+      std::string text = std::move(read.text);
+      damaged = read.damaged;
+      // Every line the program writes ends with CR LF: a piece without one was cut off.
+      if (!text.empty() && !text.ends_with(crlf)) {
+        damaged = true;
+        const size_t end = text.rfind(crlf);
+        text.resize(end == std::string::npos ? 0 : end + crlf.size());
+      }
+      if (damaged) {
+        DamageNote note = note_damage(key, path);
+        may_write = note.may_write;
+        report = std::move(note.report);
+      }
+      lines = split_lines(text);
     }
-    bool may_write = true;
-    if (damaged) {
-      DamageNote note = note_damage(key, path);
-      may_write = note.may_write;
-      report = std::move(note.report);
-    }
-    std::vector<std::string> lines = text_split(text, crlf);
-    if (change && (*change)(lines) && may_write)
+    if (change && (*change)(lines) && may_write) {
       stored = handle->rewrite_whole_text(join_list_lines(lines));
-    if (lines_out) *lines_out = std::move(lines);
+      if (stored) ++slot.rewrites;
+    }
+    if (read_out) {
+      // A damaged file is read anew each time, so that it is never written unchecked.
+      read_out->version = damaged || change ? ListVersion{} : version_of(path, slot);
+      read_out->lines = std::move(lines);
+    }
   }
   if (!report.empty())
     platform::ui::message_box(report, "Tessarin提醒您：", platform::ui::Icon::warning);
@@ -180,18 +240,32 @@ std::optional<ListFile> recent_file(int category) {
 }
 
 std::vector<std::string> read_list_lines(const ListFile& file) {
-  std::vector<std::string> lines;
-  use_list_file(file, &lines, nullptr);
-  return lines;
+  ListSnapshot read;
+  use_list_file(file, &read, nullptr, nullptr);
+  return std::move(read.lines);
+}
+
+ListSnapshot read_list_snapshot(const ListFile& file) {
+  ListSnapshot read;
+  use_list_file(file, &read, nullptr, nullptr);
+  return read;
 }
 
 bool change_list_lines(const ListFile& file,
                        const std::function<bool(std::vector<std::string>& lines)>& change) {
-  return use_list_file(file, nullptr, &change);
+  return use_list_file(file, nullptr, nullptr, &change);
+}
+
+bool change_list_lines(const ListFile& file, ListSnapshot&& known,
+                       const std::function<bool(std::vector<std::string>& lines)>& change) {
+  return use_list_file(file, nullptr, &known, &change);
 }
 
 std::string join_list_lines(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + crlf.size();
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += crlf;
@@ -199,9 +273,27 @@ std::string join_list_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+namespace {
+
+// Whether the bytes of key stand anywhere in line + CR LF: what a match needs, found
+// without building that text.
+bool holds_bytes(std::string_view line, std::string_view key) {
+  if (line.find(key) != std::string_view::npos) return true;
+  // A match that runs into the CR LF after the line, or lies within it.
+  for (size_t k = 1; k <= crlf.size() && k <= key.size(); ++k)
+    if (key.ends_with(crlf.substr(0, k)) && line.ends_with(key.substr(0, key.size() - k)))
+      return true;
+  return key.size() <= crlf.size() && crlf.find(key) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<KeyPlace> find_key(const std::vector<std::string>& lines, std::string_view key) {
   if (key.empty()) return std::nullopt;
   for (size_t i = 0; i < lines.size(); ++i) {
+    // Most lines lack the bytes altogether; only the others are searched character by
+    // character.
+    if (!holds_bytes(lines[i], key)) continue;
     std::string line = lines[i];
     line += crlf;
     if (const int at = text_find(line, key); at > 0) return KeyPlace{i, at};

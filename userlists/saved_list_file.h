@@ -2,12 +2,14 @@
 // The favourites and recent lists under "\userdata\": which file belongs to a category, its
 // lines ("title，entry" and CR LF each), the fields of a line, and the one way to read or
 // change a list file. Every change of a file reads, rewrites and closes it under the file's
-// own lock, so writers on different threads never lose each other's lines.
+// own lock, so writers on different threads never lose each other's lines (a change decided
+// on an earlier read skips the read only when the file is still as that read found it).
 //
 // A damaged file (a read error, an end mark before the end, a last line without its CR LF)
 // keeps the lines that read whole. The first time an operation meets it, a copy of the
 // file is kept beside it and the user is told once; a file that cannot be copied is left
 // unchanged.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +43,28 @@ std::vector<std::string> read_list_lines(const ListFile& file);
 // Reads the lines under the file's lock and rewrites the file with every line followed by
 // CR LF when change returns true. True when the new text was stored.
 bool change_list_lines(const ListFile& file,
+                       const std::function<bool(std::vector<std::string>& lines)>& change);
+
+// What identifies the text of a list file: this program's rewrites of it, and the file's
+// identity, size and modification time. known is false for a file that could not be read
+// whole, which is always read again.
+struct ListVersion {
+  bool known = false;
+  uint64_t rewrites = 0, device = 0, inode = 0;
+  int64_t size = 0, modified_ns = 0;
+  bool operator==(const ListVersion&) const = default;
+};
+// The lines of a read and the version they were read from.
+struct ListSnapshot {
+  std::vector<std::string> lines;
+  ListVersion version;
+};
+// As read_list_lines, with the version read.
+ListSnapshot read_list_snapshot(const ListFile& file);
+// As change_list_lines, for a change decided on an earlier read (after asking the user):
+// a file still at that read's version is not read again, its lines are changed; a file
+// changed since is read anew under the lock and the change applies to what it holds now.
+bool change_list_lines(const ListFile& file, ListSnapshot&& known,
                        const std::function<bool(std::vector<std::string>& lines)>& change);
 
 // Each line followed by CR LF.

@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 
 #include "core/http_client.h"
+#include "core/new_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
@@ -45,24 +46,6 @@ bool exists(const std::string& gbk_path) {
 void remove_file(const std::string& gbk_path) {
   std::error_code error;
   fs::remove(gbk_to_path(gbk_path), error);
-}
-
-// The whole file replaced through a temporary file in its folder, so that an interrupted
-// write never leaves half a file under the final name.
-bool write_whole_file(const std::string& gbk_path, std::string_view content) {
-  const fs::path target = gbk_to_path(gbk_path);
-  fs::path temp = target;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) return false;
-  }
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error) fs::remove(temp, error);
-  return !error;
 }
 
 // The category of the first supported mark of an entry, in the queue's order; 0 for none.
@@ -731,6 +714,7 @@ void TransferQueues::create_save_window(std::string_view parent_title) {
   if (lines > 0) list.set_selected(0);
   state_.queue_index = 0;
   state_.queue_opened_time = std::chrono::steady_clock::now();
+  book_started_ = false;
   if (state_.book_text != "保存文件") {
     s.window.set_caption(std::string(parent_title) + " - 全本制作");
     save_queue_next(2);
@@ -768,15 +752,29 @@ void TransferQueues::save_queue_write_item(int mode, std::string_view item_text)
   const size_t row = static_cast<size_t>(state_.queue_index - 1);
   if (row >= state_.queue_lines.size()) return;
   const std::string& line = state_.queue_lines[row];
+  // The texts are read in the desktop's editors, which take UTF-8.
+  bool written = false;
   if (mode == 1) {
     state_.queue_target_path =
         state_.queue_folder + safe_file_name(queue_line_title(line)) + ".txt";
-    write_whole_file(state_.queue_target_path, item_text);
+    written = replace_file_contents(gbk_to_path(state_.queue_target_path),
+                                    platform::gbk_to_utf8(item_text));
   } else {
+    // The file after each chapter holds the book so far: the first chapter written starts
+    // it anew and every later one is appended, so no chapter is written twice.
     const int cut = text_find_last(line, "，");
     const std::string title = cut > 0 ? text_left(line, cut - 1) : line;
-    state_.book_text += "      " + title + "\r\n" + std::string(item_text) + "\r\n";
-    write_whole_file(state_.queue_target_path, state_.book_text);
+    const std::string chapter =
+        platform::gbk_to_utf8("      " + title + "\r\n" + std::string(item_text) + "\r\n");
+    const fs::path book = gbk_to_path(state_.queue_target_path);
+    written =
+        book_started_ ? append_file_contents(book, chapter) : replace_file_contents(book, chapter);
+    book_started_ = book_started_ || written;
+  }
+  if (!written) {
+    // A text that could not be stored is a failed item, not a saved one.
+    queue_item_failed(mode == 1 ? 7 : 8);
+    return;
   }
   const int lines = static_cast<int>(state_.queue_lines.size());
   state_.queue_lines[row] = state_.queue_target_path + std::string(kDone);

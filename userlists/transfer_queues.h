@@ -24,7 +24,8 @@ struct QueueState {
   std::string queue_folder;       // ends in "\"
   std::string queue_target_path;  // the file written (downloads: without extension)
   std::chrono::steady_clock::time_point queue_opened_time;
-  std::string book_text;  // "保存文件" for single files, else the book so far
+  // "保存文件" for single files; empty for a book, whose text so far is its file's.
+  std::string book_text;
 };
 
 // "59 秒", "1 分 1 秒", "1 小时 2 分 5 秒".
@@ -160,4 +161,5 @@ class TransferQueues {
   std::shared_ptr<Link> link_;                  // what the transfer thread may reach
   std::string extension_;
   bool transfer_done_ = false;  // the current file is complete and closed
+  bool book_started_ = false;   // a chapter of this book has been written
 };

@@ -4,11 +4,11 @@
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "core/item_state.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 #include "userlists/list_rows.h"
 #include "userlists/positions.h"
 

@@ -6,12 +6,12 @@
 #include "channels/forum/forum_steps.h"
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/text_item_action.h"
 #include "core/item_state.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
 #include "output/play_controls.h"
-#include "output/speech_control.h"
 #include "platform/shell/shell.h"
 
 namespace {

@@ -1,8 +1,11 @@
 #include "channels/frame/list_step.h"
 
 #include "channels/frame/channel_step.h"
+#include "channels/frame/data_file.h"
+#include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/static_menu.h"
 #include "core/text.h"
@@ -159,12 +162,15 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
 }
 
 void append_rows(ListModel& model, const Rows& rows) {
+  ListModel::NewRows page;
+  size_t cells = 0;
+  for (const Row& row : rows) cells += 1 + row.columns.size();
+  page.reserve(rows.size(), cells);
   for (const Row& row : rows) {
-    model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
-    const int r = model.row_count() - 1;
-    for (size_t c = 0; c < row.columns.size(); ++c)
-      model.view().set_cell(r, static_cast<int>(c) + 1, row.columns[c]);
+    page.add(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
+    for (const std::string& column : row.columns) page.add_cell(column);
   }
+  model.append_list_rows(page);
 }
 
 bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size) {
@@ -190,6 +196,10 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
 }
 
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key) {
+  if (in.mode == channel_mode::open) {
+    const std::filesystem::path menus = program_path("\\appdata\\Item.dat");
+    report_data_file(step, menus, read_encrypted_text(menus, data_password("Item")));
+  }
   step.change_list([&](ListModel& model) {
     model.current_entry = in.entry;
     model.current_display_name = in.display_name;

@@ -18,8 +18,8 @@ constexpr std::string_view group_entry = "‘3’$111$【广播频率】!@@!{2}[
 constexpr std::string_view search_entry = "‘3’【广播频率】$111$!@@!{2}[step4]()";
 constexpr std::string_view station_mark = "channels/";
 
-std::string radio_file() {
-  return read_data_file("\\appdata\\radio.dat", "Radio");
+std::string radio_file(ChannelStep& step) {
+  return read_data_file(step, "\\appdata\\radio.dat", "Radio");
 }
 
 using enum ListMenuItem;
@@ -139,7 +139,7 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
 }
 
 void radio_group_list(ChannelStep& step, const StepInput&) {
-  show_group_list(step, 70, radio_file(), "$111${2}[step2]()", {}, live_menu::group_hidden);
+  show_group_list(step, 70, radio_file(step), "$111${2}[step2]()", {}, live_menu::group_hidden);
 }
 
 void radio_station_list(ChannelStep& step, const StepInput& in) {
@@ -154,7 +154,7 @@ void radio_station_list(ChannelStep& step, const StepInput& in) {
 
 void radio_station_search(ChannelStep& step, const StepInput& in) {
   CutPage page;
-  page.rows = station_search_rows(radio_file(), entry_url(in.entry), search_entry);
+  page.rows = station_search_rows(radio_file(step), entry_url(in.entry), search_entry);
   page.found = !page.rows.empty();
   if (page.found && !fill_radio_now_playing(step, page.rows)) return;
   show_page(step, station_search, page);

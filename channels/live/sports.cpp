@@ -1,8 +1,10 @@
 // The sports live schedule: a one-row menu, the days of the sports site's home page (UTF-8),
 // the events of a day with their time and stations, the live links of an event (a JSON page)
 // and a link opened in the browser.
+#include <optional>
 #include <span>
 
+#include "channels/frame/browser_address.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/pattern.h"
 #include "channels/live/live_steps.h"
@@ -11,7 +13,6 @@
 #include "core/list_entry.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "platform/shell/shell.h"
 
 namespace {
 
@@ -161,7 +162,8 @@ void sports_links(ChannelStep& step, const StepInput& step_in) {
 }
 
 void sports_open_link(ChannelStep& step, const StepInput& in) {
-  const std::string url = entry_url(in.entry);
   ChannelHost* host = step.host();
-  if (host && platform::shell::is_web_address(url)) host->open_address_in_browser(url);
+  if (host == nullptr) return;
+  if (const std::optional<std::string> url = browser_address_or_warn(*host, entry_url(in.entry)))
+    host->open_address_in_browser(*url);
 }

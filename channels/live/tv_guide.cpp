@@ -4,13 +4,13 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/pattern.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/live/live_steps.h"
 #include "core/dates.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 namespace {
 

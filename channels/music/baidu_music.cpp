@@ -7,6 +7,7 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/pattern.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_steps.h"
 #include "core/html_text.h"
@@ -14,7 +15,6 @@
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 #include "platform/codepage/codepage.h"
 #include "platform/script/script.h"
 
@@ -682,19 +682,11 @@ void other_site_song(ChannelStep& step, const StepInput& in) {
 }
 
 // 8. Lyrics: the lyric file named by the song page, its tags made line breaks.
-std::string lyric_lines(std::string file) {
-  while (true) {
-    const int open = text_find(file, "[");
-    if (open < 1) break;
-    const int close = text_find(file, "]", open);
-    if (close < 1) {
-      file = text_replace(file, "[", "\r\n");
-      break;
-    }
-    file = text_replace(file, cut_span(file, open, close + 1), "\r\n");
-  }
-  file = text_replace(file, "\n", "");
-  return text_replace(file, "\r", "\r\n");
+std::string lyric_lines(std::string_view file) {
+  // Once the tags are gone, a "[" left has no "]" after it.
+  std::string text = text_replace(replace_spans(file, "[", "]", "\r\n"), "[", "\r\n");
+  text = text_replace(text, "\n", "");
+  return text_replace(text, "\r", "\r\n");
 }
 void lyrics_step(ChannelStep& step, const StepInput& in) {
   step.change_list([&](ListModel& model) {
@@ -716,7 +708,7 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
   fetch.charset = Charset::utf8;
   std::optional<std::string> file = fetch_page(step, fetch);
   if (!file) return;
-  std::string body = lyric_lines(std::move(*file));
+  std::string body = lyric_lines(*file);
   html_to_text(body, 0);
   text_item_action(step, in.mode, body);
 }

@@ -563,7 +563,9 @@ std::vector<FileOffer> song_offers(ChannelStep& step, const StepInput& in) {
   return offers;
 }
 void quality_step(ChannelStep& step, const StepInput& in) {
-  run_quality_list(step, music_quality_list(site_number, song_offers), in);
+  QualityList list = music_quality_list(site_number, song_offers);
+  list.menu = quality_menu_keeping_site_items;
+  run_quality_list(step, list, in);
 }
 
 // 16. Lyrics and album notes: the song or album page of the current entry.

@@ -3,11 +3,11 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/offset_paging.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/music/music_item_action.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 namespace {
 

@@ -117,6 +117,11 @@ void music_page_jump_by_10(ChannelStep& step, const StepInput& in);
 // The quality list of a site: its rows run the file actions of section {4}.
 QualityList music_quality_list(int site,
                                std::vector<FileOffer> (*offers)(ChannelStep&, const StepInput&));
+// The quality presentation of the sites whose other lists leave open in browser, delete and
+// delete all to their site home: every item command hidden but those three, which keep
+// their states (so Ctrl+3 still opens the song's page where the list before offered it).
+inline constexpr auto quality_menu_keeping_site_items = hidden_except(
+    std::array{ListMenuItem::open_in_browser, ListMenuItem::delete_row, ListMenuItem::delete_all});
 
 // "[step206]": the site's home page in the browser, its site address + "/"; nothing without
 // one.

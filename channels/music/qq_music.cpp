@@ -6,6 +6,7 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/pattern.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_item_action.h"
 #include "channels/music/music_steps.h"
@@ -15,7 +16,6 @@
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 namespace {
 
@@ -298,14 +298,8 @@ void song_step(ChannelStep& step, const StepInput& in) {
 }
 
 // 8. Lyrics: the song details' lyric block, its time tags made line breaks.
-std::string lyric_lines(std::string body) {
-  while (true) {
-    const int open = text_find(body, "[");
-    const int close = open < 0 ? -1 : text_find(body, "]", open);
-    if (close < 0) break;
-    body = text_replace(body, cut_span(body, open, close + 1), "\r\n");
-  }
-  return text_replace(body, "&#92;n", "<br>");
+std::string lyric_lines(std::string_view body) {
+  return text_replace(replace_spans(body, "[", "]", "\r\n"), "&#92;n", "<br>");
 }
 void lyrics_step(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();

@@ -9,6 +9,7 @@
 #include "channels/frame/cut.h"
 #include "channels/frame/escape_decode.h"
 #include "channels/frame/pattern.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/music/music_frame.h"
 #include "channels/music/music_steps.h"
 #include "core/html_text.h"
@@ -16,7 +17,6 @@
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 namespace {
 

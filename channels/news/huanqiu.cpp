@@ -83,7 +83,8 @@ PageLinks huanqiu_pages(std::string_view page, const StepInput& in) {
   const int u = text_find_last(link, "_");
   const double n = u < 0 ? 0 : number_of(cut_span(link, u + 1, text_find_last(link, ".html")));
   PageLinks links;
-  if (text_contains(page, ">下一页</a>", true))
+  // Only a next link of the list counts, not one of the page's navigation before it.
+  if (text_contains(list_part(page), ">下一页</a>", true))
     links.next = u < 0 ? text_left(link, static_cast<int>(link.size()) - 5) + "_2.html"
                        : link_for_page(link, page_rule::underscore, n + 1);
   if (number_at_least(n, 1)) links.previous = page_link(text_left(link, u - 1), n - 1);

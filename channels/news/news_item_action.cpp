@@ -4,9 +4,9 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/text_item_action.h"
 #include "core/item_state.h"
 #include "core/list_model.h"
-#include "output/speech_control.h"
 #include "userlists/recent_lists.h"
 
 namespace {
@@ -31,25 +31,28 @@ void news_item_action(ChannelStep& step, int mode, std::string& text) {
   switch (mode) {
     case channel_mode::open:
       kind = item_kind::opened;
+      text_item_action(step, mode, text);
       break;
     case channel_mode::back:
       kind = item_kind::reading;
+      text_item_action(step, mode, text);
       break;
-    case channel_mode::continuous_reading:
+    case channel_mode::continuous_reading: {
       kind = item_kind::reading;
-      // The queue item is spoken under its article's title.
-      if (!step.change_list([&](ListModel&) {
-            host->item_state().item_title = host->host_text(HostText::reader_title);
-          }))
+      // The queue item is spoken, and named as what is being read, by its article's title
+      // alone: an article names itself, where a chapter is named with its book.
+      std::string title;
+      if (!step.change_list([&](ListModel&) { title = host->host_text(HostText::reader_title); }))
         return;
+      speak_titled_reading_item(step, title, text);
       break;
+    }
     case channel_mode::save_own_file:
       text_item_action(step, mode, text);
       return;
     default:
       return;
   }
-  text_item_action(step, mode, text);
 
   // The writers run here, off the user-interface thread, on a copy of the item lines.
   ItemState items;

@@ -82,11 +82,14 @@ Rows search_rows(std::string_view page, bool summary) {
     const int a = text_find(piece, "</a><br/>") + 10;
     const int line_end = text_find(piece, "<br/> ", a);
     const int b = line_end + 6;
-    const int url = text_find(piece, "url=") + 4;
+    const int url = past_marker(text_find(piece, "url="), "url=");
+    std::string title = cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>"));
+    std::string address = url_decode(cut_span(piece, url, text_find(piece, "&amp;", url)));
+    if (!cut_gives_row(title, address)) continue;
     Row row = news_article_row(
-        "新浪网", cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>")),
+        "新浪网", std::move(title),
         summary ? cut_span(piece, b, text_find(piece, "<br/>", b)) : cut_span(piece, a, line_end),
-        url_decode(cut_span(piece, url, text_find(piece, "&amp;", url))));
+        address);
     if (summary) row.columns.push_back(cut_span(piece, a, line_end));
     rows.push_back(std::move(row));
   }

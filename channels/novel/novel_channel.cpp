@@ -2,12 +2,12 @@
 
 #include "channels/frame/cut.h"
 #include "channels/frame/run_gate.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/novel/novel_steps.h"
 #include "core/item_state.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 #include "platform/ui/ui.h"
 #include "userlists/list_rows.h"
 #include "userlists/positions.h"

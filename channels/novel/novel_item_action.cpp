@@ -2,10 +2,10 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/text_item_action.h"
 #include "core/item_state.h"
 #include "core/list_model.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 #include "userlists/list_rows.h"
 #include "userlists/positions.h"
 #include "userlists/recent_lists.h"

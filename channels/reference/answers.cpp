@@ -153,11 +153,3 @@ constinit const StepDef answers_steps[5] = {
     {.label = "[step201]", .run = address_input},
     {.label = "[step206", .run = home_page_step},
 };
-
-std::string answers_search_entry(std::string_view host, std::string_view word, int period) {
-  StepInput in;
-  in.host = host;
-  return "{2}[step2]()" + site_address(in, "/search?word=") + url_encode_keep_marks(word) +
-         (period > 0 ? "&date=" + std::to_string(period) : std::string()) +
-         "&sn=normal&site=-1&sites=0&lm=0&oa=0&pn=0";
-}

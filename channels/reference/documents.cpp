@@ -175,14 +175,3 @@ std::string documents_client_id() {
   const std::string uid = read_site_setting(site_setting::wenkuuid);
   return uid.empty() ? std::string(default_uid) : uid;
 }
-
-std::string documents_search_entry(std::string_view word) {
-  StepInput in;
-  in.host = read_site_setting(site_setting::wenku);
-  const std::string uid = documents_client_id();
-  return "{3}[sousuo]()" +
-         site_address(in, "/search?type=0&bd_page_type=1&uid=" + uid +
-                              "&pu=rc@1,pic@on,sl@1,pw@1000,sz@240_320,pd@1,fz@2,lp@1,tpl@color,&"
-                              "st=1&wk=sh&maxpage=300000&word=" +
-                              url_encode_bytes(word, true, true) + "&sort=0&pn=1");
-}

@@ -115,10 +115,3 @@ constinit const StepDef drama_steps[4] = {
     {.label = "[juqing]", .list = &plot_list},
     {.label = "[step8](", .run = plot_text},
 };
-
-std::string drama_search_entry(std::string_view word) {
-  StepInput in;
-  in.host = read_site_setting(site_setting::drama);
-  return "‘9’{26}[sousuo]()" +
-         site_address(in, "/search.asp?KeyWords=" + url_encode_alnum(word) + "&KeyType=2");
-}

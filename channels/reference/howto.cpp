@@ -3,6 +3,7 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/reference/query_frame.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
@@ -10,7 +11,6 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/url.h"
-#include "output/speech_control.h"
 
 namespace {
 
@@ -308,11 +308,3 @@ constinit const StepDef howto_steps[10] = {
     {.label = "[step201", .run = address_input},
     {.label = "[step206", .run = home_page_step},
 };
-
-std::string howto_search_entry(std::string_view word, int scope) {
-  StepInput in;
-  in.host = read_site_setting(site_setting::jingyan);
-  return "{4}[sousuo]()" +
-         site_address(in, "/search?word=" + url_encode_bytes(word, true, true) +
-                              "&lm=" + std::to_string(scope < 1 ? 0 : scope) + "&pn=0");
-}

@@ -107,19 +107,3 @@ constinit const StepDef netdisk_steps[3] = {
     {.label = "[step2](", .list = &hits, .ignore_case = true},
     {.label = "[step3]", .run = open_hit},
 };
-
-std::string netdisk_search_entry(std::string_view word, int range_value) {
-  // The range table is read anew here: the side array that the set-up fills may have been
-  // overwritten by any list step since.
-  const std::vector<std::string> table = range_table();
-  const std::string& range_line =
-      range_value >= 1 && static_cast<size_t>(range_value) <= table.size()
-          ? table[static_cast<size_t>(range_value) - 1]
-          : table[0];
-  StepInput in;
-  in.host = read_site_setting(site_setting::netdisksearch);
-  const int comma = text_find_last(range_line, "，");
-  const std::string filter = comma > 0 ? text_mid(range_line, comma + 2) : std::string();
-  return "{21}[step2]()" + site_address(in, "/web?query=" + url_encode_bytes(word, true, true) +
-                                                "&insite=" + filter + "&freecode=1&num=50&page=1");
-}

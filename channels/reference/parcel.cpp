@@ -6,13 +6,13 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/reference/query_frame.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/static_menu.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 namespace {
 
@@ -135,14 +135,6 @@ void query(ChannelStep& step, const StepInput& in) {
   host->load_search_history(store_kind);
 }
 
-bool parcel_number(std::string_view text) {
-  size_t n = 0;
-  while (n < text.size() && std::isalnum(static_cast<unsigned char>(text[n]))) ++n;
-  if (n < 5) return false;
-  if (n == text.size()) return true;
-  return text.substr(n, 3) == " - " && text.size() > n + 3;
-}
-
 }  // namespace
 
 constinit const StepDef parcel_steps[2] = {
@@ -150,15 +142,10 @@ constinit const StepDef parcel_steps[2] = {
     {.label = "[step2](", .run = query},
 };
 
-std::optional<std::string> parcel_query_entry(std::string_view typed, int carrier_index) {
-  if (!parcel_number(typed)) return std::nullopt;
+std::string parcel_carrier_code(int index) {
   const std::vector<Carrier> table = carriers();
-  const std::string code = carrier_index >= 0 && static_cast<size_t>(carrier_index) < table.size()
-                               ? table[carrier_index].code
-                               : std::string();
-  const std::string number =
-      text_contains(typed, " - ") ? text_before(typed, " - ") : std::string(typed);
-  return "{5}[step2]()&com=" + code + "&nu=" + number;
+  return index >= 0 && static_cast<size_t>(index) < table.size() ? table[index].code
+                                                                 : std::string();
 }
 
 void remember_parcel(std::string_view entry) {

@@ -2,10 +2,10 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/text_item_action.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 std::string_view host_name(std::string_view host) {
   for (std::string_view scheme : {"http://", "https://"})
@@ -23,7 +23,7 @@ std::string replace_each(
 void clear_list(ChannelStep& step) {
   ChannelHost* host = step.host();
   step.change_list([&](ListModel& model) {
-    while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
+    model.remove_all_list_rows();
     if (host) host->set_enabled(HostControl::超级列表框1, false);
   });
 }

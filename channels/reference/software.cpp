@@ -3,6 +3,7 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/reference/query_frame.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
@@ -10,7 +11,6 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/url.h"
-#include "output/speech_control.h"
 
 namespace {
 
@@ -204,10 +204,3 @@ constinit const StepDef software_steps[8] = {
     {.label = "[step6](", .list = &download_links},
     {.label = "[step7](", .run = open_link},
 };
-
-std::string software_search_entry(std::string_view word) {
-  StepInput in;
-  in.host = read_site_setting(site_setting::software);
-  return "{17}[step5]()" + site_address(in, "/search.asp?action=s&sType=ResName&catalog=&keyword=" +
-                                                url_encode_keep_marks(word) + "&page=1");
-}

@@ -2,12 +2,12 @@
 // and by review category (the side list), and one review or all reviews of a page as text.
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/shopping/shopping_steps.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // services), and one review or all reviews of a page as text.
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/shopping/shopping_steps.h"
 #include "core/escapes.h"
 #include "core/html_text.h"
@@ -10,7 +11,6 @@
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
-#include "output/speech_control.h"
 #include "userlists/recent_lists.h"
 
 namespace {

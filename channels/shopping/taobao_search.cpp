@@ -201,7 +201,7 @@ void search_level(ListModel& model, const StepInput& in) {
 }
 
 void clear_site_lists(ListModel& model, ChannelHost& host) {
-  while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
+  model.remove_all_list_rows();
   host.clear_items(HostControl::超级列表框2);
   host.row_array(RowArray::side_entries).clear();
   host.set_enabled(HostControl::超级列表框1, false);

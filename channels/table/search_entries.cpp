@@ -5,6 +5,7 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/pattern.h"
 #include "channels/reference/documents.h"
+#include "channels/reference/parcel.h"
 #include "channels/table/channel_table.h"
 #include "core/settings.h"
 #include "core/site_settings.h"
@@ -542,9 +543,10 @@ std::vector<std::string> netdisk_lines() {
   return lines;
 }
 
-// The host of a line: the part after its last "，".
+// The host of a line: the part after its last "，"; empty without one.
 std::string netdisk_host_of(std::string_view line) {
-  return url_encode_keep_marks(text_mid(line, text_find_last(line, "，") + 2));
+  const int comma = text_find_last(line, "，");
+  return comma > 0 ? url_encode_keep_marks(text_mid(line, comma + 2)) : std::string();
 }
 
 std::string all_netdisk_hosts() {
@@ -616,10 +618,9 @@ struct Expansion {
     if (t == "H") return host_without_scheme(site_setting::shorturl);
     if (t == "D") return all_netdisk_hosts();
     if (t == "h") return netdisk_host(form.option_value);
-    if (t == "R") {
-      const size_t p = static_cast<size_t>(form.option_position);
-      return p < form.row_entries.size() ? url_encode_keep_marks(form.row_entries[p]) : "";
-    }
+    // The carrier of "搜索站点", from the table its set-up fills the combo from: the main
+    // list holds no carriers.
+    if (t == "R") return url_encode_keep_marks(parcel_carrier_code(form.option_position));
     if (t == "n") return as_query_value(entry_safe_word(parcel_number(form.word)));
     // Percent-encoded, so that no "&" or "=" of the text can add a field to the form.
     if (t == "T") return url_encode_bytes(form.text, true, true);
@@ -758,6 +759,27 @@ std::string without_step_labels(std::string_view word, int category, int site) {
     }
   }
   return w;
+}
+
+int search_row_count() {
+  int n = 0;
+  for (const CategoryRows& c : categories) n += static_cast<int>(c.rows.size());
+  return n;
+}
+
+int search_row(const SearchForm& f) {
+  if (refusal(f)) return -1;
+  int n = 0;
+  for (const CategoryRows& c : categories) {
+    if (c.category == f.category)
+      for (const SearchRow& row : c.rows) {
+        if (row_matches(row, f)) return n;
+        ++n;
+      }
+    else
+      n += static_cast<int>(c.rows.size());
+  }
+  return -1;
 }
 
 SearchPlan build_search(const SearchForm& f) {

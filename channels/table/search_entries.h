@@ -26,8 +26,7 @@ struct SearchForm {
   int filter_value = -1, filter_position = -1;
   int region_position = -1;
   std::string region_text = {};
-  bool voice = false;                         // "默认使用音库输出正文(&B)" is checked
-  std::vector<std::string> row_entries = {};  // the main list's entries (the couriers' codes)
+  bool voice = false;  // "默认使用音库输出正文(&B)" is checked
 };
 
 struct SearchPlan {
@@ -49,6 +48,10 @@ struct SearchPlan {
 };
 
 SearchPlan build_search(const SearchForm& form);
+// The rows of the search table, counted over all categories, and the one that builds the
+// form's search (-1 for a refusal or none), so that a test can reach every row.
+int search_row_count();
+int search_row(const SearchForm& form);
 
 // The forum login's entry: user name and password encoded alike.
 std::string forum_login_entry(std::string_view user, std::string_view password);

@@ -9,26 +9,24 @@
 #include "channels/frame/channel_views.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/data_file.h"
+#include "channels/frame/text_item_action.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/text.h"
 #include "core/url.h"
-#include "output/speech_control.h"
-#include "platform/shell/shell.h"
 
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view site_head = "‘2’!@@!{1}[step4]()";
 constexpr std::string_view group_entry = "‘2’!@@!{1}[step2]()";
-constexpr std::string_view bad_address = "输入内容不正确！请输入一个正确的网站地址。";
 
-std::string sitemap() {
-  return read_data_file("\\AppData\\Sitemap.dat", "Website");
+std::string sitemap(ChannelStep& step) {
+  return read_data_file(step, "\\AppData\\Sitemap.dat", "Website");
 }
-std::string blind_sites() {
-  return read_data_file("\\Appdata\\BlindSite.dat", "BlindSite");
+std::string blind_sites(ChannelStep& step) {
+  return read_data_file(step, "\\Appdata\\BlindSite.dat", "BlindSite");
 }
 
 using enum ListMenuItem;
@@ -100,7 +98,7 @@ void show_found_sites(ChannelStep& step, const ListStep& def, const StepInput& i
 }
 
 void directory_groups(ChannelStep& step, const StepInput&) {
-  show_group_list(step, 200, sitemap(), group_entry, {}, group_hidden);
+  show_group_list(step, 200, sitemap(step), group_entry, {}, group_hidden);
 }
 
 void directory_group_sites(ChannelStep& step, const StepInput& in) {
@@ -117,14 +115,15 @@ void directory_group_sites(ChannelStep& step, const StepInput& in) {
 // again instead of an empty list under a "no result" message.
 void search_directory(ChannelStep& step, const StepInput& in) {
   show_found_sites(step, directory_search, in,
-                   found_site_rows(text_split(sitemap(), crlf), entry_url(in.entry),
+                   found_site_rows(text_split(sitemap(step), crlf), entry_url(in.entry),
                                    NameEnd::first_comma, true));
 }
 
 void visit_site(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  if (const std::optional<std::string> address = browser_address(entry_url(in.entry)))
+  if (const std::optional<std::string> address =
+          browser_address_or_warn(*host, entry_url(in.entry)))
     host->open_address_in_browser(*address);
   record_opened_item(step, in);
 }
@@ -150,7 +149,7 @@ void look_up_ip(ChannelStep& step, const StepInput& in) {
 }
 
 void blind_site_rows(ChannelStep& step, const StepInput& in) {
-  const std::string text = blind_sites();
+  const std::string text = blind_sites(step);
   CutPage page;
   for (const std::string& line : lines_after_first(text))
     page.rows.push_back(name_address_row(line, site_head, NameEnd::last_comma));
@@ -161,16 +160,15 @@ void blind_site_rows(ChannelStep& step, const StepInput& in) {
 
 void search_blind_sites(ChannelStep& step, const StepInput& in) {
   show_found_sites(step, blind_site_search, in,
-                   found_site_rows(lines_after_first(blind_sites()), entry_url(in.entry),
+                   found_site_rows(lines_after_first(blind_sites(step)), entry_url(in.entry),
                                    NameEnd::last_comma, false));
 }
 
 // The typed address as the browser gets it, or the warning and nothing.
 std::optional<std::string> typed_address(ChannelHost& host, std::string_view typed) {
-  std::optional<std::string> address;
-  if (typed.size() >= 3) address = browser_address(typed);
-  if (!address) host.message_box({.text = bad_address, .title = notice_title});
-  return address;
+  if (typed.size() >= 3) return browser_address_or_warn(host, typed);
+  warn_invalid_address(host);
+  return std::nullopt;
 }
 
 void visit_typed_address(ChannelStep& step, const StepInput&) {
@@ -231,26 +229,6 @@ constexpr SiteDef sites[] = {
 };
 
 }  // namespace
-
-std::optional<std::string> browser_address(std::string_view address) {
-  if (platform::shell::is_web_address(address)) return std::string(address);
-  // A scheme is letters and digits before a ":" that "//" follows or no dot precedes; an
-  // address without one ("www.example.cn", "www.example.cn:8080/a") is a web address.
-  const size_t colon = address.find(':');
-  if (colon != std::string_view::npos) {
-    const std::string_view scheme = address.substr(0, colon);
-    const bool scheme_like =
-        !scheme.empty() && scheme.find_first_not_of(
-                               "abcdefghijklmnopqrstuvwxyz"
-                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") == std::string_view::npos;
-    if (scheme_like &&
-        (address.substr(colon + 1).starts_with("//") || scheme.find('.') == std::string_view::npos))
-      return std::nullopt;
-  }
-  std::string web = "http://" + std::string(address);
-  if (!platform::shell::is_web_address(web)) return std::nullopt;
-  return web;
-}
 
 constinit const ChannelDef website_channel_def{category::website, sites, {}};
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "channels/frame/browser_address.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
 #include "core/site_settings.h"
@@ -13,7 +14,3 @@
 // The channel's sites as "检索框" offers them, with their steps.
 extern const ChannelDef website_channel_def;
 void website_channel(ChannelStep& step);
-
-// An address as the browser may get it: http and https as they stand, an address without a
-// scheme as http; nothing for any other scheme.
-std::optional<std::string> browser_address(std::string_view address);

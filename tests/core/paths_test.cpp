@@ -68,6 +68,13 @@ TEST(SafeFileName, NeverLeavesItsFolder) {
       {"a:b*c?d\"e<f>g|h", "a：b＊c？d'e＜f＞g｜h"},
       {"x\ty\r\nz\x01\x7F", "xyz"},
       {std::string_view("n\0ul", 4), "nul"},
+      // A byte of 0x80 or above before a byte that is no trail byte stands alone: what
+      // follows it is replaced as anywhere else.
+      {"\x81/..\x81/x", "\x81／..\x81／x"},
+      {"\xB0/\xB0\\\xB0:\xB0\"", "\xB0／\xB0\\\xB0：\xB0'"},
+      {"\xFF\t\xFF*\x80?", "\xFF\xFF＊\x80？"},
+      {"\x81<\x81>\x81|", "\x81＜\x81＞\x81|"},
+      {"末\xB0", "末\xB0"},
   };
   for (const auto& [name, safe] : cases) {
     SCOPED_TRACE(std::string(name));

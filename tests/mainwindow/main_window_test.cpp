@@ -430,6 +430,9 @@ TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
   answers.push_back({platform::ui::answer_yes, ""});
   window->列表右键菜单.find("删除全部\tCtrl+Shift+Delete").trigger();
   EXPECT_TRUE(rows().empty());
+  // The rows go in one clear: the selection does not walk up through them as they go, so
+  // the current item stays the one that was selected.
+  EXPECT_EQ(globals.list.current_entry, row_c);
   EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
 }
 

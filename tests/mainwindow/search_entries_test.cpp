@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
 #include "channels/video/video_steps.h"
@@ -31,6 +33,10 @@ class SearchEntries : public testing::Test {
  protected:
   void SetUp() override {
     set_program_folder(folder.path());
+    // The shipped menu file: the parcel search takes its carriers from there.
+    std::filesystem::create_directories(folder.path() / "appdata");
+    std::filesystem::copy_file(std::filesystem::path(TESSARIN_PROGRAM_DIR) / "appdata" / "Item.dat",
+                               folder.path() / "appdata" / "Item.dat");
     // Every host setting of the table, as the README names them.
     for (const SiteSetting* setting : site_settings())
       if (setting->section == "hosts") write_site_setting(*setting, "a.example");
@@ -273,8 +279,8 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
   voiced.voice = true;
   SearchForm translation = form(q, 16, "", 2);
   translation.text = "a&b=中";
-  SearchForm parcel = form(q, 5, "AB12345 - 家里的", 1, 1);
-  parcel.row_entries = {"shunfeng", "yuantong"};
+  // The carrier of the item chosen in "搜索站点", in the order of the shipped menu file.
+  SearchForm parcel = form(q, 5, "AB12345 - 家里的", 2, 2);
   expect_cases({
       {form(q, 1, word, 2), "{1}[step2]()" + A + "/search?word=" + U + "&pn=0", worker, "baike"},
       {form(q, 1, word, 1), "{1}[step3]()" + A + "/search/word?word=" + U + "&pic=1", worker,
@@ -325,9 +331,16 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
        "{21}[step2]()" + A + "/web?query=" + U +
            "&insite=pan.example%7Cvdisk.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
-      // The range's item values: 1 every service, k + 1 the service [netdisk] k.
+      // The range's item values: 1 every service, n + 1 service n.
+      {form(q, 21, word, 1, 0),
+       "{21}[step2]()" + A + "/web?query=" + U +
+           "&insite=pan.example%7Cvdisk.example&freecode=1&num=50&page=1",
+       worker, "netdisk"},
       {form(q, 21, word, 3, 2),
        "{21}[step2]()" + A + "/web?query=" + U + "&insite=vdisk.example&freecode=1&num=50&page=1",
+       worker, "netdisk"},
+      {form(q, 21, word, 2, 1),
+       "{21}[step2]()" + A + "/web?query=" + U + "&insite=pan.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
       {form(q, 25, "600000", 2), "{25}[lishihangqing]()600000", direct, "stock"},
       {form(q, 25, "600000", 3), "{25}[sougonggao]()" + A + "/cn/600000/gsgg.shtml", worker,
@@ -411,7 +424,6 @@ TEST_F(SearchEntries, ReferenceChecksRefuseAWordOfTheWrongForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.word);
     SearchForm f = form(q, c.site, c.word, 1, 0);
-    f.row_entries = {"shunfeng"};
     const SearchPlan plan = build_search(f);
     EXPECT_EQ(plan.refusal, c.passes ? "" : messages[c.site]);
     EXPECT_EQ(plan.entry.has_value(), c.passes);

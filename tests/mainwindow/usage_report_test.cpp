@@ -75,13 +75,24 @@ TEST_F(UsageReport, AFailedLookupKeepsAndPostsEmptyValues) {
   EXPECT_EQ(reports().back().body, "hcode=&username=&status=no");
 }
 
-TEST_F(UsageReport, NothingIsLookedUpOrSentWithoutAReportServer) {
+TEST_F(UsageReport, WithoutAReportServerTheStartStillKeepsTheLookupButNothingIsSent) {
   write_config_value("hosts", "usage", "");
   write_config_value("settings", "ipcode", "198.51.100.1");
+  write_config_value("settings", "iparea", "上海");
   report_usage_to_server(1);
+  EXPECT_EQ(read_config_value("settings", "ipcode"), "203.0.113.9");
+  EXPECT_EQ(read_config_value("settings", "iparea"), "北京市 电信");
   report_usage_to_server(2);
-  EXPECT_EQ(server.request_count(), 0u);
-  EXPECT_EQ(read_config_value("settings", "ipcode"), "198.51.100.1");
+  EXPECT_TRUE(reports().empty());
+  EXPECT_EQ(read_config_value("settings", "ipcode"), "203.0.113.9");
+
+  // Without a lookup page either, the start keeps empty values.
+  write_config_value("hosts", "iplookup", "");
+  const size_t requests = server.request_count();
+  report_usage_to_server(1);
+  EXPECT_EQ(server.request_count(), requests);
+  EXPECT_EQ(read_config_value("settings", "ipcode"), "");
+  EXPECT_EQ(read_config_value("settings", "iparea"), "");
 }
 
 TEST_F(UsageReport, NoLookedUpValueCanAddAFieldToTheReport) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/settings.h"
 #include "tests/mainwindow/server_fixture.h"
 
 namespace {
@@ -51,3 +52,20 @@ TEST_F(UsageReportWindow, TheProgramReportsItsStartAndItsExit) {
 }
 
 }  // namespace
+
+TEST_F(UsageReportWindow, WithoutAReportServerTheStartStillKeepsTheLookedUpAddress) {
+  write_config_value("hosts", "usage", "");
+  write_config_value("hosts", "iplookup", server.url("/ip"));
+  write_config_value("settings", "ipcode", "198.51.100.1");
+  server.route("/ip", FixtureAnswer::ok("<iframe src=\"" + server.url("/frame") +
+                                        "\" rel=\"nofollow\"></iframe>"));
+  server.route("/frame", FixtureAnswer::ok("您的IP是：[203.0.113.9]来自：Hangzhou</center>"));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(
+      wait([&] { return read_config_value("settings", "ipcode") == "203.0.113.9"; }, 30000));
+  EXPECT_EQ(read_config_value("settings", "iparea"), "Hangzhou");
+  window->window().hide();
+  window->menu_item(MenuId::ops_exit).trigger();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(reports(server).empty());
+}

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "channels/frame/channel_step.h"
+#include "core/channel_codes.h"
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "output/play_controls.h"

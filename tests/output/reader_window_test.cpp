@@ -182,7 +182,8 @@ TEST_F(ReaderTest, SaveAsWritesTheTextAndRemembersTheFolder) {
   EXPECT_EQ(boxes[0].initial, "问答： 何时？");
   EXPECT_EQ(boxes[0].filter, "文本文档(*.txt)|*.txt");
   EXPECT_EQ(boxes[0].default_extension, "txt");
-  EXPECT_EQ(file_text(target), state.reader_text);  // the GBK bytes themselves
+  // In UTF-8, which the desktop's editors read.
+  EXPECT_EQ(file_text(target), platform::gbk_to_utf8(state.reader_text));
   EXPECT_EQ(read_config_value("location", "file"), path_to_gbk(folder.path()) + "/");
 
   // A cancelled dialog writes nothing; the next one starts in the remembered folder.
@@ -213,7 +214,7 @@ TEST_F(ReaderTest, OneKeySaveWritesIntoTheDefaultFolderOrAsksForOne) {
   EXPECT_EQ(boxes[1].owner_caption, "第1章 <开始>|a/b - Tessarin");
   const fs::path saved =
       folder.path() / "saved" / platform::gbk_to_utf8("第1章 ＜开始＞｜a／b.txt");
-  EXPECT_EQ(file_text(saved), state.reader_text);
+  EXPECT_EQ(file_text(saved), platform::gbk_to_utf8(state.reader_text));
 
   // A folder that cannot be written to: said so, and no success.
   write_config_value("settings", "path", path_to_gbk(folder.path() / "missing") + "/");

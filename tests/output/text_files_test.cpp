@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +24,9 @@ TEST(SafeItemFileName, PutsFullWidthFormsInPlaceOfWhatFileNamesMayNotHold) {
       {"../etc/passwd", "..／etc／passwd"},
       // Trail bytes that look like "\" or "|" belong to their character.
       {"\xD5\x5C\xB1\x7C", "\xD5\x5C\xB1\x7C"},
+      // A "/" is never a trail byte: after a byte of 0x80 or above it is replaced too.
+      {"\x81/..\x81/x", "\x81／..\x81／x"},
+      {"\xC4\x3A\xC4\x2A", "\xC4：\xC4＊"},
   };
   for (const auto& c : cases) EXPECT_EQ(safe_item_file_name(c.title), c.name) << c.title;
   EXPECT_EQ(safe_item_file_name(std::string("a\0b", 3)), "ab");
@@ -35,13 +40,31 @@ TEST(WriteTextFile, ReplacesTheWholeFileOrLeavesItAlone) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "短");
+  // Saved texts are read by the desktop's editors: UTF-8.
+  EXPECT_EQ(text.str(), "\xE7\x9F\xAD");
   EXPECT_FALSE(write_text_file(folder.path() / "missing" / "b.txt", "x"));
   // No temporary file is left behind.
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
     ++files;
   EXPECT_EQ(files, 1);
+}
+
+TEST(WriteTextFile, ALinkAtTheTemporaryNameIsNeverFollowed) {
+  TempFolder folder;
+  const auto file = folder.path() / "a.txt";
+  const auto outside = folder.path() / "outside";
+  std::ofstream(outside) << "keep";
+  auto temporary = file;
+  temporary += ".tmp" + std::to_string(::getpid());
+  std::filesystem::create_symlink(outside, temporary);
+  ASSERT_TRUE(write_text_file(file, "abc"));
+  std::ifstream in(outside, std::ios::binary);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
 }
 
 TEST(WebAddressOfLine, OnlyWebAddressesWithADot) {

@@ -4,6 +4,7 @@
 
 #include "core/list_model.h"
 #include "core/text.h"
+#include "tests/core/file_limits.h"
 #include "tests/core_model/recording_view.h"
 #include "tests/userlists/saved_lists_fixture.h"
 
@@ -259,6 +260,117 @@ TEST_F(FavouritesTest, DeletingRemovesTheRowsOwnLineAfterTheListWasReordered) {
   show({a, b, c}, 1);
   commands.delete_saved_entry();
   EXPECT_EQ(list_text("Recently-Song"), lines({a, c}));
+}
+
+TEST_F(FavouritesTest, ADeleteThatCannotBeWrittenIsSaidAndKeepsTheRows) {
+  const std::string a = song("A", "a"), b = song("B", "b");
+  for (const int site : {101, 100}) {
+    SCOPED_TRACE(site);
+    window.site_value = site;
+    const std::string word = site == 100 ? "Song" : "Recently-Song";
+    write_list(word, lines({a, b}));
+    show({a, b}, 1);
+    boxes.clear();
+    {
+      FileSizeLimit full_disk(8);
+      commands.delete_saved_entry();
+    }
+    {
+      OpenFileLimit read_only_disk;
+      commands.list_menu_delete_all_selected();
+    }
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const size_t i : {0u, 2u}) {
+      EXPECT_EQ(boxes[i].text, "删除失败！收藏文件无法写入。");
+      EXPECT_EQ(boxes[i].title, "Tessarin提醒您：");
+      EXPECT_EQ(boxes[i].icon, ui::Icon::warning);
+    }
+    EXPECT_EQ(view.rows, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(list.row_names(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(view.selected, 1);
+    EXPECT_EQ(list_text(word), lines({a, b}));
+  }
+  // A row whose line has gone already, and an empty file, have nothing to write.
+  write_list("Song", "");
+  show({a}, 0);
+  boxes.clear();
+  {
+    FileSizeLimit full(8);
+    commands.delete_saved_entry();
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(list.row_count(), 0);
+}
+
+TEST_F(FavouritesTest, AddingReadsTheListOnceAndKeepsWhatChangedMeanwhile) {
+  // A large list, so that what else is read counts for little.
+  std::vector<std::string> many;
+  std::string text;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string number = std::to_string(i);
+    std::string title = "X";
+    title += number;
+    many.push_back(song(title, number));
+    text += many.back() + "\r\n";
+  }
+  write_list("Song", text);
+  show({song("新", "n")});
+  const auto read_bytes = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return 0LL;
+  };
+  const long long before = read_bytes();
+  commands.list_menu_add_to_favourites_selected();
+  const long long read = read_bytes() - before;
+  EXPECT_EQ(list_text("Song"), text + song("新", "n") + "\r\n");
+  EXPECT_LT(read, static_cast<long long>(text.size()) * 3 / 2);
+
+  // A line stamped while the position is asked for (by this program, or by another one
+  // that rewrote the file) is kept: the file is read again then.
+  for (const bool here : {true, false}) {
+    SCOPED_TRACE(here);
+    write_list("Song", lines({many[0], many[1]}));
+    const std::string stamped = song("X0", "0", "2026年1月1日");
+    ui::set_dialog_responder([&](const ui::DialogRequest& request) {
+      ui::DialogAnswer answer;
+      if (request.kind == ui::DialogRequest::Kind::input) {
+        if (here) {
+          items.access_time_text = "2026年1月1日";
+          items.opened_item_line = song("X0", "0");
+          touch_favourite_item(items, item_kind::opened, "");
+        } else {
+          write_list("Song", lines({stamped, many[1]}));
+        }
+        answer.text = "3";
+      }
+      return answer;
+    });
+    commands.list_menu_add_to_favourites_selected();
+    EXPECT_EQ(list_text("Song"), lines({stamped, many[1], song("新", "n")}));
+  }
+}
+
+TEST_F(FavouritesTest, AListTheUserMadeALinkIsWrittenThroughIt) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = folder.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder.path() / "userdata");
+  ASSERT_TRUE(rewrite_encrypted_text(elsewhere / "Song.dat", data_password("Song"),
+                                     lines({song("A", "a")})));
+  const fs::path link = folder.path() / "userdata" / "Song.dat";
+  fs::create_symlink(elsewhere / "Song.dat", link);
+  window.site_value = 100;
+  show({song("新", "n")});
+  commands.list_menu_add_to_favourites_selected();
+  show({song("A", "a"), song("新", "n")}, 0);
+  commands.delete_saved_entry();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_encrypted_text(elsewhere / "Song.dat", data_password("Song")).text,
+            lines({song("新", "n")}));
 }
 
 TEST_F(FavouritesTest, DeleteAndDeleteAllAskFirst) {

@@ -10,6 +10,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
+TEST(SavedListFiles, AKeyIsFoundInALineFollowedByItsCrLf) {
+  const std::vector<std::string> lines = {"歌，‘5’()http://m/a1", "歌，‘5’()http://m/a", "\xB0[b",
+                                          "c\r", ""};
+  const struct {
+    const char* key;
+    bool found;
+    size_t line;
+    int at;
+  } cases[] = {
+      {")http://m/a\r\n", true, 1, 11},  // the end of the line, not the longer address
+      {")http://m/a", true, 0, 11},      // anywhere, the first line first
+      {"m/a1\r", true, 0, 19},           // into the CR LF after the line
+      {"[b", false, 0, 0},               // "[" is the second byte of a character there
+      {"b\r\n", true, 2, 3},
+      {"c\r\r\n", true, 3, 1},
+      {"\r\n", true, 0, 23},
+      {"\n\r", false, 0, 0},
+      {"http://m/b", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::optional<KeyPlace> place = find_key(lines, c.key);
+    ASSERT_EQ(place.has_value(), c.found);
+    if (!place) continue;
+    EXPECT_EQ(place->line, c.line);
+    EXPECT_EQ(place->at, c.at);
+  }
+}
+
 TEST(SavedListFiles, EachCategoryHasItsFilesAndPassword) {
   const struct {
     int category;
@@ -306,6 +335,35 @@ TEST_F(RecentListsTest, AnotherDamagedCopyGetsANameOfItsOwn) {
   EXPECT_EQ(raw_bytes(file.string() + ".damaged"), "an older copy");
   EXPECT_FALSE(raw_bytes(file.string() + ".damaged2").empty());
   EXPECT_EQ(list_text("Recently-Song"), lines({stamped(items.opened_item_line)}));
+}
+
+TEST_F(RecentListsTest, ListsSplitIntoLinesAsTheTextFunctionsSplitThem) {
+  // CR LF after a byte of 0x80 or above is the second byte of a character and CR, not a
+  // separator; empty lines stay.
+  for (const std::string& text :
+       {std::string("a\r\n\x81\r\nb\r\n\r\n中\r\n"), std::string("\r\n\r\n"),
+        std::string("\xB0\x5C\r\nx\r\r\n"), std::string("\x81\r\r\n")}) {
+    SCOPED_TRACE(text);
+    write_list("Song", text);
+    EXPECT_EQ(read_list_lines(*favourites_file(5)), text_split(text, "\r\n"));
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RecentListsTest, ALinkAtTheDamagedCopysNameIsNeverFollowed) {
+  fs::create_directories(folder.path() / "userdata");
+  const fs::path file = program_path(list_path("Recently-Song"));
+  const fs::path outside = folder.path() / "outside";
+  fs::create_symlink(outside, file.string() + ".damaged");
+  write_list("Recently-Song", "A，‘5’");
+  const std::string original = raw_bytes(file);
+  items.opened_item_line = song("新", "n");
+  record_recent_item(items, item_kind::opened, "");
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_FALSE(fs::is_symlink(file.string() + ".damaged"));
+  EXPECT_EQ(raw_bytes(file.string() + ".damaged"), original);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Recently-Song.dat.damaged”"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "userlists/batch_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/dialog_answers.h"
@@ -36,6 +38,18 @@ std::string pattern(size_t n) {
 std::string file_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Entries of the folder, links included, whose names hold the text.
+int count_containing(const fs::path& folder, std::string_view part) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().find(part) != std::string::npos) ++n;
+  return n;
+}
+
+std::string utf8(std::string_view gbk) {
+  return platform::gbk_to_utf8(gbk);
 }
 
 // Files of the folder whose names end with the suffix.
@@ -70,6 +84,7 @@ class TransferQueuesTest : public testing::Test {
           queues_->download_queue_start_item(server_.url(what));
         return;
       }
+      if (mode == 8) book_before_.push_back(file_bytes(gbk_to_path(state_.queue_target_path)));
       // The save queue's item runs on a thread of its own, which hands the item back.
       std::lock_guard lock(threads_mutex_);
       threads_.emplace_back([this, mode, what] {
@@ -132,6 +147,7 @@ class TransferQueuesTest : public testing::Test {
   std::vector<ui::DialogRequest> boxes_;
   std::deque<ui::DialogAnswer> answers_;
   std::vector<std::string> runs_, cues_, opened_, shown_;
+  std::vector<std::string> book_before_;  // the book file as each chapter starts
   std::vector<int> categories_;
   std::vector<std::pair<int, int>> workers_;
   bool main_enabled_ = true, show_items_ = false;
@@ -359,8 +375,9 @@ TEST_F(TransferQueuesTest, SavesEachTextInAFileOfItsOwn) {
   auto& s = queues_->save_controls();
   EXPECT_FALSE(main_enabled_);
   ASSERT_TRUE(ui::wait_until([&] { return items_done_ == 3; }, 10000));
-  EXPECT_EQ(file_bytes(at("第一：问？.txt")), "正文甲");
-  EXPECT_EQ(file_bytes(at("第三.txt")), "正文丙");
+  // Saved texts are UTF-8, as the desktop's editors read them.
+  EXPECT_EQ(file_bytes(at("第一：问？.txt")), utf8("正文甲"));
+  EXPECT_EQ(file_bytes(at("第三.txt")), utf8("正文丙"));
   EXPECT_EQ(s.制作文件列表框.cell(0, 1), "保存成功");
   EXPECT_EQ(s.制作文件列表框.cell(1, 1), "保存失败");
   EXPECT_EQ(s.制作文件列表框.cell(2, 2), path_to_gbk(at("第三.txt")));
@@ -386,11 +403,117 @@ TEST_F(TransferQueuesTest, MakesOneBookOfTheChaptersAndClosesWhenDone) {
   queues_->open_save_window("书名");
   EXPECT_EQ(queues_->save_controls().window.caption(), "书名 - 全本制作");
   ASSERT_TRUE(ui::wait_until([&] { return has_box("制作完成"); }, 10000));
-  EXPECT_EQ(file_bytes(at("书.txt")), "      第1章\r\n正文一\r\n      第2章\r\n正文二\r\n");
+  EXPECT_EQ(file_bytes(at("书.txt")), utf8("      第1章\r\n正文一\r\n      第2章\r\n正文二\r\n"));
   EXPECT_EQ(boxes_.back().text, "制作完成！用时：0 秒。");
   EXPECT_EQ(state_.queue_failures, -1);
   EXPECT_FALSE(queues_->save_window_exists());
   EXPECT_EQ(count_with_suffix(out_, ".tmp"), 0);
+  EXPECT_EQ(count_containing(out_, ".tmp"), 0);
+}
+
+TEST_F(TransferQueuesTest, TheBookIsStartedAnewByItsFirstChapterAndGrowsChapterByChapter) {
+  write_config_value("settings", "sskip", "1");
+  const fs::path book = at("书.txt");
+  std::ofstream(book) << "an older book";
+  state_.book_text = "";
+  state_.queue_target_path = path_to_gbk(book);
+  // The first chapter fails: the one after it starts the book.
+  state_.queue_lines = {"坏，‘8’fail", "第1章，‘8’一", "又坏，‘8’fail", "第2章，‘8’二"};
+  queues_->open_save_window("书名");
+  ASSERT_TRUE(ui::wait_until([&] { return has_box("制作完成"); }, 10000));
+  const std::string one = utf8("      第1章\r\n正文一\r\n");
+  const std::string two = utf8("      第2章\r\n正文二\r\n");
+  // After each chapter the file holds the book so far, and nothing else.
+  EXPECT_EQ(book_before_, (std::vector<std::string>{"an older book", "an older book", one, one}));
+  EXPECT_EQ(file_bytes(book), one + two);
+  auto& s = queues_->save_controls();
+  EXPECT_EQ(s.制作文件列表框.cell(0, 1), "制作失败");
+  EXPECT_EQ(s.制作文件列表框.cell(1, 1), "保存成功");
+  EXPECT_EQ(s.制作文件列表框.cell(2, 1), "制作失败");
+  EXPECT_EQ(s.制作文件列表框.cell(3, 1), "保存成功");
+  EXPECT_EQ(cue_count("\\sound\\save.wav"), 2);
+  EXPECT_EQ(count_containing(out_, ".tmp"), 0);
+}
+
+// A folder whose parent is a file: no one can write there, root included.
+TEST_F(TransferQueuesTest, ATextThatCannotBeWrittenIsAFailedItemInBothModes) {
+  const fs::path blocker = folder_.path() / "a-file";
+  std::ofstream(blocker) << "x";
+  const std::string unwritable = path_to_gbk(blocker) + "/";
+  struct Case {
+    const char* what;
+    bool book;
+    bool skip;
+    const char* failed;
+  } cases[] = {{"single files, skipped", false, true, "保存失败"},
+               {"a book, skipped", true, true, "制作失败"},
+               {"single files, asked", false, false, "保存失败"},
+               {"a book, asked", true, false, "制作失败"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_config_value("settings", "sskip", c.skip ? "1" : "0");
+    boxes_.clear();
+    cues_.clear();
+    items_done_ = 0;
+    // Asked: Retry once, then Ignore for each item.
+    answers_ = {{ui::answer_retry, {}}, {ui::answer_ignore, {}}, {ui::answer_ignore, {}}};
+    state_.queue_folder = unwritable;
+    state_.book_text = c.book ? "" : "保存文件";
+    state_.queue_target_path = unwritable + "书.txt";
+    state_.queue_lines = {"甲，‘8’甲", "乙，‘8’乙"};
+    queues_->open_save_window("书名");
+    const int items = c.skip ? 2 : 3;
+    ASSERT_TRUE(ui::wait_until(
+        [&] { return items_done_ == items && has_box(c.book ? "制作完成" : "保存完成"); }, 10000));
+    auto& s = queues_->save_controls();
+    for (int row : {0, 1}) {
+      EXPECT_EQ(s.制作文件列表框.cell(row, 1), c.failed);
+      EXPECT_EQ(s.制作文件列表框.cell(row, 2), "");
+      EXPECT_TRUE(state_.queue_lines[static_cast<size_t>(row)].ends_with("(下载失败)"));
+    }
+    EXPECT_EQ(s.标签2.caption(), "当前共完成 0 项;失败 2 项");
+    EXPECT_EQ(cue_count("\\sound\\save.wav"), 0);
+    EXPECT_EQ(cue_count("\\sound\\lose.wav"), c.skip ? 2 : 0);
+    if (!c.skip) {
+      ASSERT_GE(boxes_.size(), 3u);
+      EXPECT_EQ(boxes_[0].text, "在" + std::string(c.book ? "制作" : "保存") + "“甲”时发生错误！");
+      EXPECT_EQ(boxes_[0].buttons, ui::Buttons::abort_retry_ignore);
+      EXPECT_EQ(boxes_[1].text, boxes_[0].text);  // the retry failed again
+    }
+    s.window.destroy();
+  }
+  EXPECT_EQ(file_bytes(blocker), "x");
+}
+
+TEST_F(TransferQueuesTest, LinksAtTheTemporaryAndPartialNamesAreNeverFollowed) {
+  const fs::path outside = folder_.path() / "outside";
+  std::ofstream(outside) << "keep";
+  // The temporary file of a saved text.
+  const fs::path text = at("甲.txt");
+  fs::path temporary = text;
+  temporary += ".tmp" + std::to_string(::getpid());
+  fs::create_symlink(outside, temporary);
+  state_.book_text = "保存文件";
+  state_.queue_lines = {"甲，‘4’甲"};
+  queues_->open_save_window();
+  ASSERT_TRUE(ui::wait_until([&] { return has_box("保存完成"); }, 10000));
+  EXPECT_EQ(file_bytes(text), utf8("正文甲"));
+  EXPECT_FALSE(fs::is_symlink(text));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+  queues_->save_controls().window.destroy();
+
+  // The partial file of a download, with a link to a file and a dangling one.
+  server_.route("/s.mp3", FixtureAnswer::ok("song bytes"));
+  fs::create_symlink(outside, at("歌.mp3.vkrd"));
+  fs::create_symlink(folder_.path() / "nowhere", at("又.mp3.vkrd"));
+  download({"歌，‘5’/s.mp3", "又，‘5’/s.mp3"});
+  ASSERT_TRUE(wait_download_done());
+  EXPECT_EQ(file_bytes(at("歌.mp3")), "song bytes");
+  EXPECT_EQ(file_bytes(at("又.mp3")), "song bytes");
+  EXPECT_FALSE(fs::is_symlink(at("歌.mp3")));
+  EXPECT_EQ(file_bytes(outside), "keep");
+  EXPECT_FALSE(fs::exists(folder_.path() / "nowhere"));
+  EXPECT_EQ(count_containing(out_, ".vkrd"), 0);
 }
 
 TEST_F(TransferQueuesTest, TheCurrentItemGoesToItsQueueByDialogOrAtOnce) {
@@ -549,8 +672,8 @@ TEST_F(BatchWindowTest, HandsTheTickedLinesToTheDownloadAndSaveQueues) {
   open(4, 2);
   batch_->按钮7.click();
   ASSERT_TRUE(ui::wait_until([&] { return has_box("保存完成"); }, 10000));
-  EXPECT_EQ(file_bytes(at("父／标题/项0.txt")), "正文/s0.mp3");
-  EXPECT_EQ(file_bytes(at("父／标题/项1.txt")), "正文/s1.mp3");
+  EXPECT_EQ(file_bytes(at("父／标题/项0.txt")), utf8("正文/s0.mp3"));
+  EXPECT_EQ(file_bytes(at("父／标题/项1.txt")), utf8("正文/s1.mp3"));
   queues_->save_controls().window.destroy();
 
   // A book of novel chapters into the file chosen.
@@ -560,7 +683,8 @@ TEST_F(BatchWindowTest, HandsTheTickedLinesToTheDownloadAndSaveQueues) {
   batch_->按钮8.click();
   ASSERT_TRUE(ui::wait_until([&] { return has_box("制作完成"); }, 10000));
   EXPECT_TRUE(boxes_[boxes_.size() - 2].initial.ends_with("/父／标题"));
-  EXPECT_EQ(file_bytes(at("全本.txt")), "      项0\r\n正文/s0.mp3\r\n      项1\r\n正文/s1.mp3\r\n");
+  EXPECT_EQ(file_bytes(at("全本.txt")),
+            utf8("      项0\r\n正文/s0.mp3\r\n      项1\r\n正文/s1.mp3\r\n"));
   EXPECT_FALSE(batch_->exists());
   queues_->save_controls().window.destroy();
   EXPECT_TRUE(main_enabled_);

@@ -33,12 +33,18 @@ class HeadlessListView : public ListView {
   void insert_row(int row, std::string_view text) override;
   void delete_row(int row) override;
   bool has_focus() const override { return focused; }
+  void append_rows(std::span<const std::string_view> cells,
+                   std::span<const size_t> row_ends) override {
+    ++pages_appended;
+    ListView::append_rows(cells, row_ends);
+  }
 
   // Each row's column texts, column 0 first.
   std::vector<std::vector<std::string>> rows;
   std::vector<std::pair<std::string, int>> columns;  // title, width
   int selected = -1;
   bool header_visible = true, hot_tracking = false, focused = true;
+  int pages_appended = 0;           // calls of append_rows
   std::function<void()> on_select;  // the list's current-row-changed event
 };
 

@@ -176,6 +176,28 @@ TEST_F(LiveTest, TheGroupListStartsWithTheGuideAndTheSportsRows) {
   }
 }
 
+TEST_F(LiveTest, AMissingOrDamagedStationFileIsNamed) {
+  const std::string tv = path_to_gbk(program_path("\\appdata\\television.dat"));
+  const std::string radio_file = path_to_gbk(program_path("\\appdata\\radio.dat"));
+  std::filesystem::remove(program_path("\\appdata\\television.dat"));
+  run(1, "{1}[step1]()", "看看电视");
+  EXPECT_EQ(names(), (std::vector<std::string>{"节目预告", "赛事动态"}));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + tv);
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+
+  choose_site("听听广播", 2);
+  // A GBK lead byte at the very end: the file was cut inside a character.
+  write_station_file("radio", "Radio",
+                     "广播\r\n(#中央#)\r\n中国之声，http://r.example.cn/1\r\n\xD6");
+  run(1, "{2}[step1]()", "听听广播");
+  EXPECT_EQ(names(), (std::vector<std::string>{"中央"}));
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + radio_file);
+  run(1, "{2}[step3]()之声", "之声");
+  EXPECT_EQ(host.boxes.size(), 3u);
+}
+
 TEST_F(LiveTest, AGroupListsItsChannelsAndBackComesToItAgain) {
   run(1, "{1}[step1]()", "看看电视");
   open_row(2);
@@ -536,9 +558,21 @@ TEST_F(LiveTest, TheLiveLinksOfAnEventOpenInTheBrowser) {
   open_row(1);
   EXPECT_EQ(host.browser_addresses,
             (std::vector<std::string>{"https://tv.example.cn/live/cctv5/"}));
-  // Only web addresses go to the browser.
-  run(1, "$111${1}[step25]()file:///etc/passwd", "x");
-  EXPECT_EQ(host.browser_addresses.size(), 1u);
+  // Only web addresses go to the browser; any other is refused with the invalid-address
+  // warning, and one without a scheme is taken as http.
+  host.boxes.clear();
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", ""}) {
+    run(1, std::string("$111${1}[step25]()") + refused, "x");
+    EXPECT_EQ(host.browser_addresses.size(), 1u) << refused;
+    ASSERT_EQ(host.boxes.size(), 1u) << refused;
+    EXPECT_EQ(host.boxes[0].text, "输入内容不正确！请输入一个正确的网站地址。");
+    EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+    EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+    host.boxes.clear();
+  }
+  run(1, "$111${1}[step25]()live.example.cn/nba", "x");
+  EXPECT_EQ(host.browser_addresses.back(), "http://live.example.cn/nba");
+  EXPECT_TRUE(host.boxes.empty());
 
   // Back from the links to the events: the same day, no fetch.
   const size_t requests = server.request_count();

@@ -337,6 +337,25 @@ TEST_F(KuwoMusicTest, TheQualityListOffersTheMp3ThenTheWmaFile) {
   EXPECT_EQ(box_texts(), (Texts{"解析“酷我音乐”作品地址失败。"}));
 }
 
+// Only the site home touches open in browser, delete and delete all: the quality list
+// leaves them as the list before it did, so Ctrl+3 still opens the song's page there.
+TEST_F(KuwoMusicTest, TheQualityListLeavesOpenInBrowserAndTheDeleteItemsAsTheyAre) {
+  serve_rid("3001", "rid_both.xml");
+  for (bool on : {true, false}) {
+    host.show_menu_item(ListMenuItem::open_in_browser, on);
+    host.show_menu_item(ListMenuItem::delete_row, on);
+    host.show_menu_item(ListMenuItem::delete_all, !on);
+    host.show_menu_item(ListMenuItem::copy_url, true);
+    run(1, "‘5’<张三>【酷我音乐】!@@!{6}[weisuxiazai]()" + site + "/yinyue/3001/", "第一首");
+    ASSERT_EQ(model.row_count(), 6) << on;
+    EXPECT_EQ(shown(ListMenuItem::open_in_browser), on);
+    EXPECT_EQ(shown(ListMenuItem::delete_row), on);
+    EXPECT_EQ(shown(ListMenuItem::delete_all), !on);
+    EXPECT_FALSE(shown(ListMenuItem::copy_url)) << on;
+    EXPECT_FALSE(shown(ListMenuItem::details)) << on;
+  }
+}
+
 TEST_F(KuwoMusicTest, LyricsAndAlbumNotesGoToTheReaderAndTheHomePageToTheBrowser) {
   serve("/yinyue/3001/", "song.html");
   serve("/album/7001/", "album.html");

@@ -452,6 +452,27 @@ TEST_F(XiamiMusicTest, TheQualityListOffersTheStandardFileAlsoForATypedAddress) 
   EXPECT_TRUE(host.boxes.empty());
 }
 
+// The quality list leaves open in browser, delete and delete all as the list before it did,
+// so Ctrl+3 still opens the song's page there.
+TEST_F(XiamiMusicTest, TheQualityListLeavesOpenInBrowserAndTheDeleteItemsAsTheyAre) {
+  serve("/widget/xml-single/uid/0/sid/1001", "xml_single_1001.xml");
+  server.route("/files/1001.mp3", FixtureAnswer::ok(std::string(1024, 'x'), "audio/mpeg"));
+  for (bool on : {true, false}) {
+    host.show_menu_item(ListMenuItem::open_in_browser, on);
+    host.show_menu_item(ListMenuItem::delete_row, on);
+    host.show_menu_item(ListMenuItem::delete_all, !on);
+    host.show_menu_item(ListMenuItem::copy_url, true);
+    run(1, "‘5’<张三>【虾米音乐】!@@!{3}[weisuxiazai]()" + std::string(site) + "/song/1001",
+        "月光");
+    ASSERT_EQ(model.row_count(), 3) << on;
+    EXPECT_EQ(shown(ListMenuItem::open_in_browser), on);
+    EXPECT_EQ(shown(ListMenuItem::delete_row), on);
+    EXPECT_EQ(shown(ListMenuItem::delete_all), !on);
+    EXPECT_FALSE(shown(ListMenuItem::copy_url)) << on;
+    EXPECT_FALSE(shown(ListMenuItem::details)) << on;
+  }
+}
+
 TEST_F(XiamiMusicTest, LyricsAndAlbumIntroductionsAreShownOrSpokenOrSaidToBeMissing) {
   serve("/song/1001", "song_1001.html");
   serve("/song/1002", "no_songs.html");

@@ -282,11 +282,16 @@ TEST_F(NewsTest, TheModesOfTheItemAction) {
   EXPECT_EQ(host.items.reading_item_line, line);
   EXPECT_EQ(recent_lines().size(), 1u);
 
-  // Mode 4 keeps the queue and speaks the title first.
+  // Mode 4 keeps the queue and speaks the title first; what is being read is the article's
+  // title alone, not joined to the list that reading began from.
   queue.lines = {"一，‘4’x"};
+  queue.return_point = "滚动新闻，‘4’{2}[step1]()";
+  state.reading_title.clear();
   run(channel_mode::continuous_reading, entry);
   EXPECT_EQ(queue.lines.size(), 1u);
   EXPECT_EQ(state.speech_text, "      教练称还有机会\r\n只有一段。\r\n");
+  EXPECT_EQ(state.reading_title, "教练称还有机会");
+  EXPECT_EQ(queue.return_point, "滚动新闻，‘4’{2}[step1]()");
   EXPECT_EQ(host.items.reading_item_line, line);
   EXPECT_TRUE(host.items.opened_item_line.empty());
 }
@@ -372,6 +377,50 @@ TEST_F(NewsTest, TypedTextNeverChoosesTheStep) {
 TEST(NewsTable, TheChannelIsTheNewsCategorysRoutine) {
   EXPECT_EQ(channel_def(category::news), &news_channel_def);
   EXPECT_NE(channel_for_category(category::news).target<void (*)(ChannelStep&)>(), nullptr);
+}
+
+// A list piece that lacks the mark its title or address is cut from, and the empty piece
+// after a row marker at the very end of the page, give no row; whole pieces keep theirs.
+TEST(NewsListPieces, APieceWithoutItsTitleOrAddressGivesNoRow) {
+  struct Case {
+    const char* name;
+    Rows (*parse)(std::string_view, const StepInput&);
+    std::string page;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"凤凰网",
+       ifeng_rows,
+       "<ul><li><h4>12/19 10:05</h4><a href=\"http://news.ifeng.com/a/1.shtml\">新闻一</a></li>"
+       "<li><h4>12/19 10:04</h4>没有链接</a></li>"
+       "<li><h4>12/19 10:03</h4><a href=\"http://news.ifeng.com/a/3.shtml\">没有结束"
+       "<li><h4>12/19 10:02</h4><a href=\"\">空地址</a></li>"
+       "<li><h4>",
+       {"新闻一"}},
+      {"腾讯网",
+       tengxun_rows,
+       "{\"list\":<li><span class=\"t-time\">12-19</span><a href=\"http://sports.qq.com/a/1.htm\">"
+       "一</a></li><li><span class=\"t-time\">12-19</span>无链接</li>"
+       "<li><span class=\"t-time\">12-19</span><a href=\"http://sports.qq.com/a/3.htm\"></a></li>"
+       "<li>",
+       {"一"}},
+      {"新浪网",
+       sina_search_rows,
+       "<div>1.<a href=\"http://search.sina.com.cn/r?url=http%3A%2F%2Fnews.sina.com.cn%2F1.shtml"
+       "&amp;vt=1\">国内新闻一</a><br/>\r\n摘要一<br/> 2026-12-19 10:05<br/></div>"
+       "<div>2.<a href=\"http://search.sina.com.cn/r?vt=1\">无地址</a><br/>\r\n摘要<br/> 时间<br/>"
+       "</div><div>3.<a href=\"",
+       {"国内新闻一"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> titles;
+    for (const Row& row : c.parse(c.page, StepInput{})) {
+      titles.push_back(row.name);
+      EXPECT_FALSE(row.entry.ends_with("[step8]()")) << row.entry;
+    }
+    EXPECT_EQ(titles, c.titles);
+  }
 }
 
 }  // namespace

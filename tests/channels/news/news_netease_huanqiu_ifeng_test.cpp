@@ -132,17 +132,22 @@ TEST_F(NewsThreePortalsTest, HuanqiuPagesWithoutANextPage) {
       {"x/roll_2.html", {"", "x/roll.html"}},
       {"x/roll_5.html", {"", "x/roll_4.html"}},
   };
-  const std::string page = channel_fixture("news", "huanqiu", "roll_last.html");
-  for (const Case& c : cases) {
-    StepInput in;
-    in.entry = c.link;
-    const PageLinks links = huanqiu_pages(page, in);
-    EXPECT_EQ(links.next, c.links.next) << c.link;
-    EXPECT_EQ(links.previous, c.links.previous) << c.link;
+  // The last page, and one whose navigation before the list holds a next link of its own.
+  for (const char* file : {"roll_last.html", "roll_nav_next.html"}) {
+    const std::string page = utf8_to_ansi(channel_fixture("news", "huanqiu", file));
+    for (const Case& c : cases) {
+      StepInput in;
+      in.entry = c.link;
+      const PageLinks links = huanqiu_pages(page, in);
+      EXPECT_EQ(links.next, c.links.next) << file << " " << c.link;
+      EXPECT_EQ(links.previous, c.links.previous) << file << " " << c.link;
+    }
+    serve("/world/roll.html", "huanqiu", file);
+    run(1, "‘4’{2}[huanqiuxiangmu]()/world/roll.html", "国际");
+    EXPECT_EQ(cells(),
+              (Cells{{"国际新闻一", "2026-12-19 10:05"}, {"国际新闻二", "2026-12-19 09:00"}}))
+        << file;
   }
-  serve("/world/roll.html", "huanqiu", "roll_last.html");
-  run(1, "‘4’{2}[huanqiuxiangmu]()/world/roll.html", "国际");
-  EXPECT_EQ(cells().size(), 2u);
 
   // Back rebuilds the list from the whole page in the history, cut again.
   run(1, "{2}[step1]()", "实时滚动");

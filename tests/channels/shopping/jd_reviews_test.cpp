@@ -146,6 +146,22 @@ TEST_F(JdReviewsTest, AReviewListPagesChangesCategoryInPlaceAndBackLeavesIt) {
   EXPECT_EQ(model.history.depth(), depth);
 }
 
+// The reviews keep the search lists' rule for the level below them: it is stored with the
+// result page on show, so Back rebuilds that page with its own page rows.
+TEST_F(JdReviewsTest, BackFromTheReviewsRebuildsTheResultPageTheyWereOpenedFrom) {
+  const std::string search = "{2}[step2]()" + std::string(search_service) + "/Search?keyword=cup";
+  ChannelRunTest::run(1, search + "&page=2", page_row);
+  ASSERT_EQ(column(0), (Strings{"骨瓷杯", "陶碗", "上一页", "输入页数跳转"}));
+  const int depth = model.history.depth();
+  alternate(0, "[shangpinpingjia]");
+  EXPECT_EQ(model.history.depth(), depth + 1);
+  back();
+  EXPECT_EQ(model.history.depth(), depth);
+  EXPECT_EQ(column(0), (Strings{"骨瓷杯", "陶碗", "上一页", "输入页数跳转"}));
+  EXPECT_EQ(model.row_entries()[2], search + "&page=1");
+  EXPECT_EQ(view.selected, 0);
+}
+
 TEST_F(JdReviewsTest, OneReviewOrAllReviewsOfThePageAsText) {
   alternate(0, "[shangpinpingjia]");
   open_row(1);

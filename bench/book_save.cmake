@@ -1,0 +1,3 @@
+add_executable(book_save_bench ${CMAKE_CURRENT_LIST_DIR}/book_save_bench.cpp)
+target_link_libraries(book_save_bench PRIVATE tessarin_userlists tessarin_platform_ui)
+set_target_properties(book_save_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

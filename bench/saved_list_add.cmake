@@ -1,0 +1,3 @@
+add_executable(saved_list_add_bench ${CMAKE_CURRENT_LIST_DIR}/saved_list_add_bench.cpp)
+target_link_libraries(saved_list_add_bench PRIVATE tessarin_userlists tessarin_platform_ui)
+set_target_properties(saved_list_add_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

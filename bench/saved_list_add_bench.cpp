@@ -1,0 +1,105 @@
+// Adding one line to a large favourites list with the Ctrl+S command, against one read and
+// one rewrite (flushed to the disk and renamed over the file) of the same encrypted file.
+// Goal: at most 1.5x.
+// Usage: saved_list_add_bench [lines] [rounds]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/encrypted_file.h"
+#include "core/item_state.h"
+#include "core/list_model.h"
+#include "core/paths.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/ui.h"
+#include "tests/core_model/recording_view.h"
+#include "userlists/favourites.h"
+#include "userlists/saved_list_file.h"
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+
+namespace {
+
+class SongWindow : public FavouritesWindow {
+ public:
+  int category() const override { return 5; }
+  int site() const override { return 1; }
+  std::string site_text() const override { return {}; }
+  void select_site() override {}
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const fs::path dir =
+      fs::temp_directory_path() / ("tessarin-list-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  set_program_folder(dir);
+  ui::ensure_application();
+  // The position offered (the end) is taken; the success box closes at once.
+  ui::set_dialog_responder([](const ui::DialogRequest& r) {
+    ui::DialogAnswer answer;
+    answer.text = r.initial;
+    return answer;
+  });
+
+  std::string text;
+  for (int k = 0; k < count; ++k)
+    text += "歌曲名称" + std::to_string(k) + "，‘5’<歌手>!@2026-12-18 18:00:00@!{1}[step7]()" +
+            "http://music.example/song/" + std::to_string(k) + ".htm\r\n";
+  const ListFile songs = *favourites_file(5);
+  const fs::path file = ensure_program_path(songs.path);
+  rewrite_encrypted_text(file, songs.password, text);
+
+  RecordingView view;
+  ListModel list(view);
+  ItemState items;
+  SongWindow window;
+  FavouritesCommands commands(list, items, window);
+  std::vector<double> add_ms, anchor_ms;
+  for (int r = 0; r < rounds; ++r) {
+    list.current_display_name = "新歌" + std::to_string(r);
+    list.current_entry =
+        "‘5’<歌手>!@@!{1}[step7]()http://music.example/new/" + std::to_string(r) + ".htm";
+    auto start = std::chrono::steady_clock::now();
+    commands.list_menu_add_to_favourites_selected();
+    add_ms.push_back(ms_since(start));
+
+    start = std::chrono::steady_clock::now();
+    const FileText read = read_encrypted_text(file, songs.password, open_read_write_keep);
+    rewrite_encrypted_text(file, songs.password, read.text);
+    anchor_ms.push_back(ms_since(start));
+  }
+  const size_t lines = read_list_lines(songs).size();
+  if (lines != static_cast<size_t>(count + rounds)) {
+    std::fprintf(stderr, "the list holds %zu lines, not %d\n", lines, count + rounds);
+    return 1;
+  }
+  const double add = median(add_ms), anchor = median(anchor_ms);
+  std::printf("%d lines, %zu bytes\n", count, text.size());
+  std::printf("add one line:         %.1f ms\n", add);
+  std::printf("one read + rewrite:   %.1f ms\n", anchor);
+  std::printf("ratio: %.2fx (goal <= 1.5x)\n", anchor > 0 ? add / anchor : 0.0);
+  fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,91 @@
+#include "core/new_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write_fd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+NewFile NewFile::create(const fs::path& path, unsigned mode) {
+  struct stat st {};
+  // A stale name goes first; a folder is never removed for a file.
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0) return {};
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+  return NewFile(fd);
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int NewFile::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool NewFile::write_all(std::string_view bytes) {
+  return fd_ >= 0 && write_fd(fd_, bytes);
+}
+
+bool NewFile::sync_and_close() {
+  if (fd_ < 0) return false;
+  const bool synced = ::fsync(fd_) == 0;
+  return ::close(release()) == 0 && synced;
+}
+
+bool replace_file_contents(const fs::path& file, std::string_view bytes) {
+  fs::path temporary = file;
+  temporary += ".tmp" + std::to_string(::getpid());
+  NewFile out = NewFile::create(temporary);
+  if (!out.valid()) return false;
+  if (out.write_all(bytes) && out.sync_and_close() &&
+      ::rename(temporary.c_str(), file.c_str()) == 0)
+    return true;
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+bool append_file_contents(const fs::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const bool written = write_fd(fd, bytes);
+  // A failed cut leaves the tail; the caller is told of the failure either way.
+  if (!written) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, st.st_size);
+  }
+  return ::close(fd) == 0 && written;
+}

@@ -1,0 +1,105 @@
+// The program's own new files against links and stale files planted at their names, and
+// the whole-file replace and append over real files.
+#include "core/new_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/core/file_limits.h"
+#include "tests/core/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytes_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_bytes(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+fs::path temporary_of(const fs::path& file) {
+  fs::path t = file;
+  t += ".tmp" + std::to_string(::getpid());
+  return t;
+}
+
+class NewFileTest : public testing::Test {
+ protected:
+  TempFolder folder;
+  fs::path outside = folder.path() / "outside.txt";
+};
+
+TEST_F(NewFileTest, ALinkOrAStaleFileAtTheNameIsReplacedNeverFollowed) {
+  write_bytes(outside, "keep");
+  const fs::path name = folder.path() / "a.vkrd";
+  const struct {
+    const char* what;
+    bool dangling;
+  } cases[] = {{"link to a file", false}, {"dangling link", true}, {"stale file", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(name);
+    const fs::path target = c.dangling ? folder.path() / "nowhere" : outside;
+    if (std::string_view(c.what) == "stale file")
+      write_bytes(name, "old bytes of an earlier run");
+    else
+      fs::create_symlink(target, name);
+    NewFile file = NewFile::create(name);
+    ASSERT_TRUE(file.valid());
+    EXPECT_TRUE(file.write_all("new"));
+    EXPECT_TRUE(file.sync_and_close());
+    EXPECT_FALSE(fs::is_symlink(name));
+    EXPECT_EQ(bytes_of(name), "new");
+    EXPECT_EQ(bytes_of(outside), "keep");
+    EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
+  }
+  // A folder at the name is no stale file.
+  fs::create_directory(folder.path() / "dir");
+  EXPECT_FALSE(NewFile::create(folder.path() / "dir").valid());
+  EXPECT_TRUE(fs::is_directory(folder.path() / "dir"));
+}
+
+TEST_F(NewFileTest, AReplaceGoesThroughANewTemporaryFileAndLeavesNoneBehind) {
+  const fs::path file = folder.path() / "a.txt";
+  write_bytes(outside, "keep");
+  write_bytes(file, "old");
+  fs::create_symlink(outside, temporary_of(file));
+  ASSERT_TRUE(replace_file_contents(file, "new text"));
+  EXPECT_EQ(bytes_of(file), "new text");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(bytes_of(outside), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temporary_of(file))));
+
+  // A folder that cannot hold the file (its parent is a file) stores nothing.
+  EXPECT_FALSE(replace_file_contents(outside / "b.txt", "x"));
+  // A write that fails midway leaves the old file whole and no temporary file.
+  {
+    FileSizeLimit limit(4);
+    EXPECT_FALSE(replace_file_contents(file, "longer than four bytes"));
+  }
+  EXPECT_EQ(bytes_of(file), "new text");
+  EXPECT_FALSE(fs::exists(temporary_of(file)));
+}
+
+TEST_F(NewFileTest, AnAppendAddsTheBytesOrLeavesTheFileAsItWas) {
+  const fs::path file = folder.path() / "book.txt";
+  write_bytes(file, "one;");
+  ASSERT_TRUE(append_file_contents(file, "two;"));
+  EXPECT_EQ(bytes_of(file), "one;two;");
+  {
+    FileSizeLimit limit(12);
+    EXPECT_FALSE(append_file_contents(file, "three is too long;"));
+  }
+  EXPECT_EQ(bytes_of(file), "one;two;");
+  EXPECT_FALSE(append_file_contents(folder.path() / "missing.txt", "x"));
+  EXPECT_FALSE(fs::exists(folder.path() / "missing.txt"));
+}
+
+}  // namespace
