@@ -16,12 +16,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "speech/presence.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 
@@ -63,6 +66,13 @@ bool has_sound(const fs::path& wav) {
   return false;
 }
 
+// The syllables of espeak-ng's phoneme trace that end in a Mandarin tone contour.
+int mandarin_syllables(const std::string& trace) {
+  static const std::regex syllable(R"([a-zA-Z@'](55|35|214|51|21)[a-zA-Z]*_)");
+  return static_cast<int>(std::distance(std::sregex_iterator(trace.begin(), trace.end(), syllable),
+                                        std::sregex_iterator()));
+}
+
 bool wait_until(const std::function<bool()>& done, int ms = 30000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
@@ -79,6 +89,14 @@ class FirstHourTest : public testing::Test {
          {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
           "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3", "/usr/bin/xdotool"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+    for (const char* file : {"tessarin", "libquenvox.so"}) {
+      std::error_code ec;
+      fs::create_hard_link(fs::path(TESSARIN_PROGRAM_DIR) / file, folder_.path() / file, ec);
+      if (ec)
+        fs::copy_file(fs::path(TESSARIN_PROGRAM_DIR) / file, folder_.path() / file,
+                      fs::copy_options::overwrite_existing);
+    }
+    if (!speech_runtime_present(folder_.path())) GTEST_SKIP() << "no espeak-ng data";
     display_ = ":" + read_line_of({"/usr/bin/Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp",
                                    "-noreset", "-screen", "0", "1024x768x24"});
     ASSERT_NE(display_, ":");
@@ -89,13 +107,6 @@ class FirstHourTest : public testing::Test {
       return run({"/usr/bin/dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply",
                   "/org/a11y/bus", "org.a11y.Bus.GetAddress"}) == 0;
     })) << "no accessibility bus";
-    for (const char* file : {"tessarin", "libquenvox.so"}) {
-      std::error_code ec;
-      fs::create_hard_link(fs::path(TESSARIN_PROGRAM_DIR) / file, folder_.path() / file, ec);
-      if (ec)
-        fs::copy_file(fs::path(TESSARIN_PROGRAM_DIR) / file, folder_.path() / file,
-                      fs::copy_options::overwrite_existing);
-    }
     for (const char* data : {"sound", "appdata"})
       fs::copy(fs::path(TESSARIN_PROGRAM_DIR) / data, folder_.path() / data,
                fs::copy_options::recursive);
@@ -190,22 +201,21 @@ class FirstHourTest : public testing::Test {
 
   // The program from its folder, as the desktop starts it.
   void start_program() {
-    program_ = spawn({(folder_.path() / "tessarin").string()},
-                     {"QT_QPA_PLATFORM=xcb", "QT_ACCESSIBILITY=1",
-                      "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "TMPDIR=" + folder_.path().string(),
-                      "XDG_RUNTIME_DIR=" + runtime_folder().string(),
-                      "XDG_CONFIG_HOME=" + (folder_.path() / "config").string(),
-                      "TESSARIN_AUDIO_WAV=" + wav().string(),
-                      "TESSARIN_PHONEME_TRACE=" + trace().string()},
-                     -1, false);
+    program_ = spawn(
+        {(folder_.path() / "tessarin").string()},
+        {"QT_QPA_PLATFORM=xcb", "QT_ACCESSIBILITY=1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+         "TMPDIR=" + folder_.path().string(), "XDG_RUNTIME_DIR=" + runtime_folder().string(),
+         "XDG_CONFIG_HOME=" + (folder_.path() / "config").string(),
+         "TESSARIN_AUDIO_WAV=" + wav().string(), "TESSARIN_PHONEME_TRACE=" + trace().string()},
+        -1, false);
     ASSERT_GT(program_, 0);
   }
 
   // Waits for the program's end: its exit status, or -1.
   int program_exit(int ms = 60000) {
     int status = 0;
-    const bool done = wait_until([&] { return ::waitpid(program_, &status, WNOHANG) == program_; },
-                                 ms);
+    const bool done =
+        wait_until([&] { return ::waitpid(program_, &status, WNOHANG) == program_; }, ms);
     if (!done) return -1;
     program_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -245,11 +255,6 @@ class FirstHourTest : public testing::Test {
     for (const auto& w : screen("windows"))
       if (w[3] == "active" && w[0] != "frame") return w;
     return {};
-  }
-
-  void debug() {
-    for (auto& l : screen("windows")) fprintf(stderr, "DBG %s\n", platform::gbk_to_utf8(l[0] + "\t" + l[1] + "\t" + l[2] + "\t" + l[3]).c_str());
-    for (auto& l : screen("focus")) fprintf(stderr, "DBG %s\n", platform::gbk_to_utf8(l[0] + "\t" + l[1] + "\t" + l[2]).c_str());
   }
 
   std::vector<std::string> active_window() {
@@ -396,8 +401,11 @@ TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
   ASSERT_TRUE(focus_on("table", "昨日新闻"));
   press("ctrl+2");
   EXPECT_TRUE(wait_until([&] { return has_sound(wav()); }));
+  // The article's "第一段。第二段。" in Mandarin: syllables with their tone contours
+  // ("t'i51_| j'i55_|"), and no switch to another language.
   std::string phonemes;
-  EXPECT_TRUE(wait_until([&] { return !(phonemes = file_text(trace())).empty(); }));
+  EXPECT_TRUE(wait_until([&] { return mandarin_syllables(phonemes = file_text(trace())) >= 6; }))
+      << phonemes;
   EXPECT_EQ(phonemes.find("(en)"), std::string::npos) << phonemes;
 
   // The novels: 大家读书's first category, whose first book goes on the shelf.
@@ -414,13 +422,31 @@ TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
   press("Return");
   ASSERT_TRUE(focus_on("combo box", "大家读书"));
   press("Tab");
-  debug();
   press("Return");
-  debug();
   ASSERT_TRUE(focus_on("table", "星辰之主"));
   press("ctrl+s");
-  debug();
-  debug();
+  ASSERT_TRUE(focus_on("text", "插入位置："));
+  press("Return");
+  // The success box closes by itself.
+  EXPECT_EQ(box_of("恭喜您："), "添加成功！");
+  ASSERT_TRUE(focus_on("table", "星辰之主"));
+  // The exit hot key.
+  press("ctrl+grave");
+  ASSERT_EQ(program_exit(), 0);
+
+  // A second start asks nothing and comes back where the user left; the book is on the shelf.
+  start_program();
+  wait_for_main_window("小说阅读舱");
+  press("Tab");
+  ASSERT_TRUE(focus_on("combo box", "大家读书"));
+  press("alt+Down");
+  press("Down");
+  press("Return");
+  ASSERT_TRUE(focus_on("combo box", "我的书架"));
+  press("Tab");
+  ASSERT_TRUE(focus_on("table", "星辰之主"));
+  press("ctrl+grave");
+  ASSERT_EQ(program_exit(), 0);
 }
 
 }  // namespace
