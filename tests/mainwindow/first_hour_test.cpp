@@ -324,17 +324,22 @@ class FirstHourTest : public testing::Test {
   // Waits until start-up has ended with the focus on the category combo, answering hot-key
   // warnings on the way.
   void wait_for_main_window(const std::string& category) {
+    std::string other;
     const bool ready = wait_until([&] {
       const std::vector<std::string> box = active_box();
       if (!box.empty()) {
-        if (box[2].rfind("热键冲突：", 0) == 0) press("Return");
+        if (box[2].rfind("热键冲突：", 0) == 0)
+          press("Return");
+        else
+          other = box[1] + " " + box[2];
         return false;
       }
       focus_main_window();
       const Lines focus = screen("focus");
       return !focus.empty() && focus[0][0] == "combo box" && focus[0][1] == category;
     });
-    ASSERT_TRUE(ready) << "start-up did not end on the category combo";
+    ASSERT_TRUE(ready) << "start-up did not end on the category combo; a box: "
+                       << platform::gbk_to_utf8(other);
   }
 
   TempFolder folder_;
@@ -422,6 +427,7 @@ TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
   press("Return");
   ASSERT_TRUE(focus_on("combo box", "大家读书"));
   press("Tab");
+  ASSERT_TRUE(focus_on("table", "玄幻魔法"));
   press("Return");
   ASSERT_TRUE(focus_on("table", "星辰之主"));
   press("ctrl+s");
