@@ -16,6 +16,7 @@
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/list_worker.h"
 #include "mainwindow/program_globals.h"
 #include "platform/ui/controls.h"
@@ -47,9 +48,11 @@ constexpr ListStep list{.columns = one_column,
                         .marker = "<ul>",
                         .found_focus = Focus::main_list};
 
+constexpr SiteSetting bench_site{"hosts", "bench", "bench", "the benchmark list"};
+
 // The page as steps built it before the frame: every row a hand-over of its own.
 void row_by_row(ChannelStep& step) {
-  const StepInput in = step_input(step, 1, "bench");
+  const StepInput in = step_input(step, 1, &bench_site);
   std::optional<std::string> page = fetch_page(step, address(in));
   if (!page) return;
   step.begin_list_page();
@@ -64,7 +67,7 @@ void row_by_row(ChannelStep& step) {
 }
 
 void through_the_frame(ChannelStep& step) {
-  run_list_step(step, list, step_input(step, 1, "bench"));
+  run_list_step(step, list, step_input(step, 1, &bench_site));
 }
 
 double median(std::vector<double> v) {
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
             "条新闻标题</a></li>\r\n";
   page += "</ul></html>";
   server.route("/list", tessarin::test::FixtureAnswer::ok(page, "text/html; charset=gbk"));
-  write_config_value("hosts", "bench", server.url(""));
+  write_site_setting(bench_site, server.url(""));
 
   platform::ui::Window window("bench", "bench", {0, 0, 400, 600});
   platform::ui::ListView control(window, "超级列表框1", {0, 0, 400, 600});

@@ -248,7 +248,9 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   req.url = "http://" + host + ":" + std::to_string(port) + path;
 
   platform::inet::Response resp = platform::inet::perform(req);
-  body = std::move(resp.body);
+  const bool failed = resp.error != platform::inet::Error::none;
+  // A body cut short, too long or too slow is no page.
+  if (!failed) body = std::move(resp.body);
   // The store also gets each cookie for the host's root, as the platform's call did.
   if (text_contains(resp.raw_headers, "Set-Cookie: ", true)) {
     for (const auto& line : text_split(resp.raw_headers, "\r\n")) {
@@ -261,7 +263,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
     }
   }
   program_cookie_jar().save();  // once for the request, with what changed before it
-  last_request_error = 0;
+  last_request_error = failed ? 1 : 0;
   return body;
 }
 

@@ -83,9 +83,11 @@ class HttpClient {
   // "Fri, 1-Jan-1999 1:1:1 GMT": the date-time as it is, without leading zeros.
   virtual std::string format_cookie_date(DateTime t);
 
-  std::string body;                // the body of the last request
-  std::string reserved_text;       // held and copied; nothing reads or writes it
-  int32_t last_request_error = 0;  // 0 once a request has completed; nothing reads it
+  std::string body;           // the body of the last request
+  std::string reserved_text;  // held and copied; nothing reads or writes it
+  // 0 once a request has completed, 1 after one that failed (its body is then empty);
+  // nothing reads it.
+  int32_t last_request_error = 0;
   int32_t integer_member_2 = 0;
   std::string text_member_2;
 

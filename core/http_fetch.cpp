@@ -123,5 +123,8 @@ std::string http_fetch_wininet(std::string_view url, std::string* method, const 
 
   platform::inet::Response resp = platform::inet::perform(req);
   if (response_headers) *response_headers = resp.raw_headers;
+  // A body cut short, too long or too slow is no page: the rows of its first part would
+  // pass for the whole list.
+  if (resp.error != platform::inet::Error::none) return {};
   return resp.body;
 }

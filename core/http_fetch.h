@@ -2,15 +2,18 @@
 // The everyday page fetch: one plain-HTTP GET or POST with a fixed browser agent and a
 // few default request headers, the body handed back exactly as received (no
 // decompression, no character-set conversion, any status). Empty bytes when no request
-// could be made. Optional arguments are pointers: null means "not passed", which is not
-// the same as an empty text.
+// could be made or its body did not arrive whole (cut short, beyond the page limits). Optional
+// arguments are pointers: null means "not passed", which is not the same as an empty text.
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace platform::inet {
-class CookieJar;
-}
+#include "platform/inet/inet.h"
+
+// The bounds of the start-up fetches (version check, announcements, daily notices): their
+// texts and pages are small, so a body of a few megabytes is already a broken one.
+inline constexpr platform::inet::PageLimits startup_page_limits{.max_body_bytes = 2 << 20,
+                                                                .deadline_ms = 60000};
 
 // method: in/out, a method whose upper-case form is "POST" stays as written, anything
 // else (also an absent one) becomes "GET". proxy: host and port. request_headers: in/out,

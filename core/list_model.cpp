@@ -1,5 +1,15 @@
 #include "core/list_model.h"
 
+void ListView::append_rows(std::span<const std::string_view> cells,
+                           std::span<const size_t> row_ends) {
+  size_t first = 0;
+  for (const size_t end : row_ends) {
+    const int r = append_row(end > first ? cells[first] : std::string_view());
+    for (size_t c = first + 1; c < end; ++c) set_cell(r, static_cast<int>(c - first), cells[c]);
+    first = end;
+  }
+}
+
 void ListModel::begin_list_page(int mode) {
   if (mode == 1 && current_display_name != page_row_name) {
     history.push({current_entry, std::string(), view_.selected_row(), current_display_name});
@@ -30,6 +40,39 @@ void ListModel::insert_list_row(int row, std::string_view display_name, std::str
   row_names_.insert(row_names_.begin() + row, std::string(display_name));
   row_entries_.insert(row_entries_.begin() + row, std::string(entry));
   view_.insert_row(row, visible_text);
+}
+
+void ListModel::NewRows::reserve(size_t rows, size_t cells) {
+  names_.reserve(rows);
+  entries_.reserve(rows);
+  ends_.reserve(rows);
+  cells_.reserve(cells);
+}
+
+void ListModel::NewRows::add(std::string_view display_name, std::string_view entry,
+                             std::string_view visible_text) {
+  names_.push_back(display_name);
+  entries_.push_back(entry);
+  cells_.push_back(visible_text);
+  ends_.push_back(cells_.size());
+}
+
+void ListModel::NewRows::add_cell(std::string_view text) {
+  if (ends_.empty()) return;
+  cells_.push_back(text);
+  ends_.back() = cells_.size();
+}
+
+void ListModel::append_list_rows(const NewRows& rows) {
+  row_names_.insert(row_names_.end(), rows.names_.begin(), rows.names_.end());
+  row_entries_.insert(row_entries_.end(), rows.entries_.begin(), rows.entries_.end());
+  view_.append_rows(rows.cells_, rows.ends_);
+}
+
+void ListModel::remove_all_list_rows() {
+  row_names_.clear();
+  row_entries_.clear();
+  view_.delete_all_rows();
 }
 
 void ListModel::remove_list_row(int row) {

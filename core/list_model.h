@@ -6,6 +6,7 @@
 // The model is changed on the user-interface thread only; a step on the list worker hands
 // each change over (the main window does that). It holds no lock of its own.
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ class ListView {
   virtual void insert_row(int row, std::string_view text) = 0;
   virtual void delete_row(int row) = 0;
   virtual bool has_focus() const = 0;
+  // Appends rows at once: row r shows cells[row_ends[r - 1] .. row_ends[r]) (from 0 for the
+  // first row), column 0 first; columns the list lacks are ignored. A list control
+  // overrides it to grow by the whole page in one step; this one appends row by row.
+  virtual void append_rows(std::span<const std::string_view> cells,
+                           std::span<const size_t> row_ends);
 };
 
 // Four parallel stacks, element k (1-based) describing the k-th list of the path from the
@@ -97,11 +103,27 @@ class ListModel {
   void delete_list_columns();
   void append_list_row(std::string_view display_name, std::string_view entry,
                        std::string_view visible_text);
+  // A page of rows to append in one call, as views of texts that outlive it.
+  class NewRows {
+   public:
+    void reserve(size_t rows, size_t cells);
+    void add(std::string_view display_name, std::string_view entry, std::string_view visible_text);
+    // A further column of the row added last.
+    void add_cell(std::string_view text);
+
+   private:
+    friend class ListModel;
+    std::vector<std::string_view> names_, entries_, cells_;
+    std::vector<size_t> ends_;
+  };
+  void append_list_rows(const NewRows& rows);
   // A row inserted at the same index in the list and both arrays (beyond the end: appended).
   void insert_list_row(int row, std::string_view display_name, std::string_view entry,
                        std::string_view visible_text);
   // Removes row r from the list and both arrays.
   void remove_list_row(int row);
+  // Empties both arrays and the list in one call.
+  void remove_all_list_rows();
   // page_text := page, and a copy into the history's top (when there is one).
   void store_page(std::string_view page);
   // Mode 1 selects row 0; any other mode restores the top's saved selection and pops.

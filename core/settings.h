@@ -1,7 +1,8 @@
 #pragma once
 // The settings store: "config.ini" in the program folder, read and written key by key at
-// the moment a value is needed or changes; there is no settings object in memory. Values
-// that say something about the user are stored enciphered with the IniCipher.
+// the moment a value is needed or changes. The file is read from disk once and kept while
+// it is unchanged there (platform/profile); a change by another program is seen at the next
+// access. Values that say something about the user are stored enciphered with the IniCipher.
 #include <climits>
 #include <optional>
 #include <string>

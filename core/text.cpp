@@ -40,11 +40,40 @@ size_t boundary_at_or_after(std::string_view text, size_t from, size_t known) {
   return inside_pair ? from + 1 : from;
 }
 
-// The first match at or after the boundary `i`, or npos; `i` ends where the scan stopped.
+// The first byte at or after `from` that can start a match of needle, or npos.
+size_t next_candidate(std::string_view text, std::string_view needle, size_t from,
+                      bool ignore_case) {
+  const char first = needle[0];
+  if (ignore_case && fold(first) >= 'a' && fold(first) <= 'z') {
+    const char lower = fold(first);
+    for (size_t k = from; k < text.size(); ++k)
+      if (fold(text[k]) == lower) return k;
+    return std::string_view::npos;
+  }
+  const void* hit = std::memchr(text.data() + from, first, text.size() - from);
+  return hit == nullptr ? std::string_view::npos
+                        : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+// The first match at or after the boundary `i`, or npos; `i` ends where the scan stopped,
+// on a boundary. The scan jumps to the bytes that equal the needle's first byte and works
+// out the character boundary only there, from the run of lead bytes before the candidate.
 size_t find_from_boundary(std::string_view text, std::string_view needle, size_t& i,
                           bool ignore_case) {
-  for (; i < text.size(); i += char_step(text, i))
+  while (i < text.size()) {
+    const size_t c = next_candidate(text, needle, i, ignore_case);
+    if (c == std::string_view::npos) break;
+    const size_t at = boundary_at_or_after(text, c, i);
+    if (at != c) {
+      i = at;  // the candidate was a trail byte
+      continue;
+    }
+    i = c;
     if (matches_at(text, i, needle, ignore_case)) return i;
+    i += char_step(text, i);
+  }
+  // Every byte left has been looked at; a boundary at the end ends the scan.
+  i = text.size();
   return std::string_view::npos;
 }
 

@@ -124,5 +124,7 @@ std::string http_request_wininet(std::string_view url, int verb, std::string_vie
   std::string set_cookies = cookies_set_by(raw);
   if (cookies) merge_cookies(*cookies, set_cookies);
   if (new_cookies) *new_cookies = set_cookies;
+  // A body cut short, too long or too slow is no answer.
+  if (resp.error != platform::inet::Error::none) return {};
   return resp.body;
 }

@@ -6,6 +6,7 @@
 #include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "core/url.h"
 #include "mainwindow/launches.h"
@@ -164,7 +165,7 @@ void music_details(MainWindow& w) {
       w.warning("请输入匹配歌词的关键字。", notice);
       continue;
     }
-    entry(w) = "‘5’{4}[gequgeci]()http://" + read_config_value("hosts", "music1") +
+    entry(w) = "‘5’{4}[gequgeci]()" + site_address(site_setting::music1) +
                "/search/lrc?key=" + url_encode_utf8(*keyword);
     on_worker(w, voice_mode(w));
     return;
@@ -313,10 +314,10 @@ void list_menu_open_in_browser_selected(MainWindow& w) {
       break;
     case category::music:
       if (text_contains(item_entry, "{1}")) {
-        open_in_browser("http://" + read_config_value("hosts", "music1_player") +
+        open_in_browser(site_address(site_setting::music1_player) +
                         "/?__m=mboxCtrl.playSong&__a=" + std::string(site1_song_id(item_entry)) +
                         "&__o=/search||songListIcon&fr=-1||" +
-                        read_config_value("hosts", "music1"));
+                        read_site_setting(site_setting::music1));
       } else if (text_contains(item_entry, "{3}")) {
         open_in_browser(xiami_player_page(entry_url(item_entry)));
       } else if (text_contains(item_entry, "{0}")) {

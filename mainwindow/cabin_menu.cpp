@@ -5,6 +5,7 @@
 
 #include "core/list_model.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/main_window.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/keys.h"
@@ -184,8 +185,7 @@ void cabin_menu_item2_selected(MainWindow& w) {
 }
 
 void cabin_menu_item3_selected(MainWindow&) {
-  platform::shell::open_in_browser("http://" + read_config_value("hosts", "forum") +
-                                   std::string(sign_up_path));
+  platform::shell::open_in_browser(site_address(site_setting::forum, sign_up_path));
 }
 
 void cabin_menu_item4_selected(MainWindow&) {}

@@ -6,9 +6,10 @@
 #include "core/settings.h"
 #include "platform/ui/dialogs.h"
 
-std::string fetch_from_host(std::string_view host_key, std::string_view path) {
-  const std::string base = read_config_value("hosts", host_key);
+std::string fetch_from_host(const SiteSetting& host_key, std::string_view path) {
+  const std::string base = read_site_setting(host_key);
   if (base.empty()) return {};
+  const platform::inet::ScopedPageLimits limits(startup_page_limits);
   return http_fetch_wininet(base + std::string(path));
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
-// A plain GET of the [hosts] key's address followed by path; the empty text when the key
-// is empty or the fetch fails.
-std::string fetch_from_host(std::string_view host_key, std::string_view path);
+#include "core/site_settings.h"
+
+// A plain GET of the host setting's address followed by path; the empty text when the
+// setting is empty or the fetch fails.
+std::string fetch_from_host(const SiteSetting& host_key, std::string_view path);
 // The whole text of a shipped data file ("\appdata\weather.dat") with its kind word's
 // password. A file that is missing or cannot be opened is reported in a box naming it and
 // gives nothing; it is never created.

@@ -1,6 +1,7 @@
 // The weather area, the horoscope and the lottery results.
 #include "core/html_text.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/daily_fetch.h"
 #include "mainwindow/daily_rules.h"
 #include "mainwindow/daily_services.h"
@@ -37,7 +38,7 @@ void DailyServices::settings_menu_weather_area_selected() {
     if (!areas) return;
     if (const std::optional<std::string> code = weather_area_code(*areas, *typed)) {
       config_cipher_value(2, "settings", "city",
-                          weather_entry(read_config_value("hosts", "weather"), *code));
+                          weather_entry(read_site_setting(site_setting::weather), *code));
       if (!host_.checked(daily_weather_item)) {
         ui::MessageBox ask;
         ask.text =
@@ -133,7 +134,7 @@ void DailyServices::tray_menu_daily_horoscope_selected() {
 
 void DailyServices::show_daily_horoscope(int mode, const DailyRun& run) {
   const std::string sign = config_cipher_value(1, "settings", "constellation");
-  const std::string page = fetch_from_host("horoscope", "/yunshi/today/" + sign + "/");
+  const std::string page = fetch_from_host(site_setting::horoscope, "/yunshi/today/" + sign + "/");
   if (run.ended()) return;
   const HoroscopePage cut = cut_horoscope_page(page);
   if (!cut.found) {
@@ -169,7 +170,7 @@ void DailyServices::tray_menu_lottery_selected() {
 }
 
 void DailyServices::show_lottery_results(int mode, const DailyRun& run) {
-  const LotteryResults results = lottery_results(fetch_from_host("lottery", "/115/"));
+  const LotteryResults results = lottery_results(fetch_from_host(site_setting::lottery, "/115/"));
   if (run.ended()) return;
   // A page whose rows were all skipped has no results either: it is no success.
   if (!results.page_ok || results.rows_taken == 0) {

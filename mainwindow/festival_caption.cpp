@@ -34,7 +34,7 @@ void DailyServices::show_festival_or_history_in_title(const DailyRun& run) {
   std::string note = festival_note(list);
   if (note.empty()) {
     const std::string page = utf8_to_ansi(fetch_from_host(
-        "history", "/code/plus/wannianli/data/" + format_date(now, 1) + "/index.htm"));
+        site_setting::history, "/code/plus/wannianli/data/" + format_date(now, 1) + "/index.htm"));
     const std::vector<HistoryEvent> events = history_events(page);
     if (!events.empty()) {
       const int pick = host_.random_index(static_cast<int>(events.size()));

@@ -9,6 +9,7 @@
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/alternate_actions.h"
 #include "mainwindow/announcements.h"
 #include "mainwindow/cabin_menu.h"
@@ -403,7 +404,8 @@ void MainWindow::favourites(void (FavouritesCommands::*command)()) {
 MainWindow::~MainWindow() {
   // The daily tasks use the window, so they end first.
   daily_.reset();
-  if (speech_start_.joinable()) speech_start_.join();
+  // Set-up steps still queued use the speech control.
+  quenvox::wait_for_set_up();
   commands_->end_list_worker();
 }
 
@@ -633,10 +635,10 @@ bool MainWindow::main_window_created() {
   instance_ = std::make_unique<platform::system::SingleInstance>(std::string(instance_name));
   if (!instance_->first()) return false;
 
-  // 11.1 ahead of its turn: setting up the speech library reads every voice it has, so it
-  // runs on a thread of its own while the window is built, and is waited for before the
-  // start-up notices, the first step that may reach the library.
-  speech_start_ = std::thread(start_speech_library);
+  // 11.1 ahead of its turn: starting the speech library lists every voice it has and
+  // probes the sound devices, so it runs on the library's set-up thread while the window is
+  // built and shown. A call of the library waits for it: the first speech is never lost.
+  quenvox::set_up_beside(start_speech_library);
 
   create_controls();
   create_menus();
@@ -666,6 +668,8 @@ bool MainWindow::main_window_created() {
     box.buttons = ui::Buttons::yes_no;
     write_config_value("settings", "AP", ui::message_box(box) == ui::answer_yes ? "1" : "0");
   }
+  // Every site setting the file lacks, empty, so that the user finds what to fill in.
+  add_missing_site_settings();
 
   // 5. Browser command: addresses go to the desktop's browser, never through a shell.
   g_.browser_command = "xdg-open ";
@@ -678,8 +682,6 @@ bool MainWindow::main_window_created() {
   // 8. Usage report, not waited for.
   std::thread(usage_report_thread, 1).detach();
 
-  if (speech_start_.joinable()) speech_start_.join();
-
   // 9. Start-up notices, to their end.
   daily_->run_start_notices();
 
@@ -690,12 +692,13 @@ bool MainWindow::main_window_created() {
   g_.vlc_player.set_volume(applied);
   volume_applied_ = true;
 
-  // 11. Speech.
-  speech_->speech_launch_setup();
+  // 11. Speech: the stored voice and the end-of-speech routine, on the set-up thread after
+  // the start, in their turn after the start-up notices.
+  quenvox::set_up_beside([speech = speech_.get()] { speech->speech_launch_setup(); });
   // A library file that is there but cannot be loaded (cut short by an interrupted copy or
   // update) leaves the program silent: the user is told which file it is.
-  std::error_code ec;
-  if (std::filesystem::exists(quenvox::library_file(), ec) && !quenvox::loaded())
+  // Told from the file itself, which is loaded on the set-up thread.
+  if (quenvox::damaged())
     ui::message_box("语音库文件 " + path_to_gbk(quenvox::library_file()) +
                         " 已损坏或不完整，无法载入，程序将不能朗读。请重新安装这个文件。",
                     "Tessarin提醒您：", ui::Icon::warning);
@@ -880,8 +883,7 @@ void MainWindow::main_window_will_be_destroyed() {
   if (volume_applied_)
     write_config_value("location", "volume", std::to_string(g_.media_player.volume()));
   // A session that ends while start-up still asks its questions: the library's set-up is
-  // let finish before it is released.
-  if (speech_start_.joinable()) speech_start_.join();
+  // let finish before it is released (every call waits for it).
   quenvox::qvttsUninit(0);
   g_.media_player.close();
   // Workers are marked ended and not waited for; an ended step writes nothing any more. A
@@ -1227,6 +1229,11 @@ int MainWindow::message_box(const HostBox& box) {
   m.default_button = box.default_button;
   m.owner = box.owned ? ui::Owner::main() : ui::Owner::nobody();
   return ui::message_box(m);
+}
+
+void MainWindow::speak_notice(std::string_view text) {
+  ui::call_on_ui([&] { g_.speech.speech_text = text; });
+  commands_->send_feedback_event(feedback_label::speak, 0);
 }
 
 void MainWindow::load_search_history(std::string_view kind) {

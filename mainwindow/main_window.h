@@ -217,6 +217,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   void set_menu_caption(ListMenuItem item, std::string_view caption) override;
   std::string menu_caption(ListMenuItem item) const override;
   int message_box(const HostBox& box) override;
+  void speak_notice(std::string_view text) override;
   std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
                                         std::string_view initial) override;
   std::string clipboard_text() const override;
@@ -316,8 +317,6 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<ReaderWindow> reader_;
   std::unique_ptr<PlayWindow> play_window_;
   std::unique_ptr<PlayControls> play_;
-  // The speech library's set-up, run beside the window's creation.
-  std::thread speech_start_;
   std::unique_ptr<platform::system::SoundPlayer> recorded_;  // the chime's MP3 files
   std::unique_ptr<DailyServices> daily_;
   std::unique_ptr<TransferQueues> transfers_;

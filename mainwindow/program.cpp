@@ -5,9 +5,13 @@
 #include <thread>
 
 #include "mainwindow/main_window.h"
+#include "output/speech_library.h"
+#include "platform/ui/timer.h"
 #include "platform/ui/ui.h"
 
 namespace {
+
+constexpr int warm_up_delay_ms = 250;
 
 // The signals that end a session: SIGTERM from the desktop, SIGINT (Ctrl+C) and SIGHUP (a
 // closed terminal). Each is asked as the desktop asks whether it may log off, and answered
@@ -35,7 +39,6 @@ void watch_session_end(MainWindow& window) {
 bool start_main_window(MainWindow& window) {
   if (!window.main_window_created()) return false;
   window.window().show();
-  window.prepare_sound();
   window.apply_start_hidden();
   return true;
 }
@@ -55,5 +58,15 @@ int program_entry(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
+  // What only prepares for later (the sound cues' player, the speech library's set-up)
+  // starts a moment after the window has gone to the screen, so that it never competes
+  // with showing it; a cue or a speech that comes first gets it at once.
+  platform::ui::Timer warm_up(
+      [&window] {
+        window.prepare_sound();
+        quenvox::release_set_up();
+      },
+      true);
+  warm_up.set_period(warm_up_delay_ms);
   return app.run();
 }

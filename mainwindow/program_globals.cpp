@@ -38,6 +38,10 @@ void MainListView::delete_row(int row) {
 bool MainListView::has_focus() const {
   return control_.has_focus();
 }
+void MainListView::append_rows(std::span<const std::string_view> cells,
+                               std::span<const size_t> row_ends) {
+  control_.append_rows(cells, row_ends);
+}
 
 void init_program_globals(ProgramGlobals& globals) {
   globals.vlc_player.init();

@@ -37,6 +37,8 @@ class MainListView : public ListView {
   void insert_row(int row, std::string_view text) override;
   void delete_row(int row) override;
   bool has_focus() const override;
+  void append_rows(std::span<const std::string_view> cells,
+                   std::span<const size_t> row_ends) override;
 
  private:
   platform::ui::ListView control_;

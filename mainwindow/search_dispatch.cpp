@@ -100,7 +100,6 @@ SearchForm read_search_form(MainWindow& w) {
   f.region_position = w.地区框.current();
   if (f.region_position >= 0) f.region_text = w.地区框.item_text(f.region_position);
   f.voice = w.voice_output_on();
-  f.row_entries = w.globals().list.row_entries();
   return f;
 }
 
@@ -111,6 +110,13 @@ void search_button_clicked(MainWindow& w) {
   if (form.word.empty() && !text_input) {
     refuse(w, w.密码.enabled() ? "请输入用户名。" : "请输入搜索/查询内容。",
            SearchPlan::Focus::user_name);
+    return;
+  }
+  // A site whose host is unset says which setting to fill in, and nothing runs.
+  if (const SiteSetting* unset = build_search(form).unset_host) {
+    const std::string message = unset_site_message(*unset);
+    w.speak_notice(message);
+    w.warning(message, notice_title);
     return;
   }
   w.commands().end_list_worker();

@@ -6,11 +6,11 @@
 
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/countdown.h"
 #include "mainwindow/daily_services.h"
 #include "mainwindow/hot_keys.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/server_address.h"
 #include "mainwindow/timed_task.h"
 #include "output/reader_window.h"
 #include "platform/shell/shell.h"
@@ -141,15 +141,15 @@ void ops_menu_patch_selected(MainWindow&, int which) {
   const std::string paths[] = {"/Soft/X/XP_SP3_Update_2014.5_XiaZaiBa.exe",
                                "/Soft/W/Win7SP1_Update_" + ym + "_x86_XiaZaiBa.exe",
                                "/Soft/W/Win7SP1_Update_" + ym + "_x64_XiaZaiBa.exe"};
-  open_address(server_address("patches", paths[which]));
+  open_address(site_address(site_setting::patches, paths[which]));
 }
 
 void help_menu_official_site_selected(MainWindow&) {
-  open_address(server_address("site"));
+  open_address(site_address(site_setting::site));
 }
 
 void help_menu_feedback_selected(MainWindow&) {
-  open_address(server_address("forum", "/read-htm-tid-35307.html"));
+  open_address(site_address(site_setting::forum, "/read-htm-tid-35307.html"));
 }
 
 void help_menu_readme_selected(MainWindow&) {
@@ -164,7 +164,7 @@ void help_menu_about_selected(MainWindow& window) {
   ProgramGlobals& g = window.globals();
   g.reader.reader_title = "关于";
   ui::beep();
-  const std::string site = server_address("site");
+  const std::string site = site_address(site_setting::site);
   const std::string lines[] = {
       "程序名称：Tessarin；",
       "作者：Tessarin 开发组；",

@@ -17,7 +17,7 @@ constexpr std::string_view open_row = "开启实时报价", close_row = "关闭�
 void DailyServices::speak_stock_quotes(int type, std::string_view codes) {
   std::string answer;
   host_.run_without_input(
-      [&] { answer = fetch_from_host("quotes", "/list=" + std::string(codes)); });
+      [&] { answer = fetch_from_host(site_setting::quotes, "/list=" + std::string(codes)); });
   const std::string text = quote_text(answer, read_config_value("settings", "stockname") != "0",
                                       read_config_value("settings", "stockpercent") != "0");
   if (text.empty()) {

@@ -17,7 +17,7 @@ void DailyServices::tray_menu_time_sync_selected() {
 
 bool DailyServices::sync_time_from_network(int mode, const DailyRun& run) {
   const std::string before = time_before_text(datetime_parts(host_.now()));
-  const std::string page = fetch_from_host("worldclock", "/worldclock/ti.asp");
+  const std::string page = fetch_from_host(site_setting::worldclock, "/worldclock/ti.asp");
   if (run.ended()) return false;
   const std::optional<WorldClock> clock = parse_world_clock(page);
   bool done = false;

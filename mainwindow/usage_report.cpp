@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "core/url.h"
 #include "core/wininet_request.h"
-#include "mainwindow/server_address.h"
 #include "platform/inet/inet.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr auto kExitReportTime = std::chrono::seconds(3);
 
 std::string lookup_public_ip(std::string& area) {
   area.clear();
-  const std::string page_address = server_address("iplookup");
+  const std::string page_address = site_address(site_setting::iplookup);
   if (page_address.empty()) return {};
   const std::string page = http_request_wininet(page_address);
   const std::string frame = text_between(page, "<iframe src=\"", "\" rel=\"nofollow");
@@ -33,7 +33,7 @@ std::string usage_report_body(std::string_view ip, std::string_view area, std::s
 }
 
 void report_usage_to_server(int kind) {
-  const std::string report_address = server_address("usage", "/user.php");
+  const std::string report_address = site_address(site_setting::usage, "/user.php");
   std::string ip, area;
   if (kind == 1) {
     // Every start keeps what the lookup gave, empty values too, whether or not a report

@@ -8,10 +8,10 @@
 #include "core/key_values.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "core/wininet_request.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/server_address.h"
 #include "platform/inet/inet.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
@@ -87,10 +87,11 @@ UpdateOffer update_offer(const UpdateInfo& info, double running) {
 }
 
 std::string fetch_from_update_server(std::string_view path) {
-  const std::string url = server_address("update", path);
+  const std::string url = site_address(site_setting::update, path);
   if (url.empty()) return {};
   std::string text;
   ui::run_without_input([&] {
+    const platform::inet::ScopedPageLimits limits(startup_page_limits);
     // The page fetch speaks plain http only; an https server keeps its verified https.
     text = ascii_lower(text_left(url, 8)) == "https://" ? http_request_wininet(url)
                                                         : http_fetch_wininet(url);

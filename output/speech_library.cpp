@@ -3,7 +3,10 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include "core/paths.h"
 #include "platform/library/library.h"
@@ -22,6 +25,49 @@ void* library() {
   return handle;
 }
 
+// The set-up thread and its queue. The thread is started with the first step and stays,
+// idle, to the end of the process.
+struct SetUp {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::function<void()>> steps;
+  size_t unfinished = 0;  // queued or running
+  std::thread::id thread_id;
+  bool started = false;
+  bool released = false;
+
+  void run() {
+    std::unique_lock lock(mutex);
+    thread_id = std::this_thread::get_id();
+    for (;;) {
+      changed.wait(lock, [&] { return released && !steps.empty(); });
+      std::function<void()> step = std::move(steps.front());
+      steps.pop_front();
+      lock.unlock();
+      step();
+      step = nullptr;
+      lock.lock();
+      --unfinished;
+      changed.notify_all();
+    }
+  }
+};
+
+SetUp& set_up() {
+  static SetUp* s = new SetUp;  // never destroyed: its thread may outlive static objects
+  return *s;
+}
+
+// Every call of the library passes here: off the set-up thread it waits for the set-up.
+void wait_unless_setting_up() {
+  SetUp& s = set_up();
+  std::unique_lock lock(s.mutex);
+  if (s.unfinished == 0 || std::this_thread::get_id() == s.thread_id) return;
+  s.released = true;
+  s.changed.notify_all();
+  s.changed.wait(lock, [&] { return s.unfinished == 0; });
+}
+
 // One export, bound by name on its first call. Without the library a call does nothing
 // and returns 0 (or null).
 template <class Fn>
@@ -36,6 +82,7 @@ struct Export<R (*)(Args...)> {
   Fn fn = nullptr;
 
   R operator()(Args... args) {
+    wait_unless_setting_up();
     std::call_once(once, [this] {
       if (void* handle = library()) fn = reinterpret_cast<Fn>(::dlsym(handle, name));
     });
@@ -98,11 +145,41 @@ bool loaded() {
 }
 
 bool ready() {
+  wait_unless_setting_up();
   return initialised;
+}
+
+bool damaged() {
+  std::error_code ec;
+  return std::filesystem::exists(library_file(), ec) &&
+         !platform::whole_shared_object(library_file());
 }
 
 std::filesystem::path library_file() {
   return program_folder() / "libquenvox.so";
+}
+
+void set_up_beside(std::function<void()> step) {
+  SetUp& s = set_up();
+  std::lock_guard lock(s.mutex);
+  s.steps.push_back(std::move(step));
+  ++s.unfinished;
+  if (!s.started) {
+    s.started = true;
+    std::thread([&s] { s.run(); }).detach();
+  }
+  s.changed.notify_all();
+}
+
+void release_set_up() {
+  SetUp& s = set_up();
+  std::lock_guard lock(s.mutex);
+  s.released = true;
+  s.changed.notify_all();
+}
+
+void wait_for_set_up() {
+  wait_unless_setting_up();
 }
 
 }  // namespace quenvox

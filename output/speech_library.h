@@ -3,9 +3,11 @@
 // program folder on the first call and each export is bound by name when it is first
 // called. Without the library, or without an export, a call does nothing and returns 0;
 // the library itself returns 0 for every call before it has been initialised. Call
-// everything from the user-interface thread, as the library asks.
+// everything from the user-interface thread, as the library asks; only its set-up may run
+// beside it (set_up_beside), and the calls then wait for the set-up.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace quenvox {
 
@@ -40,7 +42,21 @@ bool loaded();
 // Whether the library has been initialised and not released since: only then does a
 // refused voice mean that the stored one is unusable.
 bool ready();
+// Whether the library file is there but cut short or no library at all, told without
+// loading it.
+bool damaged();
 // The library file: libquenvox.so in the program folder.
 std::filesystem::path library_file();
+
+// Queues a step of the library's set-up for the one set-up thread, after the steps queued
+// before it, and returns at once. The steps run once release_set_up has been called, or as
+// soon as a call needs them: until every queued step has run, each call of the library
+// (ready() included) from any other thread waits for them, so that nothing reaches the
+// library half set up. Starting the library lists every voice and probes the sound
+// devices, and loading it holds the dynamic loader: the window is shown first.
+void set_up_beside(std::function<void()> step);
+void release_set_up();
+// Waits until every queued set-up step has run.
+void wait_for_set_up();
 
 }  // namespace quenvox

@@ -9,6 +9,7 @@
 
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "platform/inet/inet.h"
 #include "platform/shell/shell.h"
@@ -133,7 +134,7 @@ void UpdateWindow::open_address(std::string_view url) {
 
 void UpdateWindow::update_window_created() {
   标签2.set_caption("正在获取所需升级配置数据...");
-  const std::string server = read_config_value(kHostsSection, kUpdateServerKey);
+  const std::string server = read_site_setting(site_setting::update);
   std::string text;
   // The window keeps painting while it waits, but takes no input.
   platform::ui::run_without_input([&] { text = fetch_description(server); });
@@ -217,7 +218,7 @@ bool UpdateWindow::exit_button_key_pressed(int vk, int modifiers) {
 }
 
 void UpdateWindow::site_button_clicked() {
-  open_address(read_config_value(kHostsSection, kOfficialSiteKey));
+  open_address(read_site_setting(site_setting::site));
 }
 
 bool UpdateWindow::site_button_key_pressed(int vk, int modifiers) {

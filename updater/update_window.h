@@ -27,13 +27,6 @@ class UpdateWindow {
     std::function<void()> window_gone;
   };
 
-  // The settings of "config.ini" that name the two outside addresses: [hosts] update is the
-  // update server (scheme and host; the description is "/vkr/update.txt" below it) and
-  // [hosts] site the official site.
-  static constexpr std::string_view kHostsSection = "hosts";
-  static constexpr std::string_view kUpdateServerKey = "update";
-  static constexpr std::string_view kOfficialSiteKey = "site";
-
   UpdateWindow(HttpClient& http_client, Options options);
   // Destroys the window when it still exists, after the transfer has ended.
   ~UpdateWindow();

@@ -254,6 +254,6 @@ void FavouritesCommands::list_menu_delete_all_selected() {
       return;
     }
   }
-  while (list_.row_count() > 0) list_.remove_list_row(list_.row_count() - 1);
+  list_.remove_all_list_rows();
   list_.main_list_item_changed();
 }

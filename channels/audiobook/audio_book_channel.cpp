@@ -140,16 +140,16 @@ constexpr StepDef pingshuba_steps[] = {{.label = "{2}", .run = pingshuba_dropped
 constexpr StepDef site_115_steps[] = {{.label = "{4}", .run = site_115_dropped}};
 
 constexpr SiteDef sites[] = {
-    {"喜马拉雅", 8, "{8}", audio_book_host::ximalaya, ximalaya_steps},
-    {"听中国", 5, "{5}", audio_book_host::tingchina, tingchina_steps},
-    {"我听评书", 1, "{1}", audio_book_host::woting, woting_steps},
-    {"百度乐播", 7, "{7}", audio_book_host::lebo, lebo_steps},
-    {"有声下吧", 6, "{6}", audio_book_host::xiaba, xiaba_steps},
-    {"爱听网", 3, "{3}", audio_book_host::aiting, aiting_steps},
-    {"我的收藏", 100, "{100}[", "", view_steps},
-    {"最近收听", 101, "{101}[", "", view_steps},
-    {"", 2, "{2}", "", pingshuba_steps},
-    {"", 4, "{4}", "", site_115_steps},
+    {"喜马拉雅", 8, "{8}", &site_setting::audiobook_ximalaya, ximalaya_steps},
+    {"听中国", 5, "{5}", &site_setting::audiobook_tingchina, tingchina_steps},
+    {"我听评书", 1, "{1}", &site_setting::audiobook_woting, woting_steps},
+    {"百度乐播", 7, "{7}", &site_setting::audiobook_lebo, lebo_steps},
+    {"有声下吧", 6, "{6}", &site_setting::audiobook_xiaba, xiaba_steps},
+    {"爱听网", 3, "{3}", &site_setting::audiobook_aiting, aiting_steps},
+    {"我的收藏", 100, "{100}[", nullptr, view_steps},
+    {"最近收听", 101, "{101}[", nullptr, view_steps},
+    {"", 2, "{2}", nullptr, pingshuba_steps},
+    {"", 4, "{4}", nullptr, site_115_steps},
 };
 
 // The order in which the site marks are tested.

@@ -8,23 +8,10 @@
 
 #include "channels/frame/article_step.h"
 #include "channels/frame/list_step.h"
+#include "core/site_settings.h"
 
 class ChannelStep;
 class ListModel;
-
-// The [hosts] keys of the sites' addresses (scheme and host, no trailing "/").
-namespace audio_book_host {
-inline constexpr std::string_view woting = "audiobook_woting";  // 我听评书, site 1
-inline constexpr std::string_view aiting = "audiobook_aiting";  // 爱听网, site 3
-inline constexpr std::string_view lebo = "audiobook_lebo";      // 百度乐播, site 7
-// The link service of 百度乐播, which gives a sound's media address.
-inline constexpr std::string_view lebo_link = "audiobook_lebo_link";
-// 喜马拉雅, site 8: its main host, then its three category hosts.
-inline constexpr std::string_view ximalaya = "audiobook_ximalaya";
-inline constexpr std::string_view ximalaya_albums = "audiobook_ximalaya_albums";
-inline constexpr std::string_view ximalaya_anchors = "audiobook_ximalaya_anchors";
-inline constexpr std::string_view ximalaya_sounds = "audiobook_ximalaya_sounds";
-}  // namespace audio_book_host
 
 // The items of the list menu that the channel's steps show and hide, by the two menu sets:
 // the album-list set (categories, albums, works, search results) and the episode-list set.
@@ -170,9 +157,6 @@ void audio_book_built_in_home(ChannelStep& step, const StepInput& in, int width,
                               std::span<const BuiltInRow> rows, const Controls& controls);
 
 // 有声下吧 (site 6).
-namespace audio_book_host {
-inline constexpr std::string_view xiaba = "audiobook_xiaba";
-}  // namespace audio_book_host
 extern const ListStep xiaba_works_list;
 extern const ListStep xiaba_search_results;
 extern const ListStep xiaba_episode_list;
@@ -186,9 +170,6 @@ void xiaba_open_download(ChannelStep& step, const StepInput& in);
 std::string xiaba_stream_address(std::string_view address_page, bool telecom_off);
 
 // 听中国 (site 5).
-namespace audio_book_host {
-inline constexpr std::string_view tingchina = "audiobook_tingchina";
-}  // namespace audio_book_host
 extern const ListStep tingchina_subcategory_list;
 extern const ListStep tingchina_artist_list;
 extern const ListStep tingchina_small_section_list;

@@ -223,7 +223,7 @@ void end_episode_list(ListModel& model) {
 
 // The sound of an episode row or a sound row, from the link service.
 std::optional<Resolved> resolve_sound(ChannelStep& step, const StepInput& in) {
-  const std::string link = read_config_value("hosts", audio_book_host::lebo_link);
+  const std::string link = read_site_setting(site_setting::audiobook_lebo_link);
   if (link.empty()) return Resolved{};
   Fetch fetch;
   // The sound's identifier: the entry's text after its last "/".

@@ -100,12 +100,13 @@ CategoryCache& category_cache() {
 // each kind's category rows carry a label of its own, so that the kinds stay apart whatever
 // the hosts are.
 struct CategoryKind {
-  std::string_view argument, label, host_key;
+  std::string_view argument, label;
+  const SiteSetting& host_key;
 };
 constexpr CategoryKind kinds[] = {
-    {"zhuanji", "[zhuanjileibie]", audio_book_host::ximalaya_albums},
-    {"zhubo", "[zhuboleibie]", audio_book_host::ximalaya_anchors},
-    {"shengyin", "[shengyinleibie]", audio_book_host::ximalaya_sounds},
+    {"zhuanji", "[zhuanjileibie]", site_setting::audiobook_ximalaya_albums},
+    {"zhubo", "[zhuboleibie]", site_setting::audiobook_ximalaya_anchors},
+    {"shengyin", "[shengyinleibie]", site_setting::audiobook_ximalaya_sounds},
 };
 const CategoryKind& kind_of(std::string_view entry) {
   const std::string argument = entry_argument(entry);
@@ -115,7 +116,7 @@ const CategoryKind& kind_of(std::string_view entry) {
 }
 // The scheme, the category host and "/"; empty while the host is unset.
 std::string category_home(const CategoryKind& kind) {
-  const std::string host = read_config_value("hosts", kind.host_key);
+  const std::string host = read_site_setting(kind.host_key);
   return host.empty() ? std::string() : host + "/";
 }
 

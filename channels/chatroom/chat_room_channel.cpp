@@ -1,5 +1,6 @@
 #include "channels/chatroom/chat_room_channel.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view room_head = "‘1’【YY】$111$!@@!{3}[step8]()";
 constexpr std::string_view client_link = "yy://join:room_id=";
 
-std::string room_file() {
-  return read_data_file("\\AppData\\YY.dat", "Chat");
+std::string room_file(ChannelStep& step) {
+  return read_data_file(step, "\\AppData\\YY.dat", "Chat");
 }
 
 using enum ListMenuItem;
@@ -68,19 +69,22 @@ constexpr ListStep room_search{
 };
 
 // A room line: the name before its last "，", the room number from there up to the next
-// "【" (a line without "，" is all number up to its first "【").
-Row room_row(std::string_view line) {
+// "【". A line without a name or a number is no room.
+std::optional<Row> room_row(std::string_view line) {
   const int comma = text_find_last(line, "，");
-  const int start = comma < 0 ? 1 : comma + static_cast<int>(std::string_view("，").size());
-  const std::string name = comma < 0 ? std::string() : cut_span(line, 1, comma);
+  if (comma < 0) return std::nullopt;
+  const int start = comma + static_cast<int>(std::string_view("，").size());
+  const std::string name = cut_span(line, 1, comma);
   const std::string number = cut_span(line, start, text_find(line, "【", start));
-  return {name, std::string(room_head) + number};
+  if (!cut_gives_row(name, number)) return std::nullopt;
+  return Row{name, std::string(room_head) + number};
 }
 
 Rows room_rows(const std::vector<std::string>& lines, size_t first, std::string_view word) {
   Rows rows;
   for (size_t k = first; k < lines.size(); ++k)
-    if (word.empty() || text_contains(lines[k], word)) rows.push_back(room_row(lines[k]));
+    if (word.empty() || text_contains(lines[k], word))
+      if (std::optional<Row> row = room_row(lines[k])) rows.push_back(std::move(*row));
   return rows;
 }
 
@@ -105,7 +109,7 @@ void show_room_list(ChannelStep& step, const StepInput& in) {
   CutPage page;
   std::string text = in.page_text;
   if (in.mode == channel_mode::open) {
-    text = room_file();
+    text = room_file(step);
     page.fetched = text;
   }
   page.rows = room_rows(text_split(text, crlf), 1, {});
@@ -117,7 +121,7 @@ void show_room_list(ChannelStep& step, const StepInput& in) {
 void search_rooms(ChannelStep& step, const StepInput& in) {
   const std::string word = entry_url(in.entry);
   CutPage page;
-  page.rows = word.empty() ? Rows{} : room_rows(text_split(room_file(), crlf), 0, word);
+  page.rows = word.empty() ? Rows{} : room_rows(text_split(room_file(step), crlf), 0, word);
   page.found = !page.rows.empty();
   if (in.mode == channel_mode::open) page.fetched = word;
   show_page(step, room_search, page);
@@ -143,7 +147,7 @@ constexpr StepDef room_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"YY", 3, "{3}", chat_room_host::web_page, room_steps},
+    {"YY", 3, "{3}", &site_setting::chat_room_web, room_steps},
 };
 
 }  // namespace

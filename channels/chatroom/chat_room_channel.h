@@ -6,12 +6,7 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
-
-// The [hosts] key of the chat platform's web page for a room: the address that the room
-// number follows.
-namespace chat_room_host {
-inline constexpr std::string_view web_page = "chat_room_web";
-}  // namespace chat_room_host
+#include "core/site_settings.h"
 
 // The channel's one site as "检索框" offers it, with its steps.
 extern const ChannelDef chat_room_channel_def;

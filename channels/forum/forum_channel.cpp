@@ -30,9 +30,9 @@ constexpr StepDef forum_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"晴砚论坛", 1, "{1}", forum_host_key, forum_steps},
-    {"我的收藏", 100, "{100}[", "", channel_view_steps},
-    {"最近浏览", 101, "{101}[", "", channel_view_steps},
+    {"晴砚论坛", 1, "{1}", &site_setting::bbs, forum_steps},
+    {"我的收藏", 100, "{100}[", nullptr, channel_view_steps},
+    {"最近浏览", 101, "{101}[", nullptr, channel_view_steps},
 };
 
 }  // namespace

@@ -178,6 +178,7 @@ ForumListPage section_rows(std::string_view page, const StepInput& in) {
   const std::string base = forum_base(in);
   for (std::string_view piece : pieces_after(page, "<h3><a accesskey=\"x\" title=\"")) {
     ThreadFields f = thread_fields(piece);
+    if (!cut_gives_row(f.title, f.path)) continue;
     html_to_text(f.abstract, 0);
     list.rows.push_back({f.title,
                          thread_entry(f.author, f.post_time, base + f.path),

@@ -52,7 +52,7 @@ std::string field_of(std::string_view text, std::string_view key) {
 
 // "\r\n来源：[url=" home "]Tessarin[/url]", the program's home page under [hosts] site.
 std::string signature_line() {
-  std::string home = read_config_value("hosts", "site");
+  std::string home = read_site_setting(site_setting::site);
   if (!home.empty() && !text_contains(home, "://")) home = "http://" + home;
   return "\r\n来源：[url=" + home + "]Tessarin[/url]";
 }

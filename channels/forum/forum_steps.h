@@ -11,8 +11,6 @@
 
 class ChannelStep;
 
-// The [hosts] key of the forum's base address (scheme and host).
-inline constexpr std::string_view forum_host_key = "bbs";
 inline constexpr std::string_view forum_site_name = "晴砚论坛";
 
 // The per-row arrays of the window that the forum fills: the author entries (its side

@@ -140,6 +140,8 @@ class ChannelHost {
 
   // Shows the box and returns the answer.
   virtual int message_box(const HostBox& box) = 0;
+  // A notice spoken through the speech library (silent without it), beside its box.
+  virtual void speak_notice(std::string_view /*text*/) {}
 
   // An input box owned by the main window; nothing when cancelled.
   virtual std::optional<std::string> input_text(std::string_view prompt, std::string_view title,

@@ -1,5 +1,8 @@
 #include "channels/frame/cut.h"
 
+#include <cstdint>
+#include <unordered_set>
+
 #include "core/text.h"
 
 size_t PageCursor::find(std::string_view marker) const {
@@ -71,4 +74,69 @@ std::string cut_span(std::string_view text, int first, int end) {
   const long long length = static_cast<long long>(end) - first;
   if (length <= 0 || first < 1 || first > static_cast<int>(text.size())) return {};
   return text_mid(text, first, static_cast<int>(length));
+}
+
+bool completes_marker(std::string_view head, std::string_view marker) {
+  for (size_t k = 1; k < marker.size(); ++k)
+    if (head.starts_with(marker.substr(k))) return true;
+  return false;
+}
+
+namespace {
+
+// The loop itself, one search from the start and one replacement over the whole text per
+// round.
+std::string replace_spans_by_rounds(std::string text, std::string_view open, std::string_view close,
+                                    std::string_view by, int most_rounds) {
+  for (int round = 0; most_rounds <= 0 || round < most_rounds; ++round) {
+    const int first = text_find(text, open);
+    const int end = first < 0 ? -1 : text_find(text, close, first);
+    if (end < 0) break;
+    text = text_replace(text, cut_span(text, first, end + static_cast<int>(close.size())), by);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string replace_spans(std::string_view text, std::string_view open, std::string_view close,
+                          std::string_view by, int most_rounds) {
+  auto by_rounds = [&] {
+    return replace_spans_by_rounds(std::string(text), open, close, by, most_rounds);
+  };
+  if (open.empty() || close.empty()) return by_rounds();
+  // A replacement that holds a marker, or could finish one begun before it, joins text.
+  if (text_contains(by, open) || text_contains(by, close) || completes_marker(by, open) ||
+      completes_marker(by, close))
+    return by_rounds();
+  // Without nesting, every copy of a span starts at an open marker and ends at the first
+  // close marker after it: each span of the text is replaced once its text has been met
+  // (rounds run in text order), and after the last round only spans already met are.
+  std::unordered_set<std::string_view> met;
+  const size_t most = most_rounds > 0 ? static_cast<size_t>(most_rounds) : SIZE_MAX;
+  TextScanner opens(text), closes(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t done = 0;  // the text before this offset is settled
+  for (int first = opens.find(open); first > 0;) {
+    const int end = closes.find(close, first);
+    if (end < 0) break;
+    const size_t from = static_cast<size_t>(first - 1);
+    const size_t past = static_cast<size_t>(end - 1) + close.size();
+    const int next = opens.find(open, first + 1);
+    if (next > 0 && static_cast<size_t>(next - 1) < past) return by_rounds();
+    const std::string_view span = text.substr(from, past - from);
+    out.append(text.substr(done, from - done));
+    done = past;
+    if (met.contains(span) || (met.size() < most && met.insert(span).second)) {
+      out.append(by);
+      const std::string_view rest = text.substr(past);
+      if (completes_marker(rest, open) || completes_marker(rest, close)) return by_rounds();
+    } else {
+      out.append(span);
+    }
+    first = next;
+  }
+  out.append(text.substr(done));
+  return out;
 }

@@ -49,8 +49,26 @@ std::vector<std::string_view> pieces_after(std::string_view page, std::string_vi
 // searches with a step's offsets added (a missing text counts as -1): empty when the
 // length is 0 or less or first lies before 1 or beyond the text.
 std::string cut_span(std::string_view text, int first, int end);
+// Whether a list piece gives a row: its title and its address both cut to something. A
+// piece that lacks a marker they are cut from, or the empty piece after a row marker at the
+// very end of a page, gives none, rather than a row without title or address.
+inline bool cut_gives_row(std::string_view title, std::string_view address) {
+  return !title.empty() && !address.empty();
+}
 // The position just past a marker that a search found at that position; -1 when it found
 // none.
 inline int past_marker(int found, std::string_view marker) {
   return found < 0 ? -1 : found + static_cast<int>(marker.size());
 }
+
+// What the loop "find the first open marker and the first close marker after it, then
+// replace every copy of the text from the one through the other by `by`", run until an open
+// marker has no close marker after it or `most_rounds` rounds (0: no limit) have run,
+// leaves; worked out in one pass over the text. Markers nested inside a span, or a text that
+// a replacement joins into a marker, make the loop's rounds depend on each other: such a
+// text goes through the loop itself.
+std::string replace_spans(std::string_view text, std::string_view open, std::string_view close,
+                          std::string_view by, int most_rounds = 0);
+// Whether the head of a text, once something is joined before it, could complete a marker
+// begun there: it starts with a proper part of the marker's end.
+bool completes_marker(std::string_view head, std::string_view marker);

@@ -17,6 +17,24 @@ std::string read_data_file(std::string_view windows_path, std::string_view kind_
   return read_encrypted_text(program_path(windows_path), data_password(kind_word)).text;
 }
 
+std::string read_data_file(ChannelStep& step, std::string_view windows_path,
+                           std::string_view kind_word) {
+  const std::filesystem::path path = program_path(windows_path);
+  FileText file = read_encrypted_text(path, data_password(kind_word));
+  report_data_file(step, path, file);
+  return std::move(file.text);
+}
+
+void report_data_file(ChannelStep& step, const std::filesystem::path& path, const FileText& file) {
+  if (file.opened && !file.damaged && !file.text.empty()) return;
+  ChannelHost* host = step.host();
+  if (host == nullptr || step.ended()) return;
+  // A shorter or empty list alone would not tell the user that the installation is broken.
+  const std::string text =
+      std::string(file.opened ? "数据文件已损坏：" : "找不到数据文件：") + path_to_gbk(path);
+  host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
+}
+
 std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator) {
   std::vector<std::string> pieces;
   const int first = text_find(text, separator);

@@ -1,6 +1,7 @@
 #pragma once
 // The shipped data files that channels list: read whole, cut into groups at "(#" with the
 // group texts kept in side_entries, and lines of a name and an address split at a "，".
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,10 +12,19 @@
 #include "channels/frame/rows.h"
 
 class ChannelStep;
+struct FileText;
 
 // A data file under the program folder ("\appdata\radio.dat"), read whole with the data
 // password of its kind word; a missing file reads as the empty text.
 std::string read_data_file(std::string_view windows_path, std::string_view kind_word);
+// The same for a step that lists the file: a file that is missing, damaged or empty is
+// named to the user in a box ("找不到数据文件：…", "数据文件已损坏：…") before its list, which
+// holds what could be read, if anything.
+std::string read_data_file(ChannelStep& step, std::string_view windows_path,
+                           std::string_view kind_word);
+// The box of read_data_file for a file read elsewhere; nothing when the file was read
+// whole, or when the step has been ended.
+void report_data_file(ChannelStep& step, const std::filesystem::path& path, const FileText& file);
 // The text split at a separator: what comes before the first one, then the piece after
 // each ("(#" cuts a data file into its groups).
 std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator);

@@ -1,5 +1,6 @@
 #include "channels/frame/fetch.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "channels/frame/channel_step.h"
@@ -10,8 +11,9 @@
 #include "platform/inet/inet.h"
 
 std::string page_text_of(std::string_view body, Charset charset, std::string_view remove) {
-  std::string text =
-      charset == Charset::utf8 ? utf8_to_ansi(body) : std::string(body.substr(0, body.find('\0')));
+  std::string text = charset == Charset::utf8 ? utf8_to_ansi(body) : std::string(body);
+  // A stray zero byte in a GBK page would end the text there and lose the rows after it.
+  if (charset == Charset::gbk) std::replace(text.begin(), text.end(), '\0', ' ');
   if (remove.empty()) return text;
   std::string kept;
   kept.reserve(text.size());

@@ -8,7 +8,7 @@
 class ChannelStep;
 
 enum class Charset {
-  gbk,   // the body as GBK text up to its first zero byte
+  gbk,   // the body as GBK text, a zero byte read as a blank
   utf8,  // UTF-8 converted to GBK
 };
 

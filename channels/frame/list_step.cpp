@@ -1,8 +1,11 @@
 #include "channels/frame/list_step.h"
 
 #include "channels/frame/channel_step.h"
+#include "channels/frame/data_file.h"
+#include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/static_menu.h"
 #include "core/text.h"
@@ -39,7 +42,7 @@ void send_focus(ChannelStep& step, Focus focus) {
 
 }  // namespace
 
-StepInput step_input(const ChannelStep& step, int site, std::string_view host_key) {
+StepInput step_input(const ChannelStep& step, int site, const SiteSetting* host_key) {
   StepInput in;
   in.mode = step.mode();
   in.site = site;
@@ -48,7 +51,7 @@ StepInput step_input(const ChannelStep& step, int site, std::string_view host_ke
   in.page_text = step.page_text();
   in.page_number = step.page_number();
   in.host_key = host_key;
-  if (!host_key.empty()) in.host = read_config_value("hosts", host_key);
+  if (host_key) in.host = read_site_setting(*host_key);
   return in;
 }
 
@@ -90,13 +93,11 @@ void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in) 
   if (def.source) {
     cut = cut_page(def, def.source(in), in);
   } else if (in.mode == channel_mode::open) {
-    // A site without its host setting fails as its fetch would.
-    std::optional<std::string> fetched = std::string();
-    if (in.host_key.empty() || !in.host.empty()) {
-      const Fetch fetch = def.address ? def.address(in) : entry_fetch(in);
-      fetched = def.fetch_with ? def.fetch_with(step, in, fetch) : fetch_page(step, fetch);
-      if (!fetched) return;
-    }
+    if (!site_host_ready(step, in)) return;
+    const Fetch fetch = def.address ? def.address(in) : entry_fetch(in);
+    std::optional<std::string> fetched =
+        def.fetch_with ? def.fetch_with(step, in, fetch) : fetch_page(step, fetch);
+    if (!fetched) return;
     cut = cut_page(def, *fetched, in);
     cut.fetched = std::move(fetched);
   } else {
@@ -161,12 +162,15 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
 }
 
 void append_rows(ListModel& model, const Rows& rows) {
+  ListModel::NewRows page;
+  size_t cells = 0;
+  for (const Row& row : rows) cells += 1 + row.columns.size();
+  page.reserve(rows.size(), cells);
   for (const Row& row : rows) {
-    model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
-    const int r = model.row_count() - 1;
-    for (size_t c = 0; c < row.columns.size(); ++c)
-      model.view().set_cell(r, static_cast<int>(c) + 1, row.columns[c]);
+    page.add(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
+    for (const std::string& column : row.columns) page.add_cell(column);
   }
+  model.append_list_rows(page);
 }
 
 bool jump_to_page(ChannelStep& step, const StepInput& in, PageRule rule, double page_size) {
@@ -192,11 +196,36 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
 }
 
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key) {
+  if (in.mode == channel_mode::open) {
+    const std::filesystem::path menus = program_path("\\appdata\\Item.dat");
+    report_data_file(step, menus, read_encrypted_text(menus, data_password("Item")));
+  }
   step.change_list([&](ListModel& model) {
     model.current_entry = in.entry;
     model.current_display_name = in.display_name;
     show_static_menu(model, in.mode, key);
   });
+}
+
+bool site_host_ready(ChannelStep& step, const StepInput& in, int batch_above) {
+  return in.host_key == nullptr ||
+         host_setting_ready(step, in.mode, *in.host_key, in.host, batch_above);
+}
+
+bool host_setting_ready(ChannelStep& step, int mode, const SiteSetting& setting,
+                        std::string_view value, int batch_above) {
+  if (!value.empty()) return true;
+  if (mode > batch_above) {
+    step.send_feedback_event(feedback_label::queue_failed, mode);
+    return false;
+  }
+  // The list on show stays as it is: the missing setting is all there is to say.
+  if (ChannelHost* host = step.host()) {
+    const std::string text = unset_site_message(setting);
+    host->speak_notice(text);
+    host->message_box({.text = text, .title = notice_title});
+  }
+  return false;
 }
 
 void closed_site_question(ChannelStep& step, const StepInput& in, const HostBox& question,

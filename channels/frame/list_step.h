@@ -14,6 +14,7 @@
 #include "channels/frame/fetch.h"
 #include "channels/frame/paging.h"
 #include "channels/frame/rows.h"
+#include "core/site_settings.h"
 
 class ChannelStep;
 class ListModel;
@@ -27,10 +28,10 @@ struct StepInput {
   std::string display_name = {};  // current_display_name
   std::string page_text = {};     // the text of the list on show, which Back restored
   std::string page_number = {};   // typed for the last page-jump row
-  std::string host_key = {};      // the site's key of [hosts]; empty: it needs none
-  std::string host = {};          // its value, the site's base address
+  const SiteSetting* host_key = nullptr;  // the site's host setting; null: it needs none
+  std::string host = {};                  // its value, the site's base address
 };
-StepInput step_input(const ChannelStep& step, int site = -1, std::string_view host_key = {});
+StepInput step_input(const ChannelStep& step, int site = -1, const SiteSetting* host_key = nullptr);
 
 struct Column {
   std::string_view title = {};
@@ -161,6 +162,15 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items);
 // A menu page of "\appdata\Item.dat": the section of key, each line's tail after the key
 // (show_static_menu), entered from the row the step was started with.
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key);
+
+// Whether a step may reach its site: true when the site needs no host setting or has one.
+// Otherwise the step's failure is the missing setting: in the queue modes (above
+// batch_above) the queue is told of its failed item ("标签7"); else a box, spoken too,
+// names the site and the setting to fill in.
+bool site_host_ready(ChannelStep& step, const StepInput& in, int batch_above = 3);
+// The same for a setting of the step's own, given with its value.
+bool host_setting_ready(ChannelStep& step, int mode, const SiteSetting& setting,
+                        std::string_view value, int batch_above = 3);
 
 // A step of a site that has closed. In the queue modes (above batch_above: 3, or 4 where
 // mode 4 is not a queue's) the queue is told of its failed item ("标签7"), so that no

@@ -25,8 +25,8 @@ struct SiteDef {
   std::string_view combo_text =
       {};         // its item of "检索框"; empty for a site reached only by saved rows
   int value = 0;  // the site number, the item's value
-  std::string_view mark = {};      // "{1}", "{100}[" ... searched in the entry
-  std::string_view host_key = {};  // key of [hosts] holding its base address; empty: none
+  std::string_view mark = {};             // "{1}", "{100}[" ... searched in the entry
+  const SiteSetting* host_key = nullptr;  // the setting of its base address; null: none
   std::span<const StepDef> steps = {};
 };
 

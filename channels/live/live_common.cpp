@@ -39,12 +39,10 @@ std::optional<LivePage> live_page(ChannelStep& step, const StepInput& in, const 
                                   std::string (*keep)(std::string page)) {
   if (in.mode != channel_mode::open) return LivePage{in.page_text, false};
   LivePage page{{}, true};
-  // A service without its host setting fails as its fetch would.
-  if (in.host_key.empty() || !in.host.empty()) {
-    std::optional<std::string> text = fetch_page(step, fetch);
-    if (!text) return std::nullopt;
-    page.text = std::move(*text);
-  }
+  if (!site_host_ready(step, in)) return std::nullopt;
+  std::optional<std::string> text = fetch_page(step, fetch);
+  if (!text) return std::nullopt;
+  page.text = std::move(*text);
   if (keep) page.text = keep(std::move(page.text));
   return page;
 }
@@ -56,9 +54,9 @@ void show_live_page(ChannelStep& step, const ListStep& def, const StepInput& in,
   show_page(step, def, cut);
 }
 
-StepInput with_host(StepInput in, std::string_view host_key) {
-  in.host_key = host_key;
-  in.host = read_config_value("hosts", host_key);
+StepInput with_host(StepInput in, const SiteSetting& host_key) {
+  in.host_key = &host_key;
+  in.host = read_site_setting(host_key);
   return in;
 }
 

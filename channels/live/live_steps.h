@@ -11,18 +11,9 @@
 #include "channels/frame/channel_views.h"
 #include "channels/frame/data_file.h"
 #include "channels/frame/list_step.h"
+#include "core/site_settings.h"
 
 class ChannelStep;
-
-// The [hosts] keys of the channel's outside services (scheme and host, no trailing "/").
-namespace live_host {
-inline constexpr std::string_view guide = "live_guide";    // the programme guide (epg.asp)
-inline constexpr std::string_view guide2 = "live_guide2";  // the second guide site's day pages
-inline constexpr std::string_view sports = "live_sports";  // the sports site's home page
-inline constexpr std::string_view sports_mobile = "live_sports_mobile";  // its JSON pages
-inline constexpr std::string_view radio_api = "live_radio_api";
-inline constexpr std::string_view radio_stream = "live_radio_stream";
-}  // namespace live_host
 
 // The items that the group lists hide: the open-with submenu with its three items, details,
 // the Ctrl+Enter and Ctrl+Shift+Enter items, copy URL, favourites, delete and delete all.
@@ -61,7 +52,7 @@ void show_live_page(ChannelStep& step, const ListStep& def, const StepInput& in,
 // The host name of an address setting: without its scheme and what follows the host.
 std::string host_name_of(std::string_view address);
 // The step's input with a host key of its own.
-StepInput with_host(StepInput in, std::string_view host_key);
+StepInput with_host(StepInput in, const SiteSetting& host_key);
 // The text of the GET of an address under a host setting, UTF-8 converted; empty when the
 // setting is empty or the fetch fails, nothing when the step has been ended.
 std::optional<std::string> fetch_service(ChannelStep& step, std::string_view base,

@@ -18,8 +18,8 @@ constexpr std::string_view group_entry = "‘3’$111$【广播频率】!@@!{2}[
 constexpr std::string_view search_entry = "‘3’【广播频率】$111$!@@!{2}[step4]()";
 constexpr std::string_view station_mark = "channels/";
 
-std::string radio_file() {
-  return read_data_file("\\appdata\\radio.dat", "Radio");
+std::string radio_file(ChannelStep& step) {
+  return read_data_file(step, "\\appdata\\radio.dat", "Radio");
 }
 
 using enum ListMenuItem;
@@ -52,8 +52,8 @@ constexpr ListStep station_search{
     .ending = Ending::mode2_only,
 };
 
-std::string hosts_value(std::string_view key) {
-  return read_config_value("hosts", key);
+std::string hosts_value(const SiteSetting& key) {
+  return read_site_setting(key);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
   // A list without a station of the service has nothing to ask.
   if (joined.empty()) return !step.ended();
   const std::optional<std::string> answer = fetch_service(
-      step, hosts_value(live_host::radio_api),
+      step, hosts_value(site_setting::live_radio_api),
       "/v6/media/livechannelplaying?ids=" + joined + "&current_time=" + unix_time_now_text(true));
   if (!answer) return false;
   const std::vector<NowPlaying> playing = radio_now_playing(*answer);
@@ -139,7 +139,7 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
 }
 
 void radio_group_list(ChannelStep& step, const StepInput&) {
-  show_group_list(step, 70, radio_file(), "$111${2}[step2]()", {}, live_menu::group_hidden);
+  show_group_list(step, 70, radio_file(step), "$111${2}[step2]()", {}, live_menu::group_hidden);
 }
 
 void radio_station_list(ChannelStep& step, const StepInput& in) {
@@ -154,7 +154,7 @@ void radio_station_list(ChannelStep& step, const StepInput& in) {
 
 void radio_station_search(ChannelStep& step, const StepInput& in) {
   CutPage page;
-  page.rows = station_search_rows(radio_file(), entry_url(in.entry), search_entry);
+  page.rows = station_search_rows(radio_file(step), entry_url(in.entry), search_entry);
   page.found = !page.rows.empty();
   if (page.found && !fill_radio_now_playing(step, page.rows)) return;
   show_page(step, station_search, page);
@@ -173,15 +173,15 @@ void radio_listen(ChannelStep& step, const StepInput& in) {
     return;
   const std::string id = station_id(in.entry);
   if (!id.empty()) {
-    const std::optional<std::string> lives =
-        fetch_service(step, hosts_value(live_host::radio_api), "/v6/media/channellives/" + id);
+    const std::optional<std::string> lives = fetch_service(
+        step, hosts_value(site_setting::live_radio_api), "/v6/media/channellives/" + id);
     if (!lives) return;
     if (!step.change_list([&](ListModel&) {
           if (players.media) players.media->url("", true);
         }))
       return;
     const std::optional<std::string> live = radio_live_id(*lives);
-    const std::string stream_base = hosts_value(live_host::radio_stream);
+    const std::string stream_base = hosts_value(site_setting::live_radio_stream);
     if (players.stream) {
       // Without a live id or a stream host there is nothing to open: nothing plays.
       if (live && !live->empty() && !stream_base.empty()) {

@@ -32,10 +32,10 @@ constexpr StepDef radio_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"看看电视", 1, "{1}[", "", television_steps},
-    {"听听广播", 2, "{2}[", "", radio_steps},
-    {"我的收藏", 100, "{100}[", "", channel_view_steps},
-    {"最近访问", 101, "{101}[", "", channel_view_steps},
+    {"看看电视", 1, "{1}[", nullptr, television_steps},
+    {"听听广播", 2, "{2}[", nullptr, radio_steps},
+    {"我的收藏", 100, "{100}[", nullptr, channel_view_steps},
+    {"最近访问", 101, "{101}[", nullptr, channel_view_steps},
 };
 
 }  // namespace

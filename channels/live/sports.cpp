@@ -38,7 +38,7 @@ std::string no_page(const StepInput&) {
 }
 
 Rows menu_rows(std::string_view, const StepInput&) {
-  return {{"直播动态", "{1}[step22]()" + read_config_value("hosts", live_host::sports) + "/"}};
+  return {{"直播动态", "{1}[step22]()" + read_site_setting(site_setting::live_sports) + "/"}};
 }
 
 // The day sections of a home page: the text before its first "h2><a", without bold
@@ -126,7 +126,7 @@ Rows sports_link_rows(std::string_view page, const StepInput&) {
 }
 
 void sports_days(ChannelStep& step, const StepInput& step_in) {
-  const StepInput in = with_host(step_in, live_host::sports);
+  const StepInput in = with_host(step_in, site_setting::live_sports);
   Fetch fetch = entry_fetch(in);
   fetch.charset = Charset::utf8;
   const std::optional<LivePage> page = live_page(step, in, fetch);
@@ -138,7 +138,7 @@ void sports_days(ChannelStep& step, const StepInput& step_in) {
 }
 
 void sports_events(ChannelStep& step, const StepInput& step_in) {
-  const StepInput in = with_host(step_in, live_host::sports_mobile);
+  const StepInput in = with_host(step_in, site_setting::live_sports_mobile);
   // Day k is row k - 1 and side entry k + 1.
   const std::optional<std::string> section = chosen_side_entry(step, in.mode, 2);
   if (!section) return;
@@ -152,7 +152,7 @@ void sports_events(ChannelStep& step, const StepInput& step_in) {
 }
 
 void sports_links(ChannelStep& step, const StepInput& step_in) {
-  const StepInput in = with_host(step_in, live_host::sports_mobile);
+  const StepInput in = with_host(step_in, site_setting::live_sports_mobile);
   // Only the links of an event of the sports site are listed: its JSON pages lie under the
   // mobile base's host name + "/m".
   const std::string domain = host_name_of(in.host);

@@ -8,8 +8,10 @@ namespace {
 
 constexpr std::string_view channel_entry = "‘3’$111$【电视频道】!@@!{1}[step4]()";
 
+constexpr std::string_view television_path = "\\appdata\\television.dat";
+
 std::string television_file() {
-  return read_data_file("\\appdata\\television.dat", "Television");
+  return read_data_file(television_path, "Television");
 }
 
 using enum ListMenuItem;
@@ -50,7 +52,8 @@ constinit const ListStep tv_channel_search{
 
 void tv_group_list(ChannelStep& step, const StepInput&) {
   // The guide and the sports schedule come first; the list shows the second as "赛事直播".
-  show_group_list(step, 160, television_file(), "$111${1}[step2]()",
+  show_group_list(step, 160, read_data_file(step, television_path, "Television"),
+                  "$111${1}[step2]()",
                   {{"节目预告", "$111${1}[step11]()"}, {"赛事动态", "{1}[step21]()", "赛事直播"}},
                   live_menu::group_hidden);
 }

@@ -80,7 +80,7 @@ constexpr ListStep programmes_step{
 
 void run_guide_level(ChannelStep& step, const StepInput& step_in, const ListStep& def,
                      std::string (*keep)(std::string)) {
-  const StepInput in = with_host(step_in, live_host::guide);
+  const StepInput in = with_host(step_in, site_setting::live_guide);
   const std::optional<LivePage> page = live_page(step, in, guide_fetch(in), keep);
   if (page) show_live_page(step, def, in, *page);
 }
@@ -153,7 +153,7 @@ std::string guide_day_text(std::string_view page) {
 }
 
 std::string guide2_label(const StepInput&) {
-  return host_name_of(read_config_value("hosts", live_host::guide2));
+  return host_name_of(read_site_setting(site_setting::live_guide2));
 }
 
 void guide_menu(ChannelStep& step, const StepInput& in) {

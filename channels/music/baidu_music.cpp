@@ -52,7 +52,7 @@ std::string current_singer() {
 
 // The site address: scheme and host, from the host name of [hosts].
 std::string site_of(const StepInput& in) {
-  return music_site_address(in.host);
+  return host_address(in.host);
 }
 std::string host_name_of(const StepInput& in) {
   const std::string address = site_of(in);
@@ -60,7 +60,7 @@ std::string host_name_of(const StepInput& in) {
   return at < 0 ? address : text_mid(address, at + 3);
 }
 std::string file_site_of() {
-  return music_hosts_address("music1_files");
+  return site_address(site_setting::music1_files);
 }
 
 // The text after the marker up to the next DQ.
@@ -232,7 +232,7 @@ Rows category_rows(std::string_view page, const StepInput& in) {
   const int last = text_find_last(page, ">主打榜单</dt>");
   const std::string part =
       last > first ? cut_span(page, first, last) : std::string(page.substr(first - 1));
-  const std::string radio = read_config_value("hosts", "music1_radio");
+  const std::string radio = read_site_setting(site_setting::music1_radio);
   Rows rows;
   for (std::string_view piece : pieces_after(part, "a href=\"")) {
     if (!radio.empty() && text_contains(piece, radio)) continue;
@@ -684,19 +684,11 @@ void other_site_song(ChannelStep& step, const StepInput& in) {
 }
 
 // 8. Lyrics: the lyric file named by the song page, its tags made line breaks.
-std::string lyric_lines(std::string file) {
-  while (true) {
-    const int open = text_find(file, "[");
-    if (open < 1) break;
-    const int close = text_find(file, "]", open);
-    if (close < 1) {
-      file = text_replace(file, "[", "\r\n");
-      break;
-    }
-    file = text_replace(file, cut_span(file, open, close + 1), "\r\n");
-  }
-  file = text_replace(file, "\n", "");
-  return text_replace(file, "\r", "\r\n");
+std::string lyric_lines(std::string_view file) {
+  // Once the tags are gone, a "[" left has no "]" after it.
+  std::string text = text_replace(replace_spans(file, "[", "]", "\r\n"), "[", "\r\n");
+  text = text_replace(text, "\n", "");
+  return text_replace(text, "\r", "\r\n");
 }
 void lyrics_step(ChannelStep& step, const StepInput& in) {
   step.change_list([&](ListModel& model) {
@@ -718,7 +710,7 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
   fetch.charset = Charset::utf8;
   std::optional<std::string> file = fetch_page(step, fetch);
   if (!file) return;
-  std::string body = lyric_lines(std::move(*file));
+  std::string body = lyric_lines(*file);
   html_to_text(body, 0);
   text_item_action(step, in.mode, body);
 }

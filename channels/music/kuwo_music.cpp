@@ -36,10 +36,10 @@ constexpr std::string_view album_search_split = "<p class=\"musicName\"><a href=
 
 // A host of the site: scheme and host name, without a final "/"; empty when not set.
 std::string main_host() {
-  return music_hosts_address("music6");
+  return site_address(site_setting::music6);
 }
 std::string portal_host() {
-  return music_hosts_address("music6_portal");
+  return site_address(site_setting::music6_portal);
 }
 
 // The text after the marker (from start on) up to the next quote.
@@ -515,7 +515,7 @@ std::string file_address(std::string_view file_host, std::string_view path) {
   return text_replace(address + "/resource/" + std::string(path), "rg01", "rg02");
 }
 std::optional<SongFiles> song_files(ChannelStep& step, std::string_view entry) {
-  const std::string player = music_hosts_address("music6_player");
+  const std::string player = site_address(site_setting::music6_player);
   std::string answer;
   if (!player.empty()) {
     Fetch fetch;

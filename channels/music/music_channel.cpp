@@ -37,16 +37,16 @@ constexpr StepDef view_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"百度音乐", 1, "{1}[", "music1", baidu_music_steps},
-    {"QQ音乐", 2, "{2}[", "music2", qq_music_steps},
-    {"酷我音乐", 6, "{6}[", "music6", kuwo_music_steps},
-    {"虾米音乐", 3, "{3}[", "music3", xiami_music_steps},
-    {"一听音乐", 7, "{7}[", "music7", yiting_music_steps},
-    {"中国原创音乐基地", 4, "{4}[", "music4", yuanchuang_steps},
-    {"伴奏网 - WO99", 5, "{5}[", "music5", wo99_steps},
-    {"本地音乐", 0, "{0}", "", local_steps},
-    {"我的收藏", 100, "{100}[", "", view_steps},
-    {"最近收听", 101, "{101}[", "", view_steps},
+    {"百度音乐", 1, "{1}[", &site_setting::music1, baidu_music_steps},
+    {"QQ音乐", 2, "{2}[", &site_setting::music2, qq_music_steps},
+    {"酷我音乐", 6, "{6}[", &site_setting::music6, kuwo_music_steps},
+    {"虾米音乐", 3, "{3}[", &site_setting::music3, xiami_music_steps},
+    {"一听音乐", 7, "{7}[", &site_setting::music7, yiting_music_steps},
+    {"中国原创音乐基地", 4, "{4}[", &site_setting::music4, yuanchuang_steps},
+    {"伴奏网 - WO99", 5, "{5}[", &site_setting::music5, wo99_steps},
+    {"本地音乐", 0, "{0}", nullptr, local_steps},
+    {"我的收藏", 100, "{100}[", nullptr, view_steps},
+    {"最近收听", 101, "{101}[", nullptr, view_steps},
 };
 
 // The order in which the site marks are tested.

@@ -166,19 +166,7 @@ QualityList music_quality_list(int site,
           .copy_prefix = "‘5’$111${4}[fuzhiwenjian]()"};
 }
 
-std::string music_site_address(std::string_view host) {
-  std::string address(host);
-  while (address.ends_with("/")) address.pop_back();
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  return address;
-}
-
-std::string music_hosts_address(std::string_view key) {
-  return music_site_address(read_config_value("hosts", key));
-}
-
 void music_home_page(ChannelStep& step, const StepInput& in) {
   if (in.host.empty()) return;
-  if (ChannelHost* host = step.host())
-    host->open_address_in_browser(music_site_address(in.host) + "/");
+  if (ChannelHost* host = step.host()) host->open_address_in_browser(host_address(in.host) + "/");
 }

@@ -123,10 +123,6 @@ QualityList music_quality_list(int site,
 inline constexpr auto quality_menu_keeping_site_items = hidden_except(
     std::array{ListMenuItem::open_in_browser, ListMenuItem::delete_row, ListMenuItem::delete_all});
 
-// A [hosts] value as scheme (http:// when it names none) and host, without a final "/".
-std::string music_site_address(std::string_view host);
-// The same of the [hosts] setting of that key.
-std::string music_hosts_address(std::string_view key);
 // "[step206]": the site's home page in the browser, its site address + "/"; nothing without
 // one.
 void music_home_page(ChannelStep& step, const StepInput& in);

@@ -24,14 +24,14 @@ using enum ListMenuItem;
 constexpr std::string_view works_failed = "获取“QQ音乐”作品数据失败。";
 constexpr int search_page_size = 30;
 
-// The site's hosts besides its web host ("music2"): the home page, the audio files and the
-// song details that hold the lyrics.
-constexpr std::string_view home_key = "music2_home";
-constexpr std::string_view files_key = "music2_files";
-constexpr std::string_view detail_key = "music2_detail";
+// The site's hosts besides its web host: the home page, the audio files and the song
+// details that hold the lyrics.
+constexpr const SiteSetting& home_key = site_setting::music2_home;
+constexpr const SiteSetting& files_key = site_setting::music2_files;
+constexpr const SiteSetting& detail_key = site_setting::music2_detail;
 
 std::string home_address() {
-  return music_hosts_address(home_key) + "/";
+  return site_address(home_key) + "/";
 }
 
 // The column-1 texts of this site's song page on show, and the singer that a category
@@ -55,7 +55,7 @@ void keep_singer_column(const Rows& rows) {
 Row song_row(const StepInput& in, std::string name, const std::string& singer, std::string_view id,
              std::vector<std::string> columns) {
   return {std::move(name),
-          "‘5’<" + singer + ">!@@!【QQ音乐】{2}[step7]()" + music_site_address(in.host) +
+          "‘5’<" + singer + ">!@@!【QQ音乐】{2}[step7]()" + host_address(in.host) +
               "/#type=song&play=1&id=" + std::string(id),
           {},
           std::move(columns)};
@@ -163,9 +163,8 @@ Rows category_rows(std::string_view, const StepInput& in) {
   for (const CategoryChart& c : category_charts) {
     const std::string n = std::to_string(c.n);
     rows.push_back({std::string(c.name),
-                    "{2}[step6]()" + music_site_address(in.host) +
-                        "/y/static/toplist/index/features_" + n +
-                        ".html?pgv_ref=qqmusic.y.toplist.features_" + n,
+                    "{2}[step6]()" + host_address(in.host) + "/y/static/toplist/index/features_" +
+                        n + ".html?pgv_ref=qqmusic.y.toplist.features_" + n,
                     {},
                     {}});
   }
@@ -284,7 +283,7 @@ void song_search(ChannelStep& step, const StepInput& in) {
 
 // 7. Song leaf: the plain file when it answers, else the file its id's length names.
 std::optional<std::string> resolve_song(ChannelStep&, const StepInput& in) {
-  const std::string files = music_hosts_address(files_key);
+  const std::string files = site_address(files_key);
   if (files.empty()) return std::nullopt;
   const std::string id = song_id_of(in.entry);
   const std::string first = files + "/" + id + ".mp3";
@@ -299,14 +298,8 @@ void song_step(ChannelStep& step, const StepInput& in) {
 }
 
 // 8. Lyrics: the song details' lyric block, its time tags made line breaks.
-std::string lyric_lines(std::string body) {
-  while (true) {
-    const int open = text_find(body, "[");
-    const int close = open < 0 ? -1 : text_find(body, "]", open);
-    if (close < 0) break;
-    body = text_replace(body, cut_span(body, open, close + 1), "\r\n");
-  }
-  return text_replace(body, "&#92;n", "<br>");
+std::string lyric_lines(std::string_view body) {
+  return text_replace(replace_spans(body, "[", "]", "\r\n"), "&#92;n", "<br>");
 }
 void lyrics_step(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
@@ -315,7 +308,7 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
         model.main_list_item_changed();
       }))
     return;
-  const std::string detail = music_hosts_address(detail_key);
+  const std::string detail = site_address(detail_key);
   std::optional<std::string> page = std::string();
   if (!detail.empty()) {
     Fetch fetch;
@@ -338,7 +331,7 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
 // 9. Quality list: 320 kbps, 128 kbps and 64 kbps, each when its file answers with a length
 // of 100 or more.
 std::vector<FileOffer> song_offers(ChannelStep&, const StepInput& in) {
-  const std::string files = music_hosts_address(files_key);
+  const std::string files = site_address(files_key);
   if (files.empty()) return {};
   std::string id = song_id_of(in.entry);
   if (id.size() < 7) id = "0" + id;
@@ -365,7 +358,7 @@ void quality_step(ChannelStep& step, const StepInput& in) {
 
 // 10. The site's home page in the browser.
 void home_page(ChannelStep& step, const StepInput&) {
-  if (read_config_value("hosts", home_key).empty()) return;
+  if (read_site_setting(home_key).empty()) return;
   if (ChannelHost* host = step.host()) host->open_address_in_browser(home_address());
 }
 

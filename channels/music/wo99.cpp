@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::string_view dq = "\"";
 constexpr std::string_view tag_end = "\">";
-constexpr std::string_view list_host_key =
-    "music5_list";  // the chart pages; [hosts] music5 the rest
 
 using enum ListMenuItem;
 // 1. Site home: the captions it sets besides the main caption.
@@ -24,7 +22,7 @@ constexpr MenuCaption home_captions[] = {
 };
 void site_home(ChannelStep& step, const StepInput& in) {
   const std::string line =
-      "伴奏周排行，{5}[step2]()" + music_hosts_address(list_host_key) + "/bzlist_1.html";
+      "伴奏周排行，{5}[step2]()" + site_address(site_setting::music5_list) + "/bzlist_1.html";
   const std::string_view lines[] = {line};
   music_site_home(step, in, 100, lines, home_captions);
 }
@@ -104,7 +102,7 @@ constexpr ListStep search_page{.columns = search_columns,
 void search(ChannelStep& step, const StepInput& in) {
   const std::optional<ListPage> page = read_list_page(step, in, Charset::gbk);
   if (!page) return;
-  const std::string web = music_site_address(in.host);
+  const std::string web = host_address(in.host);
   const std::string link_mark = "<a href=\"" + web + "/bplay-";
   CutPage cut;
   if (page->fetched) cut.fetched = page->text;

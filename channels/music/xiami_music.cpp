@@ -26,7 +26,6 @@ constexpr std::string_view song_prefix = "【虾米音乐】!@@!{3}[step7]()";
 constexpr std::string_view album_prefix = "{3}[zhuanjiqumu]()";
 constexpr std::string_view next_link = ">下一页</a>";
 // The song-address service: its host is a setting, its path fixed.
-constexpr std::string_view service_key = "music3_service";
 constexpr std::string_view service_path = "/xiami1.php";
 
 // The presentations of the site's pages: the items each shows, all others of the list
@@ -90,7 +89,7 @@ void take_singer_from_row(ChannelStep& step, const StepInput& in) {
 }
 
 std::string site_of(const StepInput& in) {
-  return music_site_address(in.host);
+  return host_address(in.host);
 }
 
 // The cuts of the site's pages. from_after: the text from n after the beginning of the
@@ -566,7 +565,7 @@ void jump_by_query(ChannelStep& step, const StepInput& in) {
 // The playable address of an encoded file location, from the song-address service; only an
 // answer naming an MP3 file is one.
 std::optional<std::string> service_address(ChannelStep& step, std::string_view location) {
-  const std::string service = music_hosts_address(service_key);
+  const std::string service = site_address(site_setting::music3_service);
   if (service.empty()) return std::nullopt;
   Fetch post;
   post.url = service + std::string(service_path);
@@ -652,7 +651,7 @@ void text_step(ChannelStep& step, const StepInput& in) {
 }  // namespace
 
 std::string xiami_site_address() {
-  return music_hosts_address("music3");
+  return site_address(site_setting::music3);
 }
 
 std::string xiami_song_id(std::string_view song_address) {

@@ -52,7 +52,7 @@ constexpr MenuLine top_menu[] = {
 };
 
 std::string web_of(const StepInput& in) {
-  return music_site_address(in.host);
+  return host_address(in.host);
 }
 
 std::string song_entry(std::string_view singer, std::string_view link) {
@@ -384,7 +384,7 @@ void run_list(ChannelStep& step, const StepInput& in) {
 // The song address: the file address and the path after the player page's last address
 // mark, its escaped slashes made plain.
 std::optional<std::string> song_address(ChannelStep& step, const StepInput& in) {
-  const std::string files = music_hosts_address("music7_files");
+  const std::string files = site_address(site_setting::music7_files);
   Fetch fetch = utf8_entry_fetch(in);
   const std::optional<std::string> page = fetch_page(step, fetch);
   if (!page || files.empty()) return std::nullopt;

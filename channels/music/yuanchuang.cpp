@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::string_view dq = "\"";
 constexpr std::string_view tag_end = "\">";
-constexpr std::string_view service_key = "music4_service";
-constexpr std::string_view lyric_host_key = "music1";  // site {1}'s web host
 constexpr std::string_view address_failed = "解析“中国原创音乐基地伴奏”地址失败。";
 constexpr PageRule shtml_rule{"_", ".shtml"};
 
@@ -109,7 +107,7 @@ SongKey key_by_host(std::string_view address) {
 
 // The song's audio address from the song service; nothing when its answer has no sign.
 std::optional<std::string> service_address(ChannelStep& step, const SongKey& key) {
-  const std::string service = music_hosts_address(service_key);
+  const std::string service = site_address(site_setting::music4_service);
   if (service.empty()) return std::nullopt;
   Fetch fetch;
   fetch.url = service + "/song/find?songinfo=" + key.kind + "%24" + key.id + "%24";
@@ -160,7 +158,7 @@ std::optional<ListPage> read_list_page(ChannelStep& step, const StepInput& in, C
 }
 
 void yuanchuang_home(ChannelStep& step, const StepInput& in) {
-  const std::string web = music_site_address(in.host);
+  const std::string web = host_address(in.host);
   const std::string lines[] = {"热门伴奏，{4}[step2]()" + web + "/bz/rmsong/more_1.shtml",
                                "所有伴奏，{4}[step2]()" + web + "/bz/bzsong/more_1.shtml"};
   const std::string_view views[] = {lines[0], lines[1]};
@@ -255,7 +253,7 @@ void keyword_lyrics(ChannelStep& step, const StepInput& in) {
 }
 
 void yuanchuang_home_page(ChannelStep& step, const StepInput& in) {
-  const std::string web = music_site_address(in.host);
+  const std::string web = host_address(in.host);
   if (web.empty()) return;
   if (ChannelHost* host = step.host()) host->open_address_in_browser(web + "/bz/index.shtml");
 }

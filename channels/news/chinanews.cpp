@@ -22,7 +22,7 @@ std::string paragraphs(std::string_view body) {
 
 // The history site's notes of its own name in an article.
 std::string without_notes(std::string body) {
-  const std::string host = read_config_value("hosts", news_host::history_watermark);
+  const std::string host = read_site_setting(site_setting::news_history_watermark);
   if (!host.empty()) {
     body = text_replace(body, "（" + host + "）", "", true);
     body = text_replace(body, "(" + host + ")", "", true);
@@ -75,14 +75,14 @@ PageLinks chinanews_pages(std::string_view, const StepInput& in) {
 }
 
 void chinanews_page_jump(ChannelStep& step, const StepInput& in) {
-  const std::string entry = "{2}[step14]()" + read_config_value("hosts", news_host::chinanews) +
+  const std::string entry = "{2}[step14]()" + read_site_setting(site_setting::news_chinanews) +
                             "/scroll-news/news" + in.page_number + ".html";
   if (step.change_list([&](ListModel& model) { model.current_entry = entry; }))
     step.start_follow_up(in.category, channel_mode::open);
 }
 
 std::string chinanews_picture_marker(const StepInput&) {
-  return host_marker(news_host::chinanews_domain, "/tp/");
+  return host_marker(site_setting::news_chinanews_domain, "/tp/");
 }
 
 Article chinanews_picture_text(std::string_view page) {
@@ -93,7 +93,7 @@ Article chinanews_picture_text(std::string_view page) {
 }
 
 std::string chinanews_video_marker(const StepInput&) {
-  return host_marker(news_host::chinanews_domain, "/shipin");
+  return host_marker(site_setting::news_chinanews_domain, "/shipin");
 }
 
 Article chinanews_video_text(std::string_view page) {
@@ -109,7 +109,7 @@ Article chinanews_video_text(std::string_view page) {
 }
 
 std::string history_marker(const StepInput&) {
-  return host_marker(news_host::history_domain);
+  return host_marker(site_setting::news_history_domain);
 }
 
 Article history_article_text(std::string_view page) {
@@ -124,7 +124,7 @@ Article history_article_text(std::string_view page) {
 }
 
 std::string qingyan_marker(const StepInput&) {
-  return host_marker(news_host::qingyan_domain);
+  return host_marker(site_setting::news_qingyan_domain);
 }
 
 Article qingyan_article_text(std::string_view page) {
@@ -138,7 +138,7 @@ Article qingyan_article_text(std::string_view page) {
 }
 
 std::string chinanews_marker(const StepInput&) {
-  return host_marker(news_host::chinanews_domain, "/");
+  return host_marker(site_setting::news_chinanews_domain, "/");
 }
 
 Article chinanews_article_text(std::string_view page) {

@@ -13,8 +13,7 @@ namespace {
 constexpr PageRule index_rule{"/index", ".html"};
 
 std::string first_page() {
-  return "{2}[step5]()" + read_config_value("hosts", news_host::eastday) +
-         "/gd2008/news/index.html";
+  return "{2}[step5]()" + read_site_setting(site_setting::news_eastday) + "/gd2008/news/index.html";
 }
 
 Fetch list_fetch(const StepInput& in) {
@@ -70,7 +69,7 @@ void eastday_page_jump(ChannelStep& step, const StepInput& in) {
 }
 
 std::string eastday_article_marker(const StepInput&) {
-  return dotted_host_marker(news_host::eastday_domain);
+  return dotted_host_marker(site_setting::news_eastday_domain);
 }
 
 Article eastday_article_text(std::string_view page) {

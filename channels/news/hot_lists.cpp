@@ -20,25 +20,25 @@ constexpr ListStep hot_list(ListStep step) {
 }
 
 Fetch netease_fetch(const StepInput& in) {
-  return portal_path_fetch(in, news_host::netease);
+  return portal_path_fetch(in, site_setting::news_163);
 }
 Fetch sina_fetch(const StepInput& in) {
-  Fetch fetch = portal_path_fetch(in, news_host::sina_top);
+  Fetch fetch = portal_path_fetch(in, site_setting::news_sina_top);
   fetch.url += "&top_time=" + format_date(now_datetime(), 3);
   return fetch;
 }
 Fetch chinanews_fetch(const StepInput& in) {
-  return portal_path_fetch(in, news_host::chinanews);
+  return portal_path_fetch(in, site_setting::news_chinanews);
 }
 // Always the ranking host's root page: the menu row's address is not it.
 Fetch huanqiu_fetch(const StepInput&) {
   Fetch fetch;
-  fetch.url = read_config_value("hosts", news_host::huanqiu_ranking) + "/";
+  fetch.url = read_site_setting(site_setting::news_huanqiu_ranking) + "/";
   fetch.charset = Charset::utf8;
   return fetch;
 }
 Fetch ifeng_fetch(const StepInput& in) {
-  Fetch fetch = portal_path_fetch(in, news_host::ifeng);
+  Fetch fetch = portal_path_fetch(in, site_setting::news_ifeng);
   fetch.charset = Charset::utf8;
   return fetch;
 }
@@ -206,8 +206,8 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
   const std::string text = chinanews_text(page);
   const std::vector<std::string_view> pieces = pieces_after(text, "dd_bt\"><a href=\"");
-  const std::string domain = read_config_value("hosts", news_host::chinanews_domain);
-  const std::string site = read_config_value("hosts", news_host::chinanews);
+  const std::string domain = read_site_setting(site_setting::news_chinanews_domain);
+  const std::string site = read_site_setting(site_setting::news_chinanews);
   for (size_t i = 0; i + 1 < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
     const int time = text_find(piece, "dd_time\">") + 9;

@@ -10,7 +10,7 @@
 namespace {
 
 Fetch list_fetch(const StepInput& in) {
-  Fetch fetch = portal_path_fetch(in, news_host::huanqiu);
+  Fetch fetch = portal_path_fetch(in, site_setting::news_huanqiu);
   fetch.charset = Charset::utf8;
   return fetch;
 }
@@ -104,7 +104,7 @@ void huanqiu_page_jump(ChannelStep& step, const StepInput& in) {
 }
 
 std::string huanqiu_article_marker(const StepInput&) {
-  return host_marker(news_host::huanqiu_domain, "/");
+  return host_marker(site_setting::news_huanqiu_domain, "/");
 }
 
 Article huanqiu_article_text(std::string_view page) {

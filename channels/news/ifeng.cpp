@@ -44,11 +44,14 @@ constinit const ListStep ifeng_list = portal_list({
 Rows ifeng_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<li><h4>")) {
-    const int a = text_find(piece, "<a href=\"") + 9;
-    rows.push_back(news_article_row(
-        "凤凰网", cut_span(piece, text_find(piece, "\">", a) + 2, text_find(piece, "</a>")),
-        cut_span(piece, 1, text_find(piece, "</h4>")),
-        cut_span(piece, a, text_find(piece, "\"", a))));
+    const int a = past_marker(text_find(piece, "<a href=\""), "<a href=\"");
+    if (a < 0) continue;
+    std::string title =
+        cut_span(piece, past_marker(text_find(piece, "\">", a), "\">"), text_find(piece, "</a>"));
+    const std::string url = cut_span(piece, a, text_find(piece, "\"", a));
+    if (!cut_gives_row(title, url)) continue;
+    rows.push_back(news_article_row("凤凰网", std::move(title),
+                                    cut_span(piece, 1, text_find(piece, "</h4>")), url));
   }
   return rows;
 }
@@ -72,7 +75,7 @@ void ifeng_page_jump(ChannelStep& step, const StepInput& in) {
 }
 
 std::string ifeng_article_marker(const StepInput&) {
-  return host_marker(news_host::ifeng_domain, "/");
+  return host_marker(site_setting::news_ifeng_domain, "/");
 }
 
 Article ifeng_article_text(std::string_view page) {

@@ -11,15 +11,8 @@ constexpr Column list_columns[] = {{"标题", 360}, {"时间", 200}};
 
 // The elements from "<i title=" through their "</i>", each removed wherever it stands; an
 // element left open ends the removal.
-std::string without_marks(std::string body) {
-  for (int tries = 0; tries < 10000; ++tries) {
-    const int first = text_find(body, "<i title=");
-    if (first < 0) break;
-    const int end = text_find(body, "</i>", first);
-    if (end < 0) break;
-    body = text_replace(body, text_mid(body, first, end + 4 - first), "");
-  }
-  return body;
+std::string without_marks(std::string_view body) {
+  return replace_spans(body, "<i title=", "</i>", "", 10000);
 }
 
 }  // namespace
@@ -46,7 +39,7 @@ Rows netease_rows(std::string_view page, const StepInput&) {
 }
 
 std::string netease_article_marker(const StepInput&) {
-  return dotted_host_marker(news_host::netease_domain);
+  return dotted_host_marker(site_setting::news_163_domain);
 }
 
 Article netease_article_text(std::string_view page) {

@@ -126,9 +126,12 @@ constexpr StepDef video_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"实时滚动", 2, "{2}", "", rolling_steps},   {"热点新闻", 3, "{3}[", "", hot_steps},
-    {"视频精选", 4, "{4}[", "", video_steps},    {"我的收藏", 100, "{100}", "", view_steps},
-    {"最近阅览", 101, "{101}[", "", view_steps}, {"", 1, "{1}", "", closed_steps},
+    {"实时滚动", 2, "{2}", nullptr, rolling_steps},
+    {"热点新闻", 3, "{3}[", nullptr, hot_steps},
+    {"视频精选", 4, "{4}[", nullptr, video_steps},
+    {"我的收藏", 100, "{100}", nullptr, view_steps},
+    {"最近阅览", 101, "{101}[", nullptr, view_steps},
+    {"", 1, "{1}", nullptr, closed_steps},
 };
 
 // The order in which the site marks are tested.

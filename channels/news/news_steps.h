@@ -8,53 +8,9 @@
 #include "channels/frame/article_step.h"
 #include "channels/frame/list_step.h"
 #include "channels/news/news_item_action.h"
+#include "core/site_settings.h"
 
 class ChannelStep;
-
-// The [hosts] keys of the portals' addresses (scheme and host).
-namespace news_host {
-inline constexpr std::string_view sina = "news_sina";
-inline constexpr std::string_view qq = "news_qq";  // 腾讯网's rolling-news interface
-inline constexpr std::string_view huanqiu = "news_huanqiu";
-inline constexpr std::string_view netease = "news_163";
-inline constexpr std::string_view ifeng = "news_ifeng";
-inline constexpr std::string_view chinanews = "news_chinanews";
-inline constexpr std::string_view people = "news_people";
-inline constexpr std::string_view eastday = "news_eastday";
-// 人民网's news server, written without a scheme.
-inline constexpr std::string_view people_news = "news_people_news";
-// 腾讯网's domain: its articles are the addresses that hold it followed by "/a/".
-inline constexpr std::string_view qq_domain = "news_qq_domain";
-// The domains by which the other portals' articles are known.
-inline constexpr std::string_view people_domain = "news_people_domain";
-inline constexpr std::string_view eastday_domain = "news_eastday_domain";
-inline constexpr std::string_view chinanews_domain = "news_chinanews_domain";
-inline constexpr std::string_view history_domain = "news_history_domain";
-inline constexpr std::string_view qingyan_domain = "news_qingyan_domain";
-// A second host name of the history site, which its articles quote in notes.
-inline constexpr std::string_view history_watermark = "news_history_watermark";
-// 新浪网: the rolling-news interface that its category lines are paths of, the mobile
-// search host (the search dispatcher's key), and the host names and domain its article
-// kinds are known by: the slide-show, video and blog hosts.
-inline constexpr std::string_view sina_roll = "news_sina_roll";
-inline constexpr std::string_view sina_search = "news2_search";
-inline constexpr std::string_view sina_slide = "news_sina_slide";
-inline constexpr std::string_view sina_video = "news_sina_video";
-inline constexpr std::string_view sina_blog = "news_sina_blog";
-inline constexpr std::string_view sina_domain = "news_sina_domain";
-inline constexpr std::string_view netease_domain = "news_163_domain";
-inline constexpr std::string_view huanqiu_domain = "news_huanqiu_domain";
-inline constexpr std::string_view ifeng_domain = "news_ifeng_domain";
-// The hot-news sub-site: 新浪网's ranking interface, 环球网's ranking host, the blind
-// readers' site and the history-of-the-day site.
-inline constexpr std::string_view sina_top = "news_sina_top";
-inline constexpr std::string_view huanqiu_ranking = "news_huanqiu_ranking";
-inline constexpr std::string_view qingyan = "news_qingyan";
-inline constexpr std::string_view history = "news_history";
-// Video news: the news agency's hot list and the video portal's category lists.
-inline constexpr std::string_view video_hot = "news4_hot";
-inline constexpr std::string_view video_list = "news4_list";
-}  // namespace news_host
 
 // The seven item commands of the list menu (the open-with submenu with its three items),
 // shown or hidden together, and with them the three commands of the saved views.
@@ -108,7 +64,7 @@ Row news_article_row(std::string_view portal, std::string title, std::string_vie
                      std::string_view url);
 // The entry's address; a path of a static menu line ("/...") is written after the
 // portal's address in the setting.
-Fetch portal_path_fetch(const StepInput& in, std::string_view host_key);
+Fetch portal_path_fetch(const StepInput& in, const SiteSetting& host_key);
 // The text from "<title>" up to the first end after it.
 std::string page_title(std::string_view page, std::string_view end);
 // An article's body: the text after the first open marker up to the first close marker
@@ -116,9 +72,9 @@ std::string page_title(std::string_view page, std::string_view end);
 std::optional<std::string> body_between(std::string_view page, std::string_view open,
                                         std::string_view close);
 // A setting with a tail after it (a domain and "/tp/"); empty while the setting is.
-std::string host_marker(std::string_view key, std::string_view tail = {});
+std::string host_marker(const SiteSetting& key, std::string_view tail = {});
 // The same after a dot (".", a domain and "/"): no host that merely ends in the domain.
-std::string dotted_host_marker(std::string_view key, std::string_view tail = {});
+std::string dotted_host_marker(const SiteSetting& key, std::string_view tail = {});
 // The text without its CR and LF bytes.
 std::string without_line_breaks(std::string_view text);
 

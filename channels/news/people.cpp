@@ -21,7 +21,7 @@ constexpr ListStep menu_page{
 // Addresses of the site's own pages ("/n1/...") are written after its address.
 std::string article_url(std::string_view url) {
   if (text_contains(url, "http://")) return std::string(url);
-  return read_config_value("hosts", news_host::people) + std::string(url);
+  return read_site_setting(site_setting::news_people) + std::string(url);
 }
 
 constexpr ListStep day_list = portal_list({
@@ -50,8 +50,8 @@ constinit const ListStep people_instant_list = portal_list({
 });
 
 void people_menu(ChannelStep& step, const StepInput&) {
-  const std::string site = read_config_value("hosts", news_host::people);
-  const std::string news = read_config_value("hosts", news_host::people_news);
+  const std::string site = read_site_setting(site_setting::news_people);
+  const std::string news = read_site_setting(site_setting::news_people_news);
   CutPage page;
   page.rows = {
       {"即时新闻", "$111${2}[step9]()" + news + "/210801/211150/index.js?_=1372522559", {}, {}},
@@ -94,7 +94,7 @@ Rows people_day_rows(std::string_view page, const StepInput&) {
 }
 
 std::string people_article_marker(const StepInput&) {
-  return host_marker(news_host::people_domain);
+  return host_marker(site_setting::news_people_domain);
 }
 
 Article people_article_text(std::string_view page) {

@@ -18,12 +18,12 @@ std::string page_title(std::string_view page, std::string_view end) {
   return cut_span(page, first, text_find(page, end, first));
 }
 
-std::string host_marker(std::string_view key, std::string_view tail) {
-  const std::string value = read_config_value("hosts", key);
+std::string host_marker(const SiteSetting& key, std::string_view tail) {
+  const std::string value = read_site_setting(key);
   return value.empty() ? std::string() : value + std::string(tail);
 }
 
-std::string dotted_host_marker(std::string_view key, std::string_view tail) {
+std::string dotted_host_marker(const SiteSetting& key, std::string_view tail) {
   const std::string marker = host_marker(key, tail);
   return marker.empty() ? marker : "." + marker;
 }
@@ -32,9 +32,9 @@ std::string without_line_breaks(std::string_view text) {
   return text_replace(text_replace(text, "\r", ""), "\n", "");
 }
 
-Fetch portal_path_fetch(const StepInput& in, std::string_view host_key) {
+Fetch portal_path_fetch(const StepInput& in, const SiteSetting& host_key) {
   Fetch fetch = entry_fetch(in);
-  if (fetch.url.starts_with("/")) fetch.url = read_config_value("hosts", host_key) + fetch.url;
+  if (fetch.url.starts_with("/")) fetch.url = read_site_setting(host_key) + fetch.url;
   return fetch;
 }
 

@@ -56,7 +56,7 @@ constinit const ListStep qingyan_news_list{
 };
 
 std::string qingyan_first_page() {
-  return std::string(list_head) + read_config_value("hosts", news_host::qingyan) +
+  return std::string(list_head) + read_site_setting(site_setting::news_qingyan) +
          "/xinwen/mangrenzixun/";
 }
 

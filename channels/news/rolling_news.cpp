@@ -7,19 +7,21 @@
 namespace {
 
 struct MenuRow {
-  std::string_view name, head, host_key, path;
+  std::string_view name, head;
+  const SiteSetting& host_key;
+  std::string_view path;
 };
 // The portals in the menu's order; 凤凰网's path takes today's date after its head part.
 constexpr MenuRow portals[] = {
-    {"新浪网", "{2}$111$[step2]()", news_host::sina, "/?sa=d1t110v414&vt=1"},
-    {"腾讯网", "$111${2}[tengxunfenlei]()", news_host::qq,
+    {"新浪网", "{2}$111$[step2]()", site_setting::news_sina, "/?sa=d1t110v414&vt=1"},
+    {"腾讯网", "$111${2}[tengxunfenlei]()", site_setting::news_qq,
      "/interface/roll.php?site=sports&mode=1&of=json&page=1"},
-    {"环球网", "{2}$111$[step11]()", news_host::huanqiu, "/roll.html"},
-    {"网易网", "{2}[step10]()", news_host::netease, "/special/0001220O/news_json.js"},
-    {"凤凰网", "{2}[step13]()", news_host::ifeng, "/listpage/11502/"},
-    {"中新网", "{2}[step14]()", news_host::chinanews, "/scroll-news/news1.html"},
-    {"人民网", "{2}$111$[step4]()", news_host::people, "/GB/24hour/"},
-    {"东方网", "{2}[step5]()", news_host::eastday, "/gd2008/news/index.html"},
+    {"环球网", "{2}$111$[step11]()", site_setting::news_huanqiu, "/roll.html"},
+    {"网易网", "{2}[step10]()", site_setting::news_163, "/special/0001220O/news_json.js"},
+    {"凤凰网", "{2}[step13]()", site_setting::news_ifeng, "/listpage/11502/"},
+    {"中新网", "{2}[step14]()", site_setting::news_chinanews, "/scroll-news/news1.html"},
+    {"人民网", "{2}$111$[step4]()", site_setting::news_people, "/GB/24hour/"},
+    {"东方网", "{2}[step5]()", site_setting::news_eastday, "/gd2008/news/index.html"},
 };
 
 constexpr Column menu_column[] = {{"", 160}};
@@ -52,8 +54,8 @@ void rolling_news_menu(ChannelStep& step, const StepInput&) {
   CutPage page;
   for (const MenuRow& row : portals) {
     std::string entry =
-        std::string(row.head) + read_config_value("hosts", row.host_key) + std::string(row.path);
-    if (row.host_key == news_host::ifeng)
+        std::string(row.head) + read_site_setting(row.host_key) + std::string(row.path);
+    if (&row.host_key == &site_setting::news_ifeng)
       entry += format_date(now_datetime(), 3) + "/1/rtlist.shtml";
     page.rows.push_back({std::string(row.name), entry, {}, {}});
   }

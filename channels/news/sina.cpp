@@ -23,7 +23,7 @@ namespace {
 constexpr double rolling_page_size = 80;
 
 Fetch rolling_fetch(const StepInput& in) {
-  Fetch fetch = portal_path_fetch(in, news_host::sina_roll);
+  Fetch fetch = portal_path_fetch(in, site_setting::news_sina_roll);
   fetch.remove = "\\";
   return fetch;
 }
@@ -82,11 +82,14 @@ Rows search_rows(std::string_view page, bool summary) {
     const int a = text_find(piece, "</a><br/>") + 10;
     const int line_end = text_find(piece, "<br/> ", a);
     const int b = line_end + 6;
-    const int url = text_find(piece, "url=") + 4;
+    const int url = past_marker(text_find(piece, "url="), "url=");
+    std::string title = cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>"));
+    std::string address = url_decode(cut_span(piece, url, text_find(piece, "&amp;", url)));
+    if (!cut_gives_row(title, address)) continue;
     Row row = news_article_row(
-        "新浪网", cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>")),
+        "新浪网", std::move(title),
         summary ? cut_span(piece, b, text_find(piece, "<br/>", b)) : cut_span(piece, a, line_end),
-        url_decode(cut_span(piece, url, text_find(piece, "&amp;", url))));
+        address);
     if (summary) row.columns.push_back(cut_span(piece, a, line_end));
     rows.push_back(std::move(row));
   }
@@ -129,13 +132,13 @@ std::string quoted_after(std::string_view page, std::string_view marker, std::st
 }
 
 // The setting up to its first dot, or without its last label; empty while it is.
-std::string first_label(std::string_view key) {
-  const std::string host = read_config_value("hosts", key);
+std::string first_label(const SiteSetting& key) {
+  const std::string host = read_site_setting(key);
   const int dot = text_find(host, ".");
   return dot > 1 ? text_left(host, dot - 1) : std::string();
 }
-std::string without_last_label(std::string_view key) {
-  const std::string host = read_config_value("hosts", key);
+std::string without_last_label(const SiteSetting& key) {
+  const std::string host = read_site_setting(key);
   const int dot = text_find_last(host, ".");
   return dot > 1 ? text_left(host, dot - 1) : std::string();
 }
@@ -216,7 +219,7 @@ Rows sina_title_search_rows(std::string_view page, const StepInput&) {
 }
 
 std::string sina_slide_marker(const StepInput&) {
-  const std::string label = first_label(news_host::sina_slide);
+  const std::string label = first_label(site_setting::news_sina_slide);
   return label.empty() ? label : "http://" + label + ".";
 }
 
@@ -232,11 +235,11 @@ Article sina_slide_text(std::string_view page) {
 }
 
 std::string sina_video_host_marker(const StepInput&) {
-  return read_config_value("hosts", news_host::sina_video);
+  return read_site_setting(site_setting::news_sina_video);
 }
 
 std::string sina_video_path_marker(const StepInput&) {
-  return host_marker(news_host::sina_domain, "/video");
+  return host_marker(site_setting::news_sina_domain, "/video");
 }
 
 Article sina_video_text(std::string_view page) {
@@ -249,7 +252,7 @@ Article sina_video_text(std::string_view page) {
 }
 
 std::string sina_blog_marker(const StepInput&) {
-  return without_last_label(news_host::sina_blog);
+  return without_last_label(site_setting::news_sina_blog);
 }
 
 Article sina_blog_text(std::string_view page) {
@@ -267,7 +270,7 @@ Article sina_blog_text(std::string_view page) {
 }
 
 std::string sina_article_marker(const StepInput&) {
-  return dotted_host_marker(news_host::sina_domain, "/");
+  return dotted_host_marker(site_setting::news_sina_domain, "/");
 }
 
 Article sina_article_text(std::string_view page) {

@@ -12,7 +12,7 @@ namespace {
 
 // The category lines of the static menu carry the interface's path.
 Fetch list_address(const StepInput& in) {
-  Fetch fetch = portal_path_fetch(in, news_host::qq);
+  Fetch fetch = portal_path_fetch(in, site_setting::news_qq);
   fetch.remove = "\\";
   return fetch;
 }
@@ -47,9 +47,11 @@ Rows tengxun_rows(std::string_view page, const StepInput&) {
     const int last_quote = text_find_last(piece, "\">");
     const std::string time =
         cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</span>"));
-    const std::string title =
-        text_replace(cut_span(piece, last_quote + 2, text_find(piece, "</a>")), "&quot;", "\"");
-    const std::string url = cut_span(piece, text_find(piece, "href=") + 6, last_quote);
+    const std::string title = text_replace(
+        cut_span(piece, past_marker(last_quote, "\">"), text_find(piece, "</a>")), "&quot;", "\"");
+    const std::string url =
+        cut_span(piece, past_marker(text_find(piece, "href="), "href=\""), last_quote);
+    if (!cut_gives_row(title, url)) continue;
     rows.push_back(news_article_row("腾讯网", title, time, url));
   }
   return rows;
@@ -61,7 +63,7 @@ void tengxun_category_menu(ChannelStep& step, const StepInput& in) {
 }
 
 std::string tengxun_article_marker(const StepInput&) {
-  const std::string domain = read_config_value("hosts", news_host::qq_domain);
+  const std::string domain = read_site_setting(site_setting::news_qq_domain);
   return domain.empty() ? std::string() : domain + "/a/";
 }
 

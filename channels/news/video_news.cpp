@@ -15,33 +15,36 @@
 namespace {
 
 struct MenuRow {
-  std::string_view name, step, host_key, path;
+  std::string_view name, step;
+  const SiteSetting& host_key;
+  std::string_view path;
 };
 constexpr MenuRow menu_rows[] = {
-    {"热门", "{4}[step2]()", news_host::video_hot, "/video/showchannel?channel1=rd&currentpage=0"},
-    {"综合", "{4}[step3]()", news_host::video_list,
+    {"热门", "{4}[step2]()", site_setting::news4_hot,
+     "/video/showchannel?channel1=rd&currentpage=0"},
+    {"综合", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"国内", "{4}[step3]()", news_host::video_list,
+    {"国内", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2122204_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"国际", "{4}[step3]()", news_host::video_list,
+    {"国际", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2122205_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"军事", "{4}[step3]()", news_host::video_list,
+    {"军事", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2122101_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"科技", "{4}[step3]()", news_host::video_list,
+    {"科技", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2122106_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"财经", "{4}[step3]()", news_host::video_list,
+    {"财经", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2122104_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"体育", "{4}[step3]()", news_host::video_list,
+    {"体育", "{4}[step3]()", site_setting::news4_list,
      "/list_p1197_p2_p3_p4_p5_p6_p73_p8_p9_p10_p11_p12_p13.html"},
-    {"娱乐", "{4}[step3]()", news_host::video_list,
+    {"娱乐", "{4}[step3]()", site_setting::news4_list,
      "/list_p1112_p2_p3_p4_p5_p6_p73_p8_p9_p10_p11_p12_p13.html"},
-    {"旅游", "{4}[step3]()", news_host::video_list,
+    {"旅游", "{4}[step3]()", site_setting::news4_list,
      "/list_p1131_p2_p3_p4_p5_p6_p73_p8_p9_p10_p11_p12_p13.html"},
-    {"星尚", "{4}[step3]()", news_host::video_list,
+    {"星尚", "{4}[step3]()", site_setting::news4_list,
      "/list_p1130_p2_p3_p4_p5_p6_p73_p8_p9_p10_p11_p12_p13.html"},
-    {"社会", "{4}[step3]()", news_host::video_list,
+    {"社会", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2122102_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
-    {"生活", "{4}[step3]()", news_host::video_list,
+    {"生活", "{4}[step3]()", site_setting::news4_list,
      "/list_p1122_p2122999_p3_p40_p5_p6_p73_p8_p9_p101_p11_p12_p13.html"},
 };
 
@@ -158,7 +161,7 @@ void news_video_menu(ChannelStep& step, const StepInput&) {
   for (const MenuRow& row : menu_rows) {
     page.rows.push_back(
         {std::string(row.name),
-         std::string(row.step) + read_config_value("hosts", row.host_key) + std::string(row.path),
+         std::string(row.step) + read_site_setting(row.host_key) + std::string(row.path),
          {},
          {}});
   }

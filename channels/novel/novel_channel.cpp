@@ -147,20 +147,20 @@ constexpr StepDef kenwen_steps[] = {{.label = "{7}", .run = kenwen_closed}};
 constexpr StepDef site_75_steps[] = {{.label = "{8}", .run = site_75_unavailable}};
 
 constexpr SiteDef sites[] = {
-    {"16K小说网", 6, "{6}", novel_host::sixteen_k, sixteen_k_steps},
-    {"书哈哈小说网", 11, "{11}", novel_host::shuhaha, shuhaha_steps},
-    {"快眼看书", 10, "{10}", novel_host::kuaiyan, kuaiyan_steps},
-    {"迅读网", 13, "{13}", novel_host::xundu, xundu_steps},
-    {"寻书网", 9, "{9}", novel_host::xunshu, xunshu_steps},
-    {"随梦小说网", 1, "{1}", novel_host::suimeng, suimeng_steps},
-    {"奇书网", 3, "{3}", novel_host::qishu, qishu_steps},
-    {"知轩藏书", 12, "{12}", novel_host::zhixuan, zhixuan_steps},
-    {"大家读书", 5, "{5}", novel_host::dajia, dajia_steps},
-    {"我的书架", 100, "{100}[", "", view_steps},
-    {"最近阅读", 101, "{101}[", "", view_steps},
-    {"", 4, "{4}", "", woniu_steps},
-    {"", 7, "{7}", "", kenwen_steps},
-    {"", 8, "{8}", "", site_75_steps},
+    {"16K小说网", 6, "{6}", &site_setting::novel_16k, sixteen_k_steps},
+    {"书哈哈小说网", 11, "{11}", &site_setting::novel_shuhaha, shuhaha_steps},
+    {"快眼看书", 10, "{10}", &site_setting::novel_kuaiyan, kuaiyan_steps},
+    {"迅读网", 13, "{13}", &site_setting::novel_xundu, xundu_steps},
+    {"寻书网", 9, "{9}", &site_setting::novel_xunshu, xunshu_steps},
+    {"随梦小说网", 1, "{1}", &site_setting::novel_suimeng, suimeng_steps},
+    {"奇书网", 3, "{3}", &site_setting::novel_qishu, qishu_steps},
+    {"知轩藏书", 12, "{12}", &site_setting::novel_zhixuan, zhixuan_steps},
+    {"大家读书", 5, "{5}", &site_setting::novel_dajia, dajia_steps},
+    {"我的书架", 100, "{100}[", nullptr, view_steps},
+    {"最近阅读", 101, "{101}[", nullptr, view_steps},
+    {"", 4, "{4}", nullptr, woniu_steps},
+    {"", 7, "{7}", nullptr, kenwen_steps},
+    {"", 8, "{8}", nullptr, site_75_steps},
 };
 
 // The order in which the site marks are tested.

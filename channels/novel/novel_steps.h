@@ -8,30 +8,9 @@
 #include "channels/frame/article_step.h"
 #include "channels/frame/list_step.h"
 #include "channels/novel/novel_item_action.h"
+#include "core/site_settings.h"
 
 class ChannelStep;
-
-// The [hosts] keys of the sites' addresses (scheme and host, no trailing "/").
-namespace novel_host {
-inline constexpr std::string_view suimeng = "novel_suimeng";  // 随梦小说网, site 1
-inline constexpr std::string_view zhixuan = "novel_zhixuan";  // 知轩藏书, site 12
-inline constexpr std::string_view qishu = "novel_qishu";      // 奇书网, site 3
-// The site-search service that 奇书网's search entries address (the search dispatcher's).
-inline constexpr std::string_view qishu_search = "novel_qishu_search";
-// The domain labels of 奇书网's host and of the mirror that the search service links to
-// ("www.<mirror>.com" in a result becomes "www.<site>.com").
-inline constexpr std::string_view qishu_label = "novel_qishu_label";
-inline constexpr std::string_view qishu_mirror_label = "novel_qishu_mirror_label";
-inline constexpr std::string_view dajia = "novel_dajia";      // 大家读书, site 5
-inline constexpr std::string_view xunshu = "novel_xunshu";    // 寻书网, site 9
-inline constexpr std::string_view sixteen_k = "novel_16k";    // 16K小说网, site 6
-inline constexpr std::string_view shuhaha = "novel_shuhaha";  // 书哈哈小说网, site 11
-// The keys the search entries of 快眼看书 (site 10) and 迅读网 (site 13) use too.
-inline constexpr std::string_view kuaiyan = "novel_kuaiyan";
-inline constexpr std::string_view xundu = "novel_xundu";
-// The sign-off that 快眼看书 writes into its chapters, as the character references it sends.
-inline constexpr std::string_view kuaiyan_watermark = "novel_kuaiyan_watermark";
-}  // namespace novel_host
 
 // The ten items of the list menu that the novel steps show and hide (the open-with submenu
 // goes with its three items).

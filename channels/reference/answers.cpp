@@ -13,8 +13,6 @@
 namespace {
 
 constexpr std::string_view site_name = "百度知道";
-// [hosts] key of the web search whose user pages name the answerers.
-constexpr std::string_view user_host_key = "websearch";
 
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
@@ -50,7 +48,7 @@ Row result_row(std::string_view piece, std::string_view user_page) {
 
 Rows parse_results(std::string_view page, const StepInput& in) {
   const std::string text = text_replace(text_replace(page, "<em>", ""), "</em>", "");
-  const std::string users = read_config_value("hosts", user_host_key);
+  const std::string users = read_site_setting(site_setting::websearch);
   const std::string user_page = users.empty() ? "" : std::string(host_name(users)) + "/p/";
   Rows rows;
   for (std::string_view piece : pieces_after(text, "data-rank="))
@@ -157,11 +155,3 @@ constinit const StepDef answers_steps[5] = {
     {.label = "[step201]", .run = address_input},
     {.label = "[step206", .run = home_page_step},
 };
-
-std::string answers_search_entry(std::string_view host, std::string_view word, int period) {
-  StepInput in;
-  in.host = host;
-  return "{2}[step2]()" + site_address(in, "/search?word=") + url_encode_keep_marks(word) +
-         (period > 0 ? "&date=" + std::to_string(period) : std::string()) +
-         "&sn=normal&site=-1&sites=0&lm=0&oa=0&pn=0";
-}

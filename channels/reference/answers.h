@@ -8,8 +8,3 @@
 
 // Its steps, tested in this order.
 extern const StepDef answers_steps[5];
-
-// The search entry of the search button: period is the index of "搜索站点" (0 any time,
-// 1 the last day ... 4 the last year). The word is percent-encoded, so that no "&", "%",
-// "+" or "=" in it can change the query's fields.
-std::string answers_search_entry(std::string_view host, std::string_view word, int period);

@@ -86,12 +86,3 @@ constinit const StepDef translation_steps[2] = {
     {.label = "[step1](", .run = translation_setup},
     {.label = "[step8](", .run = translate},
 };
-
-std::string dictionary_entry(std::string_view word) {
-  return "{15}[step8]()q=" + url_encode_utf8(word) + "&status=1";
-}
-
-std::string translation_entry(std::string_view text, int direction) {
-  return "{16}[step8]()text=" + url_encode_bytes(text, true, true) +
-         (direction == 2 ? "&sl=en&tl=zh-CN" : "&sl=zh-CN&tl=en");
-}

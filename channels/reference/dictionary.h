@@ -10,9 +10,3 @@
 // Their steps, tested in this order.
 extern const StepDef dictionary_steps[2];
 extern const StepDef translation_steps[2];
-
-// The entries of the search button. The typed text is percent-encoded as UTF-8, so that
-// no "&", "%", "+" or "=" in it can change the fields of the form posted.
-std::string dictionary_entry(std::string_view word);
-// direction: the value of "搜索站点", 2 for English to Chinese, else Chinese to English.
-std::string translation_entry(std::string_view text, int direction);

@@ -15,17 +15,15 @@
 
 namespace {
 
-// The site's own key of [hosts] is its mobile host, whose pages the steps read; the
-// desktop host gives the home page and the host word of a typed address.
-constexpr std::string_view mobile_host_key = "wenku", desktop_host_key = "wenkudesktop";
-// [settings] key of the client identifier of the search address.
-constexpr std::string_view uid_key = "wenkuuid";
+// The site's own host setting is its mobile host, whose pages the steps read; the desktop
+// host gives the home page and the host word of a typed address. The search sends the
+// client identifier of [settings], or this one when it is empty.
 constexpr std::string_view default_uid = "5A3C0E9B7D214F68A1B2C3D4E5F60718";
 // More page rows than any document has: a page count beyond it is cut there.
 constexpr int most_pages = 10000;
 
 StepInput desktop(StepInput in) {
-  in.host = read_config_value("hosts", desktop_host_key);
+  in.host = read_site_setting(site_setting::wenkudesktop);
   return in;
 }
 
@@ -173,14 +171,7 @@ constinit const StepDef documents_steps[6] = {
     {.label = "[step206", .run = home_page},
 };
 
-std::string documents_search_entry(std::string_view word) {
-  StepInput in;
-  in.host = read_config_value("hosts", mobile_host_key);
-  std::string uid = read_config_value("settings", uid_key);
-  if (uid.empty()) uid = default_uid;
-  return "{3}[sousuo]()" +
-         site_address(in, "/search?type=0&bd_page_type=1&uid=" + uid +
-                              "&pu=rc@1,pic@on,sl@1,pw@1000,sz@240_320,pd@1,fz@2,lp@1,tpl@color,&"
-                              "st=1&wk=sh&maxpage=300000&word=" +
-                              url_encode_bytes(word, true, true) + "&sort=0&pn=1");
+std::string documents_client_id() {
+  const std::string uid = read_site_setting(site_setting::wenkuuid);
+  return uid.empty() ? std::string(default_uid) : uid;
 }

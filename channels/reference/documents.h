@@ -9,6 +9,6 @@
 // Its steps, tested in this order.
 extern const StepDef documents_steps[6];
 
-// The search entry of the search button: every byte of the word but letters, digits, "-"
-// and "." percent-encoded as UTF-8, page 1.
-std::string documents_search_entry(std::string_view word);
+// The client identifier that the search sends: [settings] wenkuuid, or a fixed one when it
+// is empty.
+std::string documents_client_id();

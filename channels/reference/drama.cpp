@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view host_key = "drama";
 constexpr std::string_view title_marker = "tv_info_top\">";
 
 void setup(ChannelStep& step, const StepInput&) {
@@ -116,10 +115,3 @@ constinit const StepDef drama_steps[4] = {
     {.label = "[juqing]", .list = &plot_list},
     {.label = "[step8](", .run = plot_text},
 };
-
-std::string drama_search_entry(std::string_view word) {
-  StepInput in;
-  in.host = read_config_value("hosts", host_key);
-  return "‘9’{26}[sousuo]()" +
-         site_address(in, "/search.asp?KeyWords=" + url_encode_alnum(word) + "&KeyType=2");
-}

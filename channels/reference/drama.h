@@ -8,7 +8,3 @@
 
 // Its steps, tested in this order.
 extern const StepDef drama_steps[4];
-
-// The search entry of the search button: every byte of the word but ASCII letters and
-// digits percent-encoded.
-std::string drama_search_entry(std::string_view word);

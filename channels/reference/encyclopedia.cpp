@@ -1,5 +1,8 @@
 #include "channels/reference/encyclopedia.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
@@ -197,16 +200,114 @@ void meaning_article(ChannelStep& step, const StepInput& in) {
 
 // Sections as text.
 
-std::string without_footnotes(std::string text) {
-  for (int i = 0; i < 10000; ++i) {
-    const int at = text_find(text, "<sup>");
+}  // namespace
+
+namespace {
+
+constexpr std::string_view note_open = "<sup>";
+constexpr std::string_view note_close = "</sup";
+constexpr int most_notes = 10000;
+
+// The rounds as they read: the first note, from "<sup>" up to the "</sup" after it, removed
+// wherever its text stands, again and again.
+std::string without_footnotes_by_rounds(std::string text) {
+  for (int i = 0; i < most_notes; ++i) {
+    const int at = text_find(text, note_open);
     if (at < 1) break;
-    const int end = text_find(text, "</sup", at);
+    const int end = text_find(text, note_close, at);
     const std::string note = end > 0 ? text_mid(text, at, end - at) : text_mid(text, at);
     text = text_replace(text, note, "");
   }
   return text;
 }
+
+// The notes met so far, as a tree of their bytes, so that every note that begins a text is
+// found in one walk along it.
+class NoteTree {
+ public:
+  NoteTree() : nodes_(1) {}
+  int size() const { return notes_; }
+  void add(std::string_view note) {
+    size_t node = 0;
+    for (char c : note) {
+      auto [edge, added] = edges_.try_emplace(key(node, c), nodes_.size());
+      if (added) nodes_.push_back({});
+      node = edge->second;
+    }
+    if (nodes_[node].note < 0) nodes_[node].note = notes_++;
+  }
+  // The length of the earliest note met that the text begins with, or 0.
+  size_t earliest_prefix(std::string_view text) const {
+    size_t node = 0, length = 0;
+    int earliest = -1;
+    for (size_t k = 0; k < text.size(); ++k) {
+      const auto edge = edges_.find(key(node, text[k]));
+      if (edge == edges_.end()) break;
+      node = edge->second;
+      const int note = nodes_[node].note;
+      if (note >= 0 && (earliest < 0 || note < earliest)) {
+        earliest = note;
+        length = k + 1;
+      }
+    }
+    return length;
+  }
+
+ private:
+  struct Node {
+    int note = -1;  // the order in which the note ending here was met
+  };
+  static uint64_t key(size_t node, char c) {
+    return static_cast<uint64_t>(node) << 8 | static_cast<unsigned char>(c);
+  }
+  std::vector<Node> nodes_;
+  std::unordered_map<uint64_t, size_t> edges_;
+  int notes_ = 0;
+};
+
+}  // namespace
+
+// One pass that leaves what the rounds leave. Round k removes the first "<sup>" left and
+// every copy of its note; a note holds no "</sup", so each copy begins at a "<sup>" and is a
+// beginning of the text there. Walking the "<sup>"s in order, the earliest note met that
+// begins the text at one is what the rounds remove there first; a "<sup>" that no note met
+// begins is the next round's first, and its note joins those met. Another "<sup>" before a
+// note's "</sup", or a removal that joins text into a marker, makes one round change what a
+// later one finds: such a text goes through the rounds themselves.
+std::string without_footnotes(std::string text) {
+  const std::string_view t = text;
+  NoteTree met;
+  TextScanner opens(t), closes(t);
+  std::string out;
+  size_t done = 0;  // the text before this offset is settled
+  for (int at = opens.find(note_open); at > 0;) {
+    const int end = closes.find(note_close, at);
+    const int next = opens.find(note_open, at + 1);
+    if (next > 0 && (end < 0 || next < end)) return without_footnotes_by_rounds(std::move(text));
+    const size_t from = static_cast<size_t>(at - 1);
+    out.append(t.substr(done, from - done));
+    size_t removed = met.earliest_prefix(t.substr(from));
+    if (removed == 0 && met.size() < most_notes) {
+      removed = end > 0 ? static_cast<size_t>(end - at) : t.size() - from;
+      met.add(t.substr(from, removed));
+    }
+    if (removed == 0) {
+      // Past the last round: the note stays.
+      removed = note_open.size();
+      out.append(note_open);
+    } else if (completes_marker(t.substr(from + removed), note_open) ||
+               completes_marker(t.substr(from + removed), note_close)) {
+      return without_footnotes_by_rounds(std::move(text));
+    }
+    done = from + removed;
+    at = next;
+  }
+  if (done == 0) return text;
+  out.append(t.substr(done));
+  return out;
+}
+
+namespace {
 
 // The sections kept for the article on show, and the row selected.
 struct Sections {

@@ -16,3 +16,6 @@ extern const StepDef encyclopedia_steps[9];
 std::vector<std::string> article_sections(std::string page);
 // The title in a section's heading markup.
 std::string section_title(std::string_view section);
+// A section's text without its footnotes: the first "<sup>" and the text after it up to the
+// next "</sup" removed wherever that text stands, round after round (at most 10000 rounds).
+std::string without_footnotes(std::string text);

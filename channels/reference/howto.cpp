@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view host_key = "jingyan";
 constexpr std::string_view text_block = "<div class=\"content-list-text\">";
 
 constexpr std::pair<std::string_view, int> categories[] = {
@@ -309,11 +308,3 @@ constinit const StepDef howto_steps[10] = {
     {.label = "[step201", .run = address_input},
     {.label = "[step206", .run = home_page_step},
 };
-
-std::string howto_search_entry(std::string_view word, int scope) {
-  StepInput in;
-  in.host = read_config_value("hosts", host_key);
-  return "{4}[sousuo]()" +
-         site_address(in, "/search?word=" + url_encode_bytes(word, true, true) +
-                              "&lm=" + std::to_string(scope < 1 ? 0 : scope) + "&pn=0");
-}

@@ -9,7 +9,3 @@
 
 // Its steps, tested in this order.
 extern const StepDef howto_steps[10];
-
-// The search entry of the search button: every byte of the word but letters, digits, "-"
-// and "." percent-encoded as UTF-8; scope is the item value of "搜索站点" (0 below 1).
-std::string howto_search_entry(std::string_view word, int scope);

@@ -11,10 +11,6 @@
 
 namespace {
 
-// [hosts] keys of the four lookup services.
-constexpr std::string_view ip_host = "ipquery", number_host = "numberquery", post_host = "postcode",
-                           short_url_host = "shorturl";
-
 struct Setup {
   std::string_view caption, kind;
 };
@@ -168,16 +164,6 @@ void restore(ChannelStep& step, const StepInput& in) {
   short_url(step, in, "tinyurl", "longurl", "还原当前网址失败。");
 }
 
-bool digits_only(std::string_view text) {
-  return all_digits(text, text.size());
-}
-
-std::string address(std::string_view host_key, const std::string& path) {
-  StepInput in;
-  in.host = read_config_value("hosts", host_key);
-  return site_address(in, path);
-}
-
 }  // namespace
 
 constinit const StepDef ip_lookup_steps[2] = {{.label = "[step1](", .run = ip_setup},
@@ -194,42 +180,3 @@ constinit const StepDef code_lookup_steps[3] = {{.label = "[step1](", .run = cod
 constinit const StepDef short_url_steps[3] = {{.label = "[step1](", .run = short_url_setup},
                                               {.label = "[step2](", .run = shorten},
                                               {.label = "[step3](", .run = restore}};
-
-LookupQuery lookup_query(int site, std::string_view t, int choice) {
-  const std::string typed = url_encode_keep_marks(t);
-  switch (site) {
-    case 9:
-      return {"{9}[step2]()" + address(ip_host, "/?IP=" + typed), {}};
-    case 10:
-      if (!(t.size() == 11 || t.size() == 7) || t[0] != '1' || !digits_only(t))
-        return {std::nullopt, "输入内容不正确。请输入要查询的手机号（至少前七位）。"};
-      return {"{10}[step2]()" + address(number_host, "/sj.asp?word=" + typed), {}};
-    case 13:
-      if (!((t.size() == 15 || t.size() == 18) && digits_only(t.substr(0, t.size() - 1))))
-        return {std::nullopt, "输入内容不正确。请输入要查询的18位完整身份证号码。"};
-      return {"{13}[step2]()" + address(number_host, "/idcard.asp?word=" + typed), {}};
-    case 11:
-      if (t.size() < 4) return {std::nullopt, "输入内容不正确。请输入要查询的地区名称。"};
-      return {
-          "{11}[step2]()" + address(post_host, "/post/search.asp?action=area2zip&area=" + typed),
-          {}};
-    case 12:
-      if (digits_only(t) && t.size() == 6)
-        return {"{12}[step2]()" +
-                    address(post_host, "/post/search.asp?zip=" + typed + "&action=zip2area"),
-                {}};
-      if (digits_only(t) && (t.size() == 3 || t.size() == 4) && t[0] == '0')
-        return {
-            "{12}[step3]()" + address(post_host, "/post/search.asp?action=zone2area&zone=" + typed),
-            {}};
-      return {std::nullopt, "输入内容不正确。请输入要查询的区号或邮编。"};
-    case 14: {
-      const std::string host(host_name(read_config_value("hosts", short_url_host)));
-      return {choice == 2 ? "{14}[step3]()" + host + "/query.php"
-                          : "{14}[step2]()" + host + "/create.php",
-              {}};
-    }
-    default:
-      return {std::nullopt, {}};
-  }
-}

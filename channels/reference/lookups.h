@@ -16,13 +16,3 @@ extern const StepDef identity_lookup_steps[2];
 extern const StepDef place_lookup_steps[2];
 extern const StepDef code_lookup_steps[3];
 extern const StepDef short_url_steps[3];
-
-// The search button's query of a lookup site: the entry for the typed text, or the
-// message that refuses it. The typed text is percent-encoded, so that no "&", "%", "+" or
-// "=" in it can change the query's fields. choice: the item value of "搜索站点" (site 14:
-// 2 restores).
-struct LookupQuery {
-  std::optional<std::string> entry;
-  std::string_view refusal;
-};
-LookupQuery lookup_query(int site, std::string_view typed, int choice = 1);

@@ -13,18 +13,14 @@
 
 namespace {
 
-// [hosts] key of the search engine; the range table's services are [netdisk] 1 to 14, each
-// "display name，host".
-constexpr std::string_view engine_host_key = "netdisksearch";
-constexpr std::string_view services_section = "netdisk";
-constexpr int service_count = 14;
+// The range table's services are [netdisk] 1 to 14, each "display name，host".
 
 // The range table: "不限" with every service's host, then each service.
 std::vector<std::string> range_table() {
   std::vector<std::string> lines(1);
   std::string all;
-  for (int k = 1; k <= service_count; ++k) {
-    const std::string line = read_config_value(services_section, std::to_string(k));
+  for (int k = 1; k <= netdisk_service_count; ++k) {
+    const std::string line = read_site_setting(netdisk_service(k));
     const int comma = text_find_last(line, "，");
     const std::string host = comma > 0 ? text_mid(line, comma + 2) : std::string();
     if (!host.empty()) all += (all.empty() ? "" : "%7C") + host;
@@ -111,19 +107,3 @@ constinit const StepDef netdisk_steps[3] = {
     {.label = "[step2](", .list = &hits, .ignore_case = true},
     {.label = "[step3]", .run = open_hit},
 };
-
-std::string netdisk_search_entry(std::string_view word, int range_value) {
-  // The range table is read anew here: the side array that the set-up fills may have been
-  // overwritten by any list step since.
-  const std::vector<std::string> table = range_table();
-  const std::string& range_line =
-      range_value >= 1 && static_cast<size_t>(range_value) <= table.size()
-          ? table[static_cast<size_t>(range_value) - 1]
-          : table[0];
-  StepInput in;
-  in.host = read_config_value("hosts", engine_host_key);
-  const int comma = text_find_last(range_line, "，");
-  const std::string filter = comma > 0 ? text_mid(range_line, comma + 2) : std::string();
-  return "{21}[step2]()" + site_address(in, "/web?query=" + url_encode_bytes(word, true, true) +
-                                                "&insite=" + filter + "&freecode=1&num=50&page=1");
-}

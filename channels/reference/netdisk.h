@@ -8,9 +8,3 @@
 #include "channels/frame/site.h"
 
 extern const StepDef netdisk_steps[3];
-
-// The search entry of the search button for the item value of the range chosen in
-// "搜索站点" (line 1, all services, when none is chosen): every byte of the word but letters,
-// digits, "-" and
-// "." percent-encoded as UTF-8, page 1.
-std::string netdisk_search_entry(std::string_view word, int range_value);

@@ -16,15 +16,18 @@
 
 namespace {
 
-// [hosts] key of the tracking service; its two credential pairs are [settings] keys with
-// the service's defaults.
-constexpr std::string_view host_key = "express";
+// The tracking service's two credential pairs, with the service's defaults.
 struct Credentials {
-  std::string_view id_key, id_default, secret_key, secret_default;
+  const SiteSetting& id_key;
+  std::string_view id_default;
+  const SiteSetting& secret_key;
+  std::string_view secret_default;
 };
 constexpr Credentials credentials[] = {
-    {"expressid1", "100001", "expresssecret1", "a7e19b2dc05f84e63b1a9d07f2c58e16"},
-    {"expressid2", "100002", "expresssecret2", "9f02d6e4b8a1c357e90d2b6a4f1c83e5"},
+    {site_setting::expressid1, "100001", site_setting::expresssecret1,
+     "a7e19b2dc05f84e63b1a9d07f2c58e16"},
+    {site_setting::expressid2, "100002", site_setting::expresssecret2,
+     "9f02d6e4b8a1c357e90d2b6a4f1c83e5"},
 };
 constexpr std::string_view store_kind = "(#infomation#)express";
 constexpr std::string_view event_marker = "time\":\"";
@@ -49,8 +52,8 @@ std::vector<Carrier> carriers() {
   return table;
 }
 
-std::string setting_or(std::string_view key, std::string_view fallback) {
-  const std::string value = read_config_value("settings", key);
+std::string setting_or(const SiteSetting& key, std::string_view fallback) {
+  const std::string value = read_site_setting(key);
   return value.empty() ? std::string(fallback) : value;
 }
 
@@ -100,7 +103,7 @@ void query(ChannelStep& step, const StepInput& in) {
   const std::string r = remembered(typed, carrier, index);
   if (!step.change_list([&](ListModel& model) { model.last_list_link = r; })) return;
 
-  const std::string service = read_config_value("hosts", host_key);
+  const std::string service = read_site_setting(site_setting::express);
   std::string page;
   for (const Credentials& c : credentials) {
     if (service.empty()) break;
@@ -132,14 +135,6 @@ void query(ChannelStep& step, const StepInput& in) {
   host->load_search_history(store_kind);
 }
 
-bool parcel_number(std::string_view text) {
-  size_t n = 0;
-  while (n < text.size() && std::isalnum(static_cast<unsigned char>(text[n]))) ++n;
-  if (n < 5) return false;
-  if (n == text.size()) return true;
-  return text.substr(n, 3) == " - " && text.size() > n + 3;
-}
-
 }  // namespace
 
 constinit const StepDef parcel_steps[2] = {
@@ -147,15 +142,10 @@ constinit const StepDef parcel_steps[2] = {
     {.label = "[step2](", .run = query},
 };
 
-std::optional<std::string> parcel_query_entry(std::string_view typed, int carrier_index) {
-  if (!parcel_number(typed)) return std::nullopt;
+std::string parcel_carrier_code(int index) {
   const std::vector<Carrier> table = carriers();
-  const std::string code = carrier_index >= 0 && static_cast<size_t>(carrier_index) < table.size()
-                               ? table[carrier_index].code
-                               : std::string();
-  const std::string number =
-      text_contains(typed, " - ") ? text_before(typed, " - ") : std::string(typed);
-  return "{5}[step2]()&com=" + code + "&nu=" + number;
+  return index >= 0 && static_cast<size_t>(index) < table.size() ? table[index].code
+                                                                 : std::string();
 }
 
 void remember_parcel(std::string_view entry) {

@@ -10,9 +10,8 @@
 // Its steps, tested in this order.
 extern const StepDef parcel_steps[2];
 
-// The search button's query: the entry for the typed text and the carrier at this index of
-// "搜索站点", or nothing when the text is no parcel number.
-std::optional<std::string> parcel_query_entry(std::string_view typed, int carrier_index);
+// The code of the carrier at this index of "搜索站点" (the set-up's order); empty for none.
+std::string parcel_carrier_code(int index);
 inline constexpr std::string_view parcel_refusal = "输入内容不正确。请输入要查询的完整快递单号。";
 
 // The remembered parcels: config.ini [infomation] express, enciphered, each entry followed

@@ -23,7 +23,7 @@ std::string replace_each(
 void clear_list(ChannelStep& step) {
   ChannelHost* host = step.host();
   step.change_list([&](ListModel& model) {
-    while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
+    model.remove_all_list_rows();
     if (host) host->set_enabled(HostControl::超级列表框1, false);
   });
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::string_view host_key = "software";
-
 constexpr Column setup_column[] = {{"", 150}};
 constexpr MenuCaption setup_captions[] = {{ListMenuItem::details, "软件简介\tShift+Enter"},
                                           {ListMenuItem::copy_title, "复制软件名称"}};
@@ -206,10 +204,3 @@ constinit const StepDef software_steps[8] = {
     {.label = "[step6](", .list = &download_links},
     {.label = "[step7](", .run = open_link},
 };
-
-std::string software_search_entry(std::string_view word) {
-  StepInput in;
-  in.host = read_config_value("hosts", host_key);
-  return "{17}[step5]()" + site_address(in, "/search.asp?action=s&sType=ResName&catalog=&keyword=" +
-                                                url_encode_keep_marks(word) + "&page=1");
-}

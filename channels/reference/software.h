@@ -9,7 +9,3 @@
 
 // Its steps, tested in this order.
 extern const StepDef software_steps[8];
-
-// The search entry of the search button: the word percent-encoded but for letters, digits
-// and "*,-./@_", page 1.
-std::string software_search_entry(std::string_view word);

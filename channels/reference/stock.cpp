@@ -61,7 +61,7 @@ void menu(ChannelStep& step, const StepInput&) {
                                                                    {"中小板指", "/q=sz399005"}};
   for (const auto& [name, path] : indices)
     page.rows.push_back(
-        {std::string(name), "{25}[step8](zhishu)" + stock_address(quote_host_key, path)});
+        {std::string(name), "{25}[step8](zhishu)" + stock_address(site_setting::stockquote, path)});
   page.rows.push_back({"一键报价\tCtrl+Shift+Z", "{25}[yijianbaojia]()"});
   page.rows.push_back({"一键报价(1)\tCtrl+Shift+A", "{25}[baojiadapan]()"});
   page.rows.push_back({std::string(live ? live_on_name : live_off_name),

@@ -74,9 +74,9 @@ int search_choice(ChannelStep& step) {
 
 }  // namespace
 
-std::string stock_address(std::string_view host_key, std::string_view path) {
+std::string stock_address(const SiteSetting& host_key, std::string_view path) {
   StepInput in;
-  in.host = read_config_value("hosts", host_key);
+  in.host = read_site_setting(host_key);
   return site_address(in, path);
 }
 
@@ -123,7 +123,8 @@ void index_quote_text(ChannelStep& step, const StepInput& in) {
 void stock_quote_text(ChannelStep& step, const StepInput& in) {
   const std::string code = entry_url(in.entry);
   const std::optional<std::string> page = plain_get(
-      step, stock_address(quote_host_key, "/q=" + std::string(stock_market(code)) + code));
+      step,
+      stock_address(site_setting::stockquote, "/q=" + std::string(stock_market(code)) + code));
   if (!page) return;
   const std::vector<std::string> pieces = quote_pieces(*page);
   if (pieces.size() < 2) {
@@ -161,7 +162,7 @@ void code_search(ChannelStep& step, const StepInput& in) {
       prefix = "$111${25}[lishihangqing]()";
       break;
     case 3:
-      prefix = "{25}[sougonggao]()" + stock_address(notice_host_key, "/cn/");
+      prefix = "{25}[sougonggao]()" + stock_address(site_setting::stocknotice, "/cn/");
       break;
     default:
       prefix = "{25}[step8](hangqing)";
@@ -170,9 +171,9 @@ void code_search(ChannelStep& step, const StepInput& in) {
   std::string text = in.page_text;
   if (in.mode == channel_mode::open) {
     // The typed text is encoded, so that it stays one field of the query.
-    const std::optional<std::string> fetched =
-        plain_get(step, stock_address(suggest_host_key, "/SuggestData/Default.aspx?search=") +
-                            url_encode_keep_marks(entry_url(in.entry)));
+    const std::optional<std::string> fetched = plain_get(
+        step, stock_address(site_setting::stocksuggest, "/SuggestData/Default.aspx?search=") +
+                  url_encode_keep_marks(entry_url(in.entry)));
     if (!fetched) return;
     text = *fetched;
     page.fetched = text;
@@ -205,8 +206,9 @@ void history_dates(ChannelStep& step, const StepInput& in) {
     }
     const std::string entry =
         "{25}[lishixiangmu]()" +
-        stock_address(notice_host_key, "/hisHq?code=cn_" + entry_url(in.entry) + "&start=" +
-                                           *start + "&end=" + *end + "&stat=1&order=D&period=");
+        stock_address(site_setting::stocknotice, "/hisHq?code=cn_" + entry_url(in.entry) +
+                                                     "&start=" + *start + "&end=" + *end +
+                                                     "&stat=1&order=D&period=");
     if (step.change_list([&](ListModel& model) { model.current_entry = entry; }))
       step.start_follow_up(in.category, channel_mode::open);
     return;
@@ -285,7 +287,7 @@ Rows announcement_rows(std::string_view page, const StepInput&) {
                                true);
   Rows rows;
   for (const Pattern::Groups& m : pattern.all(page)) {
-    Row row{m[2], "‘9’{25}[step8](gonggao)" + stock_address(notice_host_key, m[1])};
+    Row row{m[2], "‘9’{25}[step8](gonggao)" + stock_address(site_setting::stocknotice, m[1])};
     row.columns = {m[3]};
     rows.push_back(std::move(row));
   }

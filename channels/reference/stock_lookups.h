@@ -20,10 +20,7 @@ extern const ListStep announcement_list;
 void announcement_text(ChannelStep& step, const StepInput& in);
 
 // "http://" + the host of a [hosts] key of the stock site + path.
-std::string stock_address(std::string_view host_key, std::string_view path);
-inline constexpr std::string_view quote_host_key = "stockquote";
-inline constexpr std::string_view suggest_host_key = "stocksuggest";
-inline constexpr std::string_view notice_host_key = "stocknotice";
+std::string stock_address(const SiteSetting& host_key, std::string_view path);
 
 // "sh" for a code whose first digit is 6, 7 or 9 (Shanghai), else "sz" (Shenzhen).
 std::string_view stock_market(std::string_view code);

@@ -15,11 +15,9 @@
 
 namespace {
 
-// [hosts] key of the weather service that answers the forecast; the site's own key holds
-// the weather page site whose addresses the entries and the default region carry.
-constexpr std::string_view service_host_key = "weatherapi";
-// [settings] key of the caller name the service expects as "app".
-constexpr std::string_view app_key = "weatherapp";
+// The forecast comes from the weather service (site_setting::weatherapi, with the caller
+// name it expects as "app"); the site's own setting holds the weather page site whose
+// addresses the entries and the default region carry.
 
 // The region file's whole text; a missing file reads as the empty text, which lists no
 // province and finds no place.
@@ -178,13 +176,13 @@ void forecast(ChannelStep& step, const StepInput& in) {
   const std::string address = entry_url(in.entry);
   const int slash = text_find_last(address, "/");
   const std::string code = text_before(text_mid(address, slash + 1) + ".", ".");
-  const std::string service = read_config_value("hosts", service_host_key);
+  const std::string service = read_site_setting(site_setting::weatherapi);
   std::string page;
   if (!service.empty()) {
-    const std::optional<std::string> fetched =
-        fetch_page(step, {.url = weather_request(service, read_config_value("settings", app_key),
-                                                 code, time_to_unix_seconds_cst()),
-                          .charset = Charset::utf8});
+    const std::optional<std::string> fetched = fetch_page(
+        step, {.url = weather_request(service, read_site_setting(site_setting::weatherapp), code,
+                                      time_to_unix_seconds_cst()),
+               .charset = Charset::utf8});
     if (!fetched) return;
     page = *fetched;
   }

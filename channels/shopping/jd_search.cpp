@@ -132,7 +132,7 @@ void jd_search_list(ChannelStep& step, const StepInput& in) {
   SideRows side;
   if (cut.found) {
     // The prices come from their own service, also when Back rebuilds the list.
-    const std::string price_base = shopping_setting(shopping_host::jd_price);
+    const std::string price_base = shopping_setting(site_setting::shopping2_price);
     if (!price_base.empty()) {
       const std::optional<std::string> prices =
           fetch_page(step, {.url = price_base + "/prices/mgets?skuids=" + ids});
@@ -171,7 +171,7 @@ void jd_buy(ChannelStep& step, const StepInput& in) {
 void jd_cart(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  const std::string cart = shopping_setting(shopping_host::jd_cart) +
+  const std::string cart = shopping_setting(site_setting::shopping2_cart) +
                            "/InitCart.aspx?pid=" + product_id(entry_url(in.entry), ".htm") +
                            "&pcount=1&ptype=1";
   step.change_list([&](ListModel& model) {

@@ -37,18 +37,18 @@ constexpr StepDef jd_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"淘宝", 1, "{1}", shopping_host::search, taobao_steps},
-    {"京东商城", 2, "{2}", shopping_host::jd_search, jd_steps},
-    {"我的收藏", 100, "{100}[", "", channel_view_steps},
-    {"最近浏览", 101, "{101}[", "", channel_view_steps},
+    {"淘宝", 1, "{1}", &site_setting::shopping1, taobao_steps},
+    {"京东商城", 2, "{2}", &site_setting::shopping2_search, jd_steps},
+    {"我的收藏", 100, "{100}[", nullptr, channel_view_steps},
+    {"最近浏览", 101, "{101}[", nullptr, channel_view_steps},
 };
 
 }  // namespace
 
 constinit const ChannelDef shopping_channel_def{category::shopping, sites, {}};
 
-std::string shopping_setting(std::string_view key) {
-  return read_config_value("hosts", key);
+std::string shopping_setting(const SiteSetting& key) {
+  return read_site_setting(key);
 }
 
 void shopping_channel(ChannelStep& step) {

@@ -6,32 +6,14 @@
 #include <string_view>
 
 #include "channels/frame/list_step.h"
+#include "core/site_settings.h"
 
 class ChannelStep;
 class ListModel;
 class ChannelHost;
 
-// The [hosts] keys of the first site: the search service (scheme and host, no trailing
-// "/"), the site's web address of the web chat page, the seller-chat service, the host
-// that marks a shop link of an HTML result, the host of Tmall items, and the two rating
-// services (host only).
-namespace shopping_host {
-inline constexpr std::string_view search = "shopping1";
-inline constexpr std::string_view web = "shopping1_web";
-inline constexpr std::string_view chat = "shopping1_chat";
-inline constexpr std::string_view shop = "shopping1_shop";
-inline constexpr std::string_view tmall_items = "shopping1_tmall";
-inline constexpr std::string_view rating = "shopping1_rating";
-inline constexpr std::string_view tmall_rating = "shopping1_tmall_rating";
-// The second site: its search, price, cart and review services (scheme and host).
-inline constexpr std::string_view jd_search = "shopping2_search";
-inline constexpr std::string_view jd_price = "shopping2_price";
-inline constexpr std::string_view jd_cart = "shopping2_cart";
-inline constexpr std::string_view jd_review = "shopping2_review";
-}  // namespace shopping_host
-
 // The value of a [hosts] key.
-std::string shopping_setting(std::string_view key);
+std::string shopping_setting(const SiteSetting& key);
 
 // The first site's search side.
 void taobao_home(ChannelStep& step, const StepInput& in);

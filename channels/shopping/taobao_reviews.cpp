@@ -93,11 +93,11 @@ std::string rating_link(std::string_view item_entry, std::string_view shop, int 
     std::string item = id < 0 ? std::string() : text_mid(item_entry, id + 3);
     const int amp = text_find(item, "&");
     if (amp > 0) item = text_left(item, amp - 1);
-    return "{1}[shangpinpingjia]()" + shopping_setting(shopping_host::tmall_rating) +
+    return "{1}[shangpinpingjia]()" + shopping_setting(site_setting::shopping1_tmall_rating) +
            "/list_detail_rate.htm?itemId=" + item + "&sellerId=" + seller +
            "&currentPage=" + std::to_string(page);
   }
-  return "{1}[shangpinpingjia]()" + shopping_setting(shopping_host::rating) +
+  return "{1}[shangpinpingjia]()" + shopping_setting(site_setting::shopping1_rating) +
          "/feedRateList.htm?userNumId=" + seller + "&auctionNumId=" + after_last(item_entry, "=") +
          "&siteID=7&currentPageNum=" + std::to_string(page);
 }

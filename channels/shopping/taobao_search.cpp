@@ -60,7 +60,7 @@ std::string without_blanks(std::string_view text) {
 
 // The seller column: Tmall items are marked as such.
 std::string seller_text(std::string_view entry, std::string_view seller) {
-  const std::string tmall = shopping_setting(shopping_host::tmall_items);
+  const std::string tmall = shopping_setting(site_setting::shopping1_tmall);
   if (!tmall.empty() && text_contains(entry, tmall)) return "天猫 - " + std::string(seller);
   return std::string(seller);
 }
@@ -83,7 +83,7 @@ void json_rows(std::string_view fetched, const StepInput& in, SearchPage& out) {
       "nick\":\"(.+?)\".+?shopLink\":\"(.+?)\"",
       true);
   const std::string chat_head =
-      shopping_setting(shopping_host::chat) +
+      shopping_setting(site_setting::shopping1_chat) +
       "/getcid.aw?spm=a230r.1.14.7.6QSNZ1&v=3&site=cntaobao&groupid=0&s=1&fromid=cntaobao&uid=";
   for (const Pattern::Groups& g : items.all(page)) {
     Row row{g[1], std::string(item_head) + "http:" + text_replace(g[2], "https:", "")};
@@ -131,7 +131,8 @@ Row html_row(std::string_view piece, SearchPage& out) {
     sales = ",0条评价";
   }
 
-  const std::string shop_marker = "href=\"http://" + shopping_setting(shopping_host::shop) + "/";
+  const std::string shop_marker =
+      "href=\"http://" + shopping_setting(site_setting::shopping1_shop) + "/";
   const int shop_at = text_find(piece, shop_marker);
   std::string shop, seller;
   if (shop_at > 0) {
@@ -144,7 +145,7 @@ Row html_row(std::string_view piece, SearchPage& out) {
   const std::string region = loc < 0 ? std::string() : after_until(piece, "\">", "</span>", loc);
   row.columns = {price + " 元", sales, seller_text(row.entry, seller), region};
 
-  out.chats.push_back(shopping_setting(shopping_host::web) +
+  out.chats.push_back(shopping_setting(site_setting::shopping1_web) +
                       "/webww/?spm=a230r.1.14.139.e0ligs&ver=1&touid=cntaobao" +
                       after_until(piece, "data-nick=\"", "\"") +
                       "&siteid=cntaobao&status=2&portalId=&gid=" +
@@ -200,7 +201,7 @@ void search_level(ListModel& model, const StepInput& in) {
 }
 
 void clear_site_lists(ListModel& model, ChannelHost& host) {
-  while (model.row_count() > 0) model.remove_list_row(model.row_count() - 1);
+  model.remove_all_list_rows();
   host.clear_items(HostControl::超级列表框2);
   host.row_array(RowArray::side_entries).clear();
   host.set_enabled(HostControl::超级列表框1, false);

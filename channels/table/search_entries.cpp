@@ -4,8 +4,11 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/frame/pattern.h"
+#include "channels/reference/documents.h"
+#include "channels/reference/parcel.h"
 #include "channels/table/channel_table.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "core/url.h"
 
@@ -43,7 +46,7 @@ struct SearchRow {
   int n = 0;
   Word word = Word::any;
   std::string_view pattern = {};
-  std::string_view host = {};  // [hosts] key of `A`
+  const SiteSetting* host = nullptr;  // the host setting of `A`
   RunRule run = RunRule::category;
   bool voice = false;          // ChannelMode 2 while voice output is checked
   const char* kind = nullptr;  // null: the category's kind; "": no history step
@@ -65,7 +68,7 @@ constexpr SearchRow website_rows[] = {
      .match = Match::value,
      .n = 1,
      .pattern = "`A`/s?wd=`U`",
-     .host = "engine_baidu",
+     .host = &site_setting::engine_baidu,
      .run = RunRule::browser},
     {.site = -1,
      .match = Match::value,
@@ -73,25 +76,25 @@ constexpr SearchRow website_rows[] = {
      .pattern =
          "`A`/search?q=`K8`&hl=zh-CN&gbv=2&gs_l=hp.3...671.3421.0.3734.6.6.0.0.0.0.0.0..0.0..."
          "0.0.5lSS3s8LEkM&oq=`K8`&aq=f&aqi=&aql=",
-     .host = "engine_google",
+     .host = &site_setting::engine_google,
      .run = RunRule::browser},
     {.site = -1,
      .match = Match::value,
      .n = 3,
      .pattern = "`A`/web?query=`K8`",
-     .host = "engine_sogou",
+     .host = &site_setting::engine_sogou,
      .run = RunRule::browser},
     {.site = -1,
      .match = Match::value,
      .n = 4,
      .pattern = "`A`/search?q=`K8`",
-     .host = "engine_bing",
+     .host = &site_setting::engine_bing,
      .run = RunRule::browser},
     {.site = -1,
      .match = Match::value,
      .n = 5,
      .pattern = "`A`/s?q=`K8`",
-     .host = "engine_360",
+     .host = &site_setting::engine_360,
      .run = RunRule::browser},
     {.site = -1, .pattern = "{`S`}[sousuo]()`W`"},
 };
@@ -111,19 +114,19 @@ constexpr SearchRow news_rows[] = {
      .n = 2,
      .pattern = "{2}[step0]()`A`/search/query.php?key=`U`&c=%E6%90%9C%E6%A0%87%E9%A2%98&vt=1&"
                 "force_pg=1",
-     .host = "news2_search"},
+     .host = &site_setting::news2_search},
     {.site = 2,
      .pattern = "{2}[step0]()`A`/search/query.php?key=`U`&vt=1&force_pg=1",
-     .host = "news2_search"},
+     .host = &site_setting::news2_search},
     {.site = 3,
      .match = Match::value,
      .n = 2,
      .pattern = "{3}[step24]()`A`/cse/search?q=`U`&s=13760229540400167492&p=0",
-     .host = "news3_history_search"},
+     .host = &site_setting::news3_history_search},
     {.site = 3,
      .pattern = "{3}[step0]()`A`/search?q=`U`+site%3A`N`&ue=utf8&s=rank&tl=&keyfrom=news.result."
                 "top&start=0",
-     .host = "news3_search"},
+     .host = &site_setting::news3_search},
     VIEW_ROW,
 };
 
@@ -132,106 +135,116 @@ constexpr SearchRow music_rows[] = {
      .match = Match::value,
      .n = 2,
      .pattern = "{1}[step0]()`A`/search/lrc?key=`K8`",
-     .host = "music1"},
+     .host = &site_setting::music1},
     {.site = 1,
      .match = Match::value,
      .n = 3,
      .pattern = "{1}[step11]()`A`/search/album?key=`K8`",
-     .host = "music1"},
-    {.site = 1, .pattern = "{1}[step6]()`A`/search?key=`K8`&s=1", .host = "music1"},
+     .host = &site_setting::music1},
+    {.site = 1, .pattern = "{1}[step6]()`A`/search?key=`K8`&s=1", .host = &site_setting::music1},
     {.site = 2,
      .pattern = "{2}[step3]()`A`/fcgi-bin/search_cp?catZhida=1&lossless=1&json=1&n=30&t=0&utf8="
                 "1&g_tk=5381&loginUin=0&hostUin=0&format=jsonp&inCharset=GB2312&outCharset="
                 "gb2312&notice=0&platform=yqq&jsonpCallback=MusicJsonCallback&needNewCode=0&w="
                 "`U`&p=1",
-     .host = "music2_search"},
+     .host = &site_setting::music2_search},
     {.site = 3,
      .match = Match::value,
      .n = 2,
      .pattern = "{3}[zhuanjisousuo]()`A`/search/album/page/1?key=`U`",
-     .host = "music3"},
-    {.site = 3, .pattern = "{3}[step0]()`A`/search/song/page/1?key=`U`&is_pub=y", .host = "music3"},
+     .host = &site_setting::music3},
+    {.site = 3,
+     .pattern = "{3}[step0]()`A`/search/song/page/1?key=`U`&is_pub=y",
+     .host = &site_setting::music3},
     {.site = 4,
      .match = Match::value,
      .n = 2,
      .pattern = "{4}[step3]()`A`/home/json?keyword=`K8`&type=0&filter=2&sort=1&page=1",
-     .host = "music4_search"},
+     .host = &site_setting::music4_search},
     {.site = 4,
      .match = Match::value,
      .n = 3,
      .pattern = "{4}[step3]()`A`/home/json?keyword=`K8`&type=0&filter=1&sort=1&page=1",
-     .host = "music4_search"},
+     .host = &site_setting::music4_search},
     {.site = 4,
      .pattern = "{4}[step3]()`A`/home/json?keyword=`K8`&type=0&filter=3&sort=1&page=1",
-     .host = "music4_search"},
+     .host = &site_setting::music4_search},
     {.site = 5,
      .match = Match::value,
      .n = 2,
      .pattern = "{5}[step3]()`A`/search_pjz.php?txt=`KG`&in=singername&by=banzou&page=1",
-     .host = "music5"},
+     .host = &site_setting::music5},
     {.site = 5,
      .match = Match::value,
      .n = 3,
      .pattern = "{5}[step3]()`A`/search_pjz.php?txt=`KG`&in=orisinger&by=banzou&page=1",
-     .host = "music5"},
+     .host = &site_setting::music5},
     {.site = 5,
      .match = Match::value,
      .n = 4,
      .pattern = "{5}[step3]()`A`/search_pjz.php?txt=`KG`&in=nickname&by=banzou&page=1",
-     .host = "music5"},
+     .host = &site_setting::music5},
     {.site = 5,
      .pattern = "{5}[step3]()`A`/search_pjz.php?txt=`KG`&in=songname&by=banzou&page=1",
-     .host = "music5"},
+     .host = &site_setting::music5},
     {.site = 6,
      .match = Match::value,
      .n = 2,
      .pattern = "{6}[step15]()`A`/ws/NSearch?key=`U`&type=album&pn=1",
-     .host = "music6_search"},
+     .host = &site_setting::music6_search},
     {.site = 6,
      .pattern = "{6}[step0]()`A`/ws/NSearch?key=`U`&type=music&pn=1",
-     .host = "music6_search"},
+     .host = &site_setting::music6_search},
     {.site = 7,
      .match = Match::value,
      .n = 2,
      .pattern = "{7}[step15]()`A`/album?q=`U`&page=1",
-     .host = "music7_search"},
-    {.site = 7, .pattern = "{7}[step0]()`A`/song?q=`U`&page=1", .host = "music7_search"},
+     .host = &site_setting::music7_search},
+    {.site = 7,
+     .pattern = "{7}[step0]()`A`/song?q=`U`&page=1",
+     .host = &site_setting::music7_search},
     VIEW_ROW,
 };
 
 constexpr SearchRow video_rows[] = {
-    {.site = 1, .pattern = "{1}[step6]()`A`/v?keyword=`U`&curpage=1", .host = "video_portal"},
+    {.site = 1,
+     .pattern = "{1}[step6]()`A`/v?keyword=`U`&curpage=1",
+     .host = &site_setting::video_portal},
     VIEW_ROW,
 };
 
 constexpr SearchRow audio_book_rows[] = {
-    {.site = 1, .pattern = "{1}[]()`A`/so.asp?keyword=`KG`&page=1", .host = "audiobook_woting"},
+    {.site = 1,
+     .pattern = "{1}[]()`A`/so.asp?keyword=`KG`&page=1",
+     .host = &site_setting::audiobook_woting},
     {.site = 3, .pattern = "{3}[sousuo]()ModuleName=soft&Keyword=`Q`&Field=Title&page=1"},
     {.site = 5,
      .pattern = "{5}[]()`A`/search1.asp?mainlei=`M`&lei=`L`&keyword=`KG`",
-     .host = "audiobook_tingchina"},
+     .host = &site_setting::audiobook_tingchina},
     {.site = 6,
      .pattern = "{6}[]()`A`/so_dabao.asp?keyword=`KG`&page=1",
-     .host = "audiobook_xiaba"},
+     .host = &site_setting::audiobook_xiaba},
     {.site = 7,
      .match = Match::value,
      .n = 2,
      .pattern = "{7}[soushengyin]()`A`/search/song?key=`U`&fr=frame&limit=10&start=1",
-     .host = "audiobook_lebo"},
+     .host = &site_setting::audiobook_lebo},
     {.site = 7,
      .pattern = "{7}[souzhuanji]()`A`/search/album?key=`U`&fr=frame&limit=10&start=1",
-     .host = "audiobook_lebo"},
+     .host = &site_setting::audiobook_lebo},
     {.site = 8,
      .match = Match::value,
      .n = 2,
      .pattern = "{8}[soushengyin]()`A`/search/`U`/t2p1",
-     .host = "audiobook_ximalaya"},
+     .host = &site_setting::audiobook_ximalaya},
     {.site = 8,
      .match = Match::value,
      .n = 3,
      .pattern = "{8}[souyonghu]()`A`/search/`U`/t4p1",
-     .host = "audiobook_ximalaya"},
-    {.site = 8, .pattern = "{8}[souzhuanji]()`A`/search/`U`/t3p1", .host = "audiobook_ximalaya"},
+     .host = &site_setting::audiobook_ximalaya},
+    {.site = 8,
+     .pattern = "{8}[souzhuanji]()`A`/search/`U`/t3p1",
+     .host = &site_setting::audiobook_ximalaya},
     VIEW_ROW,
 };
 
@@ -241,71 +254,71 @@ constexpr SearchRow novel_rows[] = {
      .n = 2,
      .pattern = "{1}[step4]()`A`/modules/article/search.php?searchkey=`KG`&searchtype=author&x=-1&"
                 "y=-1&page=1",
-     .host = "novel_suimeng"},
+     .host = &site_setting::novel_suimeng},
     {.site = 1,
      .pattern = "{1}[step4]()`A`/modules/article/search.php?searchkey=`KG`&searchtype=articlename&"
                 "x=-1&y=-1&page=1",
-     .host = "novel_suimeng"},
+     .host = &site_setting::novel_suimeng},
     {.site = 3,
      .pattern = "{3}[step4]()`A`/cse/search?s=2672242722776283010&q=`KG`&p=0",
-     .host = "novel_qishu_search"},
+     .host = &site_setting::novel_qishu_search},
     {.site = 5,
      .match = Match::value,
      .n = 2,
      .pattern = "{5}[step4]()`A`/modules/article/searcha.php?searchtype=author&searchkey=`KG`&"
                 "Submit=+%CB%D1+%CB%F7+&page=1",
-     .host = "novel_dajia"},
+     .host = &site_setting::novel_dajia},
     {.site = 5,
      .pattern = "{5}[step4]()`A`/modules/article/searcha.php?searchtype=articlename&searchkey=`KG`"
                 "&page=1",
-     .host = "novel_dajia"},
+     .host = &site_setting::novel_dajia},
     {.site = 6,
      .match = Match::value,
      .n = 2,
      .pattern = "{6}[step7]()`A`/book/search2.aspx?searchkey=`KG`&searchclass=0",
-     .host = "novel_16k"},
+     .host = &site_setting::novel_16k},
     {.site = 6,
      .match = Match::value,
      .n = 3,
      .pattern = "{6}[step7]()`A`/book/search2.aspx?searchkey=`KG`&searchclass=2",
-     .host = "novel_16k"},
+     .host = &site_setting::novel_16k},
     {.site = 6,
      .pattern = "{6}[step7]()`A`/book/search2.aspx?searchkey=`KG`&searchclass=1",
-     .host = "novel_16k"},
+     .host = &site_setting::novel_16k},
     {.site = 9,
      .match = Match::value,
      .n = 2,
      .pattern = "{9}[step4]()`A`/modules/article/search.php?searchkey=`KG`&searchtype=author&"
                 "page=1",
-     .host = "novel_xunshu"},
+     .host = &site_setting::novel_xunshu},
     {.site = 9,
      .pattern = "{9}[step4]()`A`/modules/article/search.php?searchkey=`KG`&searchtype=articlename&"
                 "page=1",
-     .host = "novel_xunshu"},
+     .host = &site_setting::novel_xunshu},
     {.site = 10,
      .match = Match::value,
      .n = 2,
      .pattern = "{10}[step4]()`A`/modules/article/authorarticle.php?author=`KG`&page=1",
-     .host = "novel_kuaiyan"},
+     .host = &site_setting::novel_kuaiyan},
     {.site = 10,
      .pattern = "{10}[step4]()`A`/modules/article/search.php?t=articlename&searchkey=`KG`&page=1",
-     .host = "novel_kuaiyan"},
+     .host = &site_setting::novel_kuaiyan},
     {.site = 11,
      .match = Match::value,
      .n = 2,
      .pattern = "{11}[sousuo]()`A`/Book/Search.aspx?SearchKey=`AG`&SearchClass=0",
-     .host = "novel_shuhaha"},
+     .host = &site_setting::novel_shuhaha},
     {.site = 11,
      .match = Match::value,
      .n = 3,
      .pattern = "{11}[sousuo]()`A`/Book/Search.aspx?SearchKey=`AG`&SearchClass=2",
-     .host = "novel_shuhaha"},
+     .host = &site_setting::novel_shuhaha},
     {.site = 11,
      .pattern = "{11}[sousuo]()`A`/Book/Search.aspx?SearchKey=`AG`&SearchClass=1",
-     .host = "novel_shuhaha"},
+     .host = &site_setting::novel_shuhaha},
     {.site = 12,
      .pattern = "‘8’{12}[sousuo]()`A`/index.php?keyword=`U`&page=1",
-     .host = "novel_zhixuan"},
+     .host = &site_setting::novel_zhixuan},
     {.site = 13, .pattern = "{13}[step4]()key=`AG`"},
     VIEW_ROW,
 };
@@ -315,63 +328,67 @@ constexpr SearchRow query_rows[] = {
      .match = Match::value,
      .n = 2,
      .pattern = "{1}[step2]()`A`/search?word=`U`&pn=0",
-     .host = "baike",
+     .host = &site_setting::baike,
      .kind = "baike"},
     {.site = 1,
      .pattern = "{1}[step3]()`A`/search/word?word=`U`&pic=1",
-     .host = "baike",
+     .host = &site_setting::baike,
      .kind = "baike"},
     {.site = 2,
      .match = Match::position_below_one,
      .pattern = "{2}[step2]()`A`/search?word=`KG`&sn=normal&site=-1&sites=0&lm=0&oa=0&pn=0",
-     .host = "zhidao",
+     .host = &site_setting::zhidao,
      .kind = "zhidao"},
     {.site = 2,
      .pattern = "{2}[step2]()`A`/search?word=`KG`&date=`p`&sn=normal&site=-1&sites=0&lm=0&oa=0&"
                 "pn=0",
-     .host = "zhidao",
+     .host = &site_setting::zhidao,
      .kind = "zhidao"},
     {.site = 3,
      .pattern = "{3}[sousuo]()`A`/search?type=0&bd_page_type=1&uid=`I`&pu=rc@1,pic@on,sl@1,"
                 "pw@1000,sz@240_320,pd@1,fz@2,lp@1,tpl@color,&st=1&wk=sh&maxpage=300000&word=`U`"
                 "&sort=0&pn=1",
-     .host = "wenku",
+     .host = &site_setting::wenku,
      .kind = "wenku"},
     {.site = 4,
      .match = Match::value_below_one,
      .pattern = "{4}[sousuo]()`A`/search?word=`U`&lm=0&pn=0",
-     .host = "jingyan",
+     .host = &site_setting::jingyan,
      .kind = "jingyan"},
     {.site = 4,
      .pattern = "{4}[sousuo]()`A`/search?word=`U`&lm=`v`&pn=0",
-     .host = "jingyan",
+     .host = &site_setting::jingyan,
      .kind = "jingyan"},
     {.site = 5, .pattern = "{5}[step2]()&com=`R`&nu=`n`", .voice = true, .kind = ""},
-    {.site = 9, .pattern = "{9}[step2]()`A`/?IP=`Q`", .host = "ip", .voice = true, .kind = "ip"},
+    {.site = 9,
+     .pattern = "{9}[step2]()`A`/?IP=`Q`",
+     .host = &site_setting::ipquery,
+     .voice = true,
+     .kind = "ip"},
     {.site = 10,
      .pattern = "{10}[step2]()`A`/sj.asp?word=`Q`",
-     .host = "phone",
+     .host = &site_setting::numberquery,
      .voice = true,
      .kind = "phone"},
     {.site = 11,
      .pattern = "{11}[step2]()`A`/post/search.asp?action=area2zip&area=`KG`",
-     .host = "postcode",
+     .host = &site_setting::postcode,
      .voice = true,
      .kind = "postplace"},
     {.site = 12,
      .word = Word::six_characters,
      .pattern = "{12}[step2]()`A`/post/search.asp?zip=`Q`&action=zip2area",
-     .host = "postcode",
+     .host = &site_setting::postcode,
      .voice = true,
      .kind = "postalcode"},
     {.site = 12,
      .pattern = "{12}[step3]()`A`/post/search.asp?action=zone2area&zone=`Q`",
-     .host = "postcode",
+     .host = &site_setting::postcode,
      .voice = true,
      .kind = "postalcode"},
     {.site = 13,
      .pattern = "{13}[step2]()`A`/idcard.asp?word=`Q`",
-     .host = "identity",
+     .host = &site_setting::numberquery,
      .voice = true,
      .kind = "identity"},
     {.site = 14,
@@ -391,17 +408,17 @@ constexpr SearchRow query_rows[] = {
     {.site = 16, .pattern = "{16}[step8]()text=`T`&sl=zh-CN&tl=en", .voice = true, .kind = ""},
     {.site = 17,
      .pattern = "{17}[step5]()`A`/search.asp?action=s&sType=ResName&catalog=&keyword=`KG`&page=1",
-     .host = "software",
+     .host = &site_setting::software,
      .kind = "software"},
     {.site = 19, .pattern = "{19}[step4]()`W`", .run = RunRule::direct, .kind = "weather"},
     {.site = 21,
      .match = Match::position_none,
      .pattern = "{21}[step2]()`A`/web?query=`U`&insite=`D`&freecode=1&num=50&page=1",
-     .host = "netdisk_search",
+     .host = &site_setting::netdisksearch,
      .kind = "netdisk"},
     {.site = 21,
      .pattern = "{21}[step2]()`A`/web?query=`U`&insite=`h`&freecode=1&num=50&page=1",
-     .host = "netdisk_search",
+     .host = &site_setting::netdisksearch,
      .kind = "netdisk"},
     {.site = 25,
      .match = Match::value,
@@ -415,7 +432,7 @@ constexpr SearchRow query_rows[] = {
      .n = 3,
      .word = Word::stock_code,
      .pattern = "{25}[sougonggao]()`A`/cn/`W`/gsgg.shtml",
-     .host = "stock_notices",
+     .host = &site_setting::stocknotice,
      .kind = "stock"},
     {.site = 25,
      .word = Word::stock_code,
@@ -425,15 +442,17 @@ constexpr SearchRow query_rows[] = {
     {.site = 25, .pattern = "{25}[souzimu]()`W`", .kind = "stock"},
     {.site = 26,
      .pattern = "‘9’{26}[sousuo]()`A`/search.asp?KeyWords=`AG`&KeyType=2",
-     .host = "drama",
+     .host = &site_setting::drama,
      .kind = "drama"},
 };
 
 constexpr SearchRow shopping_rows[] = {
-    {.site = 1, .pattern = "{1}[step2]()`A`/search?q=`AG``tab``sort``loc`", .host = "shopping1"},
+    {.site = 1,
+     .pattern = "{1}[step2]()`A`/search?q=`AG``tab``sort``loc`",
+     .host = &site_setting::shopping1},
     {.site = 2,
      .pattern = "{2}[step2]()`A`/Search?keyword=`U`&enc=utf-8&psort=`v`&wtype=`f`&page=1",
-     .host = "shopping2_search"},
+     .host = &site_setting::shopping2_search},
     VIEW_ROW,
 };
 
@@ -441,7 +460,7 @@ constexpr SearchRow forum_rows[] = {
     {.site = 1,
      .pattern = "{1}[sousuo]()`A`/search.php?mod=forum&orderby=lastpost&&ascdesc=desc&"
                 "searchsubmit=yes&srchtxt=`AG`&page=1",
-     .host = "bbs"},  // the forum channel's base address
+     .host = &site_setting::bbs},  // the forum channel's base address
     VIEW_ROW,
 };
 
@@ -515,30 +534,37 @@ std::string region_part(const SearchForm& f) {
   return "&loc=" + names + std::string(region_tail);
 }
 
-// The net-disk services: lines of a name, "，" and a host, one per "|" of the setting.
+// The net-disk services of [netdisk] 1 to 14, each a name, "，" and a host; an empty one is
+// not offered.
 std::vector<std::string> netdisk_lines() {
-  return text_split(read_config_value("hosts", "netdisk_list"), "|");
+  std::vector<std::string> lines;
+  for (int k = 1; k <= netdisk_service_count; ++k)
+    lines.push_back(read_site_setting(netdisk_service(k)));
+  return lines;
 }
 
-// The host of a line: the part after its last "，".
+// The host of a line: the part after its last "，"; empty without one.
 std::string netdisk_host_of(std::string_view line) {
-  return url_encode_keep_marks(text_mid(line, text_find_last(line, "，") + 2));
+  const int comma = text_find_last(line, "，");
+  return comma > 0 ? url_encode_keep_marks(text_mid(line, comma + 2)) : std::string();
 }
 
 std::string all_netdisk_hosts() {
   std::string hosts;
   for (const std::string& line : netdisk_lines()) {
+    const std::string host = netdisk_host_of(line);
+    if (host.empty()) continue;
     if (!hosts.empty()) hosts += "%7C";
-    hosts += netdisk_host_of(line);
+    hosts += host;
   }
   return hosts;
 }
 
-// Line n of the list (from 1); empty when there is none.
-std::string netdisk_host(int n) {
-  const std::vector<std::string> lines = netdisk_lines();
-  if (n < 1 || static_cast<size_t>(n) > lines.size()) return {};
-  return netdisk_host_of(lines[static_cast<size_t>(n) - 1]);
+// The range of the channel's "搜索站点": item value 1 is every service, value k + 1 the
+// service [netdisk] k.
+std::string netdisk_host(int value) {
+  if (value <= 1 || value > netdisk_service_count + 1) return all_netdisk_hosts();
+  return netdisk_host_of(read_site_setting(netdisk_service(value - 1)));
 }
 
 std::string parcel_number(std::string_view word) {
@@ -559,8 +585,8 @@ std::string as_query_value(std::string_view word) {
   return out;
 }
 
-std::string host_without_scheme(std::string_view key) {
-  std::string host = read_config_value("hosts", key);
+std::string host_without_scheme(const SiteSetting& key) {
+  std::string host = read_site_setting(key);
   const int scheme = text_find(host, "://");
   if (scheme > 0) host = text_mid(host, scheme + 3);
   while (!host.empty() && host.back() == '/') host.pop_back();
@@ -574,7 +600,7 @@ struct Expansion {
   std::string encodable;  // ... with the step labels and the page-jump mark removed
 
   std::string token(std::string_view t) const {
-    if (t == "A") return search_address(row.host);
+    if (t == "A") return row.host ? site_address(*row.host) : std::string();
     if (t == "W") return word;
     if (t == "Q") return as_query_value(word);
     if (t == "U") return url_encode_utf8(encodable);
@@ -587,15 +613,14 @@ struct Expansion {
     if (t == "f") return std::to_string(form.filter_value);
     if (t == "M") return std::to_string(form.option_value - 1);
     if (t == "L") return std::to_string(form.filter_value - 1);
-    if (t == "N") return url_encode_keep_marks(host_without_scheme("news3_portal"));
-    if (t == "I") return url_encode_alnum(read_config_value("hosts", "wenku_id"));
-    if (t == "H") return host_without_scheme("shorturl");
+    if (t == "N") return url_encode_keep_marks(host_without_scheme(site_setting::news3_portal));
+    if (t == "I") return url_encode_alnum(documents_client_id());
+    if (t == "H") return host_without_scheme(site_setting::shorturl);
     if (t == "D") return all_netdisk_hosts();
     if (t == "h") return netdisk_host(form.option_value);
-    if (t == "R") {
-      const size_t p = static_cast<size_t>(form.option_position);
-      return p < form.row_entries.size() ? url_encode_keep_marks(form.row_entries[p]) : "";
-    }
+    // The carrier of "搜索站点", from the table its set-up fills the combo from: the main
+    // list holds no carriers.
+    if (t == "R") return url_encode_keep_marks(parcel_carrier_code(form.option_position));
     if (t == "n") return as_query_value(entry_safe_word(parcel_number(form.word)));
     // Percent-encoded, so that no "&" or "=" of the text can add a field to the form.
     if (t == "T") return url_encode_bytes(form.text, true, true);
@@ -736,11 +761,25 @@ std::string without_step_labels(std::string_view word, int category, int site) {
   return w;
 }
 
-std::string search_address(std::string_view host_key) {
-  std::string address = read_config_value("hosts", host_key);
-  while (!address.empty() && address.back() == '/') address.pop_back();
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
-  return address;
+int search_row_count() {
+  int n = 0;
+  for (const CategoryRows& c : categories) n += static_cast<int>(c.rows.size());
+  return n;
+}
+
+int search_row(const SearchForm& f) {
+  if (refusal(f)) return -1;
+  int n = 0;
+  for (const CategoryRows& c : categories) {
+    if (c.category == f.category)
+      for (const SearchRow& row : c.rows) {
+        if (row_matches(row, f)) return n;
+        ++n;
+      }
+    else
+      n += static_cast<int>(c.rows.size());
+  }
+  return -1;
 }
 
 SearchPlan build_search(const SearchForm& f) {
@@ -755,6 +794,7 @@ SearchPlan build_search(const SearchForm& f) {
       if (!row_matches(row, f)) continue;
       const std::string unlabelled = without_step_labels(f.word, f.category, f.site);
       const Expansion x{f, row, entry_safe_word(unlabelled), without_page_jump_mark(unlabelled)};
+      if (row.host && read_site_setting(*row.host).empty()) plan.unset_host = row.host;
       if (row.kind != nullptr) plan.kind = row.kind;
       if (row.run != RunRule::category) plan.run = run_of(row.run, f.site);
       if (row.voice && f.voice) plan.mode = channel_mode::back;

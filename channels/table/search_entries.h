@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/site_settings.h"
+
 // Sites the dispatcher and the search box treat apart.
 inline constexpr int parcel_tracking_site = 5;    // reference: parcel numbers and couriers
 inline constexpr int translation_text_site = 16;  // reference: the text is in "密码"
@@ -24,8 +26,7 @@ struct SearchForm {
   int filter_value = -1, filter_position = -1;
   int region_position = -1;
   std::string region_text = {};
-  bool voice = false;                         // "默认使用音库输出正文(&B)" is checked
-  std::vector<std::string> row_entries = {};  // the main list's entries (the couriers' codes)
+  bool voice = false;  // "默认使用音库输出正文(&B)" is checked
 };
 
 struct SearchPlan {
@@ -42,9 +43,15 @@ struct SearchPlan {
   // A refused word: the message, and where the focus goes.
   std::string refusal;
   Focus focus = Focus::user_name;
+  // The host setting that the search needs and that is empty: nothing may run.
+  const SiteSetting* unset_host = nullptr;
 };
 
 SearchPlan build_search(const SearchForm& form);
+// The rows of the search table, counted over all categories, and the one that builds the
+// form's search (-1 for a refusal or none), so that a test can reach every row.
+int search_row_count();
+int search_row(const SearchForm& form);
 
 // The forum login's entry: user name and password encoded alike.
 std::string forum_login_entry(std::string_view user, std::string_view password);
@@ -58,6 +65,3 @@ std::string without_page_jump_mark(std::string_view word);
 // The labels of the category's steps that are looked for in a whole entry, removed from
 // the word, so that a word spelling one does not run that step.
 std::string without_step_labels(std::string_view word, int category, int site);
-// A [hosts] address as the templates use it: with a scheme ("http://" when it has none),
-// without a trailing "/".
-std::string search_address(std::string_view host_key);

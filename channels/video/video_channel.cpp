@@ -25,9 +25,9 @@ constexpr StepDef portal_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"全网视频", 1, "{1}", video_host::portal, portal_steps},
-    {" 我的收藏", 100, "{100}[", "", channel_view_steps},
-    {"最近观看", 101, "{101}[", "", channel_view_steps},
+    {"全网视频", 1, "{1}", &site_setting::video_portal, portal_steps},
+    {" 我的收藏", 100, "{100}[", nullptr, channel_view_steps},
+    {"最近观看", 101, "{101}[", nullptr, channel_view_steps},
 };
 
 }  // namespace

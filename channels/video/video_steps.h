@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "channels/frame/list_step.h"
+#include "core/site_settings.h"
 
 class ChannelStep;
-
-// The [hosts] keys: the portal (scheme and host, no trailing "/") and the video-address
-// parsing site that offers the downloads.
-namespace video_host {
-inline constexpr std::string_view portal = "video_portal";
-inline constexpr std::string_view parse = "video_parse";
-}  // namespace video_host
 
 // The GET of the entry's address, read as UTF-8. An https address is fetched over https:
 // the everyday page fetch speaks plain http only and would lose its scheme.

@@ -247,7 +247,7 @@ void video_introduction(ChannelStep& step, const StepInput& in) {
 
 void video_download(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
-  const std::string parse_site = read_config_value("hosts", video_host::parse);
+  const std::string parse_site = read_site_setting(site_setting::video_parse);
   if (host == nullptr || parse_site.empty()) return;
   // The address goes whole, its scheme included, byte by byte.
   host->open_address_in_browser(parse_site +

@@ -22,11 +22,11 @@ constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view site_head = "‘2’!@@!{1}[step4]()";
 constexpr std::string_view group_entry = "‘2’!@@!{1}[step2]()";
 
-std::string sitemap() {
-  return read_data_file("\\AppData\\Sitemap.dat", "Website");
+std::string sitemap(ChannelStep& step) {
+  return read_data_file(step, "\\AppData\\Sitemap.dat", "Website");
 }
-std::string blind_sites() {
-  return read_data_file("\\Appdata\\BlindSite.dat", "BlindSite");
+std::string blind_sites(ChannelStep& step) {
+  return read_data_file(step, "\\Appdata\\BlindSite.dat", "BlindSite");
 }
 
 using enum ListMenuItem;
@@ -98,7 +98,7 @@ void show_found_sites(ChannelStep& step, const ListStep& def, const StepInput& i
 }
 
 void directory_groups(ChannelStep& step, const StepInput&) {
-  show_group_list(step, 200, sitemap(), group_entry, {}, group_hidden);
+  show_group_list(step, 200, sitemap(step), group_entry, {}, group_hidden);
 }
 
 void directory_group_sites(ChannelStep& step, const StepInput& in) {
@@ -115,14 +115,15 @@ void directory_group_sites(ChannelStep& step, const StepInput& in) {
 // again instead of an empty list under a "no result" message.
 void search_directory(ChannelStep& step, const StepInput& in) {
   show_found_sites(step, directory_search, in,
-                   found_site_rows(text_split(sitemap(), crlf), entry_url(in.entry),
+                   found_site_rows(text_split(sitemap(step), crlf), entry_url(in.entry),
                                    NameEnd::first_comma, true));
 }
 
 void visit_site(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  if (const std::optional<std::string> address = browser_address(entry_url(in.entry)))
+  if (const std::optional<std::string> address =
+          browser_address_or_warn(*host, entry_url(in.entry)))
     host->open_address_in_browser(*address);
   record_opened_item(step, in);
 }
@@ -148,7 +149,7 @@ void look_up_ip(ChannelStep& step, const StepInput& in) {
 }
 
 void blind_site_rows(ChannelStep& step, const StepInput& in) {
-  const std::string text = blind_sites();
+  const std::string text = blind_sites(step);
   CutPage page;
   for (const std::string& line : lines_after_first(text))
     page.rows.push_back(name_address_row(line, site_head, NameEnd::last_comma));
@@ -159,7 +160,7 @@ void blind_site_rows(ChannelStep& step, const StepInput& in) {
 
 void search_blind_sites(ChannelStep& step, const StepInput& in) {
   show_found_sites(step, blind_site_search, in,
-                   found_site_rows(lines_after_first(blind_sites()), entry_url(in.entry),
+                   found_site_rows(lines_after_first(blind_sites(step)), entry_url(in.entry),
                                    NameEnd::last_comma, false));
 }
 
@@ -221,10 +222,10 @@ constexpr StepDef blind_site_steps[] = {
 };
 
 constexpr SiteDef sites[] = {
-    {"网址大全", 1, "{1}", website_host::ip_lookup, directory_steps},
-    {"盲人网站", 2, "{2}", "", blind_site_steps},
-    {"我的收藏", 100, "{100}", "", website_view_steps},
-    {"最近访问", 101, "{101}[", "", website_view_steps},
+    {"网址大全", 1, "{1}", &site_setting::website_ip_lookup, directory_steps},
+    {"盲人网站", 2, "{2}", nullptr, blind_site_steps},
+    {"我的收藏", 100, "{100}", nullptr, website_view_steps},
+    {"最近访问", 101, "{101}[", nullptr, website_view_steps},
 };
 
 }  // namespace

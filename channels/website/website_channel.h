@@ -9,11 +9,7 @@
 #include "channels/frame/browser_address.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
-
-// The [hosts] key of the IP-lookup service (scheme and host, no trailing "/").
-namespace website_host {
-inline constexpr std::string_view ip_lookup = "website_ip_lookup";
-}  // namespace website_host
+#include "core/site_settings.h"
 
 // The channel's sites as "检索框" offers them, with their steps.
 extern const ChannelDef website_channel_def;

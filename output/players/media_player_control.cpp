@@ -1,5 +1,6 @@
 #include "output/players/media_player_control.h"
 
+#include "output/players/playable_address.h"
 #include "platform/media/media.h"
 
 MediaPlayerControl::MediaPlayerControl() = default;
@@ -19,6 +20,7 @@ MediaPlayerControl::Handle MediaPlayerControl::create(Handle parent, int left, i
 void MediaPlayerControl::close() {
   if (control_) control_->stop();
   control_.reset();
+  refused_.clear();
   window_ = 0;
 }
 
@@ -66,12 +68,22 @@ bool MediaPlayerControl::enabled(bool value, bool set) {
 
 std::string MediaPlayerControl::url(std::string_view address, bool set) {
   if (!control_) return {};
-  if (set) control_->set_url(address);
-  return control_->url();
+  if (set) {
+    refused_.clear();
+    if (address.empty() || playable_address(address)) {
+      control_->set_url(address);
+    } else {
+      // Never opened: the old playback stops, and the address stands as one that failed.
+      control_->set_url({});
+      refused_ = address;
+    }
+  }
+  return refused_.empty() ? control_->url() : refused_;
 }
 
 int MediaPlayerControl::play_state() {
-  return control_ ? control_->play_state() : 0;
+  if (!control_) return 0;
+  return refused_.empty() ? control_->play_state() : platform::media::state_ready;
 }
 
 std::string MediaPlayerControl::ui_mode(std::string_view mode, bool set) {
@@ -81,7 +93,7 @@ std::string MediaPlayerControl::ui_mode(std::string_view mode, bool set) {
 }
 
 void MediaPlayerControl::play() {
-  if (control_) control_->play();
+  if (control_ && refused_.empty()) control_->play();
 }
 
 void MediaPlayerControl::pause() {

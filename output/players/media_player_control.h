@@ -43,7 +43,9 @@ class MediaPlayerControl {
   bool enabled(bool value = false, bool set = false);
 
   // Writing an address loads and plays it, also the one loaded already (it restarts); the
-  // empty text stops playback. Returns the address now set.
+  // empty text stops playback. Returns the address now set. An address that the players
+  // may not open (playable_address) stops playback and stands as a failed open: play_state
+  // says 10 until another address is written.
   std::string url(std::string_view address, bool set);
   std::string url() { return url({}, false); }
   // 1 stopped or ended, 2 paused, 3 playing, 9 opening, 10 ready (a failed open); 0
@@ -71,4 +73,5 @@ class MediaPlayerControl {
   Handle window_ = 0;
   std::shared_ptr<platform::media::MediaPlayer> control_;
   std::string ui_mode_;
+  std::string refused_;  // the address written last, when the players may not open it
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "output/players/playable_address.h"
 #include "platform/vlc/vlc.h"
 
 struct VlcPlayer::Impl {
@@ -35,6 +36,13 @@ struct VlcPlayer::Impl {
     libvlc_media_release(media);
   }
 
+  // A media the player may not open: the old one goes too, so play() plays nothing.
+  void refuse() {
+    if (player == nullptr) return;
+    libvlc_media_player_stop(player);
+    libvlc_media_player_set_media(player, nullptr);
+  }
+
   libvlc_state_t state() const {
     return player ? libvlc_media_player_get_state(player) : libvlc_NothingSpecial;
   }
@@ -53,12 +61,18 @@ void VlcPlayer::init() {}
 
 void VlcPlayer::open_path(std::string_view path) {
   std::lock_guard guard(d_->lock);
-  d_->open(libvlc_media_new_path, path);
+  if (path.find("://") == std::string_view::npos && playable_address(path))
+    d_->open(libvlc_media_new_path, path);
+  else
+    d_->refuse();
 }
 
 void VlcPlayer::open_location(std::string_view url) {
   std::lock_guard guard(d_->lock);
-  d_->open(libvlc_media_new_location, url);
+  if (url.find("://") != std::string_view::npos && playable_address(url))
+    d_->open(libvlc_media_new_location, url);
+  else
+    d_->refuse();
 }
 
 void VlcPlayer::play() {

@@ -122,7 +122,13 @@ WavSink::WavSink(const std::filesystem::path& file) {
 }
 
 WavSink::~WavSink() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  if (header_samples_ != samples_) write_header();
+  ::close(fd_);
+}
+
+void WavSink::text_ended() {
+  if (fd_ >= 0 && header_samples_ != samples_) write_header();
 }
 
 bool WavSink::write_header() {
@@ -139,6 +145,8 @@ bool WavSink::write_header() {
   h[38] = 't';
   h[39] = 'a';
   put_le(h + 40, data_bytes, 4);
+  header_samples_ = samples_;
+  header_written_ = std::chrono::steady_clock::now();
   return ::pwrite(fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
 }
 
@@ -153,6 +161,7 @@ bool WavSink::write(const int16_t* samples, size_t count) {
     done += static_cast<size_t>(n);
   }
   samples_ += static_cast<uint32_t>(count);
+  if (std::chrono::steady_clock::now() - header_written_ < std::chrono::seconds(1)) return true;
   return write_header();
 }
 

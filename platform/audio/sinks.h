@@ -23,6 +23,8 @@ class Sink {
   virtual std::chrono::steady_clock::time_point busy_until() const { return {}; }
   // Drops what the sink still holds (a cancelled text).
   virtual void abort() {}
+  // A text has been spoken or cancelled: what the sink keeps for later is settled now.
+  virtual void text_ended() {}
 };
 
 class NullSink : public Sink {
@@ -36,8 +38,10 @@ class NullSink : public Sink {
   std::chrono::steady_clock::time_point until_{};
 };
 
-// 16-bit mono; the header is brought up to date after every block so that the file can be
-// read at any moment.
+// 16-bit mono. The samples go out as they come; the header's sizes are brought up to date
+// when the file closes, when a text ends and otherwise at most about once a second, so that
+// a block costs one write. While the file is written its
+// header may lag: a reader that wants every sample so far counts them by the file's size.
 class WavSink : public Sink {
  public:
   explicit WavSink(const std::filesystem::path& file);
@@ -45,11 +49,14 @@ class WavSink : public Sink {
   WavSink(const WavSink&) = delete;
   WavSink& operator=(const WavSink&) = delete;
   bool write(const int16_t* samples, size_t count) override;
+  void text_ended() override;
 
  private:
   bool write_header();
   int fd_ = -1;
   uint32_t samples_ = 0;
+  uint32_t header_samples_ = 0;  // the count the header holds
+  std::chrono::steady_clock::time_point header_written_{};
   std::vector<unsigned char> bytes_;
 };
 

@@ -214,6 +214,8 @@ class Synthesizer {
     espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                  this);
     if (cancelled(&job)) sink_->abort();
+    // Before the text is reported: whoever waits for its end finds the output whole.
+    sink_->text_ended();
   }
 
   // The Mandarin voice that reads Chinese characters as Mandarin and keeps English words

@@ -21,9 +21,11 @@ constexpr size_t kMaxBuffered = 256 * 1024;
 
 thread_local const ScopedCancelCheck* tl_innermost = nullptr;
 thread_local const ScopedWaitHook* tl_hook = nullptr;
+thread_local const ScopedPageLimits* tl_limits = nullptr;
 
 struct GlobalSettings {
   std::mutex mutex;
+  PageLimits page_limits;
   std::filesystem::path ca_file;
   std::vector<std::string> connect_to;
 };
@@ -212,6 +214,28 @@ void run_wait_hook() {
   if (tl_hook && tl_hook->hook_) tl_hook->hook_();
 }
 
+PageLimits page_limits() {
+  if (tl_limits) return tl_limits->limits_;
+  std::lock_guard lock(settings().mutex);
+  return settings().page_limits;
+}
+
+void set_page_limits(const PageLimits& limits) {
+  std::lock_guard lock(settings().mutex);
+  settings().page_limits = limits;
+}
+
+ScopedPageLimits::ScopedPageLimits(const PageLimits& limits) : outer_(tl_limits) {
+  const PageLimits around = page_limits();
+  limits_.max_body_bytes = std::min(limits.max_body_bytes, around.max_body_bytes);
+  limits_.deadline_ms = std::min(limits.deadline_ms, around.deadline_ms);
+  tl_limits = this;
+}
+
+ScopedPageLimits::~ScopedPageLimits() {
+  tl_limits = outer_;
+}
+
 void set_ca_file(const std::filesystem::path& file) {
   std::lock_guard lock(settings().mutex);
   settings().ca_file = file;
@@ -275,8 +299,10 @@ struct Transfer::Impl {
   size_t sink_room = 0, sink_given = 0;
   bool sink_failed = false;
   std::atomic<bool> aborted{false};
-  Clock::time_point last_activity;  // of the body
-  Clock::time_point headers_due;    // once connected: the final headers by then
+  Clock::time_point last_activity;   // of the body
+  Clock::time_point headers_due;     // once connected: the final headers by then
+  Clock::time_point started;         // when the request was sent
+  std::optional<PageLimits> limits;  // a page fetch's bounds; none for a stream
   curl_off_t last_total = -1, last_upload = -1;
 
   ~Impl() {
@@ -404,6 +430,12 @@ struct Transfer::Impl {
     resp.error_text = std::move(text);
   }
 
+  // The body is longer than a page may be, also when all of it has arrived already.
+  void overrun() {
+    done = false;
+    fail(Error::failed, "the body is longer than a page may be");
+  }
+
   Impl() {
     ensure_curl_initialised();
     easy = curl_easy_init();
@@ -527,7 +559,7 @@ struct Transfer::Impl {
       return false;
     }
     added = true;
-    last_activity = Clock::now();
+    last_activity = started = Clock::now();
     return true;
   }
 
@@ -565,6 +597,10 @@ struct Transfer::Impl {
     }
     if (done) return;
     auto now = Clock::now();
+    if (limits && now - started > std::chrono::milliseconds(limits->deadline_ms)) {
+      fail(Error::timed_out, "not done within the deadline of a page");
+      return;
+    }
     if (!connected) {
       curl_off_t t = 0;
       if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
@@ -650,9 +686,16 @@ size_t Transfer::read(char* buffer, size_t max) {
 
 void Transfer::read_all(std::string& out) {
   Impl& d = *impl_;
+  d.limits = page_limits();
   if (!d.headers_done && !open()) return;
+  const auto too_long = [&](int64_t length) { return length > d.limits->max_body_bytes; };
+  if (too_long(d.resp.content_length)) return d.overrun();
+  int64_t taken = 0;
   for (;;) {
-    out.append(d.buffer, d.buffer_pos);
+    const size_t n = d.buffer.size() - d.buffer_pos;
+    taken += static_cast<int64_t>(n);
+    if (too_long(taken)) return d.overrun();
+    out.append(d.buffer, d.buffer_pos, n);
     d.buffer.clear();
     d.buffer_pos = 0;
     if (d.done) break;
@@ -671,9 +714,8 @@ void Transfer::abort() {
 
 Response perform(const Request& request) {
   Transfer transfer(request);
-  transfer.open();
   std::string body;
-  transfer.read_all(body);
+  transfer.read_all(body);  // opens it within the limits
   Response out = transfer.response();
   out.body = std::move(body);
   return out;

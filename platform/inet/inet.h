@@ -55,6 +55,35 @@ class ScopedWaitHook {
 };
 void run_wait_hook();
 
+// The bounds of a fetch whose body is kept in memory (perform, Transfer::read_all): a body
+// longer than max_body_bytes fails it (Error::failed), and so does a request not done
+// deadline_ms after it began (Error::timed_out, however steadily bytes trickle in), so that
+// an endless or trickling answer neither fills memory nor holds a step for ever. A body read
+// block by block (a download into a file) has neither bound.
+struct PageLimits {
+  int64_t max_body_bytes = int64_t{64} << 20;
+  int deadline_ms = 60000;
+};
+// The limits of this thread's page fetches: the innermost ScopedPageLimits, else the
+// process-wide ones.
+PageLimits page_limits();
+// Replaces the process-wide limits (tests shorten them).
+void set_page_limits(const PageLimits& limits);
+// While alive, page fetches made on this thread keep these limits; a scope never widens
+// the limits around it, only narrows them.
+class ScopedPageLimits {
+ public:
+  explicit ScopedPageLimits(const PageLimits& limits);
+  ~ScopedPageLimits();
+  ScopedPageLimits(const ScopedPageLimits&) = delete;
+  ScopedPageLimits& operator=(const ScopedPageLimits&) = delete;
+
+ private:
+  PageLimits limits_;
+  const ScopedPageLimits* outer_;
+  friend PageLimits page_limits();
+};
+
 // Trust roots for HTTPS in place of the system's bundle (tests trust their own CA this
 // way); empty: the system's. Verification itself is never switched off.
 void set_ca_file(const std::filesystem::path& file);
@@ -161,7 +190,8 @@ struct Response {
   std::string error_text;
 };
 
-// The whole request; the body is what arrived before the transfer ended, even on error.
+// The whole request, within the page limits; the body is what arrived before the transfer
+// ended, even on error.
 Response perform(const Request& request);
 
 // One request read as a stream, by one thread at a time; abort() may come from any thread.
@@ -185,7 +215,8 @@ class Transfer {
   // can (sink may be called more than once); returns how many. 0 as read() gives it, and
   // when sink returned false (the transfer then fails).
   size_t read_into(const std::function<bool(const char* data, size_t size)>& sink, size_t max);
-  // Moves every byte of the body that remains into out (appending).
+  // Moves every byte of the body that remains into out (appending), within the page limits
+  // (the deadline counted from the start of the request).
   void read_all(std::string& out);
   Error error() const;
   // Thread-safe: a waiting open() or read() returns at once, and every later one fails.

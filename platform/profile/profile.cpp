@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -104,6 +107,71 @@ std::vector<std::string> split_lines(std::string_view content) {
     start = nl + 1;
   }
   return lines;
+}
+
+// The file as last read or written, kept until the file changes on disk: a start reads
+// every setting, so each value is not worth an open and a read of its own. A change is seen
+// by the file's identity (device, inode, size, modification and change times). A file
+// changed within the last moments may change again within the same timestamp without
+// another mark, so such a file is read again at its next use.
+struct Snapshot {
+  FileContent content;
+  std::vector<std::string> lines;
+  bool settled = false;  // old enough that its timestamps mark any later change
+};
+
+std::map<std::string, Snapshot>& snapshots() {
+  static std::map<std::string, Snapshot> files;
+  return files;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// File timestamps come from a clock that advances in steps of up to a few milliseconds;
+// this margin is well beyond one step.
+constexpr long long kSettleNs = 100'000'000;
+
+long long ns_of(const struct timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool settled(const struct stat& st) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const long long latest = std::max(ns_of(st.st_mtim), ns_of(st.st_ctim));
+  return latest < ns_of(now) - kSettleNs;
+}
+
+void remember(const fs::path& file, FileContent content) {
+  Snapshot& s = snapshots()[file.native()];
+  s.settled = settled(content.st);
+  s.lines = split_lines(content.bytes);
+  s.content = std::move(content);
+}
+
+// The file as it is now: the kept snapshot while the file is unchanged, otherwise read
+// afresh. Only a regular file that was read whole is kept; the caller holds the lock.
+const Snapshot& current(const fs::path& file) {
+  static Snapshot unkept;
+  struct stat now {};
+  auto kept = snapshots().find(file.native());
+  if (::stat(file.c_str(), &now) == 0 && S_ISREG(now.st_mode) && kept != snapshots().end() &&
+      kept->second.settled && same_file(kept->second.content.st, now))
+    return kept->second;
+  FileContent content = read_file(file);
+  if (content.readable && content.exists) {
+    remember(file, std::move(content));
+    return snapshots()[file.native()];
+  }
+  if (kept != snapshots().end()) snapshots().erase(kept);
+  unkept.lines = split_lines(content.bytes);
+  unkept.content = std::move(content);
+  unkept.settled = false;
+  return unkept;
 }
 
 // The section name of a "[name]" line, or nothing for other lines.
@@ -233,14 +301,42 @@ bool store(const fs::path& file, const FileContent& old, std::string_view data) 
   return false;
 }
 
+// Whether a write would get through, tried the way store goes without changing the file:
+// a temporary file in the folder (with the old file's owner), or else the file itself.
+bool can_store(const fs::path& file, const FileContent& old) {
+  static std::atomic<unsigned> serial{0};
+  for (int tries = 0; tries < 100; ++tries) {
+    fs::path tmp = file;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-w" + std::to_string(serial++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    struct stat now {};
+    bool owner_kept = true;
+    if (old.exists && ::fstat(fd, &now) == 0 &&
+        (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid))
+      owner_kept = ::fchown(fd, old.st.st_uid, old.st.st_gid) == 0;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    if (owner_kept) return true;
+    break;
+  }
+  if (!old.exists) return false;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
 
 std::string profile_read(const std::filesystem::path& file, std::string_view section,
                          std::string_view key) {
   std::lock_guard lock(profile_mutex());
-  const FileContent content = read_file(file);
   bool in_section = false, section_seen = false;
-  for (const auto& line : split_lines(content.bytes)) {
+  for (const auto& line : current(file).lines) {
     if (auto s = section_of(line)) {
       // Only the first section of that name is read, as the profile functions do.
       if (in_section) break;
@@ -262,9 +358,10 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
   std::lock_guard lock(profile_mutex());
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;
-  const FileContent content = read_file(*target);
+  const Snapshot& found = current(*target);
+  const FileContent& content = found.content;
   if (!content.readable) return false;
-  std::vector<std::string> lines = split_lines(content.bytes);
+  std::vector<std::string> lines = found.lines;
   const std::string new_line = value ? std::string(key) + "=" + std::string(*value) : std::string();
 
   // Find the first section of that name and, within it, the key and the last line that
@@ -308,16 +405,78 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
     data += l;
     data += "\r\n";
   }
-  return store(*target, content, data);
+  // The value stands already: the file is left as it is.
+  if (content.exists && data == content.bytes) return true;
+  if (!store(*target, content, data)) return false;
+  // What was just written is what the next read finds, unless the file changes again.
+  FileContent written;
+  written.readable = written.exists = ::stat(target->c_str(), &written.st) == 0;
+  written.bytes = std::move(data);
+  if (written.exists && S_ISREG(written.st.st_mode))
+    remember(*target, std::move(written));
+  else
+    snapshots().erase(target->native());
+  if (*target != file) snapshots().erase(file.native());
+  return true;
 }
 
 bool profile_writable(const std::filesystem::path& file) {
   std::lock_guard lock(profile_mutex());
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;
-  const FileContent content = read_file(*target);
+  const FileContent& content = current(*target).content;
   if (!content.readable || (content.exists && read_only(*target, content.st))) return false;
-  return store(*target, content, content.bytes);
+  return can_store(*target, content);
+}
+
+bool profile_add_missing(const std::filesystem::path& file, std::span<const ProfileKey> keys) {
+  for (const ProfileKey& k : keys)
+    if (has_line_break(k.section) || has_line_break(k.key)) return false;
+  std::lock_guard lock(profile_mutex());
+  const std::optional<fs::path> target = write_target(file);
+  if (!target) return false;
+  const FileContent content = read_file(*target);
+  if (!content.readable) return false;
+  std::vector<std::string> lines = split_lines(content.bytes);
+  bool added = false;
+  for (const ProfileKey& k : keys) {
+    // The first section of that name is the one read, so a key found there is present.
+    size_t section_line = lines.size(), insert_at = lines.size();
+    bool present = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (auto s = section_of(lines[i])) {
+        if (section_line != lines.size()) break;
+        if (same_name(*s, k.section)) {
+          section_line = i;
+          insert_at = i + 1;
+        }
+        continue;
+      }
+      if (section_line == lines.size()) continue;
+      if (!trim(lines[i]).empty()) insert_at = i + 1;
+      if (auto name = key_of(lines[i]); name && same_name(*name, k.key)) {
+        present = true;
+        break;
+      }
+    }
+    if (present) continue;
+    const std::string new_line = std::string(k.key) + "=";
+    if (section_line != lines.size()) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), new_line);
+    } else {
+      lines.push_back("[" + std::string(k.section) + "]");
+      lines.push_back(new_line);
+    }
+    added = true;
+  }
+  if (!added) return true;
+  if (content.exists && read_only(*target, content.st)) return false;
+  std::string data(content.bytes.starts_with(kByteOrderMark) ? kByteOrderMark : "");
+  for (const auto& l : lines) {
+    data += l;
+    data += "\r\n";
+  }
+  return store(*target, content, data);
 }
 
 }  // namespace platform

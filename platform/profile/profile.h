@@ -7,9 +7,12 @@
 // from every thread, and each write goes to a temporary file that takes the old file's mode
 // and owner and is renamed over it, so a crash never leaves half a file; a link is written
 // through to the file it names, and only where the folder takes no temporary file is the
-// file written in place.
+// file written in place. A file is read once and kept in memory until it changes on disk
+// (another program's change is seen at the next access); a write that changes nothing
+// leaves the file untouched.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,8 +28,17 @@ std::string profile_read(const std::filesystem::path& file, std::string_view sec
 bool profile_write(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::optional<std::string_view> value);
 
-// Whether the file can be written: it is written again as it stands, byte for byte, the
-// same way every write goes.
+// Whether the file can be written, tried the way every write goes (a temporary file beside
+// it, or the file itself) without changing it.
 bool profile_writable(const std::filesystem::path& file);
+
+struct ProfileKey {
+  std::string_view section, key;
+};
+// Adds each key that the file lacks, with an empty value, in one write: a missing section
+// goes at the end, a missing key after the last line of its section. Present values are
+// never changed, and a file that lacks none of them is not written. False when keys were
+// missing and nothing was stored.
+bool profile_add_missing(const std::filesystem::path& file, std::span<const ProfileKey> keys);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 // of their forms (left, top, width, height in pixels) and belong to their parent window.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,6 +244,10 @@ class ListView : public Control {
   // Rows: appending or inserting gives the row's index; the text goes to column 0.
   int append_row(std::string_view text_gbk);
   int insert_row(int index, std::string_view text_gbk);
+  // Appends a page of rows, growing the list once: far cheaper than a row at a time. Row r
+  // shows cells[row_ends[r - 1] .. row_ends[r]) (from 0 for the first row), column 0
+  // first; cells beyond the list's columns are ignored.
+  void append_rows(std::span<const std::string_view> cells_gbk, std::span<const size_t> row_ends);
   void delete_row(int index);
   void clear();
   int row_count() const;

@@ -122,16 +122,9 @@ void watch_quit(QCoreApplication* app) {
 
 }  // namespace
 
-// The video window's browser engine shares its graphics contexts with the application,
-// which has to be asked for before the application object is made.
-int& share_contexts(int& argc) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  return argc;
-}
-
 struct Application::Impl {
   QApplication app;
-  Impl(int& argc, char** argv) : app(share_contexts(argc), argv) {}
+  Impl(int& argc, char** argv) : app(argc, argv) {}
 };
 
 Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>(argc, argv)) {
@@ -156,7 +149,7 @@ void ensure_application() {
   static int argc = 1;
   static char name[] = "tessarin";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(share_contexts(argc), argv);
+  static QApplication* app = new QApplication(argc, argv);
   watch_quit(app);
 }
 

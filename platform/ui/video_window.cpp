@@ -1,23 +1,36 @@
 #include "platform/ui/video_window.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <QWidget>
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/library/library.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/web_view.h"
+
+// The application's shared graphics context, which the browser engine renders with.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace platform::ui {
 
 using detail::gbk;
 using detail::q;
 using detail::sync;
+using detail::WebViewModule;
 
 namespace {
 
@@ -28,9 +41,54 @@ bool web_address(std::string_view url) {
          (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+// The module lives beside the running program; the folder of the executable is the one
+// place looked in, so that no search path can put another one in its place.
+std::filesystem::path web_view_module_path() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path() / detail::web_view_module_file;
+}
+
+// The browser engine shares one graphics context with the application. Made here, before
+// the engine is loaded, so that starting the program never pays for it (with no graphics
+// card it brings up the software renderer).
+void share_graphics_context() {
+  if (qt_gl_global_share_context() != nullptr) return;
+  auto* context = new QOpenGLContext;
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  context->create();
+  qt_gl_set_global_share_context(context);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Freed with the application, as the application frees the one it makes itself.
+  qAddPostRoutine([] {
+    QOpenGLContext* shared = qt_gl_global_share_context();
+    qt_gl_set_global_share_context(nullptr);
+    delete shared;
+  });
+}
+
+// Loaded on the first video window, once; null when the module is missing or cut.
+const WebViewModule* web_view_module() {
+  static const WebViewModule* module = []() -> const WebViewModule* {
+    share_graphics_context();
+    const std::filesystem::path file = web_view_module_path();
+    void* handle = file.empty() ? nullptr : platform::open_library(file);
+    auto entry = handle ? reinterpret_cast<detail::WebViewModuleEntry>(
+                              ::dlsym(handle, detail::web_view_module_entry))
+                        : nullptr;
+    if (!entry) {
+      std::fprintf(stderr, "tessarin: the video view %s cannot be loaded\n", file.c_str());
+      return nullptr;
+    }
+    return entry();
+  }();
+  return module;
+}
+
 class VideoWindow : public QWidget {
  public:
-  VideoWindow() {
+  explicit VideoWindow(const WebViewModule& web) : web_(web) {
     setObjectName("视频窗口");
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(50, 50, 662, 468);
@@ -41,16 +99,13 @@ class VideoWindow : public QWidget {
     QAction* full = menu->addAction(q("全屏(&F)"));
     connect(full, &QAction::triggered, this, [this] { toggle_full_screen(); });
     layout->setMenuBar(bar);
-    view = new QWebEngineView(this);
+    // A page's own full-screen button takes the window with it.
+    QPointer<VideoWindow> self(this);
+    view = web_.create(this, [self](bool on) {
+      if (self && on != self->isFullScreen()) self->toggle_full_screen();
+    });
     view->setObjectName(q("超文本浏览框1"));
     view->setAccessibleName(q("超文本浏览框1"));
-    view->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    // A page's own full-screen button takes the window with it.
-    connect(view->page(), &QWebEnginePage::fullScreenRequested, this,
-            [this](QWebEngineFullScreenRequest request) {
-              request.accept();
-              if (request.toggleOn() != isFullScreen()) toggle_full_screen();
-            });
     layout->addWidget(view);
   }
 
@@ -63,7 +118,17 @@ class VideoWindow : public QWidget {
       showFullScreen();
   }
 
-  QWebEngineView* view = nullptr;
+  void navigate(const QUrl& url) { web_.navigate(view, url); }
+  QString title() const { return web_.title(view); }
+  QUrl url() const { return web_.url(view); }
+  void run_script(const QString& script, std::function<void(const QVariant&)> done) {
+    web_.run_script(view, script, std::move(done));
+  }
+
+  QWidget* view = nullptr;
+
+ private:
+  const WebViewModule& web_;
 };
 
 QPointer<VideoWindow>& current() {
@@ -79,7 +144,9 @@ bool show_video_window(std::string_view caption, std::string_view url,
   return sync([&] {
     VideoWindow* w = current();
     if (w == nullptr) {
-      w = new VideoWindow;
+      const WebViewModule* web = web_view_module();
+      if (web == nullptr) return false;
+      w = new VideoWindow(*web);
       current() = w;
     }
     if (on_destroyed) {
@@ -87,7 +154,7 @@ bool show_video_window(std::string_view caption, std::string_view url,
       QObject::connect(w, &QObject::destroyed, [done = std::move(on_destroyed)] { done(); });
     }
     w->setWindowTitle(q(caption));
-    w->view->setUrl(QUrl(q(url), QUrl::StrictMode));
+    w->navigate(QUrl(q(url), QUrl::StrictMode));
     w->show();
     w->raise();
     return true;
@@ -106,8 +173,8 @@ std::string video_window_page_title() {
   return sync([] {
     if (!current()) return std::string();
     // Until a page has a title of its own the view shows its address.
-    const QString title = current()->view->title();
-    return title == current()->view->url().toString() ? std::string() : gbk(title);
+    const QString title = current()->title();
+    return title == current()->url().toString() ? std::string() : gbk(title);
   });
 }
 
@@ -118,7 +185,7 @@ std::string video_window_run_script(std::string_view script, int timeout_ms) {
     QString result;
     bool answered = false;
     QPointer<QEventLoop> waiting(&loop);
-    current()->view->page()->runJavaScript(q(script), [&, waiting](const QVariant& value) {
+    current()->run_script(q(script), [&, waiting](const QVariant& value) {
       if (!waiting) return;
       result = value.toString();
       answered = true;

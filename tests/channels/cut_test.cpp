@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "core/text.h"
+
 namespace {
 
 // "啊" is B0 A1 and "“" A1 B0, so "啊啊" holds the bytes of "“" across its two characters;
@@ -63,6 +70,115 @@ TEST(Cut, SpansOfSearchPositions) {
       {6, 9, ""},                                    // beyond the text
   };
   for (const Case& c : cases) EXPECT_EQ(cut_span("abcde", c.first, c.end), c.cut) << c.first;
+}
+
+// The span removals as the sites ran them before: a search from the start and a
+// replacement over the whole text per round.
+std::string spans_by_rounds(std::string text, std::string_view open, std::string_view close,
+                            std::string_view by, int most_rounds) {
+  for (int tries = 0; most_rounds <= 0 || tries < most_rounds; ++tries) {
+    const int first = text_find(text, open);
+    const int end = first < 0 ? -1 : text_find(text, close, first);
+    if (end < 0) break;
+    text =
+        text_replace(text, text_mid(text, first, end + static_cast<int>(close.size()) - first), by);
+  }
+  return text;
+}
+// The music site's lyric lines, whose open tag without a close makes every "[" a break.
+std::string baidu_lyrics_by_rounds(std::string file) {
+  while (true) {
+    const int open = text_find(file, "[");
+    if (open < 1) break;
+    const int close = text_find(file, "]", open);
+    if (close < 1) {
+      file = text_replace(file, "[", "\r\n");
+      break;
+    }
+    file = text_replace(file, cut_span(file, open, close + 1), "\r\n");
+  }
+  return file;
+}
+
+std::string fixture(const std::string& path) {
+  std::ifstream in(std::filesystem::path(TESSARIN_FIXTURES_DIR) / path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Pages made of whole spans that repeat, plain text and, for the rough ones, loose pieces
+// of the markers: nested spans, open spans and pieces that a removal joins into a marker.
+std::vector<std::string> made_pages(const std::vector<std::string>& tidy,
+                                    const std::vector<std::string>& rough, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::vector<std::string> pages;
+  for (int round = 0; round < 400; ++round) {
+    const bool loose = round % 2 == 1;
+    std::string page;
+    const int pieces = static_cast<int>(gen() % 30);
+    for (int k = 0; k < pieces; ++k)
+      page += loose && gen() % 4 == 0 ? rough[gen() % rough.size()] : tidy[gen() % tidy.size()];
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+TEST(Cut, SpansReplacedInOnePassAsTheirRoundsLeaveThem) {
+  struct Rule {
+    const char* name;
+    std::string open, close, by;
+    int most_rounds;
+    std::vector<std::string> pages;
+  };
+  // "乕" (81 5B) ends in "[", "乗" (81 5D) in "]", "亇" (81 7F) is neither.
+  const std::vector<std::string> tag_pages = made_pages(
+      {"[00:01.00]", "[00:05.50]", "[ti:月光]", "第一行", "\r\n", "乕", "乗", "[乕]", " "},
+      {"[", "]", "[[a]", "[a[b]]", "乕[", "]乗"}, 1);
+  const std::vector<std::string> mark_pages =
+      made_pages({"<i title=\"注\">注一</i>", "<i title=\"注\">注二</i>", "正文", "<p>", "甲"},
+                 {"<i title=", "</i>", "<i ti", "tle=", "</i", ">", "i>", "=",
+                  "<i title=\"x\"><i title=\"y\">z</i>"},
+                 2);
+  std::vector<Rule> rules = {
+      {"marks", "<i title=", "</i>", "", 10000, mark_pages},
+      {"marks, three rounds", "<i title=", "</i>", "", 3, mark_pages},
+      {"lyric tags", "[", "]", "\r\n", 0, tag_pages},
+      {"lyric tags, two rounds", "[", "]", "\r\n", 2, tag_pages},
+      {"tags removed", "[", "]", "", 0, tag_pages},
+  };
+  rules[0].pages.push_back(fixture("news/netease/article.html"));
+  rules[2].pages.push_back(fixture("music/site2/lyrics.html"));
+  rules[2].pages.push_back(fixture("music/site1/501.lrc"));
+  for (const Rule& r : rules)
+    for (const std::string& page : r.pages)
+      ASSERT_EQ(replace_spans(page, r.open, r.close, r.by, r.most_rounds),
+                spans_by_rounds(page, r.open, r.close, r.by, r.most_rounds))
+          << r.name << ": " << page;
+  for (const std::string& page : tag_pages)
+    ASSERT_EQ(text_replace(replace_spans(page, "[", "]", "\r\n"), "[", "\r\n"),
+              baidu_lyrics_by_rounds(page))
+        << page;
+}
+
+TEST(Cut, SpanReplacementCases) {
+  struct Case {
+    std::string text, by;
+    int most_rounds;
+    std::string want;
+  } cases[] = {
+      {"[a]x[b]y[a]", "-", 0, "-x-y-"},
+      {"[a]x[b]y[a]", "-", 1, "-x[b]y-"},  // past the last round only spans met are replaced
+      {"x[a]y[b", "", 0, "xy[b"},          // an open tag without its close ends the rounds
+      {"[a[b]c]", "", 0, "c]"},            // nested: the first "[" through the first "]"
+      {"[b]x[a[b]", "", 0, "x[a"},         // the inner copy goes first, then nothing closes
+      {"乕a]乕[b]", "-", 0, "乕a]乕-"},    // a "[" inside a character opens nothing
+      {"", "-", 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(replace_spans(c.text, "[", "]", c.by, c.most_rounds), c.want) << c.text;
+  // A removal that joins "<i ti" and "tle=" makes a new mark, as the rounds found it.
+  EXPECT_EQ(replace_spans("<i ti<i title=1</i>tle=2</i>z", "<i title=", "</i>", ""), "z");
 }
 
 }  // namespace

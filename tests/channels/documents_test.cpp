@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -49,16 +50,17 @@ TEST_F(DocumentsTest, TheSetUpLeavesTheListAndPreparesTheSearch) {
   EXPECT_EQ(host.search_kind, "wenku");
   EXPECT_FALSE(shown(ListMenuItem::copy_url));
 
-  const std::string entry = documents_search_entry("诗 a&b");
+  const std::string entry = query_search_entry(3, "诗 a&b");
   EXPECT_TRUE(entry.starts_with("{3}[sousuo]()" + server.url("/search?type=0&bd_page_type=1&uid=")))
       << entry;
-  EXPECT_TRUE(entry.ends_with("&word=%E8%AF%97%20a%26b&sort=0&pn=1")) << entry;
+  // The button encodes the word as UTF-8 but for its spaces.
+  EXPECT_TRUE(entry.ends_with("&word=%E8%AF%97 a%26b&sort=0&pn=1")) << entry;
   EXPECT_EQ(server.request_count(), 0u);
 }
 
 TEST_F(DocumentsTest, TheSearchListsDocumentsWithTheirSummaryAndContributor) {
   server.route("/search", FixtureAnswer::ok(fixture("search.html")));
-  HeadlessStep& s = run(1, documents_search_entry("诗"));
+  HeadlessStep& s = run(1, query_search_entry(3, "诗"));
   EXPECT_EQ(names(),
             (std::vector<std::string>{"春天的诗歌赏析", "第二篇文档", "#翻页专用#", "#翻页专用#"}));
   EXPECT_EQ(entries(), (std::vector<std::string>{
@@ -82,7 +84,7 @@ TEST_F(DocumentsTest, TheSearchListsDocumentsWithTheirSummaryAndContributor) {
   EXPECT_EQ(server.last_request().target.substr(server.last_request().target.size() - 5), "&pn=3");
 
   server.route("/search", FixtureAnswer::ok(fixture("search_none.html")));
-  HeadlessStep& none = run(1, documents_search_entry("无"));
+  HeadlessStep& none = run(1, query_search_entry(3, "无"));
   EXPECT_TRUE(names().empty());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(none.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
@@ -91,7 +93,7 @@ TEST_F(DocumentsTest, TheSearchListsDocumentsWithTheirSummaryAndContributor) {
 TEST_F(DocumentsTest, ADocumentListsItsPagesAndAPageItsText) {
   server.route("/search", FixtureAnswer::ok(fixture("search.html")));
   server.route("/view/a1b2c3.html", FixtureAnswer::ok(fixture("document.html")));
-  run(1, documents_search_entry("诗"));
+  run(1, query_search_entry(3, "诗"));
   const std::string document = server.url("/view/a1b2c3.html?ssid=0&wk=sh&from=1");
   HeadlessStep& pages = run(1, "{3}[step6]()" + document, "春天的诗歌赏析");
   ASSERT_EQ(names().size(), 12u);

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ TEST_F(DramaTest, TheSetUpMakesTheColumnAndKeepsTheRows) {
   EXPECT_EQ(host.search_kind, "drama");
   EXPECT_FALSE(shown(ListMenuItem::copy_title));
   EXPECT_EQ(server.request_count(), 0u);
-  EXPECT_EQ(drama_search_entry("大宅门 2"),
+  EXPECT_EQ(query_search_entry(26, "大宅门 2"),
             "‘9’{26}[sousuo]()" + server.url("/search.asp?KeyWords=%B4%F3%D5%AC%C3%C5%20") +
                 "2&KeyType=2");
 }
 
 TEST_F(DramaTest, TheSearchListsDramasOrTheOneItFoundOrSaysNone) {
   server.route("/search.asp", FixtureAnswer::ok(fixture("results.html")));
-  HeadlessStep& several = run(1, drama_search_entry("大宅门"));
+  HeadlessStep& several = run(1, query_search_entry(26, "大宅门"));
   EXPECT_EQ(names(), (std::vector<std::string>{"大宅门", "大宅门续集"}));
   EXPECT_EQ(entries()[1], "{26}[juqing]()" + server.url("/jq1.asp?id=102"));
   EXPECT_TRUE(host.enabled(HostControl::超级列表框1));
@@ -79,18 +80,18 @@ TEST_F(DramaTest, TheSearchListsDramasOrTheOneItFoundOrSaysNone) {
   EXPECT_EQ(server.request_count(), requests);
 
   server.route("/search.asp", FixtureAnswer::ok(fixture("single.html")));
-  run(1, drama_search_entry("大宅门"));
+  run(1, query_search_entry(26, "大宅门"));
   EXPECT_EQ(names(), (std::vector<std::string>{"大宅门"}));
   EXPECT_EQ(entries()[0], "{26}[juqing]()" + server.url("/jq1.asp?id=101"));
 
   server.route("/search.asp", FixtureAnswer::ok(fixture("results_empty.html")));
-  HeadlessStep& empty = run(1, drama_search_entry("x"));
+  HeadlessStep& empty = run(1, query_search_entry(26, "x"));
   EXPECT_TRUE(names().empty());
   EXPECT_EQ(empty.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));
   EXPECT_TRUE(host.boxes.empty());
 
   server.route("/search.asp", FixtureAnswer::ok(fixture("none.html")));
-  HeadlessStep& none = run(1, drama_search_entry("x"));
+  HeadlessStep& none = run(1, query_search_entry(26, "x"));
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text,
             " 抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。");

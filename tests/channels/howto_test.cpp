@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -83,9 +84,10 @@ TEST_F(HowtoTest, TheCategoriesLeadToSubCategoriesAndPagedGuideLists) {
 
 TEST_F(HowtoTest, TheSearchListsGuidesWithVotesAuthorTimeAndSummary) {
   server.route("/search", FixtureAnswer::ok(fixture("search.html")));
-  const std::string search = howto_search_entry("面 a&b", 7);
-  EXPECT_EQ(search, "{4}[sousuo]()" + server.url("/search?word=%E9%9D%A2%20a%26b&lm=7&pn=0"));
-  EXPECT_TRUE(howto_search_entry("x", -1).ends_with("&lm=0&pn=0"));
+  // The scope is the item value of "搜索站点", 0 below 1; the word is UTF-8 but for its spaces.
+  const std::string search = query_search_entry(4, "面 a&b", 7, 7);
+  EXPECT_EQ(search, "{4}[sousuo]()" + server.url("/search?word=%E9%9D%A2 a%26b&lm=7&pn=0"));
+  EXPECT_TRUE(query_search_entry(4, "x", -1, -1).ends_with("&lm=0&pn=0"));
   HeadlessStep& s = run(1, search);
   EXPECT_EQ(names(), (std::vector<std::string>{"如何煮面条", "如何炒面"}));
   EXPECT_EQ(view.rows[0], (std::vector<std::string>{"如何煮面条", "12", "厨师甲", " 2023-01-05 ",

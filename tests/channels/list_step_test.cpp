@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "channels/frame/cut.h"
+#include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "platform/inet/inet.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
@@ -44,6 +47,8 @@ PageLinks pages(std::string_view page, const StepInput& in) {
   return page_links(in.entry, page_rule::dash, text_contains(page, "下一页</a>"));
 }
 
+// The host setting of the test site.
+constexpr SiteSetting test_site{"hosts", "news", "测试新闻", "the test list"};
 constexpr Column columns[] = {{"标题", 300}, {"时间", 80}};
 constexpr MenuCaption captions[] = {{ListMenuItem::copy_title, "复制新闻标题"}};
 constexpr MenuShown hidden_first[] = {{ListMenuItem::details, false},
@@ -83,7 +88,7 @@ class ListStepTest : public testing::Test {
         {mode, std::move(entry), std::move(name), model.page_text, "", view.selected_row(), &host},
         model);
   }
-  StepInput input(const HeadlessStep& s) { return step_input(s, 1, "news"); }
+  StepInput input(const HeadlessStep& s) { return step_input(s, 1, &test_site); }
   std::string entry(std::string_view path) { return "{1}[step2]()" + server.url(path); }
 
   TempFolder folder;
@@ -101,6 +106,8 @@ TEST_F(ListStepTest, AThousandRowPageIsShownInOneHandOver) {
   run_list_step(s, news_list, input(s));
 
   EXPECT_EQ(s.hand_overs, 1);
+  // The list grows by the page at once.
+  EXPECT_EQ(view.pages_appended, 1);
   ASSERT_EQ(model.row_count(), 1002);
   EXPECT_EQ(model.row_names()[0], "标题0");
   EXPECT_EQ(model.row_entries()[999], "‘4’{1}[step8]()" + server.url("/a/999"));
@@ -162,6 +169,46 @@ TEST_F(ListStepTest, APageWithoutItsMarkerShowsTheMessageAndMovesTheFocusToTheSe
   EXPECT_EQ(host.boxes.size(), 2u);
 }
 
+// A page that never ends, one that trickles and one cut short each fail as a failed fetch
+// does: the step's message, no rows and no finish cue, within the page limits.
+TEST_F(ListStepTest, ABrokenBodyShowsTheFailureMessageWithoutRows) {
+  using tessarin::test::RawAnswer;
+  std::string rows;
+  for (int i = 0; i < 200; ++i) rows += "<li><a href=\"/a/1\">标题</a><em>1:00</em></li>\r\n";
+  server.route_raw("/endless", RawAnswer::endless_chunks(rows, "<html><ul>"));
+  server.route_raw("/trickle", RawAnswer::trickle(50, "<html><ul>" + rows));
+  server.route_raw("/chunked-cut", RawAnswer::chunked_cut_short("<html><ul>" + rows));
+  server.route_raw("/length-cut", RawAnswer::length_cut_short("<html><ul>" + rows, 100000));
+  constexpr int64_t kLimit = 4 << 20;
+  platform::inet::ScopedPageLimits limits({.max_body_bytes = kLimit, .deadline_ms = 2000});
+  for (const char* path : {"/endless", "/trickle", "/chunked-cut", "/length-cut"}) {
+    SCOPED_TRACE(path);
+    host.boxes.clear();
+    std::vector<std::string> cues;
+    model.play_sound = [&](std::string_view cue) { cues.emplace_back(cue); };
+    HeadlessStep s = step(1, entry(path));
+    auto start = std::chrono::steady_clock::now();
+    run_list_step(s, news_list, input(s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(model.row_count(), 0);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "获取“测试网”新闻数据失败。");
+    EXPECT_TRUE(cues.empty());
+    EXPECT_EQ(model.page_text, "");
+  }
+}
+
+TEST_F(ListStepTest, TheRowsAfterAZeroByteOfTheFetchedPageStay) {
+  std::string page = list_page(0, 6, false);
+  page.insert(page.find("<li>", page.find("标题2")), std::string(1, '\0'));
+  server.route("/list-1.html", FixtureAnswer::ok(page));
+  HeadlessStep s = step(1, entry("/list-1.html"));
+  run_list_step(s, news_list, input(s));
+  ASSERT_EQ(model.row_count(), 6);
+  EXPECT_EQ(model.row_names()[5], "标题5");
+  EXPECT_TRUE(host.boxes.empty());
+}
+
 TEST_F(ListStepTest, BackCutsThePageTextAgainWithoutFetching) {
   // The list shown came from the page one below the history's top; the top was opened
   // from its row 3.
@@ -183,13 +230,36 @@ TEST_F(ListStepTest, BackCutsThePageTextAgainWithoutFetching) {
   EXPECT_EQ(view.selected, 3);
 }
 
-TEST_F(ListStepTest, ASiteWithoutItsHostFailsWithoutARequest) {
+TEST_F(ListStepTest, ASiteWithoutItsHostNamesTheSettingWithoutARequest) {
+  model.page_text = "旧页";
+  model.append_list_row("旧行", "{1}[step2]()/old", "旧行");
+  const int depth = model.history.depth();
   write_config_value("hosts", "news");
   HeadlessStep s = step(1, entry("/list-1.html"));
   run_list_step(s, news_list, input(s));
   EXPECT_EQ(server.request_count(), 0u);
-  EXPECT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(model.history.top().page_text, "");
+  // Once, in place of the list's own failure, shown and spoken.
+  const std::string message =
+      "“测试新闻”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 news。";
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, message);
+  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(host.spoken_notices, std::vector<std::string>{message});
+  // The list on show stays as it was.
+  EXPECT_EQ(model.row_count(), 1);
+  EXPECT_EQ(model.page_text, "旧页");
+  EXPECT_EQ(model.history.depth(), depth);
+
+  // In the queue modes the queue is told of its failed item instead.
+  host.boxes.clear();
+  host.spoken_notices.clear();
+  HeadlessStep queued = step(channel_mode::download, entry("/list-1.html"));
+  EXPECT_FALSE(site_host_ready(queued, input(queued)));
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_TRUE(host.spoken_notices.empty());
+  EXPECT_EQ(
+      queued.events,
+      (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, channel_mode::download}}));
 }
 
 TEST_F(ListStepTest, AStepEndedDuringItsFetchLeavesNoTrace) {
@@ -310,8 +380,37 @@ TEST_F(ListStepTest, AChapterListEndsAtItsBookmarkInModeOneOnly) {
   EXPECT_EQ(model.history.depth(), 1);
 }
 
-TEST(PageText, GbkEndsAtTheFirstZeroByte) {
-  EXPECT_EQ(page_text_of(std::string("啊\0b", 4), Charset::gbk), "啊");
+TEST_F(ListStepTest, AMissingOrDamagedMenuFileIsNamedWhenTheMenuOpens) {
+  const std::filesystem::path menus = program_path("\\appdata\\Item.dat");
+  HeadlessStep missing = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(missing, input(missing), "‘7’{1}[step1]()");
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + path_to_gbk(menus));
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+
+  ASSERT_TRUE(rewrite_encrypted_text(ensure_program_path("\\appdata\\Item.dat"),
+                                     data_password("Item"),
+                                     std::string("<‘7’{1}[step1]()>\r\n甲，a\r\n") + '\0' + "乙"));
+  HeadlessStep damaged = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(damaged, input(damaged), "‘7’{1}[step1]()");
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + path_to_gbk(menus));
+  // Back cuts the page text on show and reads no file.
+  HeadlessStep back = step(2, "‘7’{1}[step1]()");
+  show_static_menu_page(back, input(back), "‘7’{1}[step1]()");
+  EXPECT_EQ(host.boxes.size(), 2u);
+
+  ASSERT_TRUE(rewrite_encrypted_text(menus, data_password("Item"),
+                                     "<‘7’{1}[step1]()>\r\n甲，a\r\n</‘7’{1}[step1]()>"));
+  HeadlessStep whole = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(whole, input(whole), "‘7’{1}[step1]()");
+  EXPECT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(model.row_names()[0], "甲");
+}
+
+TEST(PageText, AZeroByteInGbkTextBecomesABlankAndTheRestStays) {
+  EXPECT_EQ(page_text_of(std::string("啊\0b\0\0c", 7), Charset::gbk), "啊 b  c");
+  EXPECT_EQ(page_text_of(std::string("a\0\\b", 4), Charset::gbk, "\\"), "a b");
   EXPECT_EQ(page_text_of("\xE5\x95\x8A", Charset::utf8), "啊");
 }
 

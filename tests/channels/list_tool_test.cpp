@@ -36,6 +36,7 @@ Fetch list_address(const StepInput& in) {
   f.url = in.host + "/roll?page=" + entry_url(in.entry);
   return f;
 }
+constexpr SiteSetting test_site{"hosts", "news", "测试新闻", "the test list"};
 constexpr Column one_column[] = {{"", 160}};
 constexpr MenuCaption copy_caption[] = {{ListMenuItem::copy_title, "复制新闻标题"}};
 constexpr ListStep roll{.columns = one_column,
@@ -46,7 +47,7 @@ constexpr ListStep roll{.columns = one_column,
                         .marker = "<ul>",
                         .message = "获取“滚动新闻”数据失败。"};
 constexpr StepDef steps[] = {{.label = "[step2](", .list = &roll}};
-constexpr SiteDef sites[] = {{"实时滚动", 2, "{2}", "news", steps}};
+constexpr SiteDef sites[] = {{"实时滚动", 2, "{2}", &test_site, steps}};
 constexpr ChannelDef channel{category::news, sites, {}};
 
 class ListToolTest : public testing::Test {

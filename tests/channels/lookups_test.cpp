@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -27,12 +28,26 @@ class LookupsTest : public ChannelRunTest {
     for (const HeadlessHost::Box& box : host.boxes) texts.push_back(box.text);
     return texts;
   }
+  // The search button's plan for the typed text; choice: the item value of "搜索站点".
+  static SearchPlan plan(int site, std::string_view typed, int choice = 1) {
+    SearchForm form;
+    form.category = category::query;
+    form.site = site;
+    form.word = typed;
+    form.option_value = choice;
+    form.option_position = choice - 1;
+    return build_search(form);
+  }
+  static std::string entry(int site, std::string_view typed, int choice = 1) {
+    return plan(site, typed, choice).entry.value_or("");
+  }
   // The search button's query run as it runs it: the typed text as the display name.
   void query(int site, std::string_view typed, int mode = 1, int choice = 1) {
-    const LookupQuery q = lookup_query(site, typed, choice);
-    ASSERT_TRUE(q.entry) << typed;
+    const SearchPlan p = plan(site, typed, choice);
+    ASSERT_TRUE(p.entry) << typed;
+    EXPECT_EQ(p.run, SearchPlan::Run::worker);
     host.set_text(HostControl::用户名, typed);
-    run(mode, *q.entry, std::string(typed));
+    run(mode, *p.entry, std::string(typed));
   }
 
   ReaderHost host{reader};
@@ -68,25 +83,23 @@ TEST_F(LookupsTest, TheSearchButtonsQueriesTestTheTypedText) {
       {14, "", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(lookup_query(c.site, c.typed).entry.has_value(), c.accepted)
-        << c.site << " " << c.typed;
-  EXPECT_EQ(lookup_query(10, "23").refusal, "输入内容不正确。请输入要查询的手机号（至少前七位）。");
-  EXPECT_EQ(lookup_query(13, "1").refusal, "输入内容不正确。请输入要查询的18位完整身份证号码。");
-  EXPECT_EQ(lookup_query(11, "a").refusal, "输入内容不正确。请输入要查询的地区名称。");
-  EXPECT_EQ(lookup_query(12, "a").refusal, "输入内容不正确。请输入要查询的区号或邮编。");
+    EXPECT_EQ(plan(c.site, c.typed).refusal.empty(), c.accepted) << c.site << " " << c.typed;
+  EXPECT_EQ(plan(10, "23").refusal, "输入内容不正确。请输入要查询的手机号（至少前七位）。");
+  EXPECT_EQ(plan(13, "1").refusal, "输入内容不正确。请输入要查询的18位完整身份证号码。");
+  EXPECT_EQ(plan(11, "a").refusal, "输入内容不正确。请输入要查询的地区名称。");
+  EXPECT_EQ(plan(12, "a").refusal, "输入内容不正确。请输入要查询的区号或邮编。");
 
   const std::string base = server.url("");
-  EXPECT_EQ(*lookup_query(12, "215300").entry,
+  EXPECT_EQ(entry(12, "215300"),
             "{12}[step2]()" + base + "/post/search.asp?zip=215300&action=zip2area");
-  EXPECT_EQ(*lookup_query(12, "0512").entry,
+  EXPECT_EQ(entry(12, "0512"),
             "{12}[step3]()" + base + "/post/search.asp?action=zone2area&zone=0512");
-  EXPECT_EQ(*lookup_query(11, "昆山").entry,
+  EXPECT_EQ(entry(11, "昆山"),
             "{11}[step2]()" + base + "/post/search.asp?action=area2zip&area=%C0%A5%C9%BD");
   // Typed marks stay inside the query's field.
-  EXPECT_EQ(*lookup_query(9, "a.example&x=1").entry,
-            "{9}[step2]()" + base + "/?IP=a.example%26x%3D1");
-  EXPECT_EQ(*lookup_query(14, "", 2).entry, "{14}[step3]()" + server.host_port() + "/query.php");
-  EXPECT_EQ(*lookup_query(14, "", 1).entry, "{14}[step2]()" + server.host_port() + "/create.php");
+  EXPECT_EQ(entry(9, "a.example&x=1"), "{9}[step2]()" + base + "/?IP=a.example%26x%3D1");
+  EXPECT_EQ(entry(14, "", 2), "{14}[step3]()" + server.host_port() + "/query.php");
+  EXPECT_EQ(entry(14, "", 1), "{14}[step2]()" + server.host_port() + "/create.php");
 }
 
 TEST_F(LookupsTest, TheSetUpStepsPrepareTheSearchControls) {

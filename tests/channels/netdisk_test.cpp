@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ class NetdiskTest : public ChannelRunTest {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
   }
   std::vector<std::string> entries() const { return model.row_entries(); }
+  // The search button's entry with the range of this item value of "搜索站点" chosen; below 1:
+  // none chosen.
+  static std::string search_entry(std::string_view word, int range_value) {
+    return search_button_entry(category::query, 21, word, range_value, range_value < 1 ? -1 : 0);
+  }
 
   ReaderHost host{reader};
 };
@@ -56,19 +62,23 @@ TEST_F(NetdiskTest, TheSetUpOffersTheRangesAndTheSearchEntryTheirHosts) {
        {ListMenuItem::open_with, ListMenuItem::details, ListMenuItem::ctrl_enter})
     EXPECT_FALSE(shown(item));
 
-  EXPECT_EQ(netdisk_search_entry("文件 a&b", 1),
-            "{21}[step2]()" + server.url("/web?query=%E6%96%87%E4%BB%B6%20a%26b") +
-                "&insite=pan.example.com%7Cdisk.example.net&freecode=1&num=50&page=1");
-  EXPECT_EQ(netdisk_search_entry("x", 4), "{21}[step2]()" +
-                                              server.url("/web?query=x&insite=disk.example.net") +
-                                              "&freecode=1&num=50&page=1");
+  // Item value 1 is every service, n + 1 service n; none chosen is every service too.
+  for (int range : {1, 0})
+    EXPECT_EQ(search_entry("文件 a&b", range),
+              "{21}[step2]()" + server.url("/web?query=%E6%96%87%E4%BB%B6 a%26b") +
+                  "&insite=pan.example.com%7Cdisk.example.net&freecode=1&num=50&page=1");
+  EXPECT_EQ(search_entry("x", 4), "{21}[step2]()" +
+                                      server.url("/web?query=x&insite=disk.example.net") +
+                                      "&freecode=1&num=50&page=1");
+  EXPECT_EQ(search_entry("x", 3),
+            "{21}[step2]()" + server.url("/web?query=x&insite=") + "&freecode=1&num=50&page=1");
   EXPECT_EQ(server.request_count(), 0u);
 }
 
 TEST_F(NetdiskTest, TheHitsArePagedAndTheJumpLoadsTheTypedPage) {
   server.route("/web", FixtureAnswer::ok(fixture("hits.html"), "text/html; charset=utf-8"));
   write_config_value("netdisk", "3", "");
-  const std::string search = netdisk_search_entry("文件", 1);
+  const std::string search = search_entry("文件", 1);
   const std::string head = text_left(search, text_find_last(search, "="));
   HeadlessStep& first = run(1, search);
   EXPECT_EQ(server.last_request().target,
@@ -108,7 +118,7 @@ TEST_F(NetdiskTest, TheHitsArePagedAndTheJumpLoadsTheTypedPage) {
 
 TEST_F(NetdiskTest, NoHitsSaysSoAndTheHitsOpenInTheBrowserInEveryMode) {
   server.route("/web", FixtureAnswer::ok(fixture("none.html")));
-  HeadlessStep& none = run(1, netdisk_search_entry("无", 0));
+  HeadlessStep& none = run(1, search_entry("无", 0));
   EXPECT_TRUE(names().empty());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text,

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -40,9 +41,18 @@ class ParcelTest : public ChannelRunTest {
   void query(std::string_view typed, int carrier, int mode = 1) {
     host.set_current(HostControl::搜索站点, carrier);
     host.set_text(HostControl::用户名, typed);
-    const std::optional<std::string> entry = parcel_query_entry(typed, carrier);
-    ASSERT_TRUE(entry) << typed;
-    run(mode, *entry);
+    const std::string entry = search_button_entry(category::query, 5, typed, carrier, carrier);
+    ASSERT_FALSE(entry.empty()) << typed;
+    run(mode, entry);
+  }
+  // The search button's refusal of the typed text with the first carrier; empty when none.
+  static std::string refusal(std::string_view typed) {
+    SearchForm form;
+    form.category = category::query;
+    form.site = 5;
+    form.word = typed;
+    form.option_value = form.option_position = 0;
+    return build_search(form).refusal;
   }
 
   ReaderHost host{reader};
@@ -62,11 +72,14 @@ TEST_F(ParcelTest, TheSetUpOffersTheShippedCarriersAndTheRememberedParcels) {
   EXPECT_TRUE(host.enabled(HostControl::搜索站点));
   EXPECT_EQ(host.search_kind, "(#infomation#)express");
 
-  EXPECT_EQ(*parcel_query_entry("SF1234567890", 0), "{5}[step2]()&com=shunfeng&nu=SF1234567890");
-  EXPECT_EQ(*parcel_query_entry("SF1234567890 - 顺丰速运", 2),
+  // The search button takes the carrier of the item chosen in "搜索站点".
+  EXPECT_EQ(search_button_entry(category::query, 5, "SF1234567890", 0, 0),
+            "{5}[step2]()&com=shunfeng&nu=SF1234567890");
+  EXPECT_EQ(search_button_entry(category::query, 5, "SF1234567890 - 顺丰速运", 2, 2),
             "{5}[step2]()&com=yuantong&nu=SF1234567890");
   for (std::string_view refused : {"1234", "12345 -", "12 345", "SF123&x=1", ""})
-    EXPECT_FALSE(parcel_query_entry(refused, 0)) << refused;
+    EXPECT_EQ(refusal(refused), parcel_refusal) << refused;
+  EXPECT_EQ(refusal("SF1234567890"), "");
   EXPECT_EQ(parcel_refusal, "输入内容不正确。请输入要查询的完整快递单号。");
   EXPECT_EQ(server.request_count(), 0u);
 }

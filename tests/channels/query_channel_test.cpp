@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "channels/reference/answers.h"
@@ -17,6 +18,7 @@
 #include "core/text.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
+#include "tests/channels/search_button_entry.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
@@ -83,6 +85,67 @@ class QueryChannelTest : public testing::Test {
   SpeechControl control{speech, queue, reader, item, {}};
 };
 
+// The footnote removal as its rounds read: the first "<sup>" and its text up to the next
+// "</sup" found from the start, then removed over the whole text, round after round.
+std::string footnotes_by_rounds(std::string text) {
+  for (int i = 0; i < 10000; ++i) {
+    const int at = text_find(text, "<sup>");
+    if (at < 1) break;
+    const int end = text_find(text, "</sup", at);
+    const std::string note = end > 0 ? text_mid(text, at, end - at) : text_mid(text, at);
+    text = text_replace(text, note, "");
+  }
+  return text;
+}
+
+TEST(Footnotes, OnePassLeavesWhatTheRoundsLeave) {
+  std::vector<std::string> pages;
+  for (const std::string& section : article_sections(fixture("baike/article.html")))
+    pages.push_back(section);
+  pages.push_back(fixture("baike/article.html"));
+  // Notes that begin other notes ("<sup>1" begins "<sup>12"), notes in two-byte text and
+  // with a character whose trail byte is "<" before the close ("\x81<" is one character),
+  // and, in the rough pages, nested and open notes and pieces that a removal joins into
+  // a marker.
+  const std::string tidy[] = {"<sup>[1]</sup>",
+                              "<sup>[2]</sup>",
+                              "<sup>1</sup>",
+                              "<sup>12</sup>",
+                              "<sup>[12]</sup>",
+                              "长城",
+                              "<p>",
+                              "\x81<",
+                              "<sup>注\x81<</sup>",
+                              "<sup>[1]<a name=\"r1\"></a></sup>"};
+  const std::string rough[] = {
+      "<sup>", "</sup>", "</sup", "<su", "p>", "sup>", ">", "<sup>a<sup>b</sup>", "</su"};
+  std::mt19937 gen(5);
+  for (int round = 0; round < 600; ++round) {
+    std::string page;
+    const int pieces = static_cast<int>(gen() % 30);
+    for (int k = 0; k < pieces; ++k)
+      page += round % 2 == 1 && gen() % 4 == 0 ? rough[gen() % std::size(rough)]
+                                               : tidy[gen() % std::size(tidy)];
+    pages.push_back(page);
+  }
+  pages.push_back("<sup>x</sup><su<sup>xp>y</sup>z");  // a removal that makes a "<sup>"
+  pages.push_back("a<sup>1</sup>b<sup>1<sup>2</sup>");
+  for (const std::string& page : pages)
+    ASSERT_EQ(without_footnotes(page), footnotes_by_rounds(page)) << page;
+}
+
+TEST(Footnotes, NotesPastTheTenThousandthStay) {
+  std::string page, want;
+  for (int k = 0; k < 10002; ++k) {
+    const std::string note = "<sup>[" + std::to_string(k) + "]</sup>";
+    page += "第" + note;
+    want += k < 10000 ? "第</sup>" : "第" + note;
+  }
+  page += "<sup>[3]</sup>";  // a note met early is removed after the last round too
+  want += "</sup>";
+  EXPECT_EQ(without_footnotes(page), want);
+}
+
 TEST_F(QueryChannelTest, DispatchFindsEachSiteByItsFieldAndNothingElse) {
   const std::pair<std::string_view, int> cases[] = {
       {"{11}[step1]()", 11},
@@ -128,7 +191,7 @@ TEST_F(QueryChannelTest, TheAddressInputAsksUntilTheTextHoldsTheHostWord) {
     follow_ups.emplace_back(category, mode);
     return true;
   };
-  StepInput in = step_input(s, 2, "zhidao");
+  StepInput in = step_input(s, 2, &site_setting::zhidao);
   in.category = category::query;
   const AddressInput input{"百度知道", "输入内容不正确！请输入一个正确的页面地址。",
                            "{2}[step8]()"};
@@ -175,7 +238,7 @@ TEST_F(QueryChannelTest, TheDictionaryPostsTheWordAndReadsTheLastArticle) {
   server.route("/zi/", FixtureAnswer::ok(fixture("dictionary/two_articles.html")));
   host.set_text(HostControl::用户名, "和&status=0");
   const size_t depth = model.history.depth();
-  std::unique_ptr<HeadlessStep> s = run(1, dictionary_entry("和&status=0"));
+  std::unique_ptr<HeadlessStep> s = run(1, query_search_entry(15, "和&status=0"));
 
   ASSERT_EQ(server.requests().size(), 1u);
   const auto request = server.requests()[0];
@@ -195,14 +258,14 @@ TEST_F(QueryChannelTest, TheDictionaryPostsTheWordAndReadsTheLastArticle) {
   EXPECT_EQ(model.history.depth(), depth);  // an answer pushes no history
 
   // With the speech output chosen the same text is spoken under the same title.
-  std::unique_ptr<HeadlessStep> spoken = run(2, dictionary_entry("和&status=0"));
+  std::unique_ptr<HeadlessStep> spoken = run(2, query_search_entry(15, "和&status=0"));
   EXPECT_EQ(speech.speech_text, reader.reader_text);
   EXPECT_EQ(reader_title(), "词典查询_和&status=0");
   EXPECT_EQ(spoken->events, (std::vector<std::pair<int, int>>{{feedback_label::speak, 0}}));
 
   // A download-queue item runs its step and gives no output.
   reader.reader_text.clear();
-  std::unique_ptr<HeadlessStep> queued = run(5, dictionary_entry("和"));
+  std::unique_ptr<HeadlessStep> queued = run(5, query_search_entry(15, "和"));
   EXPECT_EQ(server.request_count(), 3u);
   EXPECT_TRUE(queued->events.empty());
   EXPECT_EQ(reader.reader_text, "");
@@ -211,11 +274,11 @@ TEST_F(QueryChannelTest, TheDictionaryPostsTheWordAndReadsTheLastArticle) {
 
 TEST_F(QueryChannelTest, ADictionaryAnswerWithoutAnArticleFails) {
   server.route("/zi/", FixtureAnswer::ok(fixture("dictionary/no_article.html")));
-  run(1, dictionary_entry("龘"));
+  run(1, query_search_entry(15, "龘"));
   server.route("/zi/", FixtureAnswer::status_only(500));
-  run(1, dictionary_entry("龘"));
+  run(1, query_search_entry(15, "龘"));
   write_config_value("hosts", "dictionary");
-  run(1, dictionary_entry("龘"));
+  run(1, query_search_entry(15, "龘"));
   EXPECT_EQ(server.request_count(), 2u);
   EXPECT_EQ(box_texts(), (std::vector<std::string>(3, "查询当前内容失败。")));
   EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
@@ -239,20 +302,21 @@ TEST_F(QueryChannelTest, TheTranslationSetUpOffersBothDirections) {
 
 TEST_F(QueryChannelTest, TheTranslationPostsTheTextWithItsDirectionAndReadsItsLines) {
   server.route("/", FixtureAnswer::ok(fixture("translation/two_lines.html")));
-  EXPECT_EQ(translation_entry("你好", 1), "{16}[step8]()text=%E4%BD%A0%E5%A5%BD&sl=zh-CN&tl=en");
-  run(1, translation_entry("a&b=c+d%", 2));
+  EXPECT_EQ(query_search_entry(16, "", 1, 0, "你好"),
+            "{16}[step8]()text=%E4%BD%A0%E5%A5%BD&sl=zh-CN&tl=en");
+  run(1, query_search_entry(16, "", 2, 1, "a&b=c+d%"));
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].method, "POST");
   EXPECT_EQ(server.requests()[0].body, "text=a%26b%3Dc%2Bd%25&sl=en&tl=zh-CN");
   EXPECT_EQ(reader.reader_text, "Hello\r\nWorld\r\n");
   EXPECT_EQ(reader_title(), "翻译结果");
 
-  run(2, translation_entry("Hello", 2));
+  run(2, query_search_entry(16, "", 2, 1, "Hello"));
   EXPECT_EQ(speech.speech_text, "Hello\r\nWorld\r\n");
   EXPECT_EQ(reader_title(), "翻译结果");
 
   server.route("/", FixtureAnswer::ok(fixture("translation/failed.html")));
-  run(1, translation_entry("Hello", 1));
+  run(1, query_search_entry(16, "", 1, 0, "Hello"));
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"翻译当前内容失败。"}));
 }
 
@@ -460,10 +524,13 @@ TEST_F(AnswersTest, TheSetUpOffersThePeriodsAndTheSearchEntryKeepsTheWordInItsFi
   EXPECT_EQ(host.controls[HostControl::搜索站点].items[2].first, "最近一周");
   EXPECT_EQ(host.text(HostControl::标签5), "搜索范围");
   EXPECT_EQ(host.search_kind, "zhidao");
-  EXPECT_EQ(answers_search_entry("http://zhidao.example.com", "c++&pn=9", 2),
+  // The period is the position of "搜索站点"; the host is read with or without its scheme.
+  write_config_value("hosts", "zhidao", "http://zhidao.example.com");
+  EXPECT_EQ(query_search_entry(2, "c++&pn=9", 2, 2),
             "{2}[step2]()http://zhidao.example.com/search?word=c%2B%2B%26pn%3D9&date=2"
             "&sn=normal&site=-1&sites=0&lm=0&oa=0&pn=0");
-  EXPECT_EQ(answers_search_entry("zhidao.example.com", "问", 0),
+  write_config_value("hosts", "zhidao", "zhidao.example.com");
+  EXPECT_EQ(query_search_entry(2, "问", 0, 0),
             "{2}[step2]()http://zhidao.example.com/search?word=%CE%CA"
             "&sn=normal&site=-1&sites=0&lm=0&oa=0&pn=0");
 }

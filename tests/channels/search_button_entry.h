@@ -26,3 +26,17 @@ inline std::string worker_search_entry(const SearchForm& form) {
   EXPECT_EQ(plan.run, SearchPlan::Run::worker);
   return plan.entry.value_or("");
 }
+
+// The reference channel's entry that the search button makes for a word, with the item of
+// "搜索站点" (its value and position) and the text of "密码".
+inline std::string query_search_entry(int site, std::string_view word, int value = -1,
+                                      int position = -1, std::string_view text = {}) {
+  SearchForm form;
+  form.category = 9;
+  form.site = site;
+  form.word = word;
+  form.text = text;
+  form.option_value = value;
+  form.option_position = position;
+  return worker_search_entry(form);
+}

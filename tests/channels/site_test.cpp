@@ -17,6 +17,8 @@ std::string host_label(const StepInput& in) {
   return "[" + in.host + "]";
 }
 
+constexpr SiteSetting test_site{"hosts", "one", "一", "the test site"};
+
 constexpr StepDef first_steps[] = {
     {.label = "[step1](", .run = record},
     {.label = "[sousuo]", .run = record, .ignore_case = true},
@@ -24,10 +26,10 @@ constexpr StepDef first_steps[] = {
 };
 constexpr StepDef ten_steps[] = {{.label = "[step", .run = record}};
 constexpr SiteDef sites[] = {
-    {"一", 1, "{1}", "one", first_steps},
-    {"十", 10, "{10}", "", ten_steps},
-    {"", 4, "{4}", "", {}},  // a closed site: found, but it has no step
-    {"收藏", 100, "{100}[", "", ten_steps},
+    {"一", 1, "{1}", &test_site, first_steps},
+    {"十", 10, "{10}", nullptr, ten_steps},
+    {"", 4, "{4}", nullptr, {}},  // a closed site: found, but it has no step
+    {"收藏", 100, "{100}[", nullptr, ten_steps},
 };
 constexpr int order[] = {100, 10, 1, 4};
 constexpr ChannelDef channel{category::news, sites, order};

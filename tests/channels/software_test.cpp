@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/channels/search_button_entry.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(SoftwareTest, TheLatestUpdatesArePagedByTheirAddressAndJumpToATypedPage) 
 
 TEST_F(SoftwareTest, TheSearchResultsArePagedAfterTheirLastEquals) {
   server.route("/search.asp", FixtureAnswer::ok(fixture("results.html")));
-  const std::string search = software_search_entry("看图 a&b");
+  const std::string search = query_search_entry(17, "看图 a&b");
   EXPECT_EQ(search, "{17}[step5]()" +
                         server.url("/search.asp?action=s&sType=ResName&catalog=&keyword=%BF%B4%"
                                    "CD%BC%20a%26b&page=1"));

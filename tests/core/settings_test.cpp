@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -262,6 +263,107 @@ TEST_F(ConfigFile, CaseFoldsOnlyInSingleByteCharacters) {
   ASSERT_TRUE(write_config_value("location", "\xB0\x61", "lower"));
   EXPECT_EQ(read_config_value("location", "\xB0\x41"), "upper");
   EXPECT_EQ(read_config_value("LOCATION", "\xB0\x61"), "lower");
+}
+
+// Bytes this process has read through read(2) and its kin so far.
+long long bytes_read() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
+}
+
+// Long enough that the file's timestamps mark any later change.
+void let_the_file_settle() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+TEST_F(ConfigFile, AnUnchangedFileIsReadOnce) {
+  std::string text = "[settings]\r\n";
+  for (int i = 0; i < 400; ++i)
+    text += "key" + std::to_string(i) + "=value of key " + std::to_string(i) + "\r\n";
+  put(text);
+  let_the_file_settle();
+  ASSERT_EQ(read_config_value("settings", "key0"), "value of key 0");
+  const long long before = bytes_read();
+  ASSERT_GE(before, 0);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(read_config_value("settings", "key" + std::to_string(i * 4)),
+              "value of key " + std::to_string(i * 4));
+  EXPECT_EQ(config_int("settings", "key399", 7), 7);  // "value ..." is no number
+  // Only the statistics file itself was read, not the settings again.
+  EXPECT_LT(bytes_read() - before, static_cast<long long>(text.size()));
+}
+
+TEST_F(ConfigFile, AChangeByAnotherProgramIsSeenAtTheNextRead) {
+  // Each step changes the file behind the store's back, as an editor or a second program
+  // would, and reads at once.
+  const struct {
+    const char* what;
+    bool settle;  // the file is old before the change, or was written a moment ago
+    std::function<void()> change;
+    const char* expected;
+  } steps[] = {
+      {"same size, after a while", true, [this] { put("[settings]\r\nopenhide=2\r\n"); }, "2"},
+      {"same size, at once", false, [this] { put("[settings]\r\nopenhide=3\r\n"); }, "3"},
+      {"same size, at once again", false, [this] { put("[settings]\r\nopenhide=4\r\n"); }, "4"},
+      {"renamed over", true,
+       [this] {
+         std::ofstream(file().string() + ".new", std::ios::binary)
+             << "[settings]\r\nopenhide=5\r\n";
+         std::filesystem::rename(file().string() + ".new", file());
+       },
+       "5"},
+      {"removed", true, [this] { std::filesystem::remove(file()); }, ""},
+      {"made again", false, [this] { put("[settings]\r\nopenhide=6\r\n"); }, "6"},
+  };
+  put("[settings]\r\nopenhide=1\r\n");
+  EXPECT_EQ(read_config_value("settings", "openhide"), "1");
+  for (const auto& step : steps) {
+    if (step.settle) {
+      let_the_file_settle();
+      read_config_value("settings", "openhide");  // kept as a settled file
+    }
+    step.change();
+    EXPECT_EQ(read_config_value("settings", "openhide"), step.expected) << step.what;
+  }
+  // A write goes over what the file holds now, not over what was read before.
+  let_the_file_settle();
+  read_config_value("settings", "openhide");
+  put("[settings]\r\nopenhide=6\r\n[tts]\r\nvoice=edited\r\n");
+  ASSERT_TRUE(write_config_value("location", "cabin", "1"));
+  EXPECT_EQ(config_text(),
+            "[settings]\r\nopenhide=6\r\n[tts]\r\nvoice=edited\r\n[location]\r\ncabin=1\r\n");
+}
+
+TEST_F(ConfigFile, AWriteThatChangesNothingLeavesTheFileAlone) {
+  put(kText);
+  let_the_file_settle();
+  struct stat before {};
+  ASSERT_EQ(::stat(file().c_str(), &before), 0);
+  EXPECT_TRUE(write_config_value("settings", "openhide", "1"));
+  EXPECT_TRUE(write_config_value("TTS", "voice", "v"));
+  EXPECT_TRUE(write_config_value("location", "cabin"));  // deleting a key that is not there
+  EXPECT_TRUE(config_writable());
+  struct stat after {};
+  ASSERT_EQ(::stat(file().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(config_text(), kText);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file is left";
+  // A change is written; a read-only file refuses even the value it holds.
+  EXPECT_TRUE(write_config_value("settings", "openhide", "0"));
+  EXPECT_NE(config_text(), kText);
+  ::chmod(file().c_str(), 0444);
+  EXPECT_FALSE(write_config_value("settings", "openhide", "0"));
+  EXPECT_FALSE(config_writable());
+  ::chmod(file().c_str(), 0644);
 }
 
 TEST_F(ConfigFile, ALineBreakInAValueOrNameIsRefused) {

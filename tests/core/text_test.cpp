@@ -31,6 +31,19 @@ TEST(Text, FindNeverStartsOnATrailByte) {
       // A start inside a character does not make its trail byte a start.
       {kTrailBracket + "[", "[", 2, false, 3},
       {"下一页", "一", 1, false, 3},
+      // The needle's first byte is the trail byte of the character before the match.
+      {kTrailBracket + "x[x", "[x", 1, false, 4},
+      {kTrailBracket + "x", "[x", 1, false, -1},
+      {kTrailA + "bab", "ab", 1, true, 4},
+      {kTrailA + "b", "ab", 1, true, -1},
+      // A lead byte as the needle's first byte, met as a trail byte: "\xC4\xB0" then "A".
+      {"\xC4\xB0\x41\xB0\x41", "\xB0\x41", 1, false, 4},
+      {"\xC4\xB0\x41", "\xB0\x41", 1, false, -1},
+      // Runs of two-byte characters decide by their length where the candidate stands.
+      {"\xB0\xB0\xB0\x5B[", "[", 1, false, 5},
+      {"x\xB0\xB0\xB0\x5B[", "[", 2, false, 6},
+      {"\xB0\xB0\xB0[", "[", 1, false, -1},
+      {"\xB0\xB0\xB0[", "[", 3, false, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text_find(c.text, c.needle, c.start, c.ignore_case), c.want)

@@ -386,4 +386,51 @@ TEST_F(WinInet, ProxyPrefixAndRedirects) {
   EXPECT_EQ(raw.rfind("HTTP/1.1 302", 0), 0u);
 }
 
+// Every request of the program treats a broken body as a failed request: empty bytes,
+// never the part that arrived.
+class BrokenBodies : public tessarin::test::ProgramFolderTest {};
+
+TEST_F(BrokenBodies, EveryRequestGivesNothingForABodyCutShortEndlessOrTooSlow) {
+  using tessarin::test::RawAnswer;
+  FixtureServer server;
+  server.route("/whole", FixtureAnswer::ok("<html>whole</html>"));
+  server.route_raw("/chunked-cut", RawAnswer::chunked_cut_short("<html><li>part"));
+  server.route_raw("/length-cut", RawAnswer::length_cut_short("<html><li>part", 500));
+  server.route_raw("/endless", RawAnswer::endless_chunks());
+  server.route_raw("/trickle", RawAnswer::trickle(50));
+  platform::inet::ScopedPageLimits limits({.max_body_bytes = 1 << 20, .deadline_ms = 1000});
+
+  HttpClient client;
+  struct Fetcher {
+    const char* name;
+    std::function<std::string(const std::string&)> fetch;
+  };
+  const Fetcher fetchers[] = {
+      {"page fetch", [](const std::string& url) { return http_fetch_wininet(url); }},
+      {"WinINet request", [](const std::string& url) { return http_request_wininet(url); }},
+      {"WinHttp request", [](const std::string& url) { return http_request_winhttp(url); }},
+      {"client request", [&](const std::string& url) { return client.request(url); }},
+      {"client page text", [&](const std::string& url) { return client.get_page_text(url); }},
+  };
+  for (const auto& f : fetchers) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(f.fetch(server.url("/whole")), "<html>whole</html>");
+    for (const char* path : {"/chunked-cut", "/length-cut", "/endless", "/trickle"}) {
+      SCOPED_TRACE(path);
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(f.fetch(server.url(path)), "");
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+  }
+  // The client says which of its requests failed, and keeps no part of the body.
+  client.request(server.url("/whole"));
+  EXPECT_EQ(client.last_request_error, 0);
+  client.request(server.url("/length-cut"));
+  EXPECT_EQ(client.last_request_error, 1);
+  EXPECT_EQ(client.body, "");
+  client.request(server.url("/whole"));
+  EXPECT_EQ(client.last_request_error, 0);
+  EXPECT_EQ(client.body, "<html>whole</html>");
+}
+
 }  // namespace

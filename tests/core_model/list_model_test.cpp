@@ -244,4 +244,36 @@ TEST(ListModelProtocol, CurrentRowAndStoringPages) {
   EXPECT_EQ(model.current_display_name, "");
 }
 
+TEST(ListModelProtocol, APageOfRowsGoesToTheListInOneCallAndAllRowsGoInOne) {
+  RecordingView view;
+  view.columns = {{"标题", 300}, {"时间", 80}};
+  ListModel model(view);
+  model.append_list_row("a", "ea", "A");
+  ListModel::NewRows page;
+  page.add_cell("no row yet: ignored");
+  page.add("b", "eb", "B");
+  page.add_cell("1:00");
+  page.add("c", "ec", "C");
+  page.add("d", "ed", "D");
+  page.add_cell("2:00");
+  page.add_cell("beyond the columns");
+  model.append_list_rows(page);
+  EXPECT_EQ(model.row_names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(model.row_entries(), (std::vector<std::string>{"ea", "eb", "ec", "ed"}));
+  EXPECT_EQ(view.rows, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(view.cells,
+            (std::map<std::pair<int, int>, std::string>{{{1, 1}, "1:00"}, {{3, 1}, "2:00"}}));
+  EXPECT_EQ(view.log, (std::vector<std::string>{"append 3 rows"}));
+
+  view.select_row(3);
+  model.main_list_item_changed();
+  view.log.clear();
+  model.remove_all_list_rows();
+  EXPECT_EQ(model.row_count(), 0);
+  EXPECT_TRUE(model.row_names().empty());
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_EQ(view.log, (std::vector<std::string>{"delete rows"}));
+  EXPECT_EQ(model.current_entry, "ed");
+}
+
 }  // namespace

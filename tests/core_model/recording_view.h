@@ -56,7 +56,15 @@ class RecordingView : public ListView {
   void insert_row(int row, std::string_view text) override {
     rows.insert(rows.begin() + row, std::string(text));
   }
-  void delete_row(int row) override { rows.erase(rows.begin() + row); }
+  void delete_row(int row) override {
+    log.push_back("delete row " + std::to_string(row));
+    rows.erase(rows.begin() + row);
+  }
+  void append_rows(std::span<const std::string_view> texts,
+                   std::span<const size_t> row_ends) override {
+    log.push_back("append " + std::to_string(row_ends.size()) + " rows");
+    ListView::append_rows(texts, row_ends);
+  }
   bool has_focus() const override { return focused; }
 
   std::vector<std::string> rows;

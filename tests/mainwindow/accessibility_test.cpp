@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/frame/list_step.h"
 #include "channels/table/channel_table.h"
 #include "platform/codepage/codepage.h"
 #include "tests/mainwindow/window_fixture.h"
@@ -154,79 +155,87 @@ class ScreenReaderTest : public WindowTest {
 };
 
 TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
-  // The forum, at position 8: choosing its site captions the search box at run time.
-  write_config_value("location", "cabin", "8");
-  previous.emplace_back(11, register_channel(11, [](ChannelStep& step) {
-                          step.begin_list_page();
-                          step.delete_list_columns();
-                          step.insert_column("标题", 200);
-                          step.insert_column("作者", 100);
-                          step.append_list_row("帖子一", "‘11’{1}[step2]()1", "帖子一");
-                          step.append_list_row("帖子二", "‘11’{1}[step2]()2", "帖子二");
-                          step.finish_list_page();
-                        }));
-  ASSERT_TRUE(start());
-  const std::vector<Node> tree = read_tree();
-  ASSERT_FALSE(tree.empty());
-  EXPECT_EQ(tree[0].role, "frame");
-  EXPECT_EQ(tree[0].name, "Tessarin 2.244");
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    // The forum, at position 8: choosing its site captions the search box at run time.
+    write_config_value("location", "cabin", "8");
+    previous.emplace_back(11, register_channel(11, [](ChannelStep& step) {
+                            step.begin_list_page();
+                            step.delete_list_columns();
+                            step.insert_column("标题", 200);
+                            step.insert_column("作者", 100);
+                            step.append_list_row("帖子一", "‘11’{1}[step2]()1", "帖子一");
+                            step.append_list_row("帖子二", "‘11’{1}[step2]()2", "帖子二");
+                            // A page handed over at once reads as rows appended one by one.
+                            step.change_list([](ListModel& model) {
+                              append_rows(model, {{"帖子三", "‘11’{1}[step2]()3", "", {"甲"}},
+                                                  {"帖子四", "‘11’{1}[step2]()4", "", {}}});
+                            });
+                            step.finish_list_page();
+                          }));
+    ASSERT_TRUE(start());
+    const std::vector<Node> tree = read_tree();
+    ASSERT_FALSE(tree.empty());
+    EXPECT_EQ(tree[0].role, "frame");
+    EXPECT_EQ(tree[0].name, "Tessarin 2.244");
 
-  // The controls in the order of the form. A reader names a combo box by its label; the
-  // combo box's own name is its current text, or without one what its label says.
-  const struct {
-    const char* role;
-    const char* name;
-    const char* labels;
-  } controls[] = {
-      {"combo box", "微博论坛舱", "Tessarin(X)"},
-      {"combo box", "晴砚论坛", "选择站点"},
-      {"table", "列表", ""},
-      {"combo box", "输入搜索内容", "输入搜索内容"},
-      {"password text", "密码", "密码"},
-      {"combo box", "搜索站点", "搜索站点"},
-      {"push button", "搜 索", ""},
-      {"push button", "舱菜单(M)", ""},
-      {"combo box", "筛选", "筛选"},
-      {"combo box", "地区", "地区"},
-      {"table", "侧边列表", ""},
-      {"label", "Tessarin(X)", ""},
-      {"label", "输入搜索内容", ""},
-      {"label", "密码", ""},
-      {"label", "选择站点", ""},
-      {"label", "搜索站点", ""},
-      {"label", "筛选", ""},
-      {"label", "地区", ""},
-  };
-  const size_t client = child_with_role(tree, 0, "filler");
-  ASSERT_LT(client, tree.size());
-  const std::vector<size_t> seen = children_of(tree, client);
-  ASSERT_EQ(seen.size(), std::size(controls));
-  for (size_t i = 0; i < seen.size(); ++i) {
-    SCOPED_TRACE("control " + std::to_string(i));
-    EXPECT_EQ(tree[seen[i]].role, controls[i].role);
-    EXPECT_EQ(tree[seen[i]].name, controls[i].name);
-    EXPECT_EQ(tree[seen[i]].labels, controls[i].labels);
-  }
-
-  // The main list: its column headers and its rows' cells, and no row numbers.
-  std::vector<std::string> headers, cells;
-  for (size_t i : children_of(tree, seen[2])) {
-    if (tree[i].role == "table column header") headers.push_back(tree[i].name);
-    if (tree[i].role == "table cell" && !tree[i].name.empty()) cells.push_back(tree[i].name);
-    if (tree[i].role == "table row header") {
-      EXPECT_EQ(tree[i].name, "");
+    // The controls in the order of the form. A reader names a combo box by its label; the
+    // combo box's own name is its current text, or without one what its label says.
+    const struct {
+      const char* role;
+      const char* name;
+      const char* labels;
+    } controls[] = {
+        {"combo box", "微博论坛舱", "Tessarin(X)"},
+        {"combo box", "晴砚论坛", "选择站点"},
+        {"table", "列表", ""},
+        {"combo box", "输入搜索内容", "输入搜索内容"},
+        {"password text", "密码", "密码"},
+        {"combo box", "搜索站点", "搜索站点"},
+        {"push button", "搜 索", ""},
+        {"push button", "舱菜单(M)", ""},
+        {"combo box", "筛选", "筛选"},
+        {"combo box", "地区", "地区"},
+        {"table", "侧边列表", ""},
+        {"label", "Tessarin(X)", ""},
+        {"label", "输入搜索内容", ""},
+        {"label", "密码", ""},
+        {"label", "选择站点", ""},
+        {"label", "搜索站点", ""},
+        {"label", "筛选", ""},
+        {"label", "地区", ""},
+    };
+    const size_t client = child_with_role(tree, 0, "filler");
+    ASSERT_LT(client, tree.size());
+    const std::vector<size_t> seen = children_of(tree, client);
+    ASSERT_EQ(seen.size(), std::size(controls));
+    for (size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE("control " + std::to_string(i));
+      EXPECT_EQ(tree[seen[i]].role, controls[i].role);
+      EXPECT_EQ(tree[seen[i]].name, controls[i].name);
+      EXPECT_EQ(tree[seen[i]].labels, controls[i].labels);
     }
-  }
-  EXPECT_EQ(headers, (std::vector<std::string>{"标题", "作者"}));
-  EXPECT_EQ(cells, (std::vector<std::string>{"帖子一", "帖子二"}));
 
-  // The menu bar speaks the captions as they are shown.
-  const size_t bar = child_with_role(tree, 0, "menu bar");
-  ASSERT_LT(bar, tree.size());
-  std::vector<std::string> menus;
-  for (size_t i : children_of(tree, bar)) menus.push_back(tree[i].name);
-  EXPECT_EQ(menus, (std::vector<std::string>{"操作(C)", "设置(S)", "播放控制(B)", "语音朗读控制(V)",
-                                             "帮助(H)"}));
+    // The main list: its column headers and its rows' cells, and no row numbers.
+    std::vector<std::string> headers, cells;
+    for (size_t i : children_of(tree, seen[2])) {
+      if (tree[i].role == "table column header") headers.push_back(tree[i].name);
+      if (tree[i].role == "table cell" && !tree[i].name.empty()) cells.push_back(tree[i].name);
+      if (tree[i].role == "table row header") {
+        EXPECT_EQ(tree[i].name, "");
+      }
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"标题", "作者"}));
+    EXPECT_EQ(cells, (std::vector<std::string>{"帖子一", "帖子二", "帖子三", "甲", "帖子四"}));
+
+    // The menu bar speaks the captions as they are shown.
+    const size_t bar = child_with_role(tree, 0, "menu bar");
+    ASSERT_LT(bar, tree.size());
+    std::vector<std::string> menus;
+    for (size_t i : children_of(tree, bar)) menus.push_back(tree[i].name);
+    EXPECT_EQ(menus, (std::vector<std::string>{"操作(C)", "设置(S)", "播放控制(B)",
+                                               "语音朗读控制(V)", "帮助(H)"}));
+  });
 }
 
 }  // namespace

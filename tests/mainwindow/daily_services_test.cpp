@@ -286,6 +286,21 @@ TEST_F(DailyTest, AHoroscopePageWithoutItsMarkerIsReported) {
             (Strings{"获取今日星座运势数据失败", "请先设置您的星座。", "input 星座设置"}));
 }
 
+TEST_F(DailyTest, AHoroscopePageBeyondTheStartUpLimitIsReported) {
+  config_cipher_value(2, "settings", "constellation", "Aries");
+  // Far above any real page of the site, far below the limit of a channel's page.
+  serve("/yunshi/today/Aries/", horoscope_page + std::string(3 << 20, ' '));
+  services->tray_menu_daily_horoscope_selected();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(box_texts(), (Strings{"获取今日星座运势数据失败"}));
+  EXPECT_TRUE(host.copy(host.presented).empty());
+
+  serve("/yunshi/today/Aries/", horoscope_page + std::string(1 << 20, ' '));
+  services->tray_menu_daily_horoscope_selected();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(host.copy(host.presented).size(), 1u);
+}
+
 // ----------------------------------------------------------------------- lottery
 
 std::string lottery_row(const std::string& name) {

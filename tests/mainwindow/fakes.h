@@ -62,7 +62,7 @@ class FakeWindow : public ListWindow {
 // is let go, to stand for a slow site.
 class TestChannel {
  public:
-  static constexpr std::string_view host_key = "testchannel";
+  static constexpr SiteSetting host_key{"hosts", "testchannel", "测试", "the test channel"};
 
   TestChannel() = default;
   ~TestChannel() { release_all(); }
@@ -84,7 +84,7 @@ class TestChannel {
   // The routine, with the site's host set to the fixture server in the program folder's
   // settings.
   ChannelRoutine routine() {
-    write_config_value("hosts", host_key, server_.url(""));
+    write_site_setting(host_key, server_.url(""));
     return [this](ChannelStep& step) { run(step); };
   }
 
@@ -165,7 +165,7 @@ class TestChannel {
                                   .found_focus = Focus::main_list};
   static constexpr StepDef steps_[] = {{.label = "](", .list = &list_}};
   // One site for every entry of the tests.
-  static constexpr SiteDef sites_[] = {{"测试", 1, "{", host_key, steps_}};
+  static constexpr SiteDef sites_[] = {{"测试", 1, "{", &host_key, steps_}};
   static constexpr ChannelDef channel_{category::music, sites_, {}};
 
   // Written before any step runs.

@@ -4,6 +4,7 @@
 
 #include "core/encrypted_file.h"
 #include "core/list_entry.h"
+#include "core/site_settings.h"
 #include "output/post_editor_window.h"
 #include "output/speech_library.h"
 #include "tests/mainwindow/window_fixture.h"
@@ -39,6 +40,26 @@ TEST_F(WindowTest, AFirstStartAsksTheLineOnceAndOpensTheChatSite) {
     EXPECT_EQ(read_config_value("tts", key), "") << key;
   // Absent volume: 56 for both players.
   EXPECT_EQ(globals.media_player.volume(), 56);
+}
+
+TEST_F(WindowTest, TheStartWritesEveryMissingSiteSettingEmptyAndKeepsTheSetOnes) {
+  write_site_setting(site_setting::news_eastday, "http://east.example");
+  write_site_setting(netdisk_service(3), "微盘，vdisk.example");
+  use_channel(1);
+  channel.page("{3}[step1]()", "房间一，‘1’$111${3}[step8]()1\r\n");
+  ASSERT_TRUE(start());
+  std::ifstream in(program_folder() / "config.ini", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const SiteSetting* s : site_settings()) {
+    if (s->section == "settings") continue;
+    EXPECT_NE(text.find("\r\n" + std::string(s->key) + "="), std::string::npos) << s->key;
+  }
+  EXPECT_NE(text.find("\r\nnews_eastday=http://east.example\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n3=微盘，vdisk.example\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("\r\nnews_eastday=\r\n"), std::string::npos);
+  EXPECT_EQ(read_site_setting(site_setting::news_eastday), "http://east.example");
+  // The identifiers that have defaults of their own stay out of the file.
+  EXPECT_EQ(text.find("wenkuuid"), std::string::npos);
 }
 
 TEST_F(WindowTest, ASessionEndingDuringTheFirstQuestionKeepsTheStoredVolume) {
@@ -409,6 +430,9 @@ TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
   answers.push_back({platform::ui::answer_yes, ""});
   window->列表右键菜单.find("删除全部\tCtrl+Shift+Delete").trigger();
   EXPECT_TRUE(rows().empty());
+  // The rows go in one clear: the selection does not walk up through them as they go, so
+  // the current item stays the one that was selected.
+  EXPECT_EQ(globals.list.current_entry, row_c);
   EXPECT_EQ(song_favourites(), "A，" + row_a + "\r\nB，" + row_b + "\r\n");
 }
 

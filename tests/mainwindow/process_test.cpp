@@ -18,6 +18,7 @@
 #include "platform/vlc/vlc.h"
 #include "speech/presence.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/elf_cut.h"
 #include "tests/support/wait_exit.h"
 
 extern char** environ;
@@ -93,20 +94,23 @@ TEST_F(WindowTest, ASecondStartRestoresTheHiddenOrMinimisedFirstAndEndsWithZero)
 }
 
 TEST_F(WindowTest, LibVlcIsMadeForTheFirstSoundAndNeverByASecondStart) {
-  install(folder.path(), "tessarin");
-  const pid_t first = spawn_program(folder.path());
-  ASSERT_GT(first, 0);
-  ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
-  EXPECT_FALSE(start());
-  EXPECT_FALSE(platform::vlc::instance_made()) << "a second start only raises the first";
-  ::kill(first, SIGTERM);
-  EXPECT_EQ(wait_exit(first, 60000), 0);
-  window.reset();
+  // The process makes one libVLC instance.
+  in_own_process([&] {
+    install(folder.path(), "tessarin");
+    const pid_t first = spawn_program(folder.path());
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
+    EXPECT_FALSE(start());
+    EXPECT_FALSE(platform::vlc::instance_made()) << "a second start only raises the first";
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(wait_exit(first, 60000), 0);
+    window.reset();
 
-  ASSERT_TRUE(start());
-  EXPECT_FALSE(platform::vlc::instance_made()) << "made on its first use, not at start";
-  window->play_cue("\\sound\\hide.wav");
-  EXPECT_TRUE(platform::vlc::instance_made());
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(platform::vlc::instance_made()) << "made on its first use, not at start";
+    window->play_cue("\\sound\\hide.wav");
+    EXPECT_TRUE(platform::vlc::instance_made());
+  });
 }
 
 TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
@@ -133,58 +137,90 @@ TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
 }
 
 TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
-  install(folder.path(), "libquenvox.so");
-  if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
-  write_config_value("tts", "voice", "no such voice");
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(quenvox::loaded());
-  // The stored voice was refused, so the default voice was chosen and stored.
-  EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
-  ASSERT_NE(quenvox::qvttsGetVoiceA(), nullptr);
-  EXPECT_STREQ(quenvox::qvttsGetVoiceA(), "IBM Female Voice SC");
-  window->ops_menu_exit_selected();
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(quenvox::qvttsGetVoiceA(), nullptr);
+  // The process looks for the speech library once.
+  in_own_process([&] {
+    install(folder.path(), "libquenvox.so");
+    if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
+    write_config_value("tts", "voice", "no such voice");
+    ASSERT_TRUE(start());
+    // The set-up runs beside the window; the library's first answer waits for it.
+    ASSERT_NE(quenvox::qvttsGetVoiceA(), nullptr);
+    EXPECT_STREQ(quenvox::qvttsGetVoiceA(), "IBM Female Voice SC");
+    ASSERT_TRUE(quenvox::loaded());
+    // The stored voice was refused, so the default voice was chosen and stored.
+    EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+    window->ops_menu_exit_selected();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(quenvox::qvttsGetVoiceA(), nullptr);
+  });
+}
+
+TEST_F(WindowTest, TheWindowIsUpBeforeSpeechIsSetUpAndTheFirstSpeechWaitsForIt) {
+  in_own_process([&] {
+    install(folder.path(), "libquenvox.so");
+    if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
+    const fs::path wav = folder.path() / "speech.wav";
+    ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
+    write_config_value("tts", "voice", "no such voice");
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(window->window().visible());
+    // Listing the voices and probing the devices has not held up the window.
+    EXPECT_EQ(read_config_value("tts", "voice"), "no such voice");
+    // The first speech comes after the whole set-up: the refused voice has been replaced.
+    EXPECT_EQ(quenvox::qvttsSpeakA("Hello."), 1);
+    EXPECT_EQ(read_config_value("tts", "voice"), "IBM Female Voice SC");
+    EXPECT_TRUE(wait([&] { return fs::exists(wav) && fs::file_size(wav) > 44; }));
+    window->ops_menu_exit_selected();
+    EXPECT_TRUE(ended);
+    ::unsetenv("TESSARIN_AUDIO_WAV");
+  });
 }
 
 TEST_F(WindowTest, SettingsThatCannotBeSavedAreSaidAloudAndShownOnce) {
-  install(folder.path(), "libquenvox.so");
-  if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
-  const fs::path wav = folder.path() / "speech.wav";
-  ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
-  // What not even the super-user can replace: a folder where the settings file goes.
-  fs::remove(folder.path() / "config.ini");
-  fs::create_directory(folder.path() / "config.ini");
-  ASSERT_TRUE(start());
-  std::vector<std::string> reports;
-  // Unreadable settings also leave the daily notices on; they share the title.
-  for (const DialogRequest& box : boxes)
-    if (box.title == "Tessarin提醒您：" && box.text.find("设置无法保存") != std::string::npos)
-      reports.push_back(box.text);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("设置无法保存"), std::string::npos) << reports[0];
-  EXPECT_NE(reports[0].find(path_to_gbk(folder.path())), std::string::npos) << reports[0];
-  // Spoken: the speech library's output device, a WAV file here, receives sound.
-  EXPECT_TRUE(wait([&] { return fs::exists(wav) && fs::file_size(wav) > 44; }));
-  ::unsetenv("TESSARIN_AUDIO_WAV");
+  // The process looks for the speech library once.
+  in_own_process([&] {
+    install(folder.path(), "libquenvox.so");
+    if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
+    const fs::path wav = folder.path() / "speech.wav";
+    ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
+    // What not even the super-user can replace: a folder where the settings file goes.
+    fs::remove(folder.path() / "config.ini");
+    fs::create_directory(folder.path() / "config.ini");
+    ASSERT_TRUE(start());
+    std::vector<std::string> reports;
+    // Unreadable settings also leave the daily notices on; they share the title.
+    for (const DialogRequest& box : boxes)
+      if (box.title == "Tessarin提醒您：" && box.text.find("设置无法保存") != std::string::npos)
+        reports.push_back(box.text);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("设置无法保存"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(path_to_gbk(folder.path())), std::string::npos) << reports[0];
+    // Spoken: the speech library's output device, a WAV file here, receives sound.
+    EXPECT_TRUE(wait([&] { return fs::exists(wav) && fs::file_size(wav) > 44; }));
+    ::unsetenv("TESSARIN_AUDIO_WAV");
+  });
 }
 
 TEST_F(WindowTest, ACutSpeechLibraryCountsAsNoneAndIsNamed) {
-  // An interrupted copy: the first half of the library.
-  const std::string whole = file_text(fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so");
-  std::ofstream(folder.path() / "libquenvox.so", std::ios::binary)
-      << whole.substr(0, whole.size() / 2);
-  write_config_value("tts", "voice", "IBM Female Voice SC");
-  write_config_value("tts", "speed", "80");
-  ASSERT_TRUE(start());
-  EXPECT_FALSE(quenvox::loaded());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
-  EXPECT_EQ(boxes[0].icon, platform::ui::Icon::warning);
-  EXPECT_NE(boxes[0].text.find(path_to_gbk(folder.path() / "libquenvox.so")), std::string::npos)
-      << boxes[0].text;
-  // As without a library: the stored voice stays for when it returns.
-  EXPECT_EQ(read_config_value("tts", "speed"), "80");
+  // The process looks for the speech library once.
+  in_own_process([&] {
+    // An interrupted copy: the library cut inside its last loadable segment.
+    const std::string whole = file_text(fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so");
+    const std::string cut = cut_in_last_loadable_segment(whole);
+    ASSERT_FALSE(cut.empty());
+    std::ofstream(folder.path() / "libquenvox.so", std::ios::binary) << cut;
+    write_config_value("tts", "voice", "IBM Female Voice SC");
+    write_config_value("tts", "speed", "80");
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(quenvox::loaded());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
+    EXPECT_EQ(boxes[0].icon, platform::ui::Icon::warning);
+    EXPECT_NE(boxes[0].text.find(path_to_gbk(folder.path() / "libquenvox.so")), std::string::npos)
+        << boxes[0].text;
+    // As without a library: the stored voice stays for when it returns.
+    EXPECT_EQ(read_config_value("tts", "speed"), "80");
+  });
 }
 
 }  // namespace

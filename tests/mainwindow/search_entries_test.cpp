@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "channels/frame/channel_step.h"
 #include "channels/frame/site.h"
 #include "channels/video/video_steps.h"
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "mainwindow/search_history.h"
 #include "tests/core/temp_folder.h"
 
@@ -30,56 +33,20 @@ class SearchEntries : public testing::Test {
  protected:
   void SetUp() override {
     set_program_folder(folder.path());
-    for (const char* key : {"engine_baidu",
-                            "engine_google",
-                            "engine_sogou",
-                            "engine_bing",
-                            "engine_360",
-                            "news2_search",
-                            "news3_history_search",
-                            "news3_search",
-                            "music1",
-                            "music2_search",
-                            "music3",
-                            "music4_search",
-                            "music5",
-                            "music6_search",
-                            "music7_search",
-                            video_host::portal.data(),  // the portal the channel reads
-                            "audiobook_woting",
-                            "audiobook_tingchina",
-                            "audiobook_xiaba",
-                            "audiobook_lebo",
-                            "audiobook_ximalaya",
-                            "novel_qishu_search",
-                            "novel_dajia",
-                            "novel_16k",
-                            "novel_xunshu",
-                            "novel_kuaiyan",
-                            "novel_shuhaha",
-                            "novel_zhixuan",
-                            "baike",
-                            "zhidao",
-                            "wenku",
-                            "jingyan",
-                            "ip",
-                            "phone",
-                            "postcode",
-                            "identity",
-                            "software",
-                            "netdisk_search",
-                            "stock_notices",
-                            "drama",
-                            "shopping1",
-                            "shopping2_search",
-                            "bbs"})
-      write_config_value("hosts", key, "a.example");
+    // The shipped menu file: the parcel search takes its carriers from there.
+    std::filesystem::create_directories(folder.path() / "appdata");
+    std::filesystem::copy_file(std::filesystem::path(TESSARIN_PROGRAM_DIR) / "appdata" / "Item.dat",
+                               folder.path() / "appdata" / "Item.dat");
+    // Every host setting of the table, as the README names them.
+    for (const SiteSetting* setting : site_settings())
+      if (setting->section == "hosts") write_site_setting(*setting, "a.example");
     // A scheme is kept, a trailing "/" dropped.
     write_config_value("hosts", "novel_suimeng", "http://a.example/");
     write_config_value("hosts", "news3_portal", "http://news.example/");
     write_config_value("hosts", "shorturl", "https://s.example");
-    write_config_value("hosts", "wenku_id", "0123456789ABCDEF0123456789ABCDEF");
-    write_config_value("hosts", "netdisk_list", "百度网盘，pan.example|微盘，vdisk.example");
+    write_site_setting(site_setting::wenkuuid, "0123456789ABCDEF0123456789ABCDEF");
+    write_site_setting(netdisk_service(1), "百度网盘，pan.example");
+    write_site_setting(netdisk_service(2), "微盘，vdisk.example");
   }
 
   TempFolder folder;
@@ -312,8 +279,8 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
   voiced.voice = true;
   SearchForm translation = form(q, 16, "", 2);
   translation.text = "a&b=中";
-  SearchForm parcel = form(q, 5, "AB12345 - 家里的", 1, 1);
-  parcel.row_entries = {"shunfeng", "yuantong"};
+  // The carrier of the item chosen in "搜索站点", in the order of the shipped menu file.
+  SearchForm parcel = form(q, 5, "AB12345 - 家里的", 2, 2);
   expect_cases({
       {form(q, 1, word, 2), "{1}[step2]()" + A + "/search?word=" + U + "&pn=0", worker, "baike"},
       {form(q, 1, word, 1), "{1}[step3]()" + A + "/search/word?word=" + U + "&pic=1", worker,
@@ -364,8 +331,16 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
        "{21}[step2]()" + A + "/web?query=" + U +
            "&insite=pan.example%7Cvdisk.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
-      {form(q, 21, word, 2, 1),
+      // The range's item values: 1 every service, n + 1 service n.
+      {form(q, 21, word, 1, 0),
+       "{21}[step2]()" + A + "/web?query=" + U +
+           "&insite=pan.example%7Cvdisk.example&freecode=1&num=50&page=1",
+       worker, "netdisk"},
+      {form(q, 21, word, 3, 2),
        "{21}[step2]()" + A + "/web?query=" + U + "&insite=vdisk.example&freecode=1&num=50&page=1",
+       worker, "netdisk"},
+      {form(q, 21, word, 2, 1),
+       "{21}[step2]()" + A + "/web?query=" + U + "&insite=pan.example&freecode=1&num=50&page=1",
        worker, "netdisk"},
       {form(q, 25, "600000", 2), "{25}[lishihangqing]()600000", direct, "stock"},
       {form(q, 25, "600000", 3), "{25}[sougonggao]()" + A + "/cn/600000/gsgg.shtml", worker,
@@ -431,7 +406,6 @@ TEST_F(SearchEntries, ReferenceChecksRefuseAWordOfTheWrongForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.word);
     SearchForm f = form(q, c.site, c.word, 1, 0);
-    f.row_entries = {"shunfeng"};
     const SearchPlan plan = build_search(f);
     EXPECT_EQ(plan.refusal, c.passes ? "" : messages[c.site]);
     EXPECT_EQ(plan.entry.has_value(), c.passes);

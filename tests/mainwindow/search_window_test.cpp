@@ -221,6 +221,7 @@ TEST_F(SearchWindowTest, TheViewsOfRadioAndTelevisionRunAtOnceAndKeepNoWord) {
 }
 
 TEST_F(SearchWindowTest, AWebEngineSearchKeepsTheListAndTheEntry) {
+  write_site_setting(site_setting::engine_baidu, "www.baidu.example");
   start_in(category::website, 1, 0, "{1}[step1]()");
   const std::string entry = globals.list.current_entry;
   window->搜索站点.set_current(window->搜索站点.find_value(1));
@@ -229,6 +230,29 @@ TEST_F(SearchWindowTest, AWebEngineSearchKeepsTheListAndTheEntry) {
   EXPECT_EQ(globals.list.current_entry, entry);
   EXPECT_EQ(rows(), std::vector<std::string>{"首页"});
   EXPECT_EQ(config_cipher_value(1, "keywords", "website"), "天气#||#");
+}
+
+TEST_F(SearchWindowTest, ASiteWithoutItsHostSaysSoBeforeRunningAnything) {
+  start_in(category::music, 4, 0, "{1}[step1]()");
+  const std::vector<std::string> before = rows();
+  const std::string entry = globals.list.current_entry;
+  const size_t runs = channel.modes().size();
+  boxes.clear();
+  cues.clear();
+  window->用户名.set_text("ab");
+  window->搜索.click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "“百度音乐”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 music1。");
+  EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
+  // Nothing ran: no cue, no step, no word kept, the list and its entry as they were.
+  EXPECT_TRUE(cues.empty());
+  EXPECT_EQ(channel.modes().size(), runs);
+  EXPECT_EQ(config_cipher_value(1, "keywords", "music"), "");
+  EXPECT_EQ(globals.list.current_entry, entry);
+  EXPECT_EQ(rows(), before);
+  // Spoken too.
+  EXPECT_EQ(globals.speech.speech_text, boxes[0].text);
 }
 
 TEST_F(SearchWindowTest, AReferenceCheckRefusesWithTheFocusOnTheBox) {

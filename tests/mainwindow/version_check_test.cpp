@@ -104,6 +104,17 @@ TEST_F(VersionCheck, ANewerVersionAtStartGoesToTheUpdaterWithItsOneArgument) {
   EXPECT_FALSE(fs::exists(browser_record));
 }
 
+TEST_F(VersionCheck, ADescriptionBeyondTheStartUpLimitOffersNothing) {
+  serve("/vkr/update.txt", description("2.245") + std::string(3 << 20, ' '));
+  answers.push_back({platform::ui::answer_cancel, ""});
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(fetch_from_update_server("/vkr/update.txt"), "");
+  serve("/vkr/update.txt", description("2.245") + std::string(1 << 20, ' '));
+  EXPECT_EQ(fetch_from_update_server("/vkr/update.txt").size(),
+            description("2.245").size() + (1 << 20));
+}
+
 TEST_F(VersionCheck, CancelAtStartSilencesThatReleaseUntilAsked) {
   serve("/vkr/update.txt", description("2.245"));
   answers.push_back({platform::ui::answer_cancel, ""});

@@ -4,6 +4,7 @@
 // and input boxes answered by a responder, and a test channel in a category's place.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "tests/core/temp_folder.h"
 #include "tests/mainwindow/fakes.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/environment_guard.h"
 
 class WindowTest : public testing::Test {
  protected:
@@ -54,6 +56,31 @@ class WindowTest : public testing::Test {
     platform::ui::process_events();
     platform::ui::set_dialog_responder({});
     for (auto& [category, routine] : previous) register_channel(category, routine);
+  }
+
+  // Runs body in a process of its own when other tests run in this one: a fresh run of this
+  // binary for this test alone, for what a process makes only once (the libVLC instance,
+  // the speech library found first, the application with its platform and accessibility
+  // bridge), which an earlier test of a whole run has made already.
+  template <class Body>
+  void in_own_process(Body body) {
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    if (!child && testing::UnitTest::GetInstance()->test_to_run_count() == 1) {
+      body();
+      return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          body();
+          const int code = HasFailure() ? 1 : 0;
+          TearDown();
+          std::error_code ec;
+          std::filesystem::remove_all(folder.path(), ec);
+          std::fflush(nullptr);
+          std::_Exit(code);
+        },
+        testing::ExitedWithCode(0), "");
   }
 
   // Puts the test channel in a category's place.
@@ -95,6 +122,17 @@ class WindowTest : public testing::Test {
     ASSERT_TRUE(wait([&] { return !window->commands().worker().busy(); }));
   }
 
+  // Put back when the test ends; declared first, so that it outlives the folder.
+  EnvironmentGuard restored_environment{"TMPDIR",
+                                        "XDG_RUNTIME_DIR",
+                                        "XDG_CONFIG_HOME",
+                                        "TESSARIN_AUDIO_WAV",
+                                        "DISPLAY",
+                                        "DBUS_SESSION_BUS_ADDRESS",
+                                        "AT_SPI_BUS_ADDRESS",
+                                        "QT_QPA_PLATFORM",
+                                        "QT_ACCESSIBILITY",
+                                        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"};
   TempFolder folder;
   ProgramGlobals globals;
   TestChannel channel;

@@ -89,12 +89,12 @@ class OutputTest : public testing::Test {
 
   bool install_library() { return install_speech_library(folder.path()); }
 
-  // Samples written to the WAV output so far, read from its header.
+  // Samples written to the WAV output so far. The header's count may lag while the file is
+  // written, so they are counted by the file's size.
   size_t samples() const {
-    std::ifstream in(wav, std::ios::binary);
-    unsigned char h[44] = {};
-    if (!in.read(reinterpret_cast<char*>(h), 44)) return 0;
-    return (h[40] | h[41] << 8 | h[42] << 16 | static_cast<size_t>(h[43]) << 24) / 2;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(wav, ec);
+    return ec || size < 44 ? 0 : static_cast<size_t>(size - 44) / 2;
   }
   // Waits until no sample has been written for a while: the speech has ended.
   void wait_for_silence() {

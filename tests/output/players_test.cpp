@@ -4,6 +4,7 @@
 
 #include "output/players/activex_host.h"
 #include "output/players/media_player_control.h"
+#include "output/players/playable_address.h"
 #include "output/players/stream_player.h"
 #include "platform/media/media.h"
 #include "tests/output/player_fixture.h"
@@ -159,6 +160,72 @@ TEST_F(MediaControl, PlaysAnAddressAndKeepsUnclampedVolume) {
   EXPECT_TRUE(wait_for([&] { return control.play_state() == platform::media::state_paused; }));
   control.url("", true);
   EXPECT_EQ(control.play_state(), platform::media::state_undefined);
+}
+
+// Addresses cut from pages reach libVLC only as network streams or absolute files.
+TEST(PlayableAddress, NetworkStreamsAndAbsoluteFilesOnly) {
+  struct Case {
+    const char* address;
+    bool playable;
+  };
+  const Case cases[] = {
+      {"http://example.test/a.mp3", true},
+      {"HTTPS://example.test/a.m3u8", true},
+      {"mms://example.test/live", true},
+      {"rtsp://example.test/live", true},
+      {"rtmp://example.test/live", true},
+      {"/home/user/音乐/a.mp3", true},
+      {"file:///etc/passwd", false},
+      {"FILE:///home/user/a.mp3", false},
+      {"v4l2:///dev/video0", false},
+      {"smb://host/share/a.mp3", false},
+      {"screen://", false},
+      {"dvb://frequency=1", false},
+      {"httpx://example.test/", false},
+      {" http://example.test/", false},
+      {"a.mp3", false},
+      {"../a.mp3", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(playable_address(c.address), c.playable) << c.address;
+}
+
+TEST_F(MediaControl, AnAddressOfAnotherSchemeStopsPlaybackAndFailsAsAnOpenDoes) {
+  MediaPlayerControl control;
+  control.create(1, 11, 141);
+  const std::string file = wav("song.wav", 6000);
+  control.url(file, true);
+  ASSERT_TRUE(wait_for([&] { return control.play_state() == platform::media::state_playing; }));
+  for (const std::string& refused :
+       std::vector<std::string>{"file://" + file, "v4l2:///dev/video0", "song.wav"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(control.url(refused, true), refused);
+    EXPECT_EQ(control.play_state(), platform::media::state_ready);
+    control.play();
+    platform::ui::wait_ms(300);
+    EXPECT_EQ(control.play_state(), platform::media::state_ready);
+  }
+  // The next address plays again.
+  control.url(file, true);
+  EXPECT_EQ(control.url(), file);
+  EXPECT_TRUE(wait_for([&] { return control.play_state() == platform::media::state_playing; }));
+}
+
+TEST_F(StreamPlayer, AnAddressOfAnotherSchemeLeavesNothingToPlay) {
+  VlcPlayer player;
+  const std::string file = wav("a.wav", 6000);
+  player.open_path(file);
+  player.play();
+  ASSERT_TRUE(wait_for([&] { return player.playing(); }));
+  player.open_location("file://" + file);
+  EXPECT_FALSE(player.playing());
+  player.play();
+  platform::ui::wait_ms(300);
+  EXPECT_FALSE(player.playing());
+  player.open_path("a.wav");  // relative to wherever the program runs
+  player.play();
+  platform::ui::wait_ms(300);
+  EXPECT_FALSE(player.playing());
 }
 
 }  // namespace

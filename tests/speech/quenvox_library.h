@@ -148,12 +148,12 @@ class SpeechFolder : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Samples written to the WAV device so far, read from its header.
+  // Samples written to the WAV output so far. The header's count may lag while the file is
+  // written, so they are counted by the file's size.
   size_t samples() const {
-    std::ifstream in(wav_, std::ios::binary);
-    unsigned char h[44] = {};
-    if (!in.read(reinterpret_cast<char*>(h), 44)) return 0;
-    return (h[40] | h[41] << 8 | h[42] << 16 | static_cast<size_t>(h[43]) << 24) / 2;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(wav_, ec);
+    return ec || size < 44 ? 0 : static_cast<size_t>(size - 44) / 2;
   }
   // The samples written from sample number `from` on.
   std::vector<int16_t> samples_from(size_t from) const {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -141,6 +142,44 @@ RawAnswer& RawAnswer::then(std::string bytes, int pause_ms) {
 RawAnswer& RawAnswer::repeated() {
   repeat = true;
   return *this;
+}
+
+namespace {
+
+std::string chunked_head(const std::string& content_type) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: " + content_type +
+         "\r\nTransfer-Encoding: chunked\r\n\r\n";
+}
+
+std::string chunk(const std::string& bytes) {
+  char size[20];
+  std::snprintf(size, sizeof size, "%zx", bytes.size());
+  return size + ("\r\n" + bytes + "\r\n");
+}
+
+}  // namespace
+
+RawAnswer RawAnswer::endless_chunks(std::string repeated, std::string first,
+                                    std::string content_type) {
+  std::string head = chunked_head(content_type);
+  if (!first.empty()) head += chunk(first);
+  return RawAnswer().then(std::move(head)).then(chunk(repeated)).repeated();
+}
+
+RawAnswer RawAnswer::trickle(int pause_ms, std::string first, std::string content_type) {
+  std::string head = chunked_head(content_type);
+  if (!first.empty()) head += chunk(first);
+  return RawAnswer().then(std::move(head)).then(chunk("x"), pause_ms).repeated();
+}
+
+RawAnswer RawAnswer::chunked_cut_short(std::string body, std::string content_type) {
+  return RawAnswer().then(chunked_head(content_type) + chunk(body));
+}
+
+RawAnswer RawAnswer::length_cut_short(std::string body, int64_t announced,
+                                      std::string content_type) {
+  return RawAnswer().then("HTTP/1.1 200 OK\r\nContent-Type: " + content_type +
+                          "\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n" + body);
 }
 
 FixtureAnswer FixtureAnswer::ok(std::string body, std::string content_type) {

@@ -85,6 +85,19 @@ struct RawAnswer {
 
   RawAnswer& then(std::string bytes, int pause_ms = 0);
   RawAnswer& repeated();
+
+  // Answers of a hostile or broken server, each a 200 with the content type:
+  // a chunked body that never ends: first, then the chunk again and again without pause;
+  static RawAnswer endless_chunks(std::string chunk = std::string(65536, 'x'),
+                                  std::string first = {}, std::string content_type = "text/html");
+  // a chunked body of first, then one byte "x" after every pause, for ever;
+  static RawAnswer trickle(int pause_ms, std::string first = {},
+                           std::string content_type = "text/html");
+  // the body in one chunk, then the connection closes before the last chunk;
+  static RawAnswer chunked_cut_short(std::string body, std::string content_type = "text/html");
+  // the body under a Content-Length of announced bytes, then the connection closes.
+  static RawAnswer length_cut_short(std::string body, int64_t announced,
+                                    std::string content_type = "text/html");
 };
 
 struct RecordedRequest {

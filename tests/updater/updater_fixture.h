@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
+#include "tests/support/environment_guard.h"
 #include "tests/support/fixture_server.h"
 #include "tests/updater/zip_maker.h"
 #include "updater/updater.h"
@@ -124,6 +125,8 @@ class UpdaterTest : public ::testing::Test {
     return pid;
   }
 
+  // Put back when the test ends; declared first, so that it outlives the folder.
+  EnvironmentGuard restored_environment{"TMPDIR"};
   TempFolder temp;
   const std::filesystem::path program = temp.path() / "program";
   const std::filesystem::path temporary = temp.path() / "tmp";

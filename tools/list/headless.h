@@ -33,12 +33,18 @@ class HeadlessListView : public ListView {
   void insert_row(int row, std::string_view text) override;
   void delete_row(int row) override;
   bool has_focus() const override { return focused; }
+  void append_rows(std::span<const std::string_view> cells,
+                   std::span<const size_t> row_ends) override {
+    ++pages_appended;
+    ListView::append_rows(cells, row_ends);
+  }
 
   // Each row's column texts, column 0 first.
   std::vector<std::vector<std::string>> rows;
   std::vector<std::pair<std::string, int>> columns;  // title, width
   int selected = -1;
   bool header_visible = true, hot_tracking = false, focused = true;
+  int pages_appended = 0;           // calls of append_rows
   std::function<void()> on_select;  // the list's current-row-changed event
 };
 
@@ -94,6 +100,7 @@ class HeadlessHost : public ChannelHost {
     browser_addresses.emplace_back(address);
   }
   void add_to_favourites_selected() override { ++favourites_added; }
+  void speak_notice(std::string_view text) override { spoken_notices.emplace_back(text); }
 
   // The media hand-overs: the queue and controls a test gives, the rest recorded.
   PlayQueue* play_queue() override { return queue; }
@@ -129,6 +136,7 @@ class HeadlessHost : public ChannelHost {
   std::vector<std::string> links;
   int deleted_entries = 0, browser_opened = 0, favourites_added = 0;
   std::vector<std::string> browser_addresses;
+  std::vector<std::string> spoken_notices;
   std::array<std::vector<std::string>, row_array_count> arrays;
   std::string search_kind;
   PlayQueue* queue = nullptr;

@@ -1,5 +1,6 @@
 #include "tools/list/list_tool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,9 @@
 
 #include "channels/table/channel_table.h"
 #include "core/paths.h"
+#include "output/play_controls.h"
+#include "output/reader_window.h"
+#include "output/speech_control.h"
 #include "platform/codepage/codepage.h"
 #include "platform/inet/inet.h"
 #include "tools/list/headless.h"
@@ -19,7 +23,8 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: tessarin-list --config FILE [--connect-to HOST:PORT:HOST2:PORT2]... [--name TEXT]\n"
-    "                     [--page FILE] [--page-number N] CATEGORY MODE ENTRY\n";
+    "                     [--page FILE] [--page-number N] [--userdata DIR] CATEGORY MODE ENTRY\n"
+    "       tessarin-list --help\n";
 
 // The list menu's items by role, as the captions are printed.
 constexpr const char* menu_names[] = {
@@ -30,7 +35,7 @@ constexpr const char* menu_names[] = {
 static_assert(std::size(menu_names) == list_menu_item_count);
 
 struct Options {
-  fs::path config, page;
+  fs::path config, page, userdata;
   std::vector<std::string> connect_to;
   std::string name, page_number;
   int category = 0, mode = 0;
@@ -60,6 +65,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
       o.page = args[++i];
     } else if (a == "--page-number" && has_value) {
       o.page_number = args[++i];
+    } else if (a == "--userdata" && has_value) {
+      o.userdata = args[++i];
     } else if (a.rfind("--", 0) == 0) {
       err << "tessarin-list: unknown option or missing value: " << a << "\n";
       return std::nullopt;
@@ -115,12 +122,17 @@ class RunFolder {
   RunFolder(const RunFolder&) = delete;
   RunFolder& operator=(const RunFolder&) = delete;
 
-  // Copies the settings and links the build's shipped folders; false when that failed.
-  bool prepare(const fs::path& config) {
+  // Copies the settings and the saved lists and links the build's shipped folders; false
+  // when that failed. The saved lists are a copy, so that a run changes none of them.
+  bool prepare(const fs::path& config, const fs::path& userdata) {
     if (path_.empty()) return false;
     std::error_code ec;
     fs::copy_file(config, path_ / "config.ini", ec);
     if (ec) return false;
+    if (!userdata.empty()) {
+      fs::copy(userdata, path_ / "userdata", fs::copy_options::recursive, ec);
+      if (ec) return false;
+    }
     for (const char* shipped : {"appdata", "sound"}) {
       const fs::path built = fs::path(TESSARIN_PROGRAM_DIR) / shipped;
       if (fs::exists(built)) fs::create_directory_symlink(built, path_ / shipped, ec);
@@ -137,12 +149,73 @@ std::string utf8(std::string_view gbk) {
   return platform::gbk_to_utf8(gbk);
 }
 
-// A caption with its tab written as "\t".
+// A text on one line: its tabs, carriage returns and line feeds written as "\t", "\r" and
+// "\n".
 std::string shown_caption(std::string_view gbk) {
   std::string text;
-  for (char c : utf8(gbk)) text += c == '\t' ? std::string("\\t") : std::string(1, c);
+  for (char c : utf8(gbk)) {
+    if (c == '\t')
+      text += "\\t";
+    else if (c == '\r')
+      text += "\\r";
+    else if (c == '\n')
+      text += "\\n";
+    else
+      text += c;
+  }
   return text;
 }
+
+// The window's side of a run: what the steps hand on (to the reader, speech, the players,
+// the browser, the save and download queues and the clipboard) is kept in order as the
+// lines the tool prints.
+class ListToolHost : public HeadlessHost {
+ public:
+  explicit ListToolHost(ReaderState& reader) : reader_(reader) {}
+
+  // The reader title is the reader's, as in the main window.
+  std::string& host_text(HostText which) override {
+    return which == HostText::reader_title ? reader_.reader_title : HeadlessHost::host_text(which);
+  }
+  PlayQueue* play_queue() override { return &play_queue_; }
+  bool play_in_external_player(std::string_view address) override {
+    hand_on("external player", address);
+    return true;
+  }
+  void open_address_in_browser(std::string_view address) override {
+    HeadlessHost::open_address_in_browser(address);
+    hand_on("browser", address);
+  }
+  void set_clipboard_text(std::string_view text) override {
+    HeadlessHost::set_clipboard_text(text);
+    hand_on("clipboard", text);
+  }
+  void save_or_download_current_item(int kind) override {
+    HeadlessHost::save_or_download_current_item(kind);
+    if (model_)
+      hand_on("save or download " + std::to_string(kind),
+              model_->current_display_name + "，" + model_->current_entry);
+  }
+  void download_queue_start_item(std::string_view address) override {
+    HeadlessHost::download_queue_start_item(address);
+    hand_on("download", address);
+  }
+
+  void hand_on(std::string_view what, std::string_view gbk) {
+    handed.push_back(std::string(what) + ": " + shown_caption(gbk));
+  }
+  // The play queue's lines, once the run is over.
+  void hand_on_play_queue() {
+    for (const std::string& line : play_queue_.lines) hand_on("play queue", line);
+  }
+
+  const ListModel* model_ = nullptr;
+  std::vector<std::string> handed;
+
+ private:
+  ReaderState& reader_;
+  PlayQueue play_queue_;
+};
 
 const char* answer_name(int answer) {
   return answer == box_yes ? "Yes" : answer == box_no ? "No" : "OK";
@@ -151,7 +224,12 @@ const char* answer_name(int answer) {
 struct Run {
   HeadlessListView view;
   ListModel model{view};
-  HeadlessHost host;
+  ReaderState reader;
+  ListToolHost host{reader};
+  SpeechState speech_state;
+  ReadingQueue reading_queue;
+  // The speech side of the text item action: the reader's text and what is spoken.
+  SpeechControl speech{speech_state, reading_queue, reader, host.items, speech_hooks()};
   std::vector<std::string> cues;
   std::ostream* err = nullptr;
   int depth = 0;
@@ -171,6 +249,7 @@ struct Run {
     ChannelRoutine routine = channel_for_category(category);
     if (!routine) return;
     HeadlessStep step(std::move(start), model);
+    step.on_feedback = [this](int label, int) { hand_on_feedback(label); };
     step.follow_up = [this](int follow_category, int follow_mode) {
       if (depth >= 16) return false;  // a channel that keeps following itself
       ++depth;
@@ -181,7 +260,34 @@ struct Run {
     routine(step);
     step.flush();
     for (const auto& [label, value] : step.events)
-      *err << "feedback: 标签" << label << " " << value << "\n";
+      *err << "feedback: " << utf8("标签") << label << " " << value << "\n";
+  }
+
+  // The save queue's text, handed on.
+  SpeechHooks speech_hooks() {
+    SpeechHooks hooks;
+    hooks.save_item = [this](int mode, std::string_view text) {
+      host.hand_on("save " + std::to_string(mode), text);
+    };
+    return hooks;
+  }
+
+  // What the window's handler of a FeedbackEvent takes on.
+  void hand_on_feedback(int label) {
+    switch (label) {
+      case feedback_label::reader:
+        host.hand_on("reader title", reader.reader_title);
+        host.hand_on("reader text", reader.reader_text);
+        break;
+      case feedback_label::speak:
+        host.hand_on("spoken", speech_state.speech_text);
+        break;
+      case feedback_label::play:
+        host.hand_on("player", host.host_text(HostText::media_url));
+        break;
+      default:
+        break;
+    }
   }
 
   std::string page_number;
@@ -190,6 +296,10 @@ struct Run {
 }  // namespace
 
 int run_list_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    out << usage_text;
+    return 0;
+  }
   std::optional<Options> options = parse(args, err);
   if (!options) {
     err << usage_text;
@@ -210,7 +320,11 @@ int run_list_tool(const std::vector<std::string>& args, std::ostream& out, std::
   }
 
   RunFolder folder;
-  if (!folder.prepare(options->config)) {
+  if (!options->userdata.empty() && !fs::is_directory(options->userdata)) {
+    err << "tessarin-list: no folder of saved lists " << options->userdata << "\n";
+    return 1;
+  }
+  if (!folder.prepare(options->config, options->userdata)) {
     err << "tessarin-list: cannot make a program folder for the run\n";
     return 1;
   }
@@ -223,6 +337,7 @@ int run_list_tool(const std::vector<std::string>& args, std::ostream& out, std::
   }
 
   Run run;
+  run.host.model_ = &run.model;
   run.err = &err;
   run.page_number = options->page_number;
   run.model.play_sound = [&run](std::string_view cue) { run.cues.emplace_back(cue); };
@@ -247,5 +362,7 @@ int run_list_tool(const std::vector<std::string>& args, std::ostream& out, std::
       out << "caption " << menu_names[i] << ": " << shown_caption(caption) << "\n";
   }
   for (const std::string& cue : run.cues) out << "cue: " << utf8(cue) << "\n";
+  run.host.hand_on_play_queue();
+  for (const std::string& line : run.host.handed) out << line << "\n";
   return 0;
 }

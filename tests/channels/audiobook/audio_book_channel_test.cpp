@@ -74,8 +74,8 @@ class AudioBookTest : public ChannelRunTest {
     ChannelRunTest::SetUp();
     for (const char* name : {"www.playpingshu.com", "www.aitingwang.com"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", audio_book_host::woting, woting_site);
-    write_config_value("hosts", audio_book_host::aiting, aiting_site);
+    write_site_setting(site_setting::audiobook_woting, woting_site);
+    write_site_setting(site_setting::audiobook_aiting, aiting_site);
     start_speech(host);
     choose_site("我听评书", 1);
   }
@@ -206,12 +206,12 @@ TEST_F(AudioBookTest, AFailedListGivesItsSitesMessage) {
       expect_box(c.message);
     }
   }
-  // Without the host setting nothing is fetched.
-  write_config_value("hosts", audio_book_host::woting);
+  // Without the host setting nothing is fetched, and the box names the setting.
+  write_site_setting(site_setting::audiobook_woting);
   const size_t requests = server.request_count();
   run(1, "‘7’{1}[step2]()/sort/pingshu_1.html");
   EXPECT_EQ(server.request_count(), requests);
-  expect_box("获取“我听评书”作品数据失败。");
+  expect_box("“我听评书”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 audiobook_woting。");
 }
 
 TEST_F(AudioBookTest, TheEpisodeListAndBackTwiceWithoutARequest) {

@@ -44,7 +44,7 @@ struct ListFailure {
 
 struct AudioSite {
   std::string_view fixtures;  // the folder under tests/fixtures/audiobook/
-  std::string_view host_key;
+  const SiteSetting& host_key;
   std::string_view address;  // "http://" and the host, mapped to the server
   std::string_view combo_text;
   int value;
@@ -66,7 +66,7 @@ class AudioSiteTest : public ChannelRunTest {
     const size_t colon = name.find(':');
     const int port = colon == std::string::npos ? 80 : std::stoi(name.substr(colon + 1));
     platform::inet::map_host(name.substr(0, colon), port, "127.0.0.1", server.port());
-    write_config_value("hosts", site_.host_key, address);
+    write_site_setting(site_.host_key, address);
   }
   std::string page(std::string_view name) const {
     return channel_fixture("audiobook", site_.fixtures, name);
@@ -110,11 +110,12 @@ class AudioSiteTest : public ChannelRunTest {
         expect_box(c.message);
       }
     }
-    write_config_value("hosts", site_.host_key);
+    // Without the host setting nothing is fetched, and the box names the setting.
+    write_site_setting(site_.host_key);
     const size_t requests = server.request_count();
     run(1, cases.front().entry);
     EXPECT_EQ(server.request_count(), requests);
-    expect_box(cases.front().message);
+    expect_box(unset_site_message(site_.host_key));
   }
   // A failed leaf: modes 1 and 4 ask whether to open the page in the browser (No, then
   // Yes), the queue modes 5 and 6 report the item failed without a box.

@@ -212,7 +212,7 @@ TEST_F(AudioBookViewsTest, AMissingFileIsAnEmptyViewAndARowOpensItsAlbum) {
   // A row runs its album's own site: the page and the episode heard last.
   write_list("Recently-Audio", heard_line + "\r\n");
   platform::inet::map_host("www.leboradio.com", 80, "127.0.0.1", server.port());
-  write_config_value("hosts", audio_book_host::lebo, "http://www.leboradio.com");
+  write_site_setting(site_setting::audiobook_lebo, "http://www.leboradio.com");
   server.route(
       "/album/111?fr=frame&limit=20&start=20",
       tessarin::test::FixtureAnswer::ok(channel_fixture("audiobook", "lebo", "album.htm")));

@@ -40,8 +40,8 @@ class LeboTest : public ChannelRunTest {
     ChannelRunTest::SetUp();
     for (const char* name : {"www.leboradio.com", "link.leboradio.com"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", audio_book_host::lebo, site);
-    write_config_value("hosts", audio_book_host::lebo_link, link_site);
+    write_site_setting(site_setting::audiobook_lebo, site);
+    write_site_setting(site_setting::audiobook_lebo_link, link_site);
     start_speech(host);
     choose_site("百度乐播", 7);
   }

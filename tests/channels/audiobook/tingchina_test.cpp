@@ -10,7 +10,7 @@ using tessarin::test::FixtureAnswer;
 using enum ListMenuItem;
 using Strings = std::vector<std::string>;
 
-constexpr AudioSite tingchina_site{"tingchina", audio_book_host::tingchina,
+constexpr AudioSite tingchina_site{"tingchina", site_setting::audiobook_tingchina,
                                    "http://www.tingzhongguo.com", "听中国", 5};
 const std::string site_address(tingchina_site.address);
 const std::string work_prefix = "‘7’【听中国】!@@!#$$#{5}[step3]()";

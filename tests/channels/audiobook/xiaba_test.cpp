@@ -9,8 +9,8 @@ using tessarin::test::FixtureAnswer;
 using enum ListMenuItem;
 using Strings = std::vector<std::string>;
 
-constexpr AudioSite xiaba_site{"xiaba", audio_book_host::xiaba, "http://www.youshengxiaba.com",
-                               "有声下吧", 6};
+constexpr AudioSite xiaba_site{"xiaba", site_setting::audiobook_xiaba,
+                               "http://www.youshengxiaba.com", "有声下吧", 6};
 const std::string site_address(xiaba_site.address);
 const std::string work =
     "‘7’【有声下吧】!@@!#$$#{6}[step3]()" + site_address + "/yousheng/1001.html";

@@ -50,10 +50,10 @@ class PodcastTest : public ChannelRunTest {
     for (const std::string& name :
          {std::string("www.ximalaya.com"), std::string("m.ximalaya.com"), albums, anchors, sounds})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", audio_book_host::ximalaya, main_address);
-    write_config_value("hosts", audio_book_host::ximalaya_albums, "http://" + albums);
-    write_config_value("hosts", audio_book_host::ximalaya_anchors, "http://" + anchors);
-    write_config_value("hosts", audio_book_host::ximalaya_sounds, "http://" + sounds);
+    write_site_setting(site_setting::audiobook_ximalaya, main_address);
+    write_site_setting(site_setting::audiobook_ximalaya_albums, "http://" + albums);
+    write_site_setting(site_setting::audiobook_ximalaya_anchors, "http://" + anchors);
+    write_site_setting(site_setting::audiobook_ximalaya_sounds, "http://" + sounds);
   }
   HeadlessStep& run(int mode, std::string entry, std::string name = "项目") {
     return ChannelRunTest::run(mode, std::move(entry), std::move(name));
@@ -209,7 +209,7 @@ TEST_F(PodcastTest, AFailedListGivesItsOwnMessage) {
     EXPECT_EQ(model.row_count(), 0) << c.entry;
   }
   // Without its category host the list fails as its fetch would, asking nothing.
-  write_config_value("hosts", audio_book_host::ximalaya_albums, "");
+  write_site_setting(site_setting::audiobook_ximalaya_albums, "");
   server.clear_requests();
   open_menu_row(0);
   EXPECT_EQ(last_box(), "获取“喜马拉雅”分类数据失败。");

@@ -19,7 +19,7 @@ class ChatRoomTest : public ChannelRunTest {
   void SetUp() override {
     ChannelRunTest::SetUp();
     write_room_file(channel_fixture("chat", "", "YY.txt"));
-    write_config_value("hosts", chat_room_host::web_page, "https://www.yy.example.com/");
+    write_site_setting(site_setting::chat_room_web, "https://www.yy.example.com/");
     model.play_sound = [this](std::string_view cue) { cues.emplace_back(cue); };
     start_speech(host);
     choose_site("YY", 3);
@@ -62,11 +62,10 @@ TEST_F(ChatRoomTest, MenuThenRoomListThenBackWithoutReadingTheFile) {
   EXPECT_FALSE(shown(add_to_favourites));
 
   open_row(0);
-  // The first line is no room; the last "，" ends a name; a line without "，" is all number
-  // up to its "【"; a line without "【" after its "，" has no number.
-  EXPECT_EQ(names(), (std::vector<std::string>{"读书会", "音乐，点播厅", "", "无号房间"}));
-  EXPECT_EQ(model.row_entries(),
-            (std::vector<std::string>{room("10001"), room("10002"), room("20003"), room("")}));
+  // The first line is no room; the last "，" ends a name; a line without "，" (no name) and
+  // one without "【" after its "，" (no number) are no rooms either.
+  EXPECT_EQ(names(), (std::vector<std::string>{"读书会", "音乐，点播厅"}));
+  EXPECT_EQ(model.row_entries(), (std::vector<std::string>{room("10001"), room("10002")}));
   EXPECT_EQ(view.columns,
             (std::vector<std::pair<std::string, int>>{{"聊天室", 270}, {"节目预告", 270}}));
   EXPECT_FALSE(view.header_visible);
@@ -78,12 +77,12 @@ TEST_F(ChatRoomTest, MenuThenRoomListThenBackWithoutReadingTheFile) {
   EXPECT_FALSE(shown(delete_all));
 
   // Back to the room list from a search rebuilds it from its page text: the file is gone.
-  view.select_row(2);
+  view.select_row(1);
   run(1, "{3}[sousuo]()读书", "读书");
   std::filesystem::remove(program_path("\\AppData\\YY.dat"));
   back();
-  EXPECT_EQ(names().size(), 4u);
-  EXPECT_EQ(view.selected, 2);
+  EXPECT_EQ(names().size(), 2u);
+  EXPECT_EQ(view.selected, 1);
   EXPECT_EQ(cues.size(), 4u);
 }
 
@@ -96,7 +95,7 @@ TEST_F(ChatRoomTest, EnterOpensTheClientLinkAndTheWebVersionThePage) {
   // "网页版" (mode 2) opens the platform's page for the same room.
   run(2, model.current_entry, model.current_display_name);
   EXPECT_EQ(host.browser_addresses.back(), "https://www.yy.example.com/10002");
-  EXPECT_EQ(names().size(), 4u);
+  EXPECT_EQ(names().size(), 2u);
   // Entering records nothing.
   EXPECT_FALSE(std::filesystem::exists(program_path("\\userdata\\YY数据.txt")));
 }
@@ -109,7 +108,7 @@ TEST_F(ChatRoomTest, SearchReadsTheFirstLineAndMatchesNumbers) {
   } cases[] = {
       {"官方", {"YY 官方推荐"}},   // only the first line holds it
       {"0002", {"音乐，点播厅"}},  // part of a room number
-      {"房间", {"", "无号房间"}},
+      {"会", {"读书会"}},
   };
   for (const auto& c : cases) {
     HeadlessStep& found = run(1, "{3}[sousuo]()" + std::string(c.word), c.word);
@@ -121,7 +120,7 @@ TEST_F(ChatRoomTest, SearchReadsTheFirstLineAndMatchesNumbers) {
     EXPECT_FALSE(shown(add_to_favourites));
     EXPECT_FALSE(shown(delete_row));
   }
-  EXPECT_EQ(model.row_entries()[0], room("20003"));
+  EXPECT_EQ(model.row_entries()[0], room("10001"));
   EXPECT_TRUE(host.boxes.empty());
 
   const int depth = model.history.depth();
@@ -134,19 +133,46 @@ TEST_F(ChatRoomTest, SearchReadsTheFirstLineAndMatchesNumbers) {
   EXPECT_EQ(model.history.depth(), depth + 1);
   // Back returns to the search it came from, its rows shown once.
   back();
-  EXPECT_EQ(names(), (std::vector<std::string>{"", "无号房间"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"读书会"}));
+  // Only lines that are no rooms hold the word: nothing found.
+  run(1, "{3}[sousuo]()房间", "房间");
+  EXPECT_TRUE(names().empty());
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, no_result);
 }
 
-TEST_F(ChatRoomTest, MissingRoomFileGivesAnEmptyListAndNoSearchResult) {
+TEST_F(ChatRoomTest, AMissingRoomFileIsNamedAndGivesAnEmptyListAndNoSearchResult) {
+  const std::string file = path_to_gbk(program_path("\\AppData\\YY.dat"));
   std::filesystem::remove(program_path("\\AppData\\YY.dat"));
   run(1, "{3}[step1]()");
   open_row(0);
   EXPECT_TRUE(names().empty());
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + file);
+  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
   EXPECT_EQ(cues.size(), 2u);
   run(1, "{3}[sousuo]()读书", "读书");
+  ASSERT_EQ(host.boxes.size(), 3u);
+  EXPECT_EQ(host.boxes[1].text, "找不到数据文件：" + file);
+  EXPECT_EQ(host.boxes[2].text, no_result);
+}
+
+TEST_F(ChatRoomTest, AnEmptyOrDamagedRoomFileIsNamedAndItsRoomsStay) {
+  const std::string file = path_to_gbk(program_path("\\AppData\\YY.dat"));
+  write_room_file("");
+  run(1, "{3}[step1]()");
+  open_row(0);
+  EXPECT_TRUE(names().empty());
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, no_result);
+  EXPECT_EQ(host.boxes[0].text, "数据文件已损坏：" + file);
+  // The text behind a zero byte is lost to the reader.
+  write_room_file(std::string("房间\r\n读书会，10001【x】\r\n") + '\0' + "音乐，10002【y】");
+  run(1, "{3}[step1]()");
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"读书会"}));
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + file);
 }
 
 }  // namespace

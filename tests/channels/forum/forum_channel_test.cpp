@@ -92,6 +92,26 @@ TEST_F(ForumTest, ALoggedInSectionListWithItsPostRowAuthorsAndPages) {
   EXPECT_EQ(model.history.depth(), 3);
 }
 
+TEST_F(ForumTest, ASectionPieceWithoutItsTitleOrAddressGivesNoRow) {
+  std::string page = fixture("section.htm");
+  const std::string second = "<h3><a accesskey=\"x\" title=\"读屏软件对比";
+  ASSERT_NE(page.find(second), std::string::npos);
+  // A piece without its link, one without the mark its title ends at, and the row marker
+  // at the very end of the page.
+  page.insert(page.find(second),
+              "<h3><a accesskey=\"x\" title=\"无链接&nbsp;1人围观&nbsp;\">无链接</a></h3>\r\n"
+              "<h3><a accesskey=\"x\" title=\"无标题\" "
+              "href=\"forum.php?mod=viewthread&amp;tid=99\">无标题</a></h3>\r\n");
+  page += "<h3><a accesskey=\"x\" title=\"";
+  server.route(section_path + "1", FixtureAnswer::ok(page));
+  run(1, section_entry + "1", "综合交流");
+  EXPECT_EQ(shown_texts(), (Strings{"在本版块发帖", "欢迎新朋友", "读屏软件对比", "老帖子",
+                                    "下一页", "输入页数跳转"}));
+  EXPECT_EQ(
+      array(forum_author_entries),
+      (Strings{"", "", "{1}[zuozhezhuti]()101", "{1}[zuozhezhuti]()102", "{1}[zuozhezhuti]()103"}));
+}
+
 TEST_F(ForumTest, AnAuthorsNameCannotChangeTheStepOfItsRow) {
   open_section();
   // The page gave the author "{2}李四[step1]($111$)".
@@ -150,7 +170,7 @@ TEST_F(ForumTest, ASectionWithoutThreadsAndAFailedOne) {
     EXPECT_TRUE(array(forum_author_entries).empty());
   }
   // Without the base address nothing is fetched.
-  write_config_value("hosts", forum_host_key);
+  write_site_setting(site_setting::bbs);
   const size_t requests = server.request_count();
   run(1, section_entry + "1", "综合交流");
   EXPECT_EQ(server.request_count(), requests);

@@ -66,7 +66,7 @@ class ForumTest : public ChannelRunTest {
     ChannelRunTest::SetUp();
     platform::inet::map_host("bbs.qingyan.test", 80, "127.0.0.1", server.port());
     // Without its closing "/": the channel adds it.
-    write_config_value("hosts", forum_host_key, "http://bbs.qingyan.test");
+    write_site_setting(site_setting::bbs, "http://bbs.qingyan.test");
     start_speech(host);
     choose_site("晴砚论坛", 1);
     // The window's handler of "标签6", which runs the channel directly with mode 1.

@@ -86,13 +86,13 @@ class LiveTest : public ChannelRunTest {
     ChannelRunTest::SetUp();
     for (std::string_view base : {guide, guide2, sports, sports_mobile, radio_api})
       platform::inet::map_host(std::string(base.substr(7)), 80, "127.0.0.1", server.port());
-    write_config_value("hosts", live_host::guide, guide);
-    write_config_value("hosts", live_host::guide2, guide2);
-    write_config_value("hosts", live_host::sports, sports);
-    write_config_value("hosts", live_host::sports_mobile, sports_mobile);
-    write_config_value("hosts", live_host::radio_api, radio_api);
+    write_site_setting(site_setting::live_guide, guide);
+    write_site_setting(site_setting::live_guide2, guide2);
+    write_site_setting(site_setting::live_sports, sports);
+    write_site_setting(site_setting::live_sports_mobile, sports_mobile);
+    write_site_setting(site_setting::live_radio_api, radio_api);
     // The stream goes to libVLC, which knows nothing of the host map.
-    write_config_value("hosts", live_host::radio_stream, "http://" + server.host_port());
+    write_site_setting(site_setting::live_radio_stream, "http://" + server.host_port());
     write_station_file("television", "Television", television);
     write_station_file("radio", "Radio", radio);
     start_speech(host);
@@ -174,6 +174,28 @@ TEST_F(LiveTest, TheGroupListStartsWithTheGuideAndTheSportsRows) {
     run(1, "{1}[step1]()", "看看电视");
     EXPECT_EQ(names(), (std::vector<std::string>{"节目预告", "赛事动态"}));
   }
+}
+
+TEST_F(LiveTest, AMissingOrDamagedStationFileIsNamed) {
+  const std::string tv = path_to_gbk(program_path("\\appdata\\television.dat"));
+  const std::string radio_file = path_to_gbk(program_path("\\appdata\\radio.dat"));
+  std::filesystem::remove(program_path("\\appdata\\television.dat"));
+  run(1, "{1}[step1]()", "看看电视");
+  EXPECT_EQ(names(), (std::vector<std::string>{"节目预告", "赛事动态"}));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + tv);
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+
+  choose_site("听听广播", 2);
+  // A GBK lead byte at the very end: the file was cut inside a character.
+  write_station_file("radio", "Radio",
+                     "广播\r\n(#中央#)\r\n中国之声，http://r.example.cn/1\r\n\xD6");
+  run(1, "{2}[step1]()", "听听广播");
+  EXPECT_EQ(names(), (std::vector<std::string>{"中央"}));
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + radio_file);
+  run(1, "{2}[step3]()之声", "之声");
+  EXPECT_EQ(host.boxes.size(), 3u);
 }
 
 TEST_F(LiveTest, AGroupListsItsChannelsAndBackComesToItAgain) {
@@ -377,14 +399,15 @@ TEST_F(LiveTest, AGuideLevelThatFailsShowsItsMessage) {
     EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
     EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
   }
-  // Without the guide's host setting nothing is fetched.
-  write_config_value("hosts", live_host::guide);
+  // Without the guide's host setting nothing is fetched, and the box names the setting.
+  write_site_setting(site_setting::live_guide);
   const size_t requests = server.request_count();
   host.boxes.clear();
   run(1, "‘3’{1}[step12]()/epg.asp?tid=1", "央视频道");
   EXPECT_EQ(server.request_count(), requests);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "获取电视台数据失败。");
+  EXPECT_EQ(host.boxes[0].text,
+            "“电视节目表”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 live_guide。");
 }
 
 TEST_F(LiveTest, TheGuideChannelsAddCctv5PlusAsTheSixthRow) {
@@ -462,7 +485,7 @@ TEST_F(LiveTest, TheSecondGuideSitesDayPageIsRead) {
   EXPECT_EQ(host.boxes[0].text, "获取当日电视节目预告内容失败。");
   EXPECT_TRUE(failed.events.empty());
   // Without the second site's host it is not that site's page.
-  write_config_value("hosts", live_host::guide2);
+  write_site_setting(site_setting::live_guide2);
   const size_t requests = server.request_count();
   run(1, entry, "CCTV-1 今日");
   EXPECT_EQ(server.request_count(), requests);

@@ -94,6 +94,7 @@ PageLinks test_paging(std::string_view page, const StepInput& in) {
   if (offset >= 20) links.previous = head + link_with_offset(link, start, number_text(offset - 20));
   return links;
 }
+constexpr SiteSetting test_site{"hosts", "music_test", "测试音乐", "the test site"};
 constexpr Column test_column[] = {{"", 200}};
 constexpr ListStep test_list{.columns = test_column,
                              .verb = "播放",
@@ -157,7 +158,7 @@ constexpr StepDef test_steps[] = {
     {.label = "[step2](", .list = &test_list},        {.label = "[step7]", .run = test_song},
     {.label = "[weisuxiazai]", .run = test_quality},
 };
-constexpr SiteDef test_sites[] = {{"百度音乐", 1, "{1}[", "music_test", test_steps}};
+constexpr SiteDef test_sites[] = {{"百度音乐", 1, "{1}[", &test_site, test_steps}};
 constexpr ChannelDef test_channel{category::music, test_sites, {}};
 
 // The test site first; whatever it does not know goes to the music channel.

@@ -29,8 +29,8 @@ class NewsTest : public ChannelRunTest {
     // The portal's real host names, sent to the fixture server.
     for (const char* name : {"roll.news.qq.com", "sports.qq.com"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", news_host::qq, "http://roll.news.qq.com");
-    write_config_value("hosts", news_host::qq_domain, "qq.com");
+    write_site_setting(site_setting::news_qq, "http://roll.news.qq.com");
+    write_site_setting(site_setting::news_qq_domain, "qq.com");
     start_speech(host);
     choose_site("实时滚动", 2);
   }
@@ -51,7 +51,7 @@ class NewsTest : public ChannelRunTest {
 };
 
 TEST_F(NewsTest, TheRollingNewsMenuOffersTheEightPortals) {
-  write_config_value("hosts", news_host::ifeng, "http://news.ifeng.com");
+  write_site_setting(site_setting::news_ifeng, "http://news.ifeng.com");
   model.view().insert_column("旧", 10);
   run(1, "{2}[step1]()", "实时滚动");
   EXPECT_EQ(names(), (std::vector<std::string>{"新浪网", "腾讯网", "环球网", "网易网", "凤凰网",
@@ -336,7 +336,7 @@ TEST_F(NewsTest, AnAddressNoRuleKnowsIsSaidInEveryMode) {
     EXPECT_EQ(host.boxes.back().icon, HostBox::Icon::warning);
   }
   // Without the domain setting no address is a 腾讯网 article.
-  write_config_value("hosts", news_host::qq_domain);
+  write_site_setting(site_setting::news_qq_domain);
   run(1, "‘4’{2}[step8]()" + std::string(article_url));
   EXPECT_EQ(host.boxes.back().text, "尚未支持此新闻地址。");
   EXPECT_EQ(server.request_count(), 0u);
@@ -377,6 +377,50 @@ TEST_F(NewsTest, TypedTextNeverChoosesTheStep) {
 TEST(NewsTable, TheChannelIsTheNewsCategorysRoutine) {
   EXPECT_EQ(channel_def(category::news), &news_channel_def);
   EXPECT_NE(channel_for_category(category::news).target<void (*)(ChannelStep&)>(), nullptr);
+}
+
+// A list piece that lacks the mark its title or address is cut from, and the empty piece
+// after a row marker at the very end of the page, give no row; whole pieces keep theirs.
+TEST(NewsListPieces, APieceWithoutItsTitleOrAddressGivesNoRow) {
+  struct Case {
+    const char* name;
+    Rows (*parse)(std::string_view, const StepInput&);
+    std::string page;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"凤凰网",
+       ifeng_rows,
+       "<ul><li><h4>12/19 10:05</h4><a href=\"http://news.ifeng.com/a/1.shtml\">新闻一</a></li>"
+       "<li><h4>12/19 10:04</h4>没有链接</a></li>"
+       "<li><h4>12/19 10:03</h4><a href=\"http://news.ifeng.com/a/3.shtml\">没有结束"
+       "<li><h4>12/19 10:02</h4><a href=\"\">空地址</a></li>"
+       "<li><h4>",
+       {"新闻一"}},
+      {"腾讯网",
+       tengxun_rows,
+       "{\"list\":<li><span class=\"t-time\">12-19</span><a href=\"http://sports.qq.com/a/1.htm\">"
+       "一</a></li><li><span class=\"t-time\">12-19</span>无链接</li>"
+       "<li><span class=\"t-time\">12-19</span><a href=\"http://sports.qq.com/a/3.htm\"></a></li>"
+       "<li>",
+       {"一"}},
+      {"新浪网",
+       sina_search_rows,
+       "<div>1.<a href=\"http://search.sina.com.cn/r?url=http%3A%2F%2Fnews.sina.com.cn%2F1.shtml"
+       "&amp;vt=1\">国内新闻一</a><br/>\r\n摘要一<br/> 2026-12-19 10:05<br/></div>"
+       "<div>2.<a href=\"http://search.sina.com.cn/r?vt=1\">无地址</a><br/>\r\n摘要<br/> 时间<br/>"
+       "</div><div>3.<a href=\"",
+       {"国内新闻一"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> titles;
+    for (const Row& row : c.parse(c.page, StepInput{})) {
+      titles.push_back(row.name);
+      EXPECT_FALSE(row.entry.ends_with("[step8]()")) << row.entry;
+    }
+    EXPECT_EQ(titles, c.titles);
+  }
 }
 
 }  // namespace

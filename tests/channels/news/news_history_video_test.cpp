@@ -27,12 +27,12 @@ class NewsHotVideoTest : public ChannelRunTest {
     for (const char* name : {"history.example.com", "search.history.example.com",
                              "news.search.example.com", "hot.example.com", "v.example.com"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", news_host::history, "http://history.example.com");
+    write_site_setting(site_setting::news_history, "http://history.example.com");
     write_config_value("hosts", "news3_history_search", "http://search.history.example.com");
     write_config_value("hosts", "news3_search", "http://news.search.example.com");
     write_config_value("hosts", "news3_portal", "http://news.163.com/");
-    write_config_value("hosts", news_host::video_hot, "http://hot.example.com");
-    write_config_value("hosts", news_host::video_list, "http://v.example.com");
+    write_site_setting(site_setting::news4_hot, "http://hot.example.com");
+    write_site_setting(site_setting::news4_list, "http://v.example.com");
     start_speech(host);
     choose_site("热点新闻", 3);
   }

@@ -20,16 +20,16 @@ class NewsHotTest : public PortalTest {
     set_up_portals({"news.163.com", "top.news.sina.com.cn", "www.chinanews.com", "mood.huanqiu.com",
                     "world.huanqiu.com", "news.ifeng.com", "www.qingyan.example"},
                    {
-                       {news_host::netease, "http://news.163.com"},
-                       {news_host::sina_top, "http://top.news.sina.com.cn"},
-                       {news_host::chinanews, "http://www.chinanews.com"},
-                       {news_host::chinanews_domain, "chinanews.com"},
-                       {news_host::huanqiu_ranking, "http://mood.huanqiu.com"},
-                       {news_host::huanqiu_domain, "huanqiu.com"},
-                       {news_host::ifeng, "http://news.ifeng.com"},
-                       {news_host::qingyan, "http://www.qingyan.example"},
-                       {news_host::qingyan_domain, "qingyan.example"},
-                       {news_host::history, "http://www.todayhistory.example"},
+                       {site_setting::news_163, "http://news.163.com"},
+                       {site_setting::news_sina_top, "http://top.news.sina.com.cn"},
+                       {site_setting::news_chinanews, "http://www.chinanews.com"},
+                       {site_setting::news_chinanews_domain, "chinanews.com"},
+                       {site_setting::news_huanqiu_ranking, "http://mood.huanqiu.com"},
+                       {site_setting::news_huanqiu_domain, "huanqiu.com"},
+                       {site_setting::news_ifeng, "http://news.ifeng.com"},
+                       {site_setting::news_qingyan, "http://www.qingyan.example"},
+                       {site_setting::news_qingyan_domain, "qingyan.example"},
+                       {site_setting::news_history, "http://www.todayhistory.example"},
                    });
     choose_site("热点新闻", 3);
     model.play_sound = [this](std::string_view cue) { cues.emplace_back(cue); };

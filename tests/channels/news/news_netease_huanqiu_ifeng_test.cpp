@@ -15,12 +15,12 @@ class NewsThreePortalsTest : public PortalTest {
     set_up_portals(
         {"news.163.com", "money.163.com", "www.huanqiu.com", "world.huanqiu.com", "news.ifeng.com"},
         {
-            {news_host::netease, "http://news.163.com"},
-            {news_host::netease_domain, "163.com"},
-            {news_host::huanqiu, "http://www.huanqiu.com"},
-            {news_host::huanqiu_domain, "huanqiu.com"},
-            {news_host::ifeng, "http://news.ifeng.com"},
-            {news_host::ifeng_domain, "ifeng.com"},
+            {site_setting::news_163, "http://news.163.com"},
+            {site_setting::news_163_domain, "163.com"},
+            {site_setting::news_huanqiu, "http://www.huanqiu.com"},
+            {site_setting::news_huanqiu_domain, "huanqiu.com"},
+            {site_setting::news_ifeng, "http://news.ifeng.com"},
+            {site_setting::news_ifeng_domain, "ifeng.com"},
         });
   }
 };

@@ -14,16 +14,16 @@ class NewsPortalsTest : public PortalTest {
                     "finance.people.com.cn", "news.eastday.com", "world.eastday.com",
                     "www.chinanews.com", "www.todayhistory.example", "bbs.qingyan.example"},
                    {
-                       {news_host::people, "http://www.people.com.cn"},
-                       {news_host::people_news, "news.people.com.cn"},
-                       {news_host::people_domain, "people.com.cn"},
-                       {news_host::eastday, "http://news.eastday.com"},
-                       {news_host::eastday_domain, "eastday.com"},
-                       {news_host::chinanews, "http://www.chinanews.com"},
-                       {news_host::chinanews_domain, "chinanews.com"},
-                       {news_host::history_domain, "todayhistory.example"},
-                       {news_host::history_watermark, "www.todayhistory.example"},
-                       {news_host::qingyan_domain, "qingyan.example"},
+                       {site_setting::news_people, "http://www.people.com.cn"},
+                       {site_setting::news_people_news, "news.people.com.cn"},
+                       {site_setting::news_people_domain, "people.com.cn"},
+                       {site_setting::news_eastday, "http://news.eastday.com"},
+                       {site_setting::news_eastday_domain, "eastday.com"},
+                       {site_setting::news_chinanews, "http://www.chinanews.com"},
+                       {site_setting::news_chinanews_domain, "chinanews.com"},
+                       {site_setting::news_history_domain, "todayhistory.example"},
+                       {site_setting::news_history_watermark, "www.todayhistory.example"},
+                       {site_setting::news_qingyan_domain, "qingyan.example"},
                    });
   }
 };
@@ -338,10 +338,11 @@ TEST_F(NewsPortalsTest, AQueuedArticleFetchesTheQueueItemNotTheSelectedRow) {
 
 TEST_F(NewsPortalsTest, AnAddressOfNoPortalIsStillUnknown) {
   // Without their settings no address belongs to a portal.
-  for (std::string_view key :
-       {news_host::people_domain, news_host::eastday_domain, news_host::chinanews_domain,
-        news_host::history_domain, news_host::qingyan_domain})
-    write_config_value("hosts", key);
+  for (const SiteSetting* key :
+       {&site_setting::news_people_domain, &site_setting::news_eastday_domain,
+        &site_setting::news_chinanews_domain, &site_setting::news_history_domain,
+        &site_setting::news_qingyan_domain})
+    write_site_setting(*key);
   run(1, "‘4’{2}[step8]()http://www.chinanews.com/gn/1.shtml");
   run(1, "‘4’{2}[step8]()http://www.people.com.cn/n1/1.html");
   ASSERT_EQ(host.boxes.size(), 2u);

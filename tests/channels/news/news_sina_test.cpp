@@ -21,14 +21,14 @@ class NewsSinaTest : public PortalTest {
     set_up_portals({"roll.news.sina.com.cn", "news.sina.com.cn", "slide.news.sina.com.cn",
                     "video.sina.com.cn", "blog.sina.com.cn", "search.sina.com.cn"},
                    {
-                       {news_host::sina, "http://sina.cn"},
-                       {news_host::sina_roll, "http://roll.news.sina.com.cn"},
+                       {site_setting::news_sina, "http://sina.cn"},
+                       {site_setting::news_sina_roll, "http://roll.news.sina.com.cn"},
                        // The search host lies in the portal's domain.
-                       {news_host::sina_search, "search.sina.com.cn"},
-                       {news_host::sina_slide, "slide.news.sina.com.cn"},
-                       {news_host::sina_video, "video.sina.com.cn"},
-                       {news_host::sina_blog, "blog.sina.com.cn"},
-                       {news_host::sina_domain, "sina.com.cn"},
+                       {site_setting::news2_search, "search.sina.com.cn"},
+                       {site_setting::news_sina_slide, "slide.news.sina.com.cn"},
+                       {site_setting::news_sina_video, "video.sina.com.cn"},
+                       {site_setting::news_sina_blog, "blog.sina.com.cn"},
+                       {site_setting::news_sina_domain, "sina.com.cn"},
                    });
   }
   // The entry the search button makes current for the word "冬日" of the kind chosen.
@@ -267,9 +267,9 @@ TEST_F(NewsSinaTest, TheFirstMatchingRuleCutsAnAddressOfSeveralKinds) {
   run(1, "‘4’{2}[step8]()http://video.sina.com.cn/p/1.html");
   EXPECT_EQ(reader.reader_text, "画面说明 &amp; <b>旁白</b>\r\n");
   // Without their settings the portal knows no address.
-  for (std::string_view key :
-       {news_host::sina_slide, news_host::sina_video, news_host::sina_blog, news_host::sina_domain})
-    write_config_value("hosts", key);
+  for (const SiteSetting* key : {&site_setting::news_sina_slide, &site_setting::news_sina_video,
+                                 &site_setting::news_sina_blog, &site_setting::news_sina_domain})
+    write_site_setting(*key);
   const size_t requests = server.request_count();
   run(1, "‘4’{2}[step8]()http://news.sina.com.cn/c/2026-12-19/1.shtml");
   ASSERT_FALSE(host.boxes.empty());

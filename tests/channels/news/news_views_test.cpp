@@ -178,7 +178,7 @@ TEST_F(NewsViewsTest, DeletingARowRemovesTheLineItCameFrom) {
 
 TEST_F(NewsViewsTest, ARowOpensItsArticleAndIsMarkedAsJustRead) {
   platform::inet::map_host("sports.qq.com", 80, "127.0.0.1", server.port());
-  write_config_value("hosts", news_host::qq_domain, "qq.com");
+  write_site_setting(site_setting::news_qq_domain, "qq.com");
   server.route("/a/20261219/000101.htm", tessarin::test::FixtureAnswer::ok(
                                              channel_fixture("news", "tengxun", "article.htm")));
   choose(100);

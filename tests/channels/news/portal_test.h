@@ -22,9 +22,9 @@ class PortalTest : public ChannelRunTest {
   PortalTest() : ChannelRunTest(category::news, news_channel) {}
   // The host names sent to the fixture server and the settings, then the rolling news.
   void set_up_portals(std::initializer_list<const char*> names,
-                      std::initializer_list<std::pair<std::string_view, const char*>> hosts) {
+                      std::initializer_list<std::pair<const SiteSetting&, const char*>> hosts) {
     for (const char* name : names) platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    for (const auto& [key, value] : hosts) write_config_value("hosts", key, value);
+    for (const auto& [key, value] : hosts) write_site_setting(key, value);
     start_speech(host);
     choose_site("实时滚动", 2);
   }

@@ -24,7 +24,7 @@ class DajiaTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::dajia, "www.dajiadu.info", "大家读书", 5);
+    start_site(site_setting::novel_dajia, "www.dajiadu.info", "大家读书", 5);
   }
   // The category menu, then page 1 of its first category, then the first work's chapters.
   void open_book() {

@@ -26,8 +26,8 @@ class KuaiyanTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::kuaiyan, "www.kuaiyankanshu.net", "快眼看书", 10);
-    write_config_value("hosts", novel_host::kuaiyan_watermark, watermark);
+    start_site(site_setting::novel_kuaiyan, "www.kuaiyankanshu.net", "快眼看书", 10);
+    write_site_setting(site_setting::novel_kuaiyan_watermark, watermark);
   }
   // The category menu, then page 1 of its first category, then the first work's chapters.
   void open_book() {

@@ -26,7 +26,7 @@ class NovelTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::suimeng, "www.suimeng.com", "随梦小说网", 1);
+    start_site(site_setting::novel_suimeng, "www.suimeng.com", "随梦小说网", 1);
   }
   // The category menu, then 玄幻魔法 page 1, then the first work's chapters.
   void open_book() {
@@ -118,12 +118,13 @@ TEST_F(NovelTest, AWorksPageOfOnePageOrNoneAndAFailedOne) {
     EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
     EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
   }
-  // Without the host setting nothing is fetched.
-  write_config_value("hosts", novel_host::suimeng);
+  // Without the host setting nothing is fetched, and the box names the setting.
+  write_site_setting(site_setting::novel_suimeng);
   const size_t requests = server.request_count();
   run(1, "‘8’{1}[step2]()/list/1-1.html", "玄幻魔法");
   EXPECT_EQ(server.request_count(), requests);
-  EXPECT_EQ(host.boxes.back().text, "获取“随梦小说网”作品数据失败。");
+  EXPECT_EQ(host.boxes.back().text,
+            "“随梦小说网”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 novel_suimeng。");
 }
 
 TEST_F(NovelTest, TheChapterListNumbersItsRowsAndBackNeedsNoRequest) {

@@ -54,10 +54,10 @@ class NovelRunTest : public ChannelRunTest {
   NovelRunTest() : ChannelRunTest(category::novel, novel_channel) {}
   // The site's host setting, its host name mapped to the fixture server, and the site
   // chosen in 检索框.
-  void start_site(std::string_view host_key, std::string_view host_name, std::string_view site_name,
-                  int site) {
+  void start_site(const SiteSetting& host_key, std::string_view host_name,
+                  std::string_view site_name, int site) {
     platform::inet::map_host(host_name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", host_key, "http://" + std::string(host_name));
+    write_site_setting(host_key, "http://" + std::string(host_name));
     start_speech(host);
     choose_site(site_name, site);
   }

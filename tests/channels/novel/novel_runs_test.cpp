@@ -22,7 +22,7 @@ class NovelRunsTest : public ChannelRunsTest {
   NovelRunsTest() : ChannelRunsTest(novel_channel) {}
   void SetUp() override {
     ChannelRunsTest::SetUp();
-    write_config_value("hosts", novel_host::xundu, server.url(""));
+    write_site_setting(site_setting::novel_xundu, server.url(""));
     // Page 1 stalls until the test lets it go; the others answer at once.
     server.route("/xuanhuan/index.shtml", stalled(std::string(works)));
     for (const char* page : {"/xuanhuan/2.shtml", "/xuanhuan/3.shtml"})

@@ -161,7 +161,7 @@ TEST_F(NovelViewsTest, AMissingFileIsAnEmptyViewAndARowOpensItsSite) {
   // A row runs its own entry: the chapter list of its site, on its last chapter read.
   write_list("Recently-Novel", read_line + "\r\n");
   platform::inet::map_host("www.kuaiyankanshu.net", 80, "127.0.0.1", server.port());
-  write_config_value("hosts", novel_host::kuaiyan, "http://www.kuaiyankanshu.net");
+  write_site_setting(site_setting::novel_kuaiyan, "http://www.kuaiyankanshu.net");
   server.route("/book/3/3456/index.html",
                tessarin::test::FixtureAnswer::ok(channel_fixture("novel", "kuaiyan", "index.htm")));
   run(1, list(101), "最近阅读");

@@ -22,11 +22,11 @@ class QishuTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::qishu, "www.qishu.com", "奇书网", 3);
+    start_site(site_setting::novel_qishu, "www.qishu.com", "奇书网", 3);
     platform::inet::map_host("www.sitesearch.com", 80, "127.0.0.1", server.port());
-    write_config_value("hosts", novel_host::qishu_label, "qishu");
-    write_config_value("hosts", novel_host::qishu_mirror_label, "qisuu");
-    write_config_value("hosts", novel_host::qishu_search, service);
+    write_site_setting(site_setting::novel_qishu_label, "qishu");
+    write_site_setting(site_setting::novel_qishu_mirror_label, "qisuu");
+    write_site_setting(site_setting::novel_qishu_search, service);
   }
   std::string search(std::string_view index) {
     return "{3}[step4]()" + std::string(service) + search_path + std::string(index);

@@ -22,7 +22,7 @@ class ShuhahaTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::shuhaha, "www.shuhaha.com", "书哈哈小说网", 11);
+    start_site(site_setting::novel_shuhaha, "www.shuhaha.com", "书哈哈小说网", 11);
   }
   void open_book() {
     server.route(list_path + std::string("1"), FixtureAnswer::ok(fixture("list.htm")));

@@ -22,7 +22,7 @@ class SixteenKTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::sixteen_k, "www.16k.cn", "16K小说网", 6);
+    start_site(site_setting::novel_16k, "www.16k.cn", "16K小说网", 6);
   }
   // The category menu, then page 1 of its first category, then the first work's chapters.
   void open_book() {

@@ -21,7 +21,7 @@ class XunduTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::xundu, "www.xundu.net", "迅读网", 13);
+    start_site(site_setting::novel_xundu, "www.xundu.net", "迅读网", 13);
   }
   // Page name of the first category on show, from the menu.
   void open_list(std::string_view page_name, std::string_view fixture_name) {

@@ -25,7 +25,7 @@ class XunshuTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::xunshu, "www.xunshu.org", "寻书网", 9);
+    start_site(site_setting::novel_xunshu, "www.xunshu.org", "寻书网", 9);
   }
   // The category menu, then page 1 of its first category, then the first work's chapters.
   void open_book() {

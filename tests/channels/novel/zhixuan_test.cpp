@@ -20,7 +20,7 @@ class ZhixuanTest : public NovelRunTest {
  protected:
   void SetUp() override {
     NovelRunTest::SetUp();
-    start_site(novel_host::zhixuan, "www.zhixuan.com", "知轩藏书", 12);
+    start_site(site_setting::novel_zhixuan, "www.zhixuan.com", "知轩藏书", 12);
   }
   std::string search(std::string_view page) {
     return "‘8’{12}[sousuo]()" + std::string(site) + search_path + std::string(page);

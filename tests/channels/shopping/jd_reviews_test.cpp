@@ -29,9 +29,9 @@ class JdReviewsTest : public ShoppingRunTest {
     for (const char* name :
          {"search.jd.example", "price.jd.example", "item.jd.example", "club.jd.example"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", shopping_host::jd_search, search_service);
-    write_config_value("hosts", shopping_host::jd_price, "http://price.jd.example");
-    write_config_value("hosts", shopping_host::jd_review, club);
+    write_site_setting(site_setting::shopping2_search, search_service);
+    write_site_setting(site_setting::shopping2_price, "http://price.jd.example");
+    write_site_setting(site_setting::shopping2_review, club);
     choose_site("京东商城", 2);
     server.route("/prices/mgets", FixtureAnswer::ok(fixture("prices.json")));
     server.route("/Search", FixtureAnswer::ok(fixture("search.htm"), "text/html; charset=utf-8"));

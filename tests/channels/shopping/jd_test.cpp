@@ -39,9 +39,9 @@ class JdTest : public ShoppingRunTest {
     ShoppingRunTest::SetUp();
     for (const char* name : {"search.jd.example", "price.jd.example"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", shopping_host::jd_search, search_service);
-    write_config_value("hosts", shopping_host::jd_price, "http://price.jd.example");
-    write_config_value("hosts", shopping_host::jd_cart, "http://cart.jd.example");
+    write_site_setting(site_setting::shopping2_search, search_service);
+    write_site_setting(site_setting::shopping2_price, "http://price.jd.example");
+    write_site_setting(site_setting::shopping2_cart, "http://cart.jd.example");
     choose_site("京东商城", 2);
     server.route("/prices/mgets",
                  FixtureAnswer::ok(fixture("prices.json"), "application/json; charset=gbk"));

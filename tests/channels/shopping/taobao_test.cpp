@@ -34,13 +34,13 @@ class TaobaoTest : public ShoppingRunTest {
     for (const char* name : {"s.taobao.example", "item.taobao.example", "detail.tmall.example",
                              "rate.taobao.example", "rate.tmall.example"})
       platform::inet::map_host(name, 80, "127.0.0.1", server.port());
-    write_config_value("hosts", shopping_host::search, search_service);
-    write_config_value("hosts", shopping_host::web, "http://www.taobao.example");
-    write_config_value("hosts", shopping_host::chat, "http://amos.example");
-    write_config_value("hosts", shopping_host::shop, "store.taobao.example");
-    write_config_value("hosts", shopping_host::tmall_items, "detail.tmall.example");
-    write_config_value("hosts", shopping_host::rating, "rate.taobao.example");
-    write_config_value("hosts", shopping_host::tmall_rating, "rate.tmall.example");
+    write_site_setting(site_setting::shopping1, search_service);
+    write_site_setting(site_setting::shopping1_web, "http://www.taobao.example");
+    write_site_setting(site_setting::shopping1_chat, "http://amos.example");
+    write_site_setting(site_setting::shopping1_shop, "store.taobao.example");
+    write_site_setting(site_setting::shopping1_tmall, "detail.tmall.example");
+    write_site_setting(site_setting::shopping1_rating, "rate.taobao.example");
+    write_site_setting(site_setting::shopping1_tmall_rating, "rate.tmall.example");
     choose_site("淘宝", 1);
   }
   HeadlessStep& run(int mode, std::string entry, std::string name = "淘宝") {

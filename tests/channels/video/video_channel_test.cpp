@@ -35,8 +35,8 @@ class VideoTest : public ChannelRunTest {
   void SetUp() override {
     ChannelRunTest::SetUp();
     platform::inet::map_host("v.example.cn", 80, "127.0.0.1", server.port());
-    write_config_value("hosts", video_host::portal, portal);
-    write_config_value("hosts", video_host::parse, parse_site);
+    write_site_setting(site_setting::video_portal, portal);
+    write_site_setting(site_setting::video_parse, parse_site);
     start_speech(host);
     choose_site("全网视频", 1);
   }
@@ -175,14 +175,15 @@ TEST_F(VideoTest, AChartOrCategoryThatFailsShowsItsMessage) {
     EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
     EXPECT_EQ(model.history.depth(), depth + 1);  // Back works from it
   }
-  // Without the portal's host setting nothing is fetched.
-  write_config_value("hosts", video_host::portal);
+  // Without the portal's host setting nothing is fetched, and the box names the setting.
+  write_site_setting(site_setting::video_portal);
   const size_t requests = server.request_count();
   host.boxes.clear();
   run(1, "{1}[step2]()" + at_portal("/x.html"), "电影");
   EXPECT_EQ(server.request_count(), requests);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "获取榜单数据失败。");
+  EXPECT_EQ(host.boxes[0].text,
+            "“全网视频”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 video_portal。");
 }
 
 TEST_F(VideoTest, ACategoryListWithItsFiltersAndPaging) {
@@ -517,7 +518,7 @@ TEST_F(VideoTest, TheDownloadOpensTheParsingSiteWithTheWholeAddress) {
                "/parse.php?kw=https%3A%2F%2Fb%2Eexample%2Fqs%2F1%2Ehtml%3Fa%3D1%26b%3D%D6%D0"}));
   EXPECT_EQ(server.request_count(), 0u);
   // Without the parsing site nothing opens.
-  write_config_value("hosts", video_host::parse);
+  write_site_setting(site_setting::video_parse);
   run(1, "‘6’{1}[xiazaishipin]()http://b.example/1.html", "1 集");
   EXPECT_EQ(host.browser_addresses.size(), 1u);
 }
@@ -527,7 +528,7 @@ TEST_F(VideoTest, AnHttpsPortalIsFetchedOverHttps) {
   secure.route("/channel/movielist_____1.html", page("category_1.htm"));
   platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
   platform::inet::map_host("v.example.test", 443, "127.0.0.1", secure.port());
-  write_config_value("hosts", video_host::portal, "https://v.example.test");
+  write_site_setting(site_setting::video_portal, "https://v.example.test");
   run(1, "{1}[step3]()https://v.example.test/channel/movielist_____1.html", "电影");
   platform::inet::set_ca_file({});
   ASSERT_EQ(secure.request_count(), 1u);

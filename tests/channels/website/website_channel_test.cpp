@@ -45,7 +45,7 @@ class WebsiteTest : public ChannelRunTest {
   void SetUp() override {
     ChannelRunTest::SetUp();
     platform::inet::map_host(std::string(ip_host.substr(7)), 80, "127.0.0.1", server.port());
-    write_config_value("hosts", website_host::ip_lookup, ip_host);
+    write_site_setting(site_setting::website_ip_lookup, ip_host);
     write_data_file("\\appdata\\Sitemap.dat", "Website",
                     channel_fixture("website", "", "Sitemap.txt"));
     write_data_file("\\appdata\\BlindSite.dat", "BlindSite",
@@ -152,7 +152,10 @@ TEST_F(WebsiteTest, DirectoryGroupsOpenTheirSitesAndBackReadsTheFileAgain) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
-TEST_F(WebsiteTest, MissingDataFilesGiveEmptyListsWithoutAMessage) {
+// A missing, empty or damaged file is named to the user; what could be read is listed.
+TEST_F(WebsiteTest, MissingEmptyOrDamagedDataFilesAreNamed) {
+  const std::string sitemap = path_to_gbk(program_path("\\appdata\\Sitemap.dat"));
+  const std::string blind = path_to_gbk(program_path("\\appdata\\BlindSite.dat"));
   std::filesystem::remove(program_path("\\appdata\\Sitemap.dat"));
   std::filesystem::remove(program_path("\\appdata\\BlindSite.dat"));
   run(1, "{1}[step1]()", "网址大全");
@@ -160,8 +163,27 @@ TEST_F(WebsiteTest, MissingDataFilesGiveEmptyListsWithoutAMessage) {
   run(1, "{2}[step1]()", "盲人网站");
   EXPECT_TRUE(names().empty());
   EXPECT_TRUE(boxes.empty());
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + sitemap);
+  EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+  EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
+  EXPECT_EQ(host.boxes[1].text, "找不到数据文件：" + blind);
   EXPECT_EQ(cues.size(), 2u);
+
+  host.boxes.clear();
+  write_data_file("\\appdata\\Sitemap.dat", "Website", "");
+  run(1, "{1}[step1]()", "网址大全");
+  // The text behind a zero byte is lost to the reader: the file is damaged.
+  write_data_file("\\appdata\\BlindSite.dat", "BlindSite",
+                  std::string("盲人网站\r\n读屏，http://a.example.cn\r\n") + '\0' + "后面");
+  run(1, "{2}[step1]()", "盲人网站");
+  EXPECT_EQ(names(), (std::vector<std::string>{"读屏"}));
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[0].text, "数据文件已损坏：" + sitemap);
+  EXPECT_EQ(host.boxes[1].text, "数据文件已损坏：" + blind);
+  // The search of either reads its file again and says so again.
+  run(1, "{2}[sousuo]()读", "读");
+  EXPECT_EQ(host.boxes.size(), 3u);
 }
 
 TEST_F(WebsiteTest, DirectorySearchFindsNamesAndAddressesButNoGroupLines) {
@@ -210,6 +232,17 @@ TEST_F(WebsiteTest, VisitOpensTheBrowserAndRecordsTheSite) {
   EXPECT_EQ(names().size(), 3u);
 }
 
+TEST_F(WebsiteTest, AVisitToAStoredAddressThatIsNoWebAddressIsWarnedOf) {
+  for (const char* address : {"javascript:alert(1)", "file:///etc/passwd"}) {
+    SCOPED_TRACE(address);
+    host.boxes.clear();
+    run(1, std::string("{1}[step4]()") + address, "奇怪");
+    EXPECT_TRUE(host.browser_addresses.empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, invalid_address_message);
+  }
+}
+
 TEST_F(WebsiteTest, IpLookupReadsTheServicesAnswerForTheRowsAddress) {
   server.route("/ips138.asp", FixtureAnswer::ok(channel_fixture("website", "ip138", "found.htm")));
   run(1, "{1}[step1]()", "网址大全");
@@ -248,7 +281,7 @@ TEST_F(WebsiteTest, IpLookupWithoutAnAnswerEndsSilently) {
   };
   for (const auto& c : cases) {
     server.route("/ips138.asp", c.answer);
-    write_config_value("hosts", website_host::ip_lookup, c.host ? ip_host : "");
+    write_site_setting(site_setting::website_ip_lookup, c.host ? ip_host : "");
     const size_t requests = server.request_count();
     HeadlessStep& step = look_up(0);
     EXPECT_TRUE(step.events.empty()) << c.name;

@@ -8,8 +8,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/sinks.h"
 
@@ -119,6 +121,69 @@ TEST(AudioChannels, EveryJobIsReportedOnceInOrder) {
   std::this_thread::sleep_for(200ms);
   std::lock_guard lock(ends.mutex);
   EXPECT_EQ(ends.spoken, (std::vector<bool>{true, true, false}));
+  std::filesystem::remove(wav);
+}
+
+// The sizes a WAV file's header holds: the RIFF size and the data size.
+std::pair<uint32_t, uint32_t> header_sizes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[44] = {};
+  in.read(reinterpret_cast<char*>(h), 44);
+  auto u32 = [&](int at) {
+    return uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 |
+           uint32_t(h[at + 3]) << 24;
+  };
+  return {u32(4), u32(40)};
+}
+
+TEST(WavOutput, SamplesGoOutAtOnceAndTheHeaderWhenATextEnds) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("tessarin-wav-sink-" + std::to_string(::getpid()) + ".wav");
+  const std::vector<int16_t> block(2048, 1234);
+  {
+    platform::audio::WavSink sink(file);
+    ASSERT_EQ(header_sizes(file), std::make_pair(36u, 0u));
+    // Blocks within a second: the samples are in the file, the header waits.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(sink.write(block.data(), block.size()));
+    EXPECT_EQ(std::filesystem::file_size(file), 44u + 20 * 2 * block.size());
+    EXPECT_EQ(header_sizes(file), std::make_pair(36u, 0u));
+    // The end of a text brings the header up to date.
+    sink.text_ended();
+    EXPECT_EQ(header_sizes(file), std::make_pair(36u + 40 * 2048, 40u * 2048));
+    // While it runs, about once a second.
+    ASSERT_TRUE(sink.write(block.data(), block.size()));
+    EXPECT_EQ(header_sizes(file).second, 40u * 2048);
+    std::this_thread::sleep_for(1100ms);
+    ASSERT_TRUE(sink.write(block.data(), block.size()));
+    EXPECT_EQ(header_sizes(file).second, 44u * 2048);
+    ASSERT_TRUE(sink.write(block.data(), block.size()));
+  }
+  // Closing writes the last count; the file is whole.
+  EXPECT_EQ(header_sizes(file), std::make_pair(36u + 46 * 2048, 46u * 2048));
+  EXPECT_EQ(std::filesystem::file_size(file), 44u + 46 * 2048);
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(44 + 46 * 2048 - 2);
+  unsigned char last[2] = {};
+  in.read(reinterpret_cast<char*>(last), 2);
+  EXPECT_EQ(int16_t(last[0] | last[1] << 8), 1234);
+  std::filesystem::remove(file);
+}
+
+TEST(WavOutput, ATextSpokenToItsEndLeavesAWholeFile) {
+  auto wav = std::filesystem::temp_directory_path() /
+             ("tessarin-audio-whole-" + std::to_string(::getpid()) + ".wav");
+  setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
+  ASSERT_FALSE(platform::audio::voices().empty());
+  Ends ends;
+  SpeechChannel channel;
+  channel.speak(job("A short text.", ends));
+  ASSERT_TRUE(ends.wait_for(1));
+  // The header was settled before the end was reported.
+  const auto [riff, data] = header_sizes(wav);
+  EXPECT_GT(data, 0u);
+  EXPECT_EQ(std::filesystem::file_size(wav), 44u + data);
+  EXPECT_EQ(riff, 36u + data);
+  unsetenv("TESSARIN_AUDIO_WAV");
   std::filesystem::remove(wav);
 }
 

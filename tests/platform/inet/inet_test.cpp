@@ -390,6 +390,134 @@ TEST(InetTransfer, StreamsALargeBodyInBlocks) {
   EXPECT_EQ(t.error(), Error::none);
 }
 
+// Restores the process-wide page limits that a test replaced.
+struct PageLimitsRestored {
+  PageLimits saved = page_limits();
+  ~PageLimitsRestored() { set_page_limits(saved); }
+};
+
+TEST(InetPageLimits, AnEndlessBodyFailsAtTheSizeLimit) {
+  FixtureServer server;
+  server.route_raw("/endless", tessarin::test::RawAnswer::endless_chunks());
+  ScopedPageLimits limits({.max_body_bytes = 1 << 20, .deadline_ms = 60000});
+  auto start = std::chrono::steady_clock::now();
+  Response resp = perform(get(server.url("/endless")));
+  EXPECT_EQ(resp.error, Error::failed);
+  EXPECT_EQ(resp.status, 200);
+  EXPECT_LE(resp.body.size(), size_t{1} << 20);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(InetPageLimits, ABodyUpToTheLimitPassesAndALongerOneFails) {
+  struct Case {
+    const char* name;
+    Framing framing;
+    size_t size;
+    Error expect;
+  };
+  const Case cases[] = {
+      {"length at the limit", Framing::length, 1000, Error::none},
+      {"chunked at the limit", Framing::chunked, 1000, Error::none},
+      {"length one byte over", Framing::length, 1001, Error::failed},
+      {"chunked one byte over", Framing::chunked, 1001, Error::failed},
+      {"close one byte over", Framing::close, 1001, Error::failed},
+  };
+  ScopedPageLimits limits({.max_body_bytes = 1000, .deadline_ms = 60000});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureServer server;
+    FixtureAnswer a = FixtureAnswer::ok(std::string(c.size, 'b'));
+    a.framing = c.framing;
+    server.route("/b", a);
+    Response resp = perform(get(server.url("/b")));
+    EXPECT_EQ(resp.error, c.expect);
+    if (c.expect == Error::none) {
+      EXPECT_EQ(resp.body, std::string(c.size, 'b'));
+    }
+    EXPECT_LE(resp.body.size(), 1000u);
+  }
+  // A length announced beyond the limit fails before the body is waited for.
+  FixtureServer server;
+  server.route_raw(
+      "/huge", tessarin::test::RawAnswer::length_cut_short("", int64_t{1} << 40).then("", 20000));
+  auto start = std::chrono::steady_clock::now();
+  Response resp = perform(get(server.url("/huge")));
+  EXPECT_EQ(resp.error, Error::failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(InetPageLimits, ATricklingBodyTimesOutAtTheDeadline) {
+  FixtureServer server;
+  // Every byte comes well within the idle time-out.
+  server.route_raw("/trickle", tessarin::test::RawAnswer::trickle(100));
+  ScopedPageLimits limits({.max_body_bytes = int64_t{64} << 20, .deadline_ms = 1500});
+  auto start = std::chrono::steady_clock::now();
+  Response resp = perform(get(server.url("/trickle")));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(resp.error, Error::timed_out);
+  EXPECT_EQ(resp.status, 200);
+  EXPECT_FALSE(resp.body.empty());
+  EXPECT_GE(took, std::chrono::milliseconds(1400));
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(InetPageLimits, AStreamReadBlockByBlockHasNoBound) {
+  FixtureServer server;
+  server.route_raw("/endless", tessarin::test::RawAnswer::endless_chunks());
+  ScopedPageLimits limits({.max_body_bytes = 1000, .deadline_ms = 200});
+  Transfer t(get(server.url("/endless")));
+  ASSERT_TRUE(t.open());
+  char block[16384];
+  int64_t total = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600)) {
+    size_t n = t.read(block, sizeof block);
+    ASSERT_GT(n, 0u);
+    total += static_cast<int64_t>(n);
+  }
+  EXPECT_GT(total, 1000);
+  EXPECT_EQ(t.error(), Error::none);
+}
+
+TEST(InetPageLimits, AScopeNarrowsTheLimitsAroundItAndNeverWidensThem) {
+  PageLimitsRestored restored;
+  EXPECT_EQ(page_limits().max_body_bytes, int64_t{64} << 20);
+  EXPECT_EQ(page_limits().deadline_ms, 60000);
+  set_page_limits({.max_body_bytes = 5000, .deadline_ms = 3000});
+  {
+    ScopedPageLimits wide({.max_body_bytes = 1 << 20, .deadline_ms = 1000});
+    EXPECT_EQ(page_limits().max_body_bytes, 5000);
+    EXPECT_EQ(page_limits().deadline_ms, 1000);
+    ScopedPageLimits narrow({.max_body_bytes = 100, .deadline_ms = 60000});
+    EXPECT_EQ(page_limits().max_body_bytes, 100);
+    EXPECT_EQ(page_limits().deadline_ms, 1000);
+  }
+  EXPECT_EQ(page_limits().max_body_bytes, 5000);
+  // Another thread keeps the process-wide limits, whatever scope this one has.
+  ScopedPageLimits here({.max_body_bytes = 10, .deadline_ms = 10});
+  int64_t there = 0;
+  std::thread([&] { there = page_limits().max_body_bytes; }).join();
+  EXPECT_EQ(there, 5000);
+  // A process-wide limit bounds fetches of threads without a scope.
+  FixtureServer server;
+  server.route("/b", FixtureAnswer::ok(std::string(6000, 'b')));
+  Response resp;
+  std::thread([&] { resp = perform(get(server.url("/b"))); }).join();
+  EXPECT_EQ(resp.error, Error::failed);
+}
+
+TEST(InetPerform, ABodyCutShortFails) {
+  FixtureServer server;
+  server.route_raw("/chunked", tessarin::test::RawAnswer::chunked_cut_short("<html>part"));
+  server.route_raw("/length", tessarin::test::RawAnswer::length_cut_short("<html>part", 100));
+  for (const char* path : {"/chunked", "/length"}) {
+    SCOPED_TRACE(path);
+    Response resp = perform(get(server.url(path)));
+    EXPECT_EQ(resp.error, Error::failed);
+    EXPECT_EQ(resp.status, 200);
+  }
+}
+
 TEST(InetCookies, ModesSendAndStoreAsAsked) {
   FixtureServer server;
   server.route("/set", FixtureAnswer::ok("s").header("Set-Cookie", "a=1; Path=/"));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/core/temp_folder.h"
+#include "tests/support/elf_cut.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ TEST(SharedLibrary, OnlyWholeSharedObjectsAreLoaded) {
   TempFolder folder;
   const std::string whole = file_bytes(TINY_LIBRARY);
   ASSERT_GT(whole.size(), 65536u);
+  const std::string cut = cut_in_last_loadable_segment(whole);
+  ASSERT_FALSE(cut.empty());
   const struct {
     const char* what;
     std::string bytes;
@@ -35,7 +38,7 @@ TEST(SharedLibrary, OnlyWholeSharedObjectsAreLoaded) {
   } cases[] = {
       {"the whole file", whole, true},
       // An interrupted copy: the data segment is only partly there.
-      {"cut in its last segment", whole.substr(0, whole.size() / 2), false},
+      {"cut in its last segment", cut, false},
       {"cut one byte into its segments", whole.substr(0, 4097), false},
       {"only the ELF header", whole.substr(0, 64), false},
       {"half the ELF header", whole.substr(0, 20), false},

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include <vector>
 
@@ -63,6 +64,66 @@ TEST_F(Controls, ListViewColumnsRowsAndCells) {
   list.clear();
   EXPECT_EQ(list.row_count(), 0);
   EXPECT_EQ(list.column_count(), 2);
+}
+
+TEST_F(Controls, ListViewAppendsAPageOfRowsAtOnce) {
+  ListView list(window, "超级列表框1", {256, 40, 344, 389});
+  list.insert_column(0, "名称", 200);
+  list.insert_column(1, "歌手", 100);
+  list.append_row("第一");
+  list.set_selected(0);
+  std::vector<int> changes;
+  list.on_selection_changed([&](int row) { changes.push_back(row); });
+  std::vector<std::pair<int, bool>> checks;
+  list.on_check_changed([&](int row, bool on) { checks.emplace_back(row, on); });
+  list.set_check_boxes(true);
+
+  const std::vector<std::string_view> cells = {"第二", "甲", "第三",
+                                               "第四", "乙", "beyond the columns"};
+  const std::vector<size_t> ends = {2, 3, 6, 6};  // the last row has no cell at all
+  list.append_rows(cells, ends);
+  ASSERT_EQ(list.row_count(), 5);
+  EXPECT_EQ(list.cell(1, 0), "第二");
+  EXPECT_EQ(list.cell(1, 1), "甲");
+  EXPECT_EQ(list.cell(2, 0), "第三");
+  EXPECT_EQ(list.cell(2, 1), "");
+  EXPECT_EQ(list.cell(3, 1), "乙");
+  EXPECT_EQ(list.cell(4, 0), "");
+  EXPECT_FALSE(list.checked(3));
+  list.set_checked(3, true);
+  EXPECT_TRUE(list.checked(3));
+  EXPECT_EQ(list.selected(), 0);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_TRUE(checks.empty());
+  // Rows carry an empty header, so that a reader says no row number; the rows are
+  // selectable and not editable, as rows appended one at a time.
+  auto* table = static_cast<QTableWidget*>(list.native());
+  for (int r = 0; r < table->rowCount(); ++r) {
+    EXPECT_EQ(table->model()->headerData(r, Qt::Vertical).toString(), QString()) << r;
+    EXPECT_EQ(table->item(r, 0)->flags() & ~Qt::ItemIsUserCheckable,
+              Qt::ItemIsEnabled | Qt::ItemIsSelectable)
+        << r;
+  }
+  list.append_rows({}, {});
+  EXPECT_EQ(list.row_count(), 5);
+}
+
+TEST_F(Controls, ListViewShowsAPageOfRowsAsItShowsRowsOneByOne) {
+  ListView list(window, "超级列表框1", {256, 40, 344, 389});
+  // Two-byte characters, "€" (80), a lead byte without its trail, a lead byte before a
+  // byte that ends no character, FF, and codes that name no character.
+  const std::vector<std::string_view> texts = {
+      "第一章 Chapter 1", "价格80\x80元", "尾\xB0", "\xB0\x20中", "\xFF", "\xA2\xA0\xAA\xA1", ""};
+  for (std::string_view text : texts) list.append_row(text);
+  std::vector<size_t> ends;
+  for (size_t i = 1; i <= texts.size(); ++i) ends.push_back(i);
+  list.append_rows(texts, ends);
+  auto* table = static_cast<QTableWidget*>(list.native());
+  const int n = static_cast<int>(texts.size());
+  ASSERT_EQ(table->rowCount(), 2 * n);
+  for (int r = 0; r < n; ++r)
+    EXPECT_EQ(table->item(n + r, 0)->text(), table->item(r, 0)->text())
+        << texts[static_cast<size_t>(r)];
 }
 
 TEST_F(Controls, ListViewSelectionIsZeroBasedWithMinusOneForNone) {

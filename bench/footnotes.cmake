@@ -1,0 +1,3 @@
+add_executable(footnotes_bench ${CMAKE_CURRENT_LIST_DIR}/footnotes_bench.cpp)
+target_link_libraries(footnotes_bench PRIVATE tessarin_channels_reference)
+set_target_properties(footnotes_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,0 +1,235 @@
+#include "core/site_settings.h"
+
+#include <array>
+#include <vector>
+
+#include "core/paths.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+using namespace site_setting;
+
+constexpr std::array<SiteSetting, netdisk_service_count> netdisk_services = {{
+    {"netdisk", "1", "网盘搜索", "net-disk service 1: display name，host"},
+    {"netdisk", "2", "网盘搜索", "net-disk service 2: display name，host"},
+    {"netdisk", "3", "网盘搜索", "net-disk service 3: display name，host"},
+    {"netdisk", "4", "网盘搜索", "net-disk service 4: display name，host"},
+    {"netdisk", "5", "网盘搜索", "net-disk service 5: display name，host"},
+    {"netdisk", "6", "网盘搜索", "net-disk service 6: display name，host"},
+    {"netdisk", "7", "网盘搜索", "net-disk service 7: display name，host"},
+    {"netdisk", "8", "网盘搜索", "net-disk service 8: display name，host"},
+    {"netdisk", "9", "网盘搜索", "net-disk service 9: display name，host"},
+    {"netdisk", "10", "网盘搜索", "net-disk service 10: display name，host"},
+    {"netdisk", "11", "网盘搜索", "net-disk service 11: display name，host"},
+    {"netdisk", "12", "网盘搜索", "net-disk service 12: display name，host"},
+    {"netdisk", "13", "网盘搜索", "net-disk service 13: display name，host"},
+    {"netdisk", "14", "网盘搜索", "net-disk service 14: display name，host"},
+}};
+
+constexpr const SiteSetting* table[] = {
+    &news_qq,
+    &news_qq_domain,
+    &news_sina,
+    &news_sina_roll,
+    &news2_search,
+    &news_sina_top,
+    &news_sina_domain,
+    &news_sina_slide,
+    &news_sina_video,
+    &news_sina_blog,
+    &news_163,
+    &news_163_domain,
+    &news_huanqiu,
+    &news_huanqiu_ranking,
+    &news_huanqiu_domain,
+    &news_ifeng,
+    &news_ifeng_domain,
+    &news_chinanews,
+    &news_chinanews_domain,
+    &news_people,
+    &news_people_news,
+    &news_people_domain,
+    &news_eastday,
+    &news_eastday_domain,
+    &news_qingyan,
+    &news_qingyan_domain,
+    &news_history,
+    &news_history_domain,
+    &news_history_watermark,
+    &news3_history_search,
+    &news3_search,
+    &news3_portal,
+    &news4_hot,
+    &news4_list,
+    &music1,
+    &music1_files,
+    &music1_radio,
+    &music1_player,
+    &music2,
+    &music2_search,
+    &music2_home,
+    &music2_files,
+    &music2_detail,
+    &music3,
+    &music3_service,
+    &music4,
+    &music4_search,
+    &music4_service,
+    &music5,
+    &music5_list,
+    &music6,
+    &music6_portal,
+    &music6_search,
+    &music6_player,
+    &music7,
+    &music7_search,
+    &music7_files,
+    &video_portal,
+    &video_parse,
+    &audiobook_woting,
+    &audiobook_aiting,
+    &audiobook_xiaba,
+    &audiobook_tingchina,
+    &audiobook_lebo,
+    &audiobook_lebo_link,
+    &audiobook_ximalaya,
+    &audiobook_ximalaya_albums,
+    &audiobook_ximalaya_anchors,
+    &audiobook_ximalaya_sounds,
+    &novel_suimeng,
+    &novel_zhixuan,
+    &novel_qishu,
+    &novel_qishu_search,
+    &novel_qishu_label,
+    &novel_qishu_mirror_label,
+    &novel_dajia,
+    &novel_xunshu,
+    &novel_16k,
+    &novel_shuhaha,
+    &novel_kuaiyan,
+    &novel_kuaiyan_watermark,
+    &novel_xundu,
+    &baike,
+    &zhidao,
+    &websearch,
+    &wenku,
+    &wenkudesktop,
+    &wenkuuid,
+    &jingyan,
+    &weather,
+    &weatherapi,
+    &weatherapp,
+    &stockquote,
+    &stocksuggest,
+    &stocknotice,
+    &express,
+    &expressid1,
+    &expresssecret1,
+    &expressid2,
+    &expresssecret2,
+    &drama,
+    &netdisksearch,
+    &netdisk_services[0],
+    &netdisk_services[1],
+    &netdisk_services[2],
+    &netdisk_services[3],
+    &netdisk_services[4],
+    &netdisk_services[5],
+    &netdisk_services[6],
+    &netdisk_services[7],
+    &netdisk_services[8],
+    &netdisk_services[9],
+    &netdisk_services[10],
+    &netdisk_services[11],
+    &netdisk_services[12],
+    &netdisk_services[13],
+    &software,
+    &dictionary,
+    &translation,
+    &shorturl,
+    &ipquery,
+    &numberquery,
+    &postcode,
+    &shopping1,
+    &shopping1_web,
+    &shopping1_chat,
+    &shopping1_shop,
+    &shopping1_tmall,
+    &shopping1_rating,
+    &shopping1_tmall_rating,
+    &shopping2_search,
+    &shopping2_price,
+    &shopping2_cart,
+    &shopping2_review,
+    &bbs,
+    &live_guide,
+    &live_guide2,
+    &live_sports,
+    &live_sports_mobile,
+    &live_radio_api,
+    &live_radio_stream,
+    &website_ip_lookup,
+    &engine_baidu,
+    &engine_google,
+    &engine_sogou,
+    &engine_bing,
+    &engine_360,
+    &chat_room_web,
+    &update,
+    &site,
+    &forum,
+    &patches,
+    &usage,
+    &iplookup,
+    &horoscope,
+    &lottery,
+    &history,
+    &worldclock,
+    &quotes,
+};
+
+}  // namespace
+
+std::span<const SiteSetting* const> site_settings() {
+  return table;
+}
+
+const SiteSetting& netdisk_service(int k) {
+  return netdisk_services[k >= 1 && k <= netdisk_service_count ? k - 1 : 0];
+}
+
+std::string read_site_setting(const SiteSetting& setting) {
+  return read_config_value(setting.section, setting.key);
+}
+
+bool write_site_setting(const SiteSetting& setting, std::optional<std::string_view> value) {
+  return write_config_value(setting.section, setting.key, value);
+}
+
+std::string host_address(std::string_view value) {
+  std::string address(value);
+  while (address.ends_with("/")) address.pop_back();
+  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
+  return address;
+}
+
+std::string site_address(const SiteSetting& setting, std::string_view path) {
+  const std::string address = host_address(read_site_setting(setting));
+  if (address.empty()) return {};
+  return address + std::string(path);
+}
+
+std::string unset_site_message(const SiteSetting& setting) {
+  return "“" + std::string(setting.site) + "”的站点地址尚未设置，请在 config.ini 的 [" +
+         std::string(setting.section) + "] 中填写 " + std::string(setting.key) + "。";
+}
+
+bool add_missing_site_settings() {
+  std::vector<platform::ProfileKey> keys;
+  for (const SiteSetting* s : table)
+    if (s->section != "settings") keys.push_back({s->section, s->key});
+  return platform::profile_add_missing(program_path("\\config.ini"), keys);
+}
