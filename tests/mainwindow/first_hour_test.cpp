@@ -265,16 +265,22 @@ class FirstHourTest : public testing::Test {
 
   // Waits until the active window is a box of that title; its text.
   std::string box_of(const std::string& title, int ms = 30000) {
-    std::string text;
+    std::string text, seen;
     const bool shown = wait_until(
         [&] {
-          const std::vector<std::string> box = active_box();
-          if (box.empty() || box[1] != title) return false;
-          text = box[2];
-          return true;
+          seen.clear();
+          for (const auto& w : screen("windows")) {
+            seen += "[" + w[0] + " " + w[1] + (w[3].empty() ? "" : " " + w[3]) + "]";
+            if (w[3] == "active" && w[0] != "frame" && w[1] == title) {
+              text = w[2];
+              return true;
+            }
+          }
+          return false;
         },
         ms);
-    EXPECT_TRUE(shown) << "no box " << platform::gbk_to_utf8(title);
+    EXPECT_TRUE(shown) << "no box " << platform::gbk_to_utf8(title) << " among the windows "
+                       << platform::gbk_to_utf8(seen);
     return text;
   }
 
@@ -305,8 +311,8 @@ class FirstHourTest : public testing::Test {
     EXPECT_EQ(run({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}), 0) << keys;
   }
 
-  // Answers the one-time questions of a first start, then any box that says a hot key is
-  // taken by another program (which depends on the desktop), as a user does.
+  // Answers the one-time questions of a first start as a user does: not on that line, and
+  // no weather for now.
   void answer_first_start() {
     EXPECT_EQ(box_of("接入点设置："),
               "亲爱的用户，为了给您更好的使用体验，请告诉我您是否为电信用户？");
@@ -321,8 +327,8 @@ class FirstHourTest : public testing::Test {
     run({"/usr/bin/xdotool", "search", "--name", "^Tessarin 2\\.244$", "windowfocus", "--sync"});
   }
 
-  // Waits until start-up has ended with the focus on the category combo, answering hot-key
-  // warnings on the way.
+  // Waits until start-up has ended with the focus on the category combo. A hot key that
+  // another program of the desktop holds is reported in a box, which is closed.
   void wait_for_main_window(const std::string& category) {
     std::string other;
     const bool ready = wait_until([&] {
