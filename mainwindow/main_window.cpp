@@ -49,6 +49,12 @@ constexpr std::string_view instance_name = "TessarinMRVN";
 // The players' volume runs from 0 to 100.
 constexpr ConfigRange volume_range{0, 100};
 
+// A remembered combo position of [location]; an absent one is 0. A position beyond the
+// combo's items (a hand-edited or stale setting) leaves the combo without a selection.
+int stored_position(std::string_view key) {
+  return config_int("location", key, 0, {INT_MIN, INT_MAX, true});
+}
+
 // The menus as the form has them. A caption starting with ">" opens a submenu whose items
 // follow with "+" or "*" (the items of its radio group); after these marks "?" makes a check
 // item, which shows its box from the start. The items that the program acts on carry their
@@ -320,8 +326,8 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
                     transfers_->save_queue_write_item(mode, text);
                   }});
   reader_ = std::make_unique<ReaderWindow>(
-      g_.reader,
-      ReaderHooks{cue, {}, [this] { settings_menu_default_save_folder_selected(*this); }});
+      g_.reader, ReaderHooks{cue, [this] { transfers_->open_save_folder(); },
+                             [this] { settings_menu_default_save_folder_selected(*this); }});
   TransferHooks transfer_hooks;
   transfer_hooks.run_channel = [this](int category, int mode, const std::string& entry) {
     if (mode == channel_mode::download) {
@@ -382,6 +388,24 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
   timer(2).on_timeout([this] { play_->main_timer2_periodic_event(); });
   recorded_ = std::make_unique<platform::system::SoundPlayer>();
   daily_ = make_daily_services();
+  // The desktop's verdict on an address or file comes from the shell layer's thread; the
+  // user hears of a failure on the user-interface thread, while this window lives.
+  platform::shell::set_open_failed_handler(
+      [this, alive = std::weak_ptr<int>(alive_)](const std::string& target) {
+        ui::post_to_ui([this, alive, target] {
+          if (alive.lock()) desktop_open_failed(target);
+        });
+      });
+}
+
+void MainWindow::desktop_open_failed(const std::string& target) {
+  const std::string text =
+      "无法打开“" + target + "”：桌面没有可以打开它的程序，或者打开它的程序未能启动。";
+  if (voice_output_on()) {
+    g_.speech.speech_text = text;
+    speech_->main_label2_feedback_event();
+  }
+  ui::message_box(text, "Tessarin提醒您：", ui::Icon::warning);
 }
 
 void MainWindow::list_menu_batch_selected() {
@@ -402,6 +426,8 @@ void MainWindow::favourites(void (FavouritesCommands::*command)()) {
 }
 
 MainWindow::~MainWindow() {
+  platform::shell::set_open_failed_handler({});
+  alive_.reset();
   // The daily tasks use the window, so they end first.
   daily_.reset();
   // Set-up steps still queued use the speech control.
@@ -728,7 +754,7 @@ bool MainWindow::main_window_created() {
   // 18. The stored category and its stored site, whose channel builds the first list.
   总分类.clear();
   for (const Category& c : categories()) 总分类.add_item(c.text, c.value);
-  总分类.set_current(config_int("location", "cabin", 0, {0, 总分类.count() - 1}));
+  总分类.set_current(stored_position("cabin"));
   总分类.set_focus();
   category_combo_item_selected();
   return true;
@@ -799,19 +825,25 @@ void MainWindow::ops_menu_hide_selected() {
     window_.restore();
   else
     window_.show();
-  // An open modal sub-window keeps the main window disabled: it comes to the front instead.
+  if (window_.enabled()) {
+    window_.bring_to_front();
+    return;
+  }
+  // An open modal sub-window keeps the main window disabled: it comes to the front instead,
+  // and a disabled main window never does.
   for (std::string_view caption : {"文件保存", "批量操作", "音库设置", "快捷键设置"}) {
     if (ui::Window sub = ui::Window::find(caption); sub.valid() && sub.visible()) {
       sub.bring_to_front();
       return;
     }
   }
-  window_.bring_to_front();
+  if (post_editor_ && post_editor_->open()) post_editor_->window.bring_to_front();
 }
 
 void MainWindow::tray_menu_show_hide_selected() {
   ops_menu_hide_selected();
-  if (window_shown()) window_.set_focus();
+  // A disabled window cannot take the focus: its modal sub-window has it, in front.
+  if (window_shown() && window_.enabled()) window_.set_focus();
 }
 
 bool MainWindow::main_window_close_requested() {
@@ -910,7 +942,7 @@ void MainWindow::category_combo_item_selected() {
   if (const Category* c = category_by_value(k)) {
     for (const SiteDef& site : category_sites(*c))
       if (!site.combo_text.empty()) 检索框.add_item(site.combo_text, site.value);
-    检索框.set_current(config_int("location", c->location_key, 0, {0, 检索框.count() - 1}));
+    检索框.set_current(stored_position(c->location_key));
     if (!c->history_kind.empty()) {
       g_.search_history_kind = c->history_kind;
       search_keyword_history(*this, 1, c->history_kind);
@@ -944,8 +976,11 @@ void MainWindow::subsite_combo_item_selected() {
     超级列表框1.set_enabled(true);
   }
   write_config_value("location", c->location_key, std::to_string(current));
+  // The translation site takes its text in "密码", plain and on many lines; for every
+  // other site it is the masked password field again.
+  const bool translation = k == category::query && site == translation_site;
+  密码.set_kind(translation ? ui::Edit::Kind::multi_line : ui::Edit::Kind::masked);
   if (k == category::query) {
-    const bool translation = site == translation_site;
     if (translation) 标签3.set_caption("翻译内容");
     密码.set_enabled(translation);
     标签3.set_enabled(translation);

@@ -298,6 +298,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   platform::ui::ComboBox host_combo(HostControl control) const;
   std::unique_ptr<DailyServices> make_daily_services();
   void connect_daily_services();
+  // An address, link or file that the desktop could not open: shown, and spoken with speech on.
+  void desktop_open_failed(const std::string& target);
 
   ProgramGlobals& g_;
   Options options_;
@@ -321,6 +323,8 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::unique_ptr<DailyServices> daily_;
   std::unique_ptr<TransferQueues> transfers_;
   std::unique_ptr<BatchWindow> batch_;
+  // Expires with the window, for reports that arrive after it has gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool destroyed_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
   // Last, so that it goes first: its destruction enables the main window again.

@@ -88,7 +88,11 @@ void PlayControls::main_timer2_periodic_event() {
   }
   if (!s_.queue.lines.empty()) {
     if (state == platform::media::state_stopped) {
+      const bool last = !w_.checked(PlayCheck::shuffle) &&
+                        s_.queue.current_index >= static_cast<int>(s_.queue.lines.size());
       play_menu_next_selected();
+      // The queue's last item has ended and nothing follows: nothing plays any more.
+      if (last) s_.playing_item_title.clear();
     } else if (state == platform::media::state_ready) {
       s_.playing_item_title.clear();
       step(s_.queue.direction != 0);

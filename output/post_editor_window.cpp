@@ -1,6 +1,8 @@
 #include "output/post_editor_window.h"
 
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "core/text.h"
 #include "platform/ui/dialogs.h"
@@ -50,6 +52,13 @@ PostEditorWindow::PostEditorWindow(std::function<void()> send)
   添加表情按钮 = ui::Button(window, "添加表情按钮", "", {144, 376, 64, 16});
   发送按钮 = ui::Button(window, "发送按钮", "", {272, 384, 56, 16});
   取消发送按钮 = ui::Button(window, "取消发送按钮", "关闭(&C)", {344, 382, 64, 18});
+  // Until the forum gives them their captions, each says what it is for.
+  const std::pair<ui::Control*, std::string_view> roles[] = {{&添加链接按钮, "插入链接"},
+                                                             {&添加音乐, "插入音乐"},
+                                                             {&选择框1, "不显示来源"},
+                                                             {&添加表情按钮, "插入表情"},
+                                                             {&发送按钮, "发送"}};
+  for (const auto& [control, role] : roles) control->set_role_name(role);
   标题标签.set_buddy(标题编辑框);
   正文标签.set_buddy(正文编辑框);
   表情标签.set_buddy(表情组合框);

@@ -10,7 +10,7 @@ packages=(
   libvlc-dev vlc-plugin-base
   libcurl4-openssl-dev libpsl-dev
   nettle-dev
-  qt6-base-dev qt6-webengine-dev
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n
   fonts-wqy-microhei
   sox lame
   libespeak-ng-dev espeak-ng-data

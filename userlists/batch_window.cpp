@@ -41,6 +41,7 @@ void BatchWindow::open(const std::vector<std::string>& names,
   parent_title_ = std::move(parent_title);
   window = ui::Window("批量操作", "批量操作", {60, 60, 445, 582});
   超级列表框1 = ui::ListView(window, "超级列表框1", {8, 8, 424, 300});
+  超级列表框1.set_role_name("项目列表");
   超级列表框1.insert_column(0, "名称", 400);
   超级列表框1.set_check_boxes(true);
   struct ButtonDef {

@@ -304,14 +304,17 @@ void TransferQueues::create_download_window() {
   auto& d = dl_;
   d.window = ui::Window("文件下载", kDownloadCaption, Rect{50, 50, 540, 528});
   d.下载任务列表框 = ui::ListView(d.window, "下载任务列表框", Rect{8, 16, 512, 216});
+  d.下载任务列表框.set_role_name("下载任务");
   const std::pair<std::string_view, int> columns[] = {
       {"文件名", 160}, {"大小", 90}, {"格式", 80}, {"状态", 100}, {"位置", 160}};
   for (int i = 0; i < 5; ++i)
     d.下载任务列表框.insert_column(i, columns[i].first, columns[i].second);
   d.进度条1 = ui::ProgressBar(d.window, "进度条1", Rect{48, 264, 184, 24});
+  d.进度条1.set_role_name("当前文件进度");
   d.标签1 = ui::Label(d.window, "标签1", "", Rect{240, 264, 152, 24});
   d.标签2 = ui::Label(d.window, "标签2", "", Rect{400, 256, 80, 24});
   d.进度条2 = ui::ProgressBar(d.window, "进度条2", Rect{48, 312, 160, 24});
+  d.进度条2.set_role_name("全部任务进度");
   d.标签3 = ui::Label(d.window, "标签3", "", Rect{216, 312, 160, 24});
   d.标签4 = ui::Label(d.window, "标签4", "", Rect{216, 344, 152, 24});
   d.选择框3 =
@@ -670,10 +673,12 @@ void TransferQueues::create_save_window(std::string_view parent_title) {
   auto& s = sv_;
   s.window = ui::Window("文件保存", kSaveCaption, Rect{60, 60, 488, 437});
   s.制作文件列表框 = ui::ListView(s.window, "制作文件列表框", Rect{8, 8, 464, 216});
+  s.制作文件列表框.set_role_name("保存任务");
   const std::pair<std::string_view, int> columns[] = {{"名称", 210}, {"状态", 80}, {"位置", 160}};
   for (int i = 0; i < 3; ++i)
     s.制作文件列表框.insert_column(i, columns[i].first, columns[i].second);
   s.进度条1 = ui::ProgressBar(s.window, "进度条1", Rect{16, 240, 456, 24});
+  s.进度条1.set_role_name("保存进度");
   s.标签1 = ui::Label(s.window, "标签1", "", Rect{16, 272, 456, 24});
   s.标签2 = ui::Label(s.window, "标签2", "", Rect{16, 300, 456, 24});
   s.选择框1 = ui::CheckBox(s.window, "选择框1", "关闭声音提示(&S)", Rect{16, 328, 200, 24});

@@ -83,6 +83,11 @@ class ChannelStep {
   // A sound cue such as "\sound\finish.wav".
   bool play_cue(std::string_view windows_path);
 
+  // The step has told the user of its own why its list is short (a missing data file): an
+  // empty list then needs no further word.
+  void note_told() { told_ = true; }
+  bool told() const { return told_; }
+
  protected:
   // Runs change on the user-interface thread unless the step has been ended.
   virtual bool hand_over(const std::function<void(ListModel&)>& change) = 0;
@@ -92,6 +97,7 @@ class ChannelStep {
 
   Start start_;
   std::vector<std::function<void(ListModel&)>> kept_;
+  bool told_ = false;
 };
 
 using ChannelRoutine = std::function<void(ChannelStep&)>;

@@ -33,6 +33,7 @@ void report_data_file(ChannelStep& step, const std::filesystem::path& path, cons
   const std::string text =
       std::string(file.opened ? "数据文件已损坏：" : "找不到数据文件：") + path_to_gbk(path);
   host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
+  step.note_told();
 }
 
 std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator) {

@@ -140,6 +140,15 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
       }
       send_focus(step, def.empty_focus);
     }
+    // A list opened empty without a word of its own would leave the user in silence.
+    if (host && mode == channel_mode::open && page.rows.empty() &&
+        (page.found || def.message.empty()) && def.ending != Ending::none && !step.told()) {
+      HostBox box;
+      box.text = empty_list;
+      box.title = notice_title;
+      box.icon = HostBox::Icon::information;
+      host->message_box(box);
+    }
 
     switch (def.ending) {
       case Ending::ordinary:

@@ -77,6 +77,9 @@ inline constexpr std::string_view notice_title = "Tessarin提醒您：";
 inline constexpr std::string_view no_search_result =
     "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
+// What a list opened without rows says when its step has no message of its own.
+inline constexpr std::string_view empty_list = "列表为空。";
+
 struct ListStep {
   // 1. Columns: none keeps the columns (and the header) of the list on show.
   std::span<const Column> columns = {};

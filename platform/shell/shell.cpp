@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage/codepage.h"
@@ -111,12 +114,18 @@ fs::path autostart_folder() {
   return home.empty() ? fs::path() : home / ".config" / "autostart";
 }
 
-bool start_detached(const std::vector<std::string>& args_gbk, std::string_view working_folder) {
-  if (args_gbk.empty()) return false;
+namespace {
+
+// Starts args[0] with the rest as its arguments in a session of its own. Detached, a second
+// fork leaves it to init and 0 comes back; otherwise it is our child, whose pid comes back
+// for the caller to wait for. -1 when it could not be started.
+pid_t start_program(const std::vector<std::string>& args_gbk, std::string_view working_folder,
+                    bool detached) {
+  if (args_gbk.empty()) return -1;
   std::vector<std::string> args;
   for (const std::string& a : args_gbk) args.push_back(platform::gbk_to_utf8(a));
   const std::string program = resolve_program(args[0]);
-  if (program.empty()) return false;
+  if (program.empty()) return -1;
   const std::string folder = platform::gbk_to_utf8(working_folder);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -124,18 +133,20 @@ bool start_detached(const std::vector<std::string>& args_gbk, std::string_view w
 
   // exec's failure comes back through a pipe that closes on success.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
   const pid_t child = fork();
   if (child < 0) {
     close(report[0]);
     close(report[1]);
-    return false;
+    return -1;
   }
   if (child == 0) {
-    // Only async-signal-safe calls from here: a second fork leaves the program to init.
+    // Only async-signal-safe calls from here.
     setsid();
-    const pid_t grandchild = fork();
-    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    if (detached) {
+      const pid_t grandchild = fork();
+      if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    }
     reset_signals();
     int error = 0;
     if (!folder.empty() && chdir(folder.c_str()) != 0) error = errno;
@@ -148,14 +159,59 @@ bool start_detached(const std::vector<std::string>& args_gbk, std::string_view w
   }
   close(report[1]);
   int status = 0;
-  waitpid(child, &status, 0);
+  if (detached) waitpid(child, &status, 0);
   int error = 0;
   ssize_t got;
   do {
     got = read(report[0], &error, sizeof error);
   } while (got < 0 && errno == EINTR);
   close(report[0]);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+  if (!detached) {
+    if (got == 0) return child;
+    waitpid(child, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0 ? 0 : -1;
+}
+
+std::mutex open_failed_lock;
+std::function<void(const std::string&)> open_failed;
+
+void report_open_failed(const std::string& target) {
+  const std::lock_guard hold(open_failed_lock);
+  if (open_failed) open_failed(target);
+}
+
+// Hands argument to xdg-open and waits for its verdict on a thread of its own, so that the
+// caller never waits for the desktop; a helper that cannot start or that fails is reported
+// with target, what the user asked to open.
+bool open_on_desktop(const std::string& target, const std::string& argument) {
+  const pid_t child = start_program({"xdg-open", argument}, {}, false);
+  if (child < 0) {
+    report_open_failed(target);
+    return false;
+  }
+  std::thread([child, target] {
+    int status = 0;
+    pid_t ended;
+    do {
+      ended = waitpid(child, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      report_open_failed(target);
+  }).detach();
+  return true;
+}
+
+}  // namespace
+
+bool start_detached(const std::vector<std::string>& args_gbk, std::string_view working_folder) {
+  return start_program(args_gbk, working_folder, true) == 0;
+}
+
+void set_open_failed_handler(std::function<void(const std::string& target_gbk)> handler) {
+  const std::lock_guard hold(open_failed_lock);
+  open_failed = std::move(handler);
 }
 
 bool is_web_address(std::string_view url) {
@@ -165,7 +221,7 @@ bool is_web_address(std::string_view url) {
 
 bool open_in_browser(std::string_view url) {
   if (!is_web_address(url)) return false;
-  return start_detached({"xdg-open", std::string(url)});
+  return open_on_desktop(std::string(url), std::string(url));
 }
 
 bool open_chat_link(std::string_view link) {
@@ -175,7 +231,7 @@ bool open_chat_link(std::string_view link) {
     if (number.empty()) return false;
     for (char c : number)
       if (c < '0' || c > '9') return false;
-    return start_detached({"xdg-open", std::string(link)});
+    return open_on_desktop(std::string(link), std::string(link));
   }
   return false;
 }
@@ -183,7 +239,7 @@ bool open_chat_link(std::string_view link) {
 bool open_text_file(std::string_view path) {
   std::error_code error;
   if (!fs::is_regular_file(platform::gbk_to_utf8(path), error)) return false;
-  return start_detached({"xdg-open", std::string(path)});
+  return open_on_desktop(std::string(path), std::string(path));
 }
 
 bool show_in_folder(std::string_view path) {
@@ -191,7 +247,8 @@ bool show_in_folder(std::string_view path) {
   std::error_code error;
   if (!fs::exists(target, error)) return false;
   const fs::path folder = fs::is_directory(target, error) ? target : target.parent_path();
-  return start_detached({"xdg-open", platform::utf8_to_gbk(folder.string())});
+  const std::string shown = platform::utf8_to_gbk(folder.string());
+  return open_on_desktop(shown, shown);
 }
 
 bool set_autorun(std::string_view name, std::string_view program_gbk, bool on) {

@@ -2,6 +2,7 @@
 // Starting programs and handing files and addresses to the desktop. Programs get an
 // argument vector and never pass through a shell. Text and paths are GBK.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@ namespace platform::shell {
 // False when the program could not be started.
 bool start_detached(const std::vector<std::string>& args_gbk,
                     std::string_view working_folder_gbk = {});
+
+// The browser, chat link, text file and folder openers below hand their target to the
+// desktop's xdg-open and return once it has started; its verdict comes later. The handler
+// is told, from a thread of this layer, of each target (GBK, as given; the folder for
+// show_in_folder) that could not be opened: xdg-open could not start or ended with a
+// failure. One handler for the process, none by default; it runs under this layer's lock,
+// so it only hands the report on and never waits.
+void set_open_failed_handler(std::function<void(const std::string& target_gbk)> handler);
 
 // True for an http or https address (any case) without control characters.
 bool is_web_address(std::string_view url);

@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -516,30 +517,91 @@ int ProgressBar::value() const {
 
 // ---------------------------------------------------------------- Edit
 
+namespace {
+
+// A new edit widget of this kind, whose user changes raise the hooks' changed handler.
+QWidget* new_edit(QWidget* container, Edit::Kind kind, std::string_view name,
+                  std::shared_ptr<Control::Impl>& impl) {
+  QWidget* w = nullptr;
+  if (kind == Edit::Kind::multi_line) {
+    auto* e = new QPlainTextEdit(container);
+    w = e;
+    impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(e, &QPlainTextEdit::textChanged, hooks, [hooks] {
+      if (!hooks->quiet) call_hook(hooks->changed);
+    });
+  } else {
+    auto* e = new QLineEdit(container);
+    if (kind == Edit::Kind::masked) e->setEchoMode(QLineEdit::Password);
+    w = e;
+    impl = detail::make_impl(w, name);
+    Hooks* hooks = impl->hooks;
+    QObject::connect(e, &QLineEdit::textEdited, hooks, [hooks] { call_hook(hooks->changed); });
+  }
+  return w;
+}
+
+Edit::Kind kind_of(QWidget* w) {
+  if (dynamic_cast<QPlainTextEdit*>(w)) return Edit::Kind::multi_line;
+  auto* e = dynamic_cast<QLineEdit*>(w);
+  return e && e->echoMode() == QLineEdit::Password ? Edit::Kind::masked : Edit::Kind::single_line;
+}
+
+}  // namespace
+
 Edit::Edit(const Control& parent, std::string_view name, const Rect& rect, Kind kind) {
   d_ = sync([&] {
-    QWidget* container = detail::container_of(parent);
-    QWidget* w = nullptr;
     std::shared_ptr<Impl> impl;
-    if (kind == Kind::multi_line) {
-      auto* e = new QPlainTextEdit(container);
-      w = e;
-      impl = detail::make_impl(w, name);
-      Hooks* hooks = impl->hooks;
-      QObject::connect(e, &QPlainTextEdit::textChanged, hooks, [hooks] {
-        if (!hooks->quiet) call_hook(hooks->changed);
-      });
-    } else {
-      auto* e = new QLineEdit(container);
-      if (kind == Kind::masked) e->setEchoMode(QLineEdit::Password);
-      w = e;
-      impl = detail::make_impl(w, name);
-      Hooks* hooks = impl->hooks;
-      QObject::connect(e, &QLineEdit::textEdited, hooks, [hooks] { call_hook(hooks->changed); });
-    }
+    QWidget* w = new_edit(detail::container_of(parent), kind, name, impl);
     place(w, rect);
     w->show();
     return impl;
+  });
+}
+Edit::Kind Edit::kind() const {
+  return with<QWidget>(d_, [](QWidget* w) { return kind_of(w); });
+}
+void Edit::set_kind(Kind kind) {
+  with<QWidget>(d_, [&](QWidget* old) {
+    if (kind_of(old) == kind || d_->hooks.isNull()) return;
+    // A line edit cannot become a text box: a new widget of the kind takes the old one's
+    // place in the form, the focus chain, the label's buddy and every handle's state.
+    QString text;
+    if (auto* e = dynamic_cast<QLineEdit*>(old)) text = e->text();
+    if (auto* e = dynamic_cast<QPlainTextEdit*>(old)) text = e->toPlainText();
+    std::shared_ptr<Impl> made;
+    QWidget* w = new_edit(old->parentWidget(), kind, gbk(old->objectName()), made);
+    Hooks* hooks = made->hooks;
+    Hooks* was = d_->hooks;
+    hooks->key = was->key;
+    hooks->focus = was->focus;
+    hooks->right_click = was->right_click;
+    hooks->click = was->click;
+    hooks->changed = was->changed;
+    hooks->shown = was->shown;
+    hooks->hidden = was->hidden;
+    hooks->destroyed = was->destroyed;
+    hooks->close_request = was->close_request;
+    w->setGeometry(old->geometry());
+    w->setEnabled(old->isEnabled());
+    w->setProperty(role_property, old->property(role_property));
+    if (QLabel* label = label_of(old)) label->setBuddy(w);
+    QWidget::setTabOrder(old, w);
+    w->stackUnder(old);
+    const bool focused = old->hasFocus();
+    was->dead = true;
+    d_->widget = w;
+    d_->hooks = hooks;
+    {
+      const Quiet quiet(hooks);
+      if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setText(text.split(u'\n').join(u' '));
+      if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+    }
+    name_for_reader(w);
+    w->setVisible(old->isVisibleTo(old->parentWidget()));
+    delete old;
+    if (focused) w->setFocus(Qt::OtherFocusReason);
   });
 }
 void Edit::set_text(std::string_view text) {
@@ -788,12 +850,70 @@ class ListTable : public QTableWidget {
   int columns = 0;
   bool check_boxes = false;
   bool one_click = false;
+  // A screen reader takes the current cell for the focused one. While the list has no focus
+  // no cell is current: the selected row waits in parked, and becomes current again when the
+  // list gets the focus. parking is set while this layer moves it, which is no user's change.
+  QPersistentModelIndex parked;
+  bool parking = false;
+
+  // The selected row's cell, current or parked.
+  QModelIndex row_index() const {
+    return currentIndex().isValid() ? currentIndex() : QModelIndex(parked);
+  }
+  void park() {
+    if (hasFocus() || !currentIndex().isValid()) return;
+    parked = currentIndex();
+    parking = true;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    parking = false;
+  }
+  void unpark() {
+    if (currentIndex().isValid() || !parked.isValid()) {
+      parked = QPersistentModelIndex();
+      return;
+    }
+    const QModelIndex back = parked;
+    parked = QPersistentModelIndex();
+    parking = true;
+    selectionModel()->setCurrentIndex(back, QItemSelectionModel::NoUpdate);
+    parking = false;
+  }
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     if ((action == MoveHome || action == MoveEnd) && rowCount() > 0)
       return model()->index(action == MoveHome ? 0 : rowCount() - 1, std::max(currentColumn(), 0));
     return QTableWidget::moveCursor(action, modifiers);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    // Keys move on from the selected row, also when they reach a list without the focus.
+    unpark();
+    QTableWidget::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    unpark();
+    QTableWidget::focusInEvent(event);
+    // The reader hears the table's own focus after this event: the row's comes after it.
+    QMetaObject::invokeMethod(
+        this, [this] { announce_current(); }, Qt::QueuedConnection);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTableWidget::focusOutEvent(event);
+    // The list's own context menu leaves the row where it is.
+    if (event->reason() != Qt::PopupFocusReason) park();
+  }
+
+ private:
+  void announce_current() {
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid()) return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    if (table == nullptr || table->tableInterface() == nullptr) return;
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
+    if (cell == nullptr) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
   }
 };
 
@@ -891,8 +1011,8 @@ ListView::ListView(const Control& parent, std::string_view name, const Rect& rec
     hooks->watch(t->viewport());
     // Moving along a row is no change of the selection.
     QObject::connect(t, &QTableWidget::currentCellChanged, hooks,
-                     [hooks](int row, int, int previous_row, int) {
-                       if (row != previous_row) call_hook(hooks->selected, row);
+                     [hooks, t](int row, int, int previous_row, int) {
+                       if (row != previous_row && !t->parking) call_hook(hooks->selected, row);
                      });
     QObject::connect(t, &QTableWidget::itemDoubleClicked, hooks, [hooks](QTableWidgetItem* item) {
       call_hook(hooks->double_click, item->row());
@@ -1038,7 +1158,7 @@ std::string ListView::cell(int row, int column) const {
 
 int ListView::selected() const {
   return with<ListTable>(d_, [](ListTable* t) {
-    const QModelIndex current = t->currentIndex();
+    const QModelIndex current = t->row_index();
     return current.isValid() && t->selectionModel()->isRowSelected(current.row(), QModelIndex())
                ? current.row()
                : -1;
@@ -1046,6 +1166,8 @@ int ListView::selected() const {
 }
 void ListView::set_selected(int row) {
   with<ListTable>(d_, [&](ListTable* t) {
+    // From the parked row, so that its handler hears of a change only when the row changes.
+    t->unpark();
     if (row < 0 || row >= t->rowCount()) {
       t->clearSelection();
       t->setCurrentIndex(QModelIndex());
@@ -1054,6 +1176,7 @@ void ListView::set_selected(int row) {
     t->setCurrentCell(row, std::max(t->currentColumn(), 0),
                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     t->scrollToItem(t->item(row, 0));
+    t->park();
   });
 }
 int ListView::top_row() const {

@@ -163,6 +163,10 @@ class Edit : public Control {
   Edit() = default;
   Edit(const Control& parent, std::string_view name, const Rect& rect,
        Kind kind = Kind::single_line);
+  // Turns the edit into one of another kind in place, keeping its text (a single-line
+  // kind joins the lines), handlers, state and position in the form.
+  void set_kind(Kind kind);
+  Kind kind() const;
   void set_text(std::string_view gbk);
   std::string text() const;
   void set_read_only(bool read_only);

@@ -185,7 +185,13 @@ QStringList name_filters(const std::string& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(u';', u' ');
-    out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    // A caption that already ends in its patterns shows them once; the dialog reads the
+    // patterns from the last parentheses.
+    const QString shown = QStringLiteral("(%1)").arg(patterns);
+    if (parts[i].endsWith(shown))
+      out << parts[i];
+    else
+      out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
   }
   return out;
 }

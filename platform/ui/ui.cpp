@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 
 #include <QSocketNotifier>
 
@@ -129,6 +131,25 @@ struct Application::Impl {
 
 Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>(argc, argv)) {
   watch_quit(&d_->app);
+  load_qt_translations();
+}
+
+bool load_qt_translations() {
+  return sync([] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return false;
+    const QString name = QStringLiteral("tessarin_qt_translations");
+    if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr) return true;
+    // The program speaks Chinese whatever the desktop's locale, and so do Qt's own dialogs.
+    auto* translator = new QTranslator(app);
+    translator->setObjectName(name);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      delete translator;
+      return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+  });
 }
 
 Application::~Application() {
@@ -151,6 +172,7 @@ void ensure_application() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   watch_quit(app);
+  load_qt_translations();
 }
 
 bool on_ui_thread() {

@@ -25,6 +25,11 @@ class Application {
   std::unique_ptr<Impl> d_;
 };
 
+// Installs Qt's own Chinese texts, the labels and buttons of the standard dialogs (from
+// qt6-translations-l10n); false when they are not installed. Each application object does
+// this when it is made.
+bool load_qt_translations();
+
 // For tests and helpers: makes sure an application object exists (created on this thread
 // with a fixed program name when none does).
 void ensure_application();

@@ -88,7 +88,9 @@ TEST_F(DramaTest, TheSearchListsDramasOrTheOneItFoundOrSaysNone) {
   HeadlessStep& empty = run(1, query_search_entry(26, "x"));
   EXPECT_TRUE(names().empty());
   EXPECT_EQ(empty.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, empty_list);
+  host.boxes.clear();
 
   server.route("/search.asp", FixtureAnswer::ok(fixture("none.html")));
   HeadlessStep& none = run(1, query_search_entry(26, "x"));

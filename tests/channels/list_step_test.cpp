@@ -209,6 +209,54 @@ TEST_F(ListStepTest, TheRowsAfterAZeroByteOfTheFetchedPageStay) {
   EXPECT_TRUE(host.boxes.empty());
 }
 
+std::string empty_source(const StepInput&) {
+  return {};
+}
+
+// A list that opens without rows says so where its step has no word of its own: a menu
+// that ships no lines, a page with its marker and no items, an empty data file; Back over
+// such a list stays quiet, and a step's own message is said alone.
+TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
+  server.route("/list-1.html", FixtureAnswer::ok("<html><ul></ul></html>"));
+  server.route("/list-2.html", FixtureAnswer::ok("<html>维护中</html>"));
+  ListStep silent = news_list;
+  silent.message = {};
+  ListStep kept_rows = news_list;
+  kept_rows.no_rows_is_empty = false;
+  ListStep shipped = silent;
+  shipped.source = empty_source;
+  shipped.marker = {};
+  const struct {
+    const char* what;
+    const ListStep* def;
+    int mode;
+    const char* path;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"no message, no marker", &silent, 1, "/list-2.html", {"列表为空。"}},
+      {"no message, marker without items", &silent, 1, "/list-1.html", {"列表为空。"}},
+      {"a page that holds no rows", &kept_rows, 1, "/list-1.html", {"列表为空。"}},
+      {"an empty data file", &shipped, 1, "/list-1.html", {"列表为空。"}},
+      {"its own message", &news_list, 1, "/list-2.html", {"获取“测试网”新闻数据失败。"}},
+      {"back over an empty list", &silent, 2, "/list-1.html", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.boxes.clear();
+    model.page_text.clear();
+    HeadlessStep s = step(c.mode, entry(c.path));
+    run_list_step(s, *c.def, input(s));
+    EXPECT_EQ(model.row_count(), 0);
+    std::vector<std::string> texts;
+    for (const auto& box : host.boxes) texts.push_back(box.text);
+    EXPECT_EQ(texts, c.boxes);
+    if (!host.boxes.empty() && c.boxes.front() == "列表为空。") {
+      EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
+      EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::information);
+    }
+  }
+}
+
 TEST_F(ListStepTest, BackCutsThePageTextAgainWithoutFetching) {
   // The list shown came from the page one below the history's top; the top was opened
   // from its row 3.

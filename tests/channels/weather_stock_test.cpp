@@ -155,12 +155,14 @@ TEST_F(WeatherStockTest, TheSearchListsMatchingPlacesInFileOrderOrSaysThereAreNo
                 "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。"}));
   EXPECT_EQ(host.focus, HostControl::用户名);
 
-  // Without a region file nothing is listed and nothing is said.
+  // Without a region file nothing is listed, and the empty list says so.
   std::filesystem::remove(folder.path() / "appdata" / "weather.dat");
   host.boxes.clear();
   run(1, "{19}[step1]()");
   EXPECT_TRUE(names().empty());
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, empty_list);
+  host.boxes.clear();
 }
 
 const std::string forecast_text =

@@ -10,14 +10,20 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "channels/frame/list_step.h"
 #include "channels/table/channel_table.h"
+#include "output/post_editor_window.h"
+#include "output/reader_window.h"
 #include "platform/codepage/codepage.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "userlists/batch_window.h"
+#include "userlists/transfer_queues.h"
 
 extern char** environ;
 
@@ -127,12 +133,39 @@ class ScreenReaderTest : public WindowTest {
     return line;
   }
 
-  // The tree under the main window, read by a reader on the bus while this thread answers.
-  std::vector<Node> read_tree() {
+  // The objects that took the focus, as a reader on the bus is told, while trigger runs.
+  std::vector<std::pair<std::string, std::string>> focus_events(
+      const std::function<void()>& trigger, double seconds = 3) {
+    const fs::path out = folder.path() / "focus.txt";
+    const fs::path ready = folder.path() / "ready.txt";
+    fs::remove(ready);
+    const pid_t reader = spawn(
+        {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_accessibility_tree.py",
+         "Tessarin 2.244", "--focus-events", ready.string(), std::to_string(seconds)},
+        out.string(), false);
+    EXPECT_TRUE(wait([&] { return fs::exists(ready); }, 60000));
+    trigger();
+    int status = 0;
+    EXPECT_TRUE(wait([&] { return ::waitpid(reader, &status, WNOHANG) == reader; }, 60000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::pair<std::string, std::string>> events;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      const size_t tab = line.find('\t');
+      events.emplace_back(line.substr(0, tab), tab == std::string::npos
+                                                   ? ""
+                                                   : platform::utf8_to_gbk(line.substr(tab + 1)));
+    }
+    return events;
+  }
+
+  // The tree under the window of this caption (GBK), read by a reader on the bus while this
+  // thread answers.
+  std::vector<Node> read_tree(const std::string& caption = "Tessarin 2.244") {
     const fs::path out = folder.path() / "tree.txt";
     const pid_t reader = spawn(
         {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_accessibility_tree.py",
-         "Tessarin 2.244"},
+         platform::gbk_to_utf8(caption)},
         out.string(), false);
     int status = 0;
     EXPECT_TRUE(wait([&] { return ::waitpid(reader, &status, WNOHANG) == reader; }, 60000));
@@ -235,6 +268,157 @@ TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
     for (size_t i : children_of(tree, bar)) menus.push_back(tree[i].name);
     EXPECT_EQ(menus, (std::vector<std::string>{"操作(C)", "设置(S)", "播放控制(B)",
                                                "语音朗读控制(V)", "帮助(H)"}));
+  });
+}
+
+// The forum's two rows as the list shows them, at the program's position 8.
+void show_forum_rows(std::vector<std::pair<int, ChannelRoutine>>& previous) {
+  write_config_value("location", "cabin", "8");
+  previous.emplace_back(11, register_channel(11, [](ChannelStep& step) {
+                          step.begin_list_page();
+                          step.delete_list_columns();
+                          step.insert_column("标题", 200);
+                          step.append_list_row("帖子一", "‘11’{1}[step2]()1", "帖子一");
+                          step.append_list_row("帖子二", "‘11’{1}[step2]()2", "帖子二");
+                          step.finish_list_page();
+                        }));
+}
+
+// The reader is told of the selected row whenever the list gets the focus, and only the
+// list's current row claims the focus while the list has it.
+TEST_F(ScreenReaderTest, TheListsFocusNamesItsSelectedRow) {
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    show_forum_rows(previous);
+    ASSERT_TRUE(start());
+    window->超级列表框1.set_selected(1);
+    window->总分类.set_focus();
+    ASSERT_TRUE(wait([&] { return window->总分类.has_focus(); }));
+    const auto focused_cells = [](const std::vector<Node>& tree) {
+      std::vector<std::string> names;
+      for (const Node& n : tree)
+        if (n.role == "table cell" && n.states.find("focused") != std::string::npos)
+          names.push_back(n.name);
+      return names;
+    };
+    // A cell left behind is not focused.
+    EXPECT_EQ(focused_cells(read_tree()), std::vector<std::string>{});
+
+    const std::pair<std::string, std::string> row{"table cell", "帖子二"};
+    const struct {
+      const char* how;
+      std::function<void()> before, trigger;
+    } ways[] = {
+        {"Tab into the list", [&] { window->检索框.set_focus(); },
+         [&] { window->检索框.send_key(platform::ui::vk::tab, 0); }},
+        {"closing the reader",
+         [&] {
+           globals.reader.reader_title = "标题";
+           globals.reader.reader_text = "正文";
+           window->超级列表框1.set_focus();
+           window->reader().main_label1_feedback_event();
+           wait([&] { return window->reader().window3.active(); }, 3000);
+         },
+         [&] { window->reader().window3.destroy(); }},
+        {"the show and hide key", [&] { window->hot_key_show_hide_window(); },
+         [&] { window->hot_key_show_hide_window(); }},
+    };
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.how);
+      way.before();
+      platform::ui::wait_ms(300);
+      const auto events = focus_events(way.trigger);
+      ASSERT_FALSE(events.empty());
+      EXPECT_EQ(events.back(), row);
+      EXPECT_EQ(window->超级列表框1.selected(), 1);
+    }
+    EXPECT_EQ(focused_cells(read_tree()), std::vector<std::string>{"帖子二"});
+  });
+}
+
+// The translation site's text field is plain text to a reader, named by its caption.
+TEST_F(ScreenReaderTest, TheTranslationFieldIsPlainTextNamedByItsCaption) {
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    write_config_value("location", "cabin", "10");
+    write_config_value("location", "query", "11");
+    previous.emplace_back(9, register_channel(9, [](ChannelStep&) {}));
+    ASSERT_TRUE(start());
+    const auto field = [&] {
+      for (const Node& n : read_tree())
+        if (n.name == "翻译内容" || n.name == "密码") return n;
+      return Node{};
+    };
+    Node shown = field();
+    EXPECT_EQ(shown.role, "text");
+    EXPECT_EQ(shown.name, "翻译内容");
+    window->检索框.set_current(0);
+    window->subsite_combo_item_selected();
+    shown = field();
+    EXPECT_EQ(shown.role, "password text");
+  });
+}
+
+// Every control of every window has a name a reader can say.
+TEST_F(ScreenReaderTest, EveryControlOfTheOtherWindowsIsNamed) {
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    show_forum_rows(previous);
+    ASSERT_TRUE(start());
+    const std::set<std::string> controls = {
+        "push button", "check box", "combo box",    "table",        "text",        "password text",
+        "slider",      "list",      "progress bar", "radio button", "spin button", "page tab list"};
+    const auto unnamed = [&](const std::vector<Node>& tree) {
+      std::vector<std::string> found;
+      int inside = -1;  // the depth of a table or combo whose parts are not controls
+      for (const Node& n : tree) {
+        if (inside >= 0 && n.depth > inside) continue;
+        inside = -1;
+        if (controls.count(n.role) && n.name.empty()) found.push_back(n.role);
+        if (n.role == "table" || n.role == "combo box" || n.role == "list") inside = n.depth;
+      }
+      return found;
+    };
+    const auto expect_named = [&](const std::string& caption) {
+      SCOPED_TRACE(platform::gbk_to_utf8(caption));
+      const std::vector<Node> tree = read_tree(caption);
+      ASSERT_FALSE(tree.empty());
+      EXPECT_EQ(unnamed(tree), std::vector<std::string>{});
+    };
+
+    globals.reader.reader_title = "标题";
+    globals.reader.reader_text = "正文\r\n第二行";
+    globals.reader.reader_links = {"链接一<link>http://example.org/1"};
+    window->reader().main_label1_feedback_event();
+    expect_named("标题 - Tessarin");
+    window->reader().window3.destroy();
+
+    window->speech().settings_menu_voice_library_selected();
+    expect_named("音库设置");
+    if (platform::ui::Window voice = platform::ui::Window::find("音库设置"); voice.valid())
+      voice.destroy();
+
+    window->list_menu_batch_selected();
+    expect_named("批量操作");
+    window->batch().window.destroy();
+
+    window->transfers().open_download_window();
+    expect_named("文件下载 - Tessarin");
+    window->transfers().download_controls().window.destroy();
+
+    globals.queue.queue_lines = {"帖子一，‘11’{1}[step2]()1"};
+    globals.queue.queue_folder = path_to_gbk(folder.path()) + "/";
+    globals.queue.book_text = "保存文件";
+    channel.hold("‘11’{1}[step2]()1");
+    window->transfers().open_save_window();
+    expect_named("文件保存");
+    channel.release_all();
+
+    PostEditorWindow* editor = window->open_post_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->window.set_caption("发表新帖 - 晴砚论坛");
+    expect_named("发表新帖 - 晴砚论坛");
+    editor->close_after_post();
   });
 }
 

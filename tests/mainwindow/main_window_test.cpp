@@ -104,8 +104,9 @@ TEST_F(WindowTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
   channel.page("{3}[step1]()", "房间一，‘1’$111${3}[step8]()1\r\n");
   ASSERT_TRUE(start());
   EXPECT_EQ(globals.media_player.volume(), 56);
-  EXPECT_EQ(window->总分类.current(), 0);
-  EXPECT_EQ(window->检索框.current(), 0);
+  // A remembered position is no number with a default: beyond the items it selects nothing.
+  EXPECT_EQ(window->总分类.current(), -1);
+  EXPECT_EQ(window->检索框.current(), -1);
   window->ops_menu_exit_selected();
   ASSERT_TRUE(ended);
   EXPECT_EQ(read_config_value("location", "volume"), "56");

@@ -2,7 +2,10 @@
 # Prints the accessibility tree under the frame named by the first argument, as a screen
 # reader finds it on the accessibility bus: one line per node, tab-separated, UTF-8:
 # depth, role, name, the names of the labels it is labelled by ("|" between them), and its
-# states among checked and showing.
+# states among checked, showing and focused.
+# With "--focus-events READY SECONDS" after the title it prints instead the objects that
+# took the focus (role and name, tab-separated), in order, during SECONDS after it has
+# written READY.
 import sys
 import time
 
@@ -32,7 +35,8 @@ def walk(node, depth, lines):
             labels += [relation.getTarget(k).name for k in range(relation.getNTargets())]
     state = node.getState()
     states = [name for flag, name in ((pyatspi.STATE_CHECKED, "checked"),
-                                      (pyatspi.STATE_SHOWING, "showing")) if state.contains(flag)]
+                                      (pyatspi.STATE_SHOWING, "showing"),
+                                      (pyatspi.STATE_FOCUSED, "focused")) if state.contains(flag)]
     lines.append("\t".join([str(depth), node.getRoleName(), node.name, "|".join(labels),
                             ",".join(states)]))
     for i in range(node.childCount):
@@ -45,6 +49,31 @@ frame = find_frame(sys.argv[1], 30)
 if frame is None:
     sys.stderr.write("no frame named %s on the accessibility bus\n" % sys.argv[1])
     sys.exit(1)
+if len(sys.argv) > 4 and sys.argv[2] == "--focus-events":
+    from gi.repository import GLib
+
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 == 1 and event.source is not None:
+            focused.append("\t".join([event.source.getRoleName(), event.source.name]))
+
+    def ready():
+        with open(sys.argv[3], "w") as out:
+            out.write("ready\n")
+        return False
+
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add(500, ready)
+    GLib.timeout_add(500 + int(float(sys.argv[4]) * 1000), stop)
+    pyatspi.Registry.start()
+    sys.stdout.write("".join(line + "\n" for line in focused))
+    sys.exit(0)
+
 lines = []
 walk(frame, 0, lines)
 sys.stdout.write("\n".join(lines) + "\n")

@@ -135,6 +135,25 @@ TEST_F(PlayControlsTest, PlayAllRunsTheQueueToItsEndAndStops) {
   EXPECT_EQ(queue.direction, 0);
 }
 
+TEST_F(PlayControlsTest, NowPlayingNamesTheQueuesItemUntilTheQueueHasFinished) {
+  wav("a.wav", 300);
+  wav("b.wav", 300);
+  queue.lines = {"一，‘5’‘song’a.wav", "二，‘5’‘song’b.wav"};
+  controls.play_menu_next_selected();
+  ASSERT_TRUE(wait_for([&] { return media_player.play_state() == media::state_playing; }));
+  controls.play_menu_now_playing_selected();
+  run_monitor();
+  ASSERT_EQ(played, (std::vector<std::string>{"a.wav", "b.wav"}));
+  controls.play_menu_now_playing_selected();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "正在播放：“一”。");
+  EXPECT_EQ(boxes[1].text, "当前没有播放的项目。");
+  // Going back plays, and names, an item again.
+  controls.play_menu_previous_selected();
+  controls.play_menu_now_playing_selected();
+  EXPECT_EQ(boxes.back().text, "正在播放：“一”。");
+}
+
 TEST_F(PlayControlsTest, AnItemThatFailsToOpenIsSkippedInTheLastDirection) {
   wav("a.wav", 300);
   wav("c.wav", 300);

@@ -527,11 +527,13 @@ TEST_F(LiveTest, TheSportsScheduleFromTheMenuToTheEventsOfADay) {
   EXPECT_EQ(model.page_text, sides()[1]);
   const size_t requests = server.request_count();
 
-  // A day without events: an empty list, no message.
+  // A day without events: an empty list that says so, and no failure.
   back();
   open_row(2);
   EXPECT_EQ(model.row_count(), 0);
-  EXPECT_TRUE(host.boxes.empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, empty_list);
+  host.boxes.clear();
   back();
   open_row(1);
   EXPECT_EQ(names(), (std::vector<std::string>{"CBA 广东vs北京"}));

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -155,6 +157,68 @@ TEST_F(Shell, TextFilesAndFolders) {
   ASSERT_TRUE(wait_for_file(record));
   EXPECT_EQ(read_file(record), dir.string() + "\n");
   EXPECT_FALSE(show_in_folder((dir / "missing.mp3").string()));
+}
+
+// The desktop's verdict comes later, from the shell layer's thread: a helper that fails or
+// cannot start is reported with what was to be opened, one that succeeds is not.
+TEST_F(Shell, WhatTheDesktopFailsToOpenIsReported) {
+  std::mutex lock;
+  std::vector<std::string> failed;
+  set_open_failed_handler([&](const std::string& target) {
+    const std::lock_guard hold(lock);
+    failed.push_back(target);
+  });
+  const auto reports = [&] {
+    const std::lock_guard hold(lock);
+    return failed;
+  };
+  const auto wait_for_reports = [&](size_t count) {
+    for (int i = 0; i < 500 && reports().size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return reports();
+  };
+  const fs::path opener = dir / "bin" / "xdg-open";
+  const auto fake = [&](int status) {
+    std::ofstream(opener, std::ios::trunc) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \""
+                                           << record.string() << "\"\nexit " << status << "\n";
+    fs::permissions(opener, fs::perms::owner_all);
+  };
+  const fs::path file = dir / platform::gbk_to_utf8("说明.txt");
+  std::ofstream(file) << "x";
+  const std::string file_gbk = platform::utf8_to_gbk(file.string());
+
+  fake(0);
+  ASSERT_TRUE(open_in_browser("http://example.org/ok"));
+  ASSERT_TRUE(wait_for_file(record));
+  fs::remove(record);
+  ASSERT_TRUE(open_text_file(file_gbk));
+  ASSERT_TRUE(wait_for_file(record));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(reports().empty());
+
+  fake(1);
+  ASSERT_TRUE(open_in_browser("http://example.org/下一页"));
+  EXPECT_EQ(wait_for_reports(1), (std::vector<std::string>{"http://example.org/下一页"}));
+  ASSERT_TRUE(open_chat_link("tencent://message/?uin=12345"));
+  ASSERT_TRUE(open_text_file(file_gbk));
+  ASSERT_TRUE(show_in_folder(file_gbk));
+  const std::vector<std::string> later = wait_for_reports(4);
+  EXPECT_EQ(std::set<std::string>(later.begin() + 1, later.end()),
+            (std::set<std::string>{"tencent://message/?uin=12345", file_gbk,
+                                   platform::utf8_to_gbk(dir.string())}));
+
+  // Without any xdg-open nothing starts, and that is reported at once.
+  fs::remove(opener);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (dir / "bin").c_str(), 1);
+  EXPECT_FALSE(open_in_browser("http://example.org/none"));
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(reports().back(), "http://example.org/none");
+  // Refused addresses are not the desktop's failures.
+  const size_t count = reports().size();
+  EXPECT_FALSE(open_in_browser("file:///etc/passwd"));
+  EXPECT_EQ(reports().size(), count);
+  set_open_failed_handler({});
 }
 
 TEST_F(Shell, AutorunIsAnAutostartEntry) {

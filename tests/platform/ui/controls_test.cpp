@@ -293,6 +293,57 @@ TEST_F(Controls, EditInsertsAtTheCaret) {
   EXPECT_EQ(changes, 0);
 }
 
+// An edit turned into another kind in place: the same handles, handlers, label, state and
+// place in the form and its focus order, with its text kept.
+TEST_F(Controls, AnEditChangesItsKindInPlace) {
+  Label caption(window, "标签3", "密码", {40, 256, 200, 20});
+  Edit before(window, "before", {40, 240, 200, 24});
+  Edit field(window, "密码", {40, 280, 200, 24}, Edit::Kind::masked);
+  Edit after(window, "after", {40, 320, 200, 24});
+  caption.set_buddy(field);
+  field.set_role_name("密码");
+  int keys = 0, changes = 0;
+  field.on_key([&](int code, int) { return code == 0x0D && ++keys > 0; });
+  field.on_changed([&] { ++changes; });
+  field.set_text("secret");
+  const Edit copy = field;
+  auto* parent = static_cast<QWidget*>(field.native())->parentWidget();
+  const int place =
+      static_cast<int>(parent->children().indexOf(static_cast<QWidget*>(field.native())));
+  EXPECT_EQ(static_cast<QLineEdit*>(field.native())->echoMode(), QLineEdit::Password);
+
+  field.set_kind(Edit::Kind::multi_line);
+  EXPECT_EQ(copy.kind(), Edit::Kind::multi_line);
+  EXPECT_EQ(field.text(), "secret");
+  EXPECT_EQ(field.name(), "密码");
+  EXPECT_EQ(field.accessible_name(), "密码");
+  EXPECT_EQ(field.geometry().top, 280);
+  auto* widget = static_cast<QWidget*>(field.native());
+  EXPECT_EQ(parent->children().indexOf(widget), place);
+  EXPECT_EQ(static_cast<QWidget*>(before.native())->nextInFocusChain(), widget);
+  QWidget* next = widget->nextInFocusChain();
+  while (widget->isAncestorOf(next)) next = next->nextInFocusChain();  // its own scroll bars
+  EXPECT_EQ(next, static_cast<QWidget*>(after.native()));
+  caption.set_caption("翻译内容");
+  EXPECT_EQ(field.accessible_name(), "翻译内容");
+  field.set_focus();
+  field.send_key('A', 0);
+  field.send_key(0x0D, 0);
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(changes, 1);
+  field.set_text("一行\r\n两行");
+  EXPECT_EQ(field.text(), "一行\r\n两行");
+
+  field.set_enabled(false);
+  field.set_kind(Edit::Kind::masked);
+  EXPECT_EQ(field.kind(), Edit::Kind::masked);
+  EXPECT_EQ(static_cast<QLineEdit*>(field.native())->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(field.enabled());
+  EXPECT_EQ(field.text(), "一行 两行");
+  field.set_kind(Edit::Kind::masked);  // the same kind: nothing changes
+  EXPECT_EQ(field.kind(), Edit::Kind::masked);
+}
+
 TEST_F(Controls, WindowsAreFoundByCaptionAndClipboardIsGbk) {
   Window save("window5", "文件保存", {0, 0, 300, 200}, &window);
   save.show();

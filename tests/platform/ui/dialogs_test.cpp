@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <filesystem>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -155,6 +161,47 @@ TEST_F(UiTest, RealMessageBoxAnswersItsDefaultButton) {
     }
   });
   EXPECT_EQ(message_box(box), answer_no);
+}
+
+// The standard dialogs speak the program's language, and a filter whose caption names its
+// patterns shows them once.
+TEST_F(UiTest, TheSaveDialogIsInChineseAndShowsEachFilterOnce) {
+  const auto text = [](std::string_view gbk) {
+    return QString::fromStdU16String(platform::to_utf16(gbk, 936));
+  };
+  FileDialog d;
+  d.save = true;
+  d.title = "另存为";
+  d.folder = std::filesystem::temp_directory_path().string();
+  d.filter = "文本文档(*.txt)|*.txt|音乐(*.mp3)|*.mp3;*.wma|全部|*.*";
+  d.default_extension = "txt";
+  d.owner = Owner::nobody();
+  QStringList filters, labels, buttons;
+  bool seen = false;
+  QTimer::singleShot(50, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<QFileDialog*>(w);
+      if (dialog == nullptr || !dialog->isVisible()) continue;
+      seen = true;
+      if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < types->count(); ++i) filters << types->itemText(i);
+      for (QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
+      for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      dialog->reject();
+    }
+  });
+  EXPECT_FALSE(file_dialog(d).has_value());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(filters, (QStringList{text("文本文档(*.txt)"), text("音乐(*.mp3) (*.mp3 *.wma)"),
+                                  text("全部 (*.*)")}));
+  EXPECT_TRUE(labels.join(u'|').contains(text("文件名"))) << labels.join(u'|').toStdString();
+  // "保存(&S)": the button keeps its mnemonic.
+  EXPECT_EQ(buttons.filter(QRegularExpression(QStringLiteral("^%1(\\(&S\\))?$").arg(text("保存"))))
+                .size(),
+            1)
+      << buttons.join(u'|').toStdString();
+  EXPECT_TRUE(buttons.contains(text("取消"))) << buttons.join(u'|').toStdString();
 }
 
 }  // namespace
