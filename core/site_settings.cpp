@@ -13,20 +13,20 @@ namespace {
 using namespace site_setting;
 
 constexpr std::array<SiteSetting, netdisk_service_count> netdisk_services = {{
-    {"netdisk", "1", "网盘搜索", "net-disk service 1: display name，host"},
-    {"netdisk", "2", "网盘搜索", "net-disk service 2: display name，host"},
-    {"netdisk", "3", "网盘搜索", "net-disk service 3: display name，host"},
-    {"netdisk", "4", "网盘搜索", "net-disk service 4: display name，host"},
-    {"netdisk", "5", "网盘搜索", "net-disk service 5: display name，host"},
-    {"netdisk", "6", "网盘搜索", "net-disk service 6: display name，host"},
-    {"netdisk", "7", "网盘搜索", "net-disk service 7: display name，host"},
-    {"netdisk", "8", "网盘搜索", "net-disk service 8: display name，host"},
-    {"netdisk", "9", "网盘搜索", "net-disk service 9: display name，host"},
-    {"netdisk", "10", "网盘搜索", "net-disk service 10: display name，host"},
-    {"netdisk", "11", "网盘搜索", "net-disk service 11: display name，host"},
-    {"netdisk", "12", "网盘搜索", "net-disk service 12: display name，host"},
-    {"netdisk", "13", "网盘搜索", "net-disk service 13: display name，host"},
-    {"netdisk", "14", "网盘搜索", "net-disk service 14: display name，host"},
+    {"netdisk", "1", "网盘搜索", "net-disk service 1, as display name and host"},
+    {"netdisk", "2", "网盘搜索", "net-disk service 2, as display name and host"},
+    {"netdisk", "3", "网盘搜索", "net-disk service 3, as display name and host"},
+    {"netdisk", "4", "网盘搜索", "net-disk service 4, as display name and host"},
+    {"netdisk", "5", "网盘搜索", "net-disk service 5, as display name and host"},
+    {"netdisk", "6", "网盘搜索", "net-disk service 6, as display name and host"},
+    {"netdisk", "7", "网盘搜索", "net-disk service 7, as display name and host"},
+    {"netdisk", "8", "网盘搜索", "net-disk service 8, as display name and host"},
+    {"netdisk", "9", "网盘搜索", "net-disk service 9, as display name and host"},
+    {"netdisk", "10", "网盘搜索", "net-disk service 10, as display name and host"},
+    {"netdisk", "11", "网盘搜索", "net-disk service 11, as display name and host"},
+    {"netdisk", "12", "网盘搜索", "net-disk service 12, as display name and host"},
+    {"netdisk", "13", "网盘搜索", "net-disk service 13, as display name and host"},
+    {"netdisk", "14", "网盘搜索", "net-disk service 14, as display name and host"},
 }};
 
 constexpr const SiteSetting* table[] = {

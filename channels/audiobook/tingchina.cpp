@@ -170,7 +170,7 @@ std::optional<std::string> file_key(std::string_view frame) {
 }
 
 std::optional<Resolved> resolve_episode(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return Resolved{};
+  if (!site_host_ready(step, in, 4)) return std::nullopt;
   Fetch episode;
   episode.url = entry_url(in.entry);
   const std::optional<std::string> page = fetch_page(step, episode);

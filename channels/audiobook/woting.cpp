@@ -66,8 +66,7 @@ std::vector<std::string> expression_parts(std::string_view page) {
 }
 
 std::optional<Resolved> resolve_play_page(ChannelStep& step, const StepInput& in) {
-  // Without the host setting the stream page cannot be asked for.
-  if (in.host.empty()) return Resolved{};
+  if (!site_host_ready(step, in, 4)) return std::nullopt;
   Fetch download;
   download.url = woting_download_page(entry_url(in.entry));
   const std::optional<std::string> page = fetch_page(step, download);

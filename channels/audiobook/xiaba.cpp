@@ -124,7 +124,7 @@ constexpr ArticleStep introduction_step{
 
 // The player page is the episode's page with "/bf_" made "/dd_"; it names the address page.
 std::optional<Resolved> resolve_episode(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return Resolved{};
+  if (!site_host_ready(step, in, 4)) return std::nullopt;
   Fetch player;
   player.url = text_replace(entry_url(in.entry), "/bf_", "/dd_");
   const std::optional<std::string> page = fetch_page(step, player);

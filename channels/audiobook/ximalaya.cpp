@@ -476,7 +476,7 @@ Fetch mobile_page(const StepInput& in) {
 }
 
 std::optional<Resolved> resolve_episode(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return step.ended() ? std::nullopt : std::optional(Resolved{});
+  if (!site_host_ready(step, in, 4)) return std::nullopt;
   Fetch fetch;
   std::string_view marker;
   if (get_windows_version_code() == 6) {
@@ -608,8 +608,8 @@ void ximalaya_play_sound(ChannelStep& step, const StepInput& in) {
         model.main_list_item_changed();
       }))
     return;
-  std::optional<std::string> page = std::string();
-  if (!in.host.empty()) page = fetch_page(step, mobile_page(in));
+  if (!site_host_ready(step, in, 4)) return;
+  std::optional<std::string> page = fetch_page(step, mobile_page(in));
   if (!page) return;
   const std::string address = address_after(*page, "sound_url=\"");
   if (!step.change_list([&](ListModel& model) { model.page_text = address; })) return;

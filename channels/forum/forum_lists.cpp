@@ -123,12 +123,10 @@ void run_forum_list(ChannelStep& step, const ListStep& def, const StepInput& in,
   CutPage page;
   std::string text = in.page_text;
   if (in.mode == channel_mode::open) {
-    // Without its base address the forum fails as its fetch would.
-    std::optional<std::string> fetched = std::string();
-    if (!in.host.empty()) {
-      fetched = fetch_page(step, def.address ? def.address(in) : forum_fetch(in));
-      if (!fetched) return;
-    }
+    if (!site_host_ready(step, in)) return;
+    std::optional<std::string> fetched =
+        fetch_page(step, def.address ? def.address(in) : forum_fetch(in));
+    if (!fetched) return;
     text = *fetched;
     page.fetched = std::move(fetched);
   }

@@ -1,6 +1,7 @@
 #include "channels/frame/site.h"
 
 #include "channels/frame/channel_step.h"
+#include "core/list_entry.h"
 #include "core/text.h"
 
 namespace {
@@ -57,6 +58,15 @@ bool run_channel(const ChannelDef& channel, ChannelStep& step) {
   in.category = channel.category;
   const StepDef* def = find_step(*site, in);
   if (def == nullptr) return false;
+  // A step with a host of its own needs it only for an address that is a path under it:
+  // a saved or typed entry with the whole address runs as it stands.
+  if (def->host_key) {
+    const std::string url = entry_url(in.entry);
+    if (url.empty() || url.starts_with("/")) {
+      in.host_key = def->host_key;
+      in.host = read_site_setting(*def->host_key);
+    }
+  }
   if (def->list)
     run_list_step(step, *def->list, in);
   else if (def->run)

@@ -19,6 +19,9 @@ struct StepDef {
   bool ignore_case = false;
   // A label made from the settings (a site's host name as its marker) instead of label.
   std::string (*label_from)(const StepInput&) = nullptr;
+  // The host setting of the step where it is not its site's (a portal under a menu site),
+  // needed only while the entry's address is a path.
+  const SiteSetting* host_key = nullptr;
 };
 
 struct SiteDef {

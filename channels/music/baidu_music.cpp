@@ -107,12 +107,10 @@ void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in
   std::optional<std::string> stored;
   std::string page;
   if (in.mode == channel_mode::open) {
-    stored = std::string();
-    if (!in.host.empty()) {
-      std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
-      if (!fetched) return;
-      stored = def.store ? def.store(std::move(*fetched)) : std::move(*fetched);
-    }
+    if (!site_host_ready(step, in)) return;
+    std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
+    if (!fetched) return;
+    stored = def.store ? def.store(std::move(*fetched)) : std::move(*fetched);
     page = *stored;
   } else {
     page = in.page_text;

@@ -225,8 +225,8 @@ void category_list(ChannelStep& step, const StepInput& in) {
   // The duration column comes with pages that give durations: fetched first, then shown.
   std::optional<std::string> page = in.page_text;
   if (in.mode == channel_mode::open) {
-    page = std::string();
-    if (!in.host.empty()) page = fetch_page(step, utf8_entry_fetch(in));
+    if (!site_host_ready(step, in)) return;
+    page = fetch_page(step, utf8_entry_fetch(in));
     if (!page) return;
   }
   constexpr Column two[] = {{"歌曲", 350}, {"歌手", 200}};

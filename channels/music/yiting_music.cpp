@@ -112,12 +112,10 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
   CutPage cut;
   std::string page;
   if (in.mode == channel_mode::open) {
-    cut.fetched = std::string();
-    if (!in.host.empty()) {
-      std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
-      if (!fetched) return;
-      cut.fetched = def.keep ? def.keep(std::move(*fetched)) : std::move(*fetched);
-    }
+    if (!site_host_ready(step, in)) return;
+    std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
+    if (!fetched) return;
+    cut.fetched = def.keep ? def.keep(std::move(*fetched)) : std::move(*fetched);
     page = *cut.fetched;
   } else {
     page = in.page_text;

@@ -97,12 +97,10 @@ std::string question_address(const StepInput& in) {
 
 void question(ChannelStep& step, const StepInput& in) {
   const std::string address = question_address(in);
-  std::string page;
-  if (!in.host.empty()) {
-    const std::optional<std::string> fetched = fetch_page(step, {.url = address});
-    if (!fetched) return;
-    page = *fetched;
-  }
+  if (!site_host_ready(step, in)) return;
+  const std::optional<std::string> fetched = fetch_page(step, {.url = address});
+  if (!fetched) return;
+  std::string page = *fetched;
   const std::string title = text_between(page, "<title>", "_");
   page = replace_each(std::move(page), {{"quality-", "line "},
                                         {"pgc-rich line q-content", "line content"},

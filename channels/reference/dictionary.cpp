@@ -14,7 +14,7 @@ namespace {
 // The answer posted as the form, read as UTF-8; nothing when the step was ended.
 std::optional<std::string> post_query(ChannelStep& step, const StepInput& in,
                                       std::string_view path) {
-  if (in.host.empty()) return std::string();
+  if (!site_host_ready(step, in)) return std::nullopt;
   return fetch_page(step, {.url = site_address(in, path),
                            .method = "POST",
                            .body = entry_url(in.entry),

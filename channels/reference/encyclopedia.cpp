@@ -160,11 +160,9 @@ void article(ChannelStep& step, const StepInput& in, bool from_meaning) {
   std::string page = in.page_text;
   std::optional<std::string> fetched;
   if (in.mode == channel_mode::open) {
-    fetched = std::string();
-    if (!in.host.empty()) {
-      fetched = fetch_page(step, utf8_fetch(in));
-      if (!fetched) return;
-    }
+    if (!site_host_ready(step, in)) return;
+    fetched = fetch_page(step, utf8_fetch(in));
+    if (!fetched) return;
     page = *fetched;
   }
   CutPage cut;

@@ -111,8 +111,8 @@ void jd_home(ChannelStep& step, const StepInput&) {
 void jd_search_list(ChannelStep& step, const StepInput& in) {
   std::optional<std::string> page = in.page_text;
   if (in.mode == channel_mode::open) {
-    page = std::string();
-    if (!in.host.empty()) page = fetch_page(step, utf8_entry_fetch(in));
+    if (!site_host_ready(step, in)) return;
+    page = fetch_page(step, utf8_entry_fetch(in));
     if (!page) return;
   }
   static const Pattern items(

@@ -261,8 +261,8 @@ void taobao_home(ChannelStep& step, const StepInput&) {
 void taobao_search_list(ChannelStep& step, const StepInput& in) {
   std::optional<std::string> page = in.page_text;
   if (in.mode == channel_mode::open) {
-    page = std::string();
-    if (!in.host.empty()) page = fetch_page(step, entry_fetch(in));
+    if (!site_host_ready(step, in)) return;
+    page = fetch_page(step, entry_fetch(in));
     if (!page) return;
   }
   SearchPage found = taobao_search_rows(*page, in);

@@ -115,8 +115,7 @@ Fetch video_fetch(const StepInput& in) {
 
 std::optional<std::string> video_page(ChannelStep& step, const StepInput& in) {
   if (in.mode != channel_mode::open) return in.page_text;
-  // The portal without its host setting fails as its fetch would.
-  if (in.host.empty()) return std::string();
+  if (!site_host_ready(step, in)) return std::nullopt;
   return fetch_page(step, video_fetch(in));
 }
 

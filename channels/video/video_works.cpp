@@ -118,12 +118,11 @@ Article introduction_text(std::string_view page) {
   return article;
 }
 
-// The portal without its host setting fails as its fetch would.
+// The portal without its host setting names it and fetches nothing.
 std::optional<std::string> portal_fetch(ChannelStep& step, const StepInput& in,
                                         const Fetch& fetch) {
-  if (!in.host.empty()) return fetch_page(step, fetch);
-  if (step.ended()) return std::nullopt;
-  return std::string();
+  if (!site_host_ready(step, in)) return std::nullopt;
+  return fetch_page(step, fetch);
 }
 
 void introduction_action(ChannelStep& step, int mode, std::string& text) {

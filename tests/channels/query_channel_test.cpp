@@ -280,7 +280,10 @@ TEST_F(QueryChannelTest, ADictionaryAnswerWithoutAnArticleFails) {
   write_config_value("hosts", "dictionary");
   run(1, query_search_entry(15, "龘"));
   EXPECT_EQ(server.request_count(), 2u);
-  EXPECT_EQ(box_texts(), (std::vector<std::string>(3, "查询当前内容失败。")));
+  EXPECT_EQ(box_texts(),
+            (std::vector<std::string>{
+                "查询当前内容失败。", "查询当前内容失败。",
+                "“词典查询”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 dictionary。"}));
   EXPECT_EQ(host.boxes[0].title, "Tessarin提醒您：");
   EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
   EXPECT_EQ(reader.reader_text, "");

@@ -667,6 +667,28 @@ TEST_F(ListActionsTest, ALocalSongsLyricsAreSearchedByAKeywordAskedAgainWhenEmpt
   EXPECT_EQ(globals.reader.reader_title, "歌词_晴天");
 }
 
+TEST_F(ListActionsTest, TheLyricSearchTakesTheMusicHostWithOrWithoutItsScheme) {
+  write_config_value("location", "songmusic", "7");
+  rows = {{"晴天", "‘5’{0}[step7]()/a.mp3", "晴天"}};
+  ASSERT_TRUE(start());
+  choose(4);
+  window->超级列表框1.set_selected(0);
+  for (const char* stored : {"http://lrc.example", "https://lrc.example/", "lrc.example"}) {
+    write_config_value("hosts", "music1", stored);
+    taken();
+    answers = {{ui::answer_ok, "晴天"}};
+    list_menu_details_selected(*window);
+    const std::string scheme = std::string_view(stored).starts_with("https") ? "https" : "http";
+    EXPECT_EQ(
+        taken(),
+        (std::vector<ChannelRun>{{5,
+                                  "‘5’{4}[gequgeci]()" + scheme +
+                                      "://lrc.example/search/lrc?key=" + url_encode_utf8("晴天"),
+                                  1, false}}))
+        << stored;
+  }
+}
+
 TEST_F(ListActionsTest, AForumReplyCarriesTheSelectedFloorsText) {
   rows = {{"一楼", "{1}[step8]()1", "一楼"}, {"二楼", "{1}[step8]()2", "二楼"}};
   ASSERT_TRUE(start());
@@ -863,6 +885,15 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
     EXPECT_EQ(globals.items.opened_item_line, c.item_line);
     EXPECT_TRUE(taken().empty());
   }
+  // The player host is taken with or without its scheme.
+  write_config_value("hosts", "music1_player", "https://p.example/");
+  choose(4);
+  set_row("名", "‘5’{1}[step7]()http://m.example/song/77/x");
+  window->list_menu_item(Item::open_with).set_visible(true);
+  list_menu_open_in_browser_selected(*window);
+  EXPECT_EQ(opened(++count).back(),
+            "https://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||"
+            "m.example");
 }
 
 TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {

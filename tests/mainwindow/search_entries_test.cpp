@@ -359,6 +359,24 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
   EXPECT_EQ(build_search(quote).mode, 2);
 }
 
+TEST_F(SearchEntries, TheDocumentsSearchSendsTheFixedIdentifierWhenNoneIsSet) {
+  write_site_setting(site_setting::wenkuuid);
+  const SearchPlan plan = build_search(form(category::query, 3, "abc"));
+  ASSERT_TRUE(plan.entry);
+  EXPECT_NE(plan.entry->find("&uid=5A3C0E9B7D214F68A1B2C3D4E5F60718&"), std::string::npos)
+      << *plan.entry;
+}
+
+TEST_F(SearchEntries, ARowWhoseHostIsUnsetNamesItsSetting) {
+  EXPECT_EQ(build_search(form(category::query, 9, "1.2.3.4")).unset_host, nullptr);
+  write_site_setting(site_setting::ipquery);
+  EXPECT_EQ(build_search(form(category::query, 9, "1.2.3.4")).unset_host, &site_setting::ipquery);
+  write_site_setting(site_setting::music1);
+  EXPECT_EQ(build_search(form(category::music, 1, "ab")).unset_host, &site_setting::music1);
+  // A row without a host of its own needs none.
+  EXPECT_EQ(build_search(form(category::query, 19, "北京")).unset_host, nullptr);
+}
+
 TEST_F(SearchEntries, ReferenceChecksRefuseAWordOfTheWrongForm) {
   const int q = category::query;
   using Focus = SearchPlan::Focus;

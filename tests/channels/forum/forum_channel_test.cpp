@@ -169,12 +169,13 @@ TEST_F(ForumTest, ASectionWithoutThreadsAndAFailedOne) {
     EXPECT_EQ(host.boxes[0].icon, HostBox::Icon::warning);
     EXPECT_TRUE(array(forum_author_entries).empty());
   }
-  // Without the base address nothing is fetched.
+  // Without the base address nothing is fetched, and the box names the setting.
   write_site_setting(site_setting::bbs);
   const size_t requests = server.request_count();
   run(1, section_entry + "1", "综合交流");
   EXPECT_EQ(server.request_count(), requests);
-  EXPECT_EQ(host.boxes.back().text, "获取“晴砚论坛”版块数据失败。");
+  EXPECT_EQ(host.boxes.back().text,
+            "“晴砚论坛”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 bbs。");
 }
 
 TEST_F(ForumTest, TheThreadPageListsItsFloorsAndIsRecorded) {

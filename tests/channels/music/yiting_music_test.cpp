@@ -127,11 +127,13 @@ TEST_F(YitingMusicTest, AChartListsItsSongsWithAnEmptySingerOrSaysItHasNone) {
   EXPECT_EQ(model.row_count(), 0);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{std::string(works_failed)}));
 
-  // No site address: the fetch fails as a missing page does.
+  // No site address: nothing is fetched, and the box names the setting.
   write_config_value("hosts", "music7", "");
   host.boxes.clear();
   run(1, "{7}[step2]()" + site + "/rank/pop.html", "经典老歌");
-  EXPECT_EQ(box_texts(), (std::vector<std::string>{std::string(works_failed)}));
+  EXPECT_EQ(box_texts(),
+            (std::vector<std::string>{
+                "“一听音乐”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 music7。"}));
   EXPECT_TRUE(targets().empty());
 }
 

@@ -28,6 +28,21 @@ class NewsPortalsTest : public PortalTest {
   }
 };
 
+TEST_F(NewsPortalsTest, APortalWithoutItsHostNamesTheSettingInPlaceOfItsFailure) {
+  write_site_setting(site_setting::news_eastday);
+  run(1, "{2}[step1]()", "实时滚动");
+  ASSERT_EQ(names()[7], "东方网");
+  const Strings menu = names();
+  host.boxes.clear();
+  open_row(7);
+  EXPECT_EQ(server.request_count(), 0u);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text,
+            "“东方网”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 news_eastday。");
+  EXPECT_EQ(host.spoken_notices, Strings{host.boxes[0].text});
+  EXPECT_EQ(names(), menu);  // the menu stays on show
+}
+
 // 人民网.
 
 TEST_F(NewsPortalsTest, ThePeopleMenuComesFromTheRollingNewsMenu) {
