@@ -457,6 +457,28 @@ TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
   ASSERT_TRUE(focus_on("combo box", "我的书架"));
   press("Tab");
   ASSERT_TRUE(focus_on("table", "星辰之主"));
+
+  // A portal the user has not set up says which setting it needs, and the menu stays.
+  press("alt+x");
+  ASSERT_TRUE(focus_on("combo box", "小说阅读舱"));
+  press("alt+Down");
+  for (int i = 0; i < 4; ++i) press("Up");
+  press("Return");
+  ASSERT_TRUE(focus_on("combo box", "新闻资讯舱"));
+  press("Tab");
+  ASSERT_TRUE(focus_on("combo box", "实时滚动"));
+  press("Tab");
+  ASSERT_TRUE(focus_on("table", "新浪网"));
+  for (int i = 0; i < 3; ++i) press("Down");
+  ASSERT_TRUE(focus_on("table", "网易网"));
+  const size_t requests = server_.request_count();
+  press("Return");
+  EXPECT_EQ(box_of("Tessarin提醒您："),
+            "“网易网”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 news_163。");
+  press("Return");
+  ASSERT_TRUE(focus_on("table", "网易网"));
+  EXPECT_EQ(server_.request_count(), requests);
+
   press("ctrl+grave");
   ASSERT_EQ(program_exit(), 0);
 }
