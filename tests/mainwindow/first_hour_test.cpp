@@ -1,7 +1,8 @@
 // The first hour of a new user: the program itself started from a program folder of its
 // own on an X server and a session bus of the test's own, driven only by key presses and
 // followed as a screen reader follows it, its speech going to a WAV file. A news site and a
-// novel site are set in [hosts] to the fixture server, under names of the loopback domain.
+// novel site are set in [hosts] to the fixture server, under names of the loopback domain
+// (libcurl resolves "*.localhost" to the loopback address); the other sites stay unset.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -481,6 +483,14 @@ TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
 
   press("ctrl+grave");
   ASSERT_EQ(program_exit(), 0);
+  // The setting to fill in is in config.ini, empty, beside the ones the user wrote.
+  std::vector<std::string> lines;
+  std::stringstream ini(file_text(folder_.path() / "config.ini"));
+  for (std::string line; std::getline(ini, line);)
+    lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+  for (const std::string& line :
+       {std::string("news_163="), "news_eastday=" + news, "novel_dajia=" + novel})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 }  // namespace
