@@ -71,15 +71,23 @@ class ScreenReaderTest : public WindowTest {
     ::setenv("QT_ACCESSIBILITY", "1", 1);
     ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"});
-    // The window may only come once the accessibility bus can be asked for.
+    // The window may only come once the launcher owns its name on the bus. Asking the
+    // launcher itself before that would have the bus start a second one (with the
+    // environment the bus was started with), and the two race for the name.
+    const std::string answer_file = (folder.path() / "a11y-owner.txt").string();
     bool bus_ready = false;
     for (int attempt = 0; attempt < 100 && !bus_ready; ++attempt) {
       int status = 0;
-      const pid_t ask = spawn({"/usr/bin/dbus-send", "--session", "--dest=org.a11y.Bus",
-                               "--print-reply", "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
-                              "/dev/null", false);
+      const pid_t ask = spawn(
+          {"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
+           "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"},
+          answer_file, false);
       ::waitpid(ask, &status, 0);
-      bus_ready = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      std::ifstream answer(answer_file);
+      std::stringstream text;
+      text << answer.rdbuf();
+      bus_ready = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                  text.str().find("boolean true") != std::string::npos;
       if (!bus_ready) ::usleep(100000);
     }
     ASSERT_TRUE(bus_ready) << "no accessibility bus";

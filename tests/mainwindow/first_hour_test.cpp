@@ -105,9 +105,15 @@ class FirstHourTest : public testing::Test {
     bus_ = read_line_of({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
     ASSERT_FALSE(bus_.empty());
     spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"});
+    // Asking the launcher itself before it owns its name would have the bus start a second
+    // one, and the two race for the name.
     ASSERT_TRUE(wait_until([&] {
-      return run({"/usr/bin/dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply",
-                  "/org/a11y/bus", "org.a11y.Bus.GetAddress"}) == 0;
+      std::string answer;
+      return run({"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
+                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                  "string:org.a11y.Bus"},
+                 &answer) == 0 &&
+             answer.find("boolean true") != std::string::npos;
     })) << "no accessibility bus";
     for (const char* data : {"sound", "appdata"})
       fs::copy(fs::path(TESSARIN_PROGRAM_DIR) / data, folder_.path() / data,
