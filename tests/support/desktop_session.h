@@ -48,8 +48,7 @@ class DesktopSession {
   // Starts the accessibility bus launcher on the session bus that env names (this
   // process's own when not given) and waits until the bus can be asked for.
   bool start_accessibility_bus(const Environment& env = {}) {
-    if (spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, env) <= 0)
-      return false;
+    if (spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, env) <= 0) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (run({"dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
                 "org.a11y.Bus.GetAddress"},
