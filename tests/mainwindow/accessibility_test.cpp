@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,10 +20,9 @@
 #include "output/reader_window.h"
 #include "platform/codepage/codepage.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/desktop_session.h"
 #include "userlists/batch_window.h"
 #include "userlists/transfer_queues.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,12 +54,9 @@ class ScreenReaderTest : public WindowTest {
     for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
                                 "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
-    const std::string display =
-        ":" + read_line_of({"/usr/bin/Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen",
-                            "0", "1024x768x24"});
-    ASSERT_NE(display, ":");
-    const std::string bus =
-        read_line_of({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
+    const std::string display = session_.start_x({"-screen", "0", "1024x768x24"});
+    ASSERT_FALSE(display.empty());
+    const std::string bus = session_.start_session_bus();
     ASSERT_FALSE(bus.empty());
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
@@ -70,75 +64,24 @@ class ScreenReaderTest : public WindowTest {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QT_ACCESSIBILITY", "1", 1);
     ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-    spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"});
-    // The window may only come once the launcher owns its name on the bus. Asking the
-    // launcher itself before that would have the bus start a second one (with the
-    // environment the bus was started with), and the two race for the name.
-    const std::string answer_file = (folder.path() / "a11y-owner.txt").string();
-    bool bus_ready = false;
-    for (int attempt = 0; attempt < 100 && !bus_ready; ++attempt) {
-      int status = 0;
-      const pid_t ask = spawn(
-          {"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
-           "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"},
-          answer_file, false);
-      ::waitpid(ask, &status, 0);
-      std::ifstream answer(answer_file);
-      std::stringstream text;
-      text << answer.rdbuf();
-      bus_ready = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                  text.str().find("boolean true") != std::string::npos;
-      if (!bus_ready) ::usleep(100000);
-    }
-    ASSERT_TRUE(bus_ready) << "no accessibility bus";
+    // The window may only come once the accessibility bus can be asked for.
+    ASSERT_TRUE(session_.start_accessibility_bus()) << "no accessibility bus";
     WindowTest::SetUp();
   }
 
   void TearDown() override {
     WindowTest::TearDown();
-    // Every helper is in the group of the first one, the X server.
-    if (group_ > 0) ::kill(-group_, SIGTERM);
-    for (pid_t pid : helpers_) ::waitpid(pid, nullptr, 0);
+    session_.stop();
   }
 
-  // Starts a helper in the helpers' process group (kept for the tear-down unless it is one
-  // that is waited for at once), its standard output going to out when given.
-  pid_t spawn(const std::vector<std::string>& args, const std::string& out = {}, bool keep = true) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!out.empty())
-      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                       0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, group_);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (pid > 0 && group_ == 0) group_ = pid;
-    if (pid > 0 && keep) helpers_.push_back(pid);
+  // Starts a reader of the bus, its standard output going to the file out; the caller
+  // waits for it.
+  pid_t start_reader(const std::vector<std::string>& args, const fs::path& out) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << out;
+    const pid_t pid = session_.spawn(args, {}, fd, false);
+    if (fd >= 0) ::close(fd);
     return pid;
-  }
-
-  // Starts a helper that reports a line on the file descriptor put in place of "{fd}".
-  std::string read_line_of(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    for (std::string& a : args)
-      if (size_t at = a.find("{fd}"); at != std::string::npos)
-        a.replace(at, 4, std::to_string(fds[1]));
-    spawn(args);
-    ::close(fds[1]);
-    std::string line;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(fds[0]);
-    return line;
   }
 
   // The objects that took the focus, as a reader on the bus is told, while trigger runs.
@@ -147,10 +90,10 @@ class ScreenReaderTest : public WindowTest {
     const fs::path out = folder.path() / "focus.txt";
     const fs::path ready = folder.path() / "ready.txt";
     fs::remove(ready);
-    const pid_t reader = spawn(
+    const pid_t reader = start_reader(
         {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_accessibility_tree.py",
          "Tessarin 2.244", "--focus-events", ready.string(), std::to_string(seconds)},
-        out.string(), false);
+        out);
     EXPECT_TRUE(wait([&] { return fs::exists(ready); }, 60000));
     trigger();
     int status = 0;
@@ -171,10 +114,10 @@ class ScreenReaderTest : public WindowTest {
   // thread answers.
   std::vector<Node> read_tree(const std::string& caption = "Tessarin 2.244") {
     const fs::path out = folder.path() / "tree.txt";
-    const pid_t reader = spawn(
+    const pid_t reader = start_reader(
         {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_accessibility_tree.py",
          platform::gbk_to_utf8(caption)},
-        out.string(), false);
+        out);
     int status = 0;
     EXPECT_TRUE(wait([&] { return ::waitpid(reader, &status, WNOHANG) == reader; }, 60000));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -191,8 +134,7 @@ class ScreenReaderTest : public WindowTest {
     return nodes;
   }
 
-  pid_t group_ = 0;
-  std::vector<pid_t> helpers_;
+  test_x::DesktopSession session_;
 };
 
 TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {

@@ -5,9 +5,7 @@
 // (libcurl resolves "*.localhost" to the loopback address); the other sites stay unset.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +26,7 @@
 #include "platform/codepage/codepage.h"
 #include "speech/presence.h"
 #include "tests/core/temp_folder.h"
+#include "tests/support/desktop_session.h"
 #include "tests/support/fixture_server.h"
 
 extern char** environ;
@@ -99,22 +98,11 @@ class FirstHourTest : public testing::Test {
                       fs::copy_options::overwrite_existing);
     }
     if (!speech_runtime_present(folder_.path())) GTEST_SKIP() << "no espeak-ng data";
-    display_ = ":" + read_line_of({"/usr/bin/Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp",
-                                   "-noreset", "-screen", "0", "1024x768x24"});
-    ASSERT_NE(display_, ":");
-    bus_ = read_line_of({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
+    display_ = session_.start_x({"-noreset", "-screen", "0", "1024x768x24"}, environment());
+    ASSERT_FALSE(display_.empty());
+    bus_ = session_.start_session_bus(environment());
     ASSERT_FALSE(bus_.empty());
-    spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"});
-    // Asking the launcher itself before it owns its name would have the bus start a second
-    // one, and the two race for the name.
-    ASSERT_TRUE(wait_until([&] {
-      std::string answer;
-      return run({"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
-                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                  "string:org.a11y.Bus"},
-                 &answer) == 0 &&
-             answer.find("boolean true") != std::string::npos;
-    })) << "no accessibility bus";
+    ASSERT_TRUE(session_.start_accessibility_bus(environment())) << "no accessibility bus";
     for (const char* data : {"sound", "appdata"})
       fs::copy(fs::path(TESSARIN_PROGRAM_DIR) / data, folder_.path() / data,
                fs::copy_options::recursive);
@@ -125,9 +113,7 @@ class FirstHourTest : public testing::Test {
       ::kill(program_, SIGKILL);
       ::waitpid(program_, nullptr, 0);
     }
-    // Every helper is in the group of the first one, the X server.
-    if (group_ > 0) ::kill(-group_, SIGTERM);
-    for (pid_t pid : helpers_) ::waitpid(pid, nullptr, 0);
+    session_.stop();
   }
 
   // The environment of the processes the test starts: its own display and buses.
@@ -148,73 +134,20 @@ class FirstHourTest : public testing::Test {
     return env;
   }
 
-  // Starts a process in the helpers' process group, its standard output going to out when
-  // given (and to nowhere when quiet).
-  pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
-              int out = -1, bool keep = true) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, group_);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env = environment(extra);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (pid > 0 && group_ == 0) group_ = pid;
-    if (pid > 0 && keep) helpers_.push_back(pid);
-    return pid;
-  }
-
   // Runs a helper to its end: its exit status, and its standard output into out.
   int run(const std::vector<std::string>& args, std::string* out = nullptr) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = spawn(args, {}, fds[1], false);
-    ::close(fds[1]);
-    std::string text;
-    char block[4096];
-    for (ssize_t n; (n = ::read(fds[0], block, sizeof block)) > 0;) text.append(block, n);
-    ::close(fds[0]);
-    int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // Starts a helper that reports a line on the file descriptor put in place of "{fd}".
-  std::string read_line_of(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    for (std::string& a : args)
-      if (size_t at = a.find("{fd}"); at != std::string::npos)
-        a.replace(at, 4, std::to_string(fds[1]));
-    spawn(args);
-    ::close(fds[1]);
-    std::string line;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(fds[0]);
-    return line;
+    return session_.run(args, environment(), out);
   }
 
   // The program from its folder, as the desktop starts it.
   void start_program() {
-    program_ = spawn(
+    program_ = session_.spawn(
         {(folder_.path() / "tessarin").string()},
-        {"QT_QPA_PLATFORM=xcb", "QT_ACCESSIBILITY=1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
-         "TMPDIR=" + folder_.path().string(), "XDG_RUNTIME_DIR=" + runtime_folder().string(),
-         "XDG_CONFIG_HOME=" + (folder_.path() / "config").string(),
-         "TESSARIN_AUDIO_WAV=" + wav().string(), "TESSARIN_PHONEME_TRACE=" + trace().string()},
+        environment(
+            {"QT_QPA_PLATFORM=xcb", "QT_ACCESSIBILITY=1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+             "TMPDIR=" + folder_.path().string(), "XDG_RUNTIME_DIR=" + runtime_folder().string(),
+             "XDG_CONFIG_HOME=" + (folder_.path() / "config").string(),
+             "TESSARIN_AUDIO_WAV=" + wav().string(), "TESSARIN_PHONEME_TRACE=" + trace().string()}),
         -1, false);
     ASSERT_GT(program_, 0);
   }
@@ -358,9 +291,9 @@ class FirstHourTest : public testing::Test {
 
   TempFolder folder_;
   FixtureServer server_;
+  test_x::DesktopSession session_;
   std::string display_, bus_;
-  pid_t group_ = 0, program_ = -1;
-  std::vector<pid_t> helpers_;
+  pid_t program_ = -1;
 };
 
 TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
