@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 namespace platform::inet {
@@ -85,15 +85,32 @@ time_t getdate(const char*, const time_t*) {
 }  // namespace absent
 
 constexpr Curl::Functions kAbsent = {
-    absent::global_init,    absent::easy_init,    absent::easy_cleanup,
-    absent::easy_setopt,    absent::easy_getinfo, absent::easy_pause,
-    absent::easy_strerror,  absent::multi_init,   absent::multi_cleanup,
-    absent::multi_handle,   absent::multi_handle, absent::multi_perform,
-    absent::multi_info_read, absent::multi_poll,  absent::multi_wakeup,
-    absent::share_init,     absent::share_cleanup, absent::share_setopt,
-    absent::slist_append,   absent::slist_free_all, absent::url,
-    absent::url_cleanup,    absent::url_set,      absent::url_get,
-    absent::free,           absent::getdate,
+    absent::global_init,
+    absent::easy_init,
+    absent::easy_cleanup,
+    absent::easy_setopt,
+    absent::easy_getinfo,
+    absent::easy_pause,
+    absent::easy_strerror,
+    absent::multi_init,
+    absent::multi_cleanup,
+    absent::multi_handle,
+    absent::multi_handle,
+    absent::multi_perform,
+    absent::multi_info_read,
+    absent::multi_poll,
+    absent::multi_wakeup,
+    absent::share_init,
+    absent::share_cleanup,
+    absent::share_setopt,
+    absent::slist_append,
+    absent::slist_free_all,
+    absent::url,
+    absent::url_cleanup,
+    absent::url_set,
+    absent::url_get,
+    absent::free,
+    absent::getdate,
 };
 
 template <typename F>

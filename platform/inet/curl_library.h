@@ -27,9 +27,7 @@ class Curl {
   CURLcode set_off(CURL* h, CURLoption o, curl_off_t v) const { return f_.easy_setopt(h, o, v); }
   CURLcode set_str(CURL* h, CURLoption o, const char* v) const { return f_.easy_setopt(h, o, v); }
   CURLcode set_ptr(CURL* h, CURLoption o, void* v) const { return f_.easy_setopt(h, o, v); }
-  CURLcode set_slist(CURL* h, CURLoption o, curl_slist* v) const {
-    return f_.easy_setopt(h, o, v);
-  }
+  CURLcode set_slist(CURL* h, CURLoption o, curl_slist* v) const { return f_.easy_setopt(h, o, v); }
   CURLcode set_share(CURL* h, CURLSH* v) const { return f_.easy_setopt(h, CURLOPT_SHARE, v); }
   CURLcode set_write_function(CURL* h, CURLoption o, curl_write_callback v) const {
     return f_.easy_setopt(h, o, v);
