@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/list_step.h"
 #include "channels/frame/site.h"
@@ -68,11 +69,6 @@ void row_by_row(ChannelStep& step) {
 
 void through_the_frame(ChannelStep& step) {
   run_list_step(step, list, step_input(step, 1, &bench_site));
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

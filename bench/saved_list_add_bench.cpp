@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/encrypted_file.h"
 #include "core/item_state.h"
 #include "core/list_model.h"
@@ -34,11 +35,6 @@ class SongWindow : public FavouritesWindow {
   std::string site_text() const override { return {}; }
   void select_site() override {}
 };
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

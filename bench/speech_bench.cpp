@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/audio/audio.h"
 #include "platform/codepage/codepage.h"
 #include "speech/exports/qvtts.h"
@@ -54,11 +55,6 @@ std::string chinese_text() {
       p += n;
     }
   return text;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double ms(Clock::duration d) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/text_item_action.h"
 #include "core/paths.h"
@@ -65,11 +66,6 @@ class WorkerStep : public ChannelStep {
  private:
   SpeechControl& control_;
 };
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Runs speak, which starts the text, and waits while events run until the text has been
 // spoken; the milliseconds from start to the first sample.

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "bench_support.h"
 
 extern char** environ;
 
@@ -42,11 +43,6 @@ void stop(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // Starts a helper that reports one line on the file descriptor put in place of "{fd}".
