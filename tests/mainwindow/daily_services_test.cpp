@@ -340,14 +340,37 @@ TEST_F(DailyTest, LotteryResultsAreShownOrReportedAsFailed) {
   EXPECT_EQ(host.copy(host.presented).size(), 1u);
 }
 
-TEST_F(DailyTest, ANewDailyTaskEndsTheOneInFlight) {
-  config_cipher_value(2, "settings", "constellation", "Aries");
+// A gate that a held request waits at until the test opens it. The server's thread shares
+// it, and a GateOpener opens it however the test ends, so that a failed check fails the
+// test instead of leaving the request waiting on a gate that is gone.
+struct RequestGate {
   std::mutex lock;
   std::condition_variable released;
   bool go = false;
-  server.route("/yunshi/today/Aries/", [&](const tessarin::test::RecordedRequest&) {
-    std::unique_lock wait(lock);
-    released.wait(wait, [&] { return go; });
+  std::atomic<int> asked{0};
+  void wait() {
+    std::unique_lock held(lock);
+    released.wait(held, [&] { return go; });
+  }
+  void open() {
+    {
+      std::lock_guard guard(lock);
+      go = true;
+    }
+    released.notify_all();
+  }
+};
+struct GateOpener {
+  std::shared_ptr<RequestGate> gate;
+  ~GateOpener() { gate->open(); }
+};
+
+TEST_F(DailyTest, ANewDailyTaskEndsTheOneInFlight) {
+  config_cipher_value(2, "settings", "constellation", "Aries");
+  const auto gate = std::make_shared<RequestGate>();
+  const GateOpener opener{gate};
+  server.route("/yunshi/today/Aries/", [gate](const tessarin::test::RecordedRequest&) {
+    gate->wait();
     return tessarin::test::FixtureAnswer::ok(horoscope_page);
   });
   serve("/115/", lottery_page(7, 1));
@@ -358,11 +381,7 @@ TEST_F(DailyTest, ANewDailyTaskEndsTheOneInFlight) {
       platform::ui::wait_until([&] { return host.copy(host.presented).size() == 1; }, 10000));
   // Site selection ends the daily worker too; nothing is running there by now.
   services->end_daily_worker();
-  {
-    std::lock_guard guard(lock);
-    go = true;
-  }
-  released.notify_all();
+  gate->open();
   ASSERT_TRUE(wait_idle());
   const auto presented = host.copy(host.presented);
   ASSERT_EQ(presented.size(), 1u);
@@ -743,16 +762,11 @@ TEST_F(StartNoticesTest, ASecondRefreshEndsTheFirstWhereverItIs) {
   write_config_value("settings", "openconstellation", "0");
   write_config_value("settings", "opentime", "0");
   host.on_query = nullptr;  // so that each run asks for the weather
-  std::mutex lock;
-  std::condition_variable released;
-  bool go = false;
-  std::atomic<int> asked{0};
-  server.route("/115/", [&](const tessarin::test::RecordedRequest&) {
+  const auto gate = std::make_shared<RequestGate>();
+  const GateOpener opener{gate};
+  server.route("/115/", [gate](const tessarin::test::RecordedRequest&) {
     // The first run's request is held until the test lets it go.
-    if (asked++ == 0) {
-      std::unique_lock wait(lock);
-      released.wait(wait, [&] { return go; });
-    }
+    if (gate->asked++ == 0) gate->wait();
     return tessarin::test::FixtureAnswer::ok(lottery_page(7, 1));
   });
   at(2014, 5, 6);
@@ -760,11 +774,7 @@ TEST_F(StartNoticesTest, ASecondRefreshEndsTheFirstWhereverItIs) {
   ASSERT_TRUE(server.wait_for_requests(1));
   services->start_notices_thread();
   ASSERT_TRUE(platform::ui::wait_until([&] { return shown().size() == 1; }, 10000));
-  {
-    std::lock_guard guard(lock);
-    go = true;
-  }
-  released.notify_all();
+  gate->open();
   ASSERT_TRUE(wait_idle());
   // One lottery box, one weather run each; the first run showed and stored nothing more.
   EXPECT_EQ(box_texts().size(), 1u);
