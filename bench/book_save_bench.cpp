@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
+#include "tests/support/process_io.h"
 #include "userlists/transfer_queues.h"
 
 namespace fs = std::filesystem;
@@ -24,12 +25,7 @@ namespace {
 
 // The bytes this process has handed to write(2) and its kin so far.
 long long bytes_written() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long long value = 0;
-  while (io >> key >> value)
-    if (key == "wchar:") return value;
-  return -1;
+  return process_io_count("wchar:");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "core/paths.h"
 #include "temp_folder.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
@@ -267,12 +268,7 @@ TEST_F(ConfigFile, CaseFoldsOnlyInSingleByteCharacters) {
 
 // Bytes this process has read through read(2) and its kin so far.
 long long bytes_read() {
-  std::ifstream io("/proc/self/io");
-  std::string name;
-  long long value = 0;
-  while (io >> name >> value)
-    if (name == "rchar:") return value;
-  return -1;
+  return process_io_count("rchar:");
 }
 
 // Long enough that the file's timestamps mark any later change.

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "tests/core/file_limits.h"
 #include "tests/core_model/recording_view.h"
+#include "tests/support/process_io.h"
 #include "tests/userlists/saved_lists_fixture.h"
 
 namespace ui = platform::ui;
@@ -315,14 +316,7 @@ TEST_F(FavouritesTest, AddingReadsTheListOnceAndKeepsWhatChangedMeanwhile) {
   }
   write_list("Song", text);
   show({song("新", "n")});
-  const auto read_bytes = [] {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-      if (key == "rchar:") return value;
-    return 0LL;
-  };
+  const auto read_bytes = [] { return process_io_count("rchar:"); };
   const long long before = read_bytes();
   commands.list_menu_add_to_favourites_selected();
   const long long read = read_bytes() - before;
