@@ -136,7 +136,8 @@ TEST_F(PlayControlsTest, PlayAllRunsTheQueueToItsEndAndStops) {
 }
 
 TEST_F(PlayControlsTest, NowPlayingNamesTheQueuesItemUntilTheQueueHasFinished) {
-  wav("a.wav", 300);
+  // Long enough to be still playing when a loaded machine first looks.
+  wav("a.wav", 2000);
   wav("b.wav", 300);
   queue.lines = {"一，‘5’‘song’a.wav", "二，‘5’‘song’b.wav"};
   controls.play_menu_next_selected();
