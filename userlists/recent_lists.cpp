@@ -102,7 +102,9 @@ void touch_favourite_item(const ItemState& items, int kind, std::string_view cur
   if (category == 0 || url.empty()) return;
   const std::optional<ListFile> file = favourites_file(category);
   if (!file) return;
-  const std::string key = with_crlf(url);
+  // The line of the same address ends with it; one whose address merely ends the same
+  // ("…/a/b.html" for "b.html") is another item.
+  const std::string key = line_end_key(item);
   change_list_lines(*file, [&](std::vector<std::string>& lines) {
     const std::optional<KeyPlace> found = find_key(lines, key);
     if (!found) return false;
@@ -136,11 +138,11 @@ void record_recent_audio_or_forum(ItemState& items, int kind) {
   }
   if (category == 0) return;
   const std::string line = episode_line(items, item);
-  // An address that cannot be cut is its own key; an empty one would match every line.
-  const std::string key = prefix.value_or(url);
-  if (key.empty()) {
+  // An address that cannot be cut is known by the whole of it, up to the line's end:
+  // "…tid=5" is not "…tid=51".
+  if (!prefix) {
     put_first_by_line_end(category, line, item);
     return;
   }
-  put_first(category, line, [&](const std::string& old) { return text_contains(old, key); });
+  put_first(category, line, [&](const std::string& old) { return text_contains(old, *prefix); });
 }

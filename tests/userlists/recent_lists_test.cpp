@@ -138,11 +138,15 @@ TEST_F(RecentListsTest, AnAddressThatMerelyEndsTheSameStays) {
   items.opened_item_line = "N，‘5’!@@!{1}[step7]()b.html";
   record_recent_item(items, item_kind::opened, "");
   EXPECT_EQ(list_text("Recently-Song"), lines({stamped(items.opened_item_line), longer}));
-  // The favourites stamp goes by the address alone and finds it.
-  write_list("Song", lines({longer}));
+  // The favourites stamp passes it by too and goes to the line of the address itself.
+  const std::string own = "O，‘5’!@@!{1}[step7]()b.html";
+  write_list("Song", lines({longer, own}));
   items.access_time_text = "2026年1月1日";
   touch_favourite_item(items, item_kind::opened, "");
-  EXPECT_EQ(list_text("Song"), lines({"S，‘5’!@2026年1月1日@!{1}[step7]()http://m/x/b.html"}));
+  EXPECT_EQ(list_text("Song"), lines({longer, "O，‘5’!@2026年1月1日@!{1}[step7]()b.html"}));
+  write_list("Song", lines({longer}));
+  touch_favourite_item(items, item_kind::opened, "");
+  EXPECT_EQ(list_text("Song"), lines({longer}));
 }
 
 TEST_F(RecentListsTest, TheRecentListKeepsAtMostAHundredOldLines) {
@@ -266,6 +270,17 @@ TEST_F(RecentListsTest, AlbumsAndThreadsAreKnownByTheirAddressPrefix) {
               "其他，‘7’#$e$#!@@!{8}[step3](1)http://a/album6"}),
        "专辑，‘7’#$$#!@@!{8}[step3](0)http://a/album5",
        "其他，‘7’#$e$#!@@!{8}[step3](1)http://a/album6", "Recently-Audio"},
+      // ... and up to the line's end: a longer address is another album or thread.
+      {"album without a query, a longer one kept",
+       lines({"专辑，‘7’#$e$#!@@!{8}[step3](1)http://a/album5",
+              "其他，‘7’#$e$#!@@!{8}[step3](1)http://a/album50"}),
+       "专辑，‘7’#$$#!@@!{8}[step3](0)http://a/album5",
+       "其他，‘7’#$e$#!@@!{8}[step3](1)http://a/album50", "Recently-Audio"},
+      {"thread without a part after its id",
+       lines({"帖，‘11’!@@!{1}[step5](3)http://bbs/view?tid=5",
+              "帖2，‘11’!@@!{1}[step5](3)http://bbs/view?tid=51"}),
+       "帖，‘11’!@@!{1}[step5](0)http://bbs/view?tid=5",
+       "帖2，‘11’!@@!{1}[step5](3)http://bbs/view?tid=51", "Recently-Bbs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
