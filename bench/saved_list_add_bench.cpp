@@ -1,6 +1,6 @@
-// Adding one line to a large favourites list with the Ctrl+S command, against one read and
-// one rewrite (flushed to the disk and renamed over the file) of the same encrypted file.
-// Goal: at most 1.5x.
+// Adding one line to a large favourites list with the Ctrl+S command, and stamping the
+// access time of an opened item in it, against one read and one rewrite (flushed to the
+// disk and renamed over the file) of the same encrypted file. Goal: at most 1.5x.
 // Usage: saved_list_add_bench [lines] [rounds]
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "platform/ui/ui.h"
 #include "tests/core_model/recording_view.h"
 #include "userlists/favourites.h"
+#include "userlists/recent_lists.h"
 #include "userlists/saved_list_file.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +87,21 @@ int main(int argc, char** argv) {
     rewrite_encrypted_text(file, songs.password, read.text);
     anchor_ms.push_back(ms_since(start));
   }
+  // The stamp of an opened item on the same list, for an item in it (the last line) and for
+  // one that is not; the same goal.
+  std::vector<double> stamp_ms, missing_ms;
+  for (int r = 0; r < rounds; ++r) {
+    items.access_time_text = "2026年12月19日" + std::to_string(r) + "时";
+    items.opened_item_line = "歌曲名称，‘5’<歌手>!@@!{1}[step7]()http://music.example/song/" +
+                             std::to_string(count - 1) + ".htm";
+    auto start = std::chrono::steady_clock::now();
+    touch_favourite_item(items, item_kind::opened, "");
+    stamp_ms.push_back(ms_since(start));
+    items.opened_item_line = "歌曲名称，‘5’<歌手>!@@!{1}[step7]()http://music.example/none.htm";
+    start = std::chrono::steady_clock::now();
+    touch_favourite_item(items, item_kind::opened, "");
+    missing_ms.push_back(ms_since(start));
+  }
   const size_t lines = read_list_lines(songs).size();
   if (lines != static_cast<size_t>(count + rounds)) {
     std::fprintf(stderr, "the list holds %zu lines, not %d\n", lines, count + rounds);
@@ -96,6 +112,10 @@ int main(int argc, char** argv) {
   std::printf("add one line:         %.1f ms\n", add);
   std::printf("one read + rewrite:   %.1f ms\n", anchor);
   std::printf("ratio: %.2fx (goal <= 1.5x)\n", anchor > 0 ? add / anchor : 0.0);
+  const double stamp = median(stamp_ms), missing = median(missing_ms);
+  std::printf("stamp an opened item: %.1f ms, %.2fx (goal <= 1.5x)\n", stamp,
+              anchor > 0 ? stamp / anchor : 0.0);
+  std::printf("stamp, not a favourite: %.1f ms (no rewrite)\n", missing);
   fs::remove_all(dir);
   return 0;
 }

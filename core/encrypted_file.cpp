@@ -390,7 +390,13 @@ bool EncryptedFile::write_text(std::string_view text) {
 }
 
 bool EncryptedFile::rewrite_whole_text(std::string_view text) {
-  if (!impl_ || !impl_->can_write || text.size() > INT_MAX) return false;
+  return rewrite_whole_text(std::span<const std::string_view>(&text, 1));
+}
+
+bool EncryptedFile::rewrite_whole_text(std::span<const std::string_view> pieces) {
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  if (!impl_ || !impl_->can_write || size > INT_MAX) return false;
   const fs::path target(impl_->key);
   std::string name = ".";
   name += target.filename().string();
@@ -398,7 +404,9 @@ bool EncryptedFile::rewrite_whole_text(std::string_view text) {
   std::string temp = target.parent_path() / name;
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  std::string copy(text);
+  std::string copy;
+  copy.reserve(size);
+  for (std::string_view piece : pieces) copy += piece;
   crypt(0, copy.data(), static_cast<int>(copy.size()));
   struct stat st {};
   bool ok = write_all_at(fd, copy.data(), copy.size(), 0) && ::fsync(fd) == 0 &&

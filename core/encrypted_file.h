@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,9 @@ class EncryptedFile {
   // Replaces the whole content. The new content goes to a temporary file in the same folder
   // that is renamed over the old one, so an interrupted rewrite leaves the old file whole.
   bool rewrite_whole_text(std::string_view text);
+  // As rewrite_whole_text with the pieces one after another, so that a caller that puts a
+  // line into a large text never builds the whole new text first.
+  bool rewrite_whole_text(std::span<const std::string_view> pieces);
 
   struct Impl;
 

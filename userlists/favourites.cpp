@@ -1,5 +1,6 @@
 #include "userlists/favourites.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -52,12 +53,17 @@ bool ask_yes_no(std::string text, std::string title, int default_button = 1) {
   return ui::message_box(box) == ui::answer_yes;
 }
 
-// Where L goes for a typed position n: line n within 1 .. count + 1, the end beyond, the
-// top below 1 (text that is no number reads as 0).
-size_t insert_index(int n, size_t count) {
-  if (n < 1) return 0;
-  if (static_cast<size_t>(n) > count + 1) return count;
-  return static_cast<size_t>(n - 1);
+// The first line of a list that holds key, and the 1-based place of the key in it.
+struct LineOfKey {
+  std::string line;
+  int at;
+};
+std::optional<LineOfKey> line_of_key(const ListFile& file, std::string_view key) {
+  const ListSnapshot read = read_list_snapshot(file);
+  const std::optional<TextKeyPlace> found = find_key_in_text(read.text, key);
+  if (!found) return std::nullopt;
+  return LineOfKey{read.text.substr(found->line_start, found->line_end - found->line_start),
+                   static_cast<int>(found->at - found->line_start) + 1};
 }
 
 struct Addition {
@@ -72,10 +78,11 @@ struct Addition {
 // Steps 3 to 8 of adding: replace a duplicate after asking, ask the position, insert,
 // rewrite, confirm.
 void add_to_favourites(const Addition& a, FavouritesWindow& window) {
+  // The list is searched and changed as one text: a large list is never cut into lines.
   ListSnapshot shown = read_list_snapshot(a.favourites);
-  const bool duplicate = find_key(shown.lines, a.key).has_value();
+  const bool duplicate = find_key_in_text(shown.text, a.key).has_value();
   if (duplicate && !ask_yes_no("相同数据已经存在。是否覆盖？", "添加")) return;
-  const size_t count = shown.lines.size() - (duplicate ? 1 : 0);
+  const size_t count = count_list_lines(shown.text) - (duplicate ? 1 : 0);
   ui::InputBox box;
   box.prompt = "插入位置：";
   box.title = "请输入：";
@@ -88,16 +95,25 @@ void add_to_favourites(const Addition& a, FavouritesWindow& window) {
   const int n = leading_number(*typed);
   // A writer may have stamped a line while the user was asked: the file is then read
   // again under its lock.
-  const bool stored =
-      change_list_lines(a.favourites, std::move(shown), [&](std::vector<std::string>& lines) {
-        if (duplicate) {
-          if (const std::optional<KeyPlace> old = find_key(lines, a.key))
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(old->line));
-        }
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_index(n, lines.size())),
-                     a.line);
-        return true;
-      });
+  const bool stored = change_list_text(a.favourites, std::move(shown), [&](ListText& list) {
+    std::string& text = list.text;
+    if (duplicate) {
+      if (const std::optional<TextKeyPlace> old = find_key_in_text(text, a.key))
+        text.erase(old->line_start,
+                   std::min(old->line_end + crlf.size(), text.size()) - old->line_start);
+    }
+    // Line n within 1 .. count + 1, the end beyond, the top below 1. A text as read before
+    // holds count lines: the end needs no walk.
+    size_t at = 0;
+    if (n >= 1)
+      at = list.as_known && static_cast<size_t>(n) > count
+               ? text.size()
+               : list_line_offset(text, static_cast<size_t>(n - 1));
+    std::string line = a.line;
+    line += crlf;
+    list.splice(at, 0, std::move(line));
+    return true;
+  });
   if (!stored) {
     ui::message_box("添加失败！收藏文件无法写入。", notice_title, ui::Icon::warning);
     return;
@@ -148,13 +164,12 @@ void add_item_line(const std::string& item, std::initializer_list<int> marks, bo
   std::string line = item;
   bool replaced = false;
   if (const std::optional<ListFile> recent = recent_file(category)) {
-    const std::vector<std::string> lines = read_list_lines(*recent);
-    const std::optional<KeyPlace> found = find_key(lines, key);
+    const std::optional<LineOfKey> found = line_of_key(*recent, key);
     const int sep = text_find_last(item, queue_line_separator);
     if (found && sep > 0) {
       // The fields come from the recent line, from its "，‘" up to the ")" before its
       // address; the title and the address stay the item's own.
-      const std::string& old = lines[found->line];
+      const std::string& old = found->line;
       const int start = text_find_last(old, "，‘", found->at - 1);
       if (start > 0) {
         line = text_left(item, sep - 1) + text_mid(old, start, found->at - start + 1) + url;
@@ -185,11 +200,10 @@ void FavouritesCommands::list_menu_add_to_favourites_selected() {
   const std::string key = favourites_key(entry_url(entry), category, entry);
   const std::optional<ListFile> recent = category == 1 ? favourites : recent_file(category);
   if (recent) {
-    const std::vector<std::string> lines = read_list_lines(*recent);
-    if (const std::optional<KeyPlace> found = find_key(lines, key)) {
+    if (const std::optional<LineOfKey> found = line_of_key(*recent, key)) {
       // The entry with its bookmark, access time and argument comes from the recent list;
       // the title stays the user's.
-      const std::string& old = lines[found->line];
+      const std::string& old = found->line;
       const int start = text_find_last(old, "，‘", found->at - 1);
       if (start > 0) line = split_queue_line(line).display_name + text_mid(old, start);
     }

@@ -51,19 +51,30 @@ std::string with_crlf(std::string_view text) {
 
 // ")" + the address + CR LF: a line of the same address ends with it.
 std::string line_end_key(std::string_view line) {
-  return with_crlf(")" + entry_url(line));
+  std::string key = ")";
+  key += entry_url(line);
+  key += crlf;
+  return key;
 }
 
 // The new line first, then each of the first 100 old lines that is not the same item.
 void put_first(int category, const std::string& line,
-               const std::function<bool(const std::string& old)>& same) {
+               const std::function<bool(std::string_view old)>& same) {
   const std::optional<ListFile> file = recent_file(category);
   if (!file) return;
-  change_list_lines(*file, [&](std::vector<std::string>& lines) {
-    std::vector<std::string> kept{line};
-    for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(recent_old_lines); ++i)
-      if (!lines[i].empty() && !same(lines[i])) kept.push_back(std::move(lines[i]));
-    lines = std::move(kept);
+  change_list_text(*file, [&](ListText& list) {
+    std::string& text = list.text;
+    std::string kept = line;
+    kept += crlf;
+    ListLineReader old(text);
+    for (int i = 0; i < recent_old_lines; ++i) {
+      const std::optional<std::string_view> l = old.next();
+      if (!l) break;
+      if (l->empty() || same(*l)) continue;
+      kept += *l;
+      kept += crlf;
+    }
+    text = std::move(kept);
     return true;
   });
 }
@@ -71,7 +82,7 @@ void put_first(int category, const std::string& line,
 void put_first_by_line_end(int category, const std::string& line, std::string_view item_line) {
   const std::string key = line_end_key(item_line);
   put_first(category, line,
-            [&](const std::string& old) { return text_contains(with_crlf(old), key); });
+            [&](std::string_view old) { return text_contains(with_crlf(old), key); });
 }
 
 // The item line with the bookmark, access time and row of the item at hand.
@@ -105,13 +116,17 @@ void touch_favourite_item(const ItemState& items, int kind, std::string_view cur
   // The line of the same address ends with it; one whose address merely ends the same
   // ("…/a/b.html" for "b.html") is another item.
   const std::string key = line_end_key(item);
-  change_list_lines(*file, [&](std::vector<std::string>& lines) {
-    const std::optional<KeyPlace> found = find_key(lines, key);
+  change_list_text(*file, [&](ListText& list) {
+    const std::optional<TextKeyPlace> found = find_key_in_text(list.text, key);
     if (!found) return false;
     // The stamp goes into this line only, never into one above it.
-    int at = found->at;
-    return set_field(lines[found->line], access_time_open, access_time_close,
-                     items.access_time_text, at);
+    const size_t length = found->line_end - found->line_start;
+    std::string stamped(list.text, found->line_start, length);
+    int at = static_cast<int>(found->at - found->line_start) + 1;
+    if (!set_field(stamped, access_time_open, access_time_close, items.access_time_text, at))
+      return false;
+    list.splice(found->line_start, length, std::move(stamped));
+    return true;
   });
 }
 
@@ -144,5 +159,5 @@ void record_recent_audio_or_forum(ItemState& items, int kind) {
     put_first_by_line_end(category, line, item);
     return;
   }
-  put_first(category, line, [&](const std::string& old) { return text_contains(old, *prefix); });
+  put_first(category, line, [&](std::string_view old) { return text_contains(old, *prefix); });
 }

@@ -1,7 +1,9 @@
 #include "userlists/saved_list_file.h"
 
+#include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -52,27 +54,53 @@ std::string lock_key(const fs::path& path) {
   return key;
 }
 
-// The lines of a list's text, as text_split(text, crlf) gives them, found with memchr:
-// lists are large. A CR is the first byte of a character unless an odd run of bytes of
-// 0x80 or above stands right before it (its last byte then takes the CR as its second
-// byte); a byte below 0x80 always ends a character.
+// Whether the byte at lf is a LF that ends a line: a CR stands before it and starts a
+// character. A CR is the first byte of a character unless an odd run of bytes of 0x80 or
+// above stands right before it (its last byte then takes the CR as its second byte); a byte
+// below 0x80 always ends a character. This is where text_split(text, crlf) cuts.
+bool ends_line(std::string_view text, size_t lf) {
+  if (lf == 0 || text[lf] != '\n' || text[lf - 1] != '\r') return false;
+  const size_t cr = lf - 1;
+  size_t run = 0;
+  while (run < cr && is_lead_byte(text[cr - run - 1])) ++run;
+  return run % 2 == 0;
+}
+
+// The CR of the first line-ending CR LF whose LF lies at or after from; npos when none.
+// The LFs are found with memchr: lists are large.
+size_t line_end_from(std::string_view text, size_t from) {
+  for (;;) {
+    const size_t lf = text.find('\n', from);
+    if (lf == std::string_view::npos) return lf;
+    if (ends_line(text, lf)) return lf - 1;
+    from = lf + 1;
+  }
+}
+
+// Where the line holding offset `at` starts, given that no line ends between `known` and
+// `at` unless found here; known_start is the start of the line holding `known`.
+size_t line_start_of(std::string_view text, size_t at, size_t known, size_t known_start) {
+  while (at > known) {
+    const void* hit = ::memrchr(text.data() + known, '\n', at - known);
+    if (hit == nullptr) break;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    if (ends_line(text, lf)) return lf + 1;
+    at = lf;
+  }
+  return known_start;
+}
+
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t from = 0;;) {
-    const size_t lf = text.find('\n', from);
-    if (lf == std::string_view::npos) break;
-    from = lf + 1;
-    if (lf == start || text[lf - 1] != '\r') continue;
-    const size_t cr = lf - 1;
-    size_t run = 0;
-    while (cr - run > start && is_lead_byte(text[cr - run - 1])) ++run;
-    if (run % 2 == 1) continue;
-    lines.emplace_back(text.substr(start, cr - start));
-    start = from;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  ListLineReader reader(text);
+  while (const std::optional<std::string_view> line = reader.next()) lines.emplace_back(*line);
   return lines;
+}
+
+// A read text as the changes see it: a last line without its CR LF gets one, as a rewrite
+// of its lines would write it.
+void end_last_line(std::string& text) {
+  if (!text.empty() && !ends_line(text, text.size() - 1)) text += crlf;
 }
 
 // The lock of a file, and how many times this program has rewritten it.
@@ -169,11 +197,11 @@ DamageNote note_damage(const std::string& key, const fs::path& path) {
 }
 
 // Reads the file and, when change is given and returns true, rewrites it; all under the
-// file's lock. A file still at the version of an earlier read is not read again: the lines
-// of that read are changed. The damage report comes after the lock is released, so that a
+// file's lock. A file still at the version of an earlier read is not read again: the text
+// of that read is changed. The damage report comes after the lock is released, so that a
 // writer on another thread is never kept waiting behind a message box.
 bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* known,
-                   const std::function<bool(std::vector<std::string>&)>* change) {
+                   const std::function<bool(ListText&)>* change) {
   ensure_program_path("\\userdata\\");
   const fs::path path = ensure_program_path(file.path);
   const std::string key = lock_key(path);
@@ -185,13 +213,15 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
     std::optional<EncryptedFile> handle =
         EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
     if (!handle) return false;
-    std::vector<std::string> lines;
+    ListText list;
+    std::string& text = list.text;
     bool may_write = true, damaged = false;
     if (known && known->version.known && known->version == version_of(path, slot)) {
-      lines = std::move(known->lines);
+      text = std::move(known->text);
+      list.as_known = true;
     } else {
       FileText read = handle->read_whole_text();
-      std::string text = std::move(read.text);
+      text = std::move(read.text);
       damaged = read.damaged;
       // Every line the program writes ends with CR LF: a piece without one was cut off.
       if (!text.empty() && !text.ends_with(crlf)) {
@@ -204,16 +234,20 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
         may_write = note.may_write;
         report = std::move(note.report);
       }
-      lines = split_lines(text);
+      end_last_line(text);
     }
-    if (change && (*change)(lines) && may_write) {
-      stored = handle->rewrite_whole_text(join_list_lines(lines));
+    if (change && (*change)(list) && may_write) {
+      const std::string_view whole = text;
+      const size_t at = std::min(list.at, whole.size());
+      const size_t cut = std::min(list.cut, whole.size() - at);
+      const std::string_view pieces[] = {whole.substr(0, at), list.put, whole.substr(at + cut)};
+      stored = handle->rewrite_whole_text(pieces);
       if (stored) ++slot.rewrites;
     }
     if (read_out) {
       // A damaged file is read anew each time, so that it is never written unchecked.
       read_out->version = damaged || change ? ListVersion{} : version_of(path, slot);
-      read_out->lines = std::move(lines);
+      read_out->text = std::move(text);
     }
   }
   if (!report.empty())
@@ -242,7 +276,7 @@ std::optional<ListFile> recent_file(int category) {
 std::vector<std::string> read_list_lines(const ListFile& file) {
   ListSnapshot read;
   use_list_file(file, &read, nullptr, nullptr);
-  return std::move(read.lines);
+  return split_lines(read.text);
 }
 
 ListSnapshot read_list_snapshot(const ListFile& file) {
@@ -253,11 +287,21 @@ ListSnapshot read_list_snapshot(const ListFile& file) {
 
 bool change_list_lines(const ListFile& file,
                        const std::function<bool(std::vector<std::string>& lines)>& change) {
+  const std::function<bool(ListText&)> on_text = [&](ListText& list) {
+    std::vector<std::string> lines = split_lines(list.text);
+    if (!change(lines)) return false;
+    list.text = join_list_lines(lines);
+    return true;
+  };
+  return use_list_file(file, nullptr, nullptr, &on_text);
+}
+
+bool change_list_text(const ListFile& file, const std::function<bool(ListText& list)>& change) {
   return use_list_file(file, nullptr, nullptr, &change);
 }
 
-bool change_list_lines(const ListFile& file, ListSnapshot&& known,
-                       const std::function<bool(std::vector<std::string>& lines)>& change) {
+bool change_list_text(const ListFile& file, ListSnapshot&& known,
+                      const std::function<bool(ListText& list)>& change) {
   return use_list_file(file, nullptr, &known, &change);
 }
 
@@ -299,6 +343,60 @@ std::optional<KeyPlace> find_key(const std::vector<std::string>& lines, std::str
     if (const int at = text_find(line, key); at > 0) return KeyPlace{i, at};
   }
   return std::nullopt;
+}
+
+std::optional<std::string_view> ListLineReader::next() {
+  if (next_ >= text_.size()) return std::nullopt;
+  const size_t start = next_;
+  const size_t cr = line_end_from(text_, start);
+  if (cr == std::string_view::npos) {
+    next_ = text_.size();
+    return text_.substr(start);
+  }
+  next_ = cr + crlf.size();
+  return text_.substr(start, cr - start);
+}
+
+size_t count_list_lines(std::string_view text) {
+  size_t count = 0;
+  for (ListLineReader reader(text); reader.next();) ++count;
+  return count;
+}
+
+size_t list_line_offset(std::string_view text, size_t index) {
+  ListLineReader reader(text);
+  for (size_t i = 0; i < index && reader.next(); ++i) {
+  }
+  return reader.offset();
+}
+
+std::optional<TextKeyPlace> find_key_in_text(std::string_view text, std::string_view key) {
+  if (key.empty()) return std::nullopt;
+  // Each match in the text, at a character boundary, that lies within its line and the
+  // CR LF after it is one that find_key finds in that line; the first is the one it finds.
+  TextScanner scanner(text);
+  size_t known = 0, known_start = 0;
+  for (int from = 1;;) {
+    const int found = scanner.find(key, from);
+    if (found < 0) break;
+    const size_t at = static_cast<size_t>(found - 1);
+    const size_t start = line_start_of(text, at, known, known_start);
+    known = at;
+    known_start = start;
+    const size_t cr = line_end_from(text, at);
+    const size_t end = cr == std::string_view::npos ? text.size() : cr;
+    if (cr == std::string_view::npos || at + key.size() <= cr + crlf.size())
+      return TextKeyPlace{start, end, at};
+    from = found + 1;
+  }
+  // A last line without its CR LF: find_key matches into the CR LF it lacks.
+  const size_t last = line_start_of(text, text.size(), 0, 0);
+  if (last == text.size() || ends_line(text, text.size() - 1)) return std::nullopt;
+  std::string line(text.substr(last));
+  line += crlf;
+  const int found = text_find(line, key);
+  if (found < 0) return std::nullopt;
+  return TextKeyPlace{last, text.size(), last + static_cast<size_t>(found - 1)};
 }
 
 namespace {

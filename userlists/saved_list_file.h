@@ -45,6 +45,27 @@ std::vector<std::string> read_list_lines(const ListFile& file);
 bool change_list_lines(const ListFile& file,
                        const std::function<bool(std::vector<std::string>& lines)>& change);
 
+// A list's whole text as a change sees it: every line ends with CR LF (a last line read
+// without one has it added). The change edits `text` in place and may leave one splice for
+// the rewrite to make as it writes: the `cut` bytes at `at` give way to `put`. A large list
+// thus takes or loses a line without being copied or moved first. The text as changed must
+// still end every line with CR LF.
+struct ListText {
+  std::string text;
+  size_t at = 0, cut = 0;
+  std::string put;
+  // The text is that of the earlier read the change was decided on, unchanged since.
+  bool as_known = false;
+  void splice(size_t at_offset, size_t cut_bytes, std::string piece) {
+    at = at_offset;
+    cut = cut_bytes;
+    put = std::move(piece);
+  }
+};
+// As change_list_lines on the whole text: a change of one line in a large list finds it
+// and edits it where it stands.
+bool change_list_text(const ListFile& file, const std::function<bool(ListText& list)>& change);
+
 // What identifies the text of a list file: this program's rewrites of it, and the file's
 // identity, size and modification time. known is false for a file that could not be read
 // whole, which is always read again.
@@ -54,18 +75,18 @@ struct ListVersion {
   int64_t size = 0, modified_ns = 0;
   bool operator==(const ListVersion&) const = default;
 };
-// The lines of a read and the version they were read from.
+// The text of a read, as change_list_text sees it, and the version it was read from.
 struct ListSnapshot {
-  std::vector<std::string> lines;
+  std::string text;
   ListVersion version;
 };
-// As read_list_lines, with the version read.
+// The whole text under the file's lock, with the version read.
 ListSnapshot read_list_snapshot(const ListFile& file);
-// As change_list_lines, for a change decided on an earlier read (after asking the user):
-// a file still at that read's version is not read again, its lines are changed; a file
+// As change_list_text, for a change decided on an earlier read (after asking the user):
+// a file still at that read's version is not read again, its text is changed; a file
 // changed since is read anew under the lock and the change applies to what it holds now.
-bool change_list_lines(const ListFile& file, ListSnapshot&& known,
-                       const std::function<bool(std::vector<std::string>& lines)>& change);
+bool change_list_text(const ListFile& file, ListSnapshot&& known,
+                      const std::function<bool(ListText& list)>& change);
 
 // Each line followed by CR LF.
 std::string join_list_lines(const std::vector<std::string>& lines);
@@ -77,6 +98,33 @@ struct KeyPlace {
   int at;
 };
 std::optional<KeyPlace> find_key(const std::vector<std::string>& lines, std::string_view key);
+
+// The lines of a list's text one by one, as views into it: the pieces read_list_lines
+// gives. A CR LF ends a line where its CR starts a character.
+class ListLineReader {
+ public:
+  explicit ListLineReader(std::string_view text) : text_(text) {}
+  // The next line, or nothing at the end of the text.
+  std::optional<std::string_view> next();
+  // Where the next line starts.
+  size_t offset() const { return next_; }
+
+ private:
+  std::string_view text_;
+  size_t next_ = 0;
+};
+
+// Where find_key on a text's lines finds key, found in the text itself: the line's first
+// byte, the end of its text (where its CR LF stands, or the end of the text) and the
+// key's offset in the text.
+struct TextKeyPlace {
+  size_t line_start, line_end, at;
+};
+std::optional<TextKeyPlace> find_key_in_text(std::string_view text, std::string_view key);
+// The number of lines of a text, and where line `index` starts (the text's size for the
+// index after the last line).
+size_t count_list_lines(std::string_view text);
+size_t list_line_offset(std::string_view text, size_t index);
 
 // The field opened by the last `open` that ends before position `limit` (1-based; past
 // the end: the whole line) and closed by the next `close` that ends before `limit`.
