@@ -658,7 +658,8 @@ bool MainWindow::main_window_created() {
   g_.display_version = display_version;
 
   // 2. Single instance: a second start raises the first one's window and ends.
-  instance_ = std::make_unique<platform::system::SingleInstance>(std::string(instance_name));
+  instance_ = std::make_unique<platform::system::SingleInstance>(std::string(instance_name),
+                                                                 program_folder());
   if (!instance_->first()) return false;
 
   // 11.1 ahead of its turn: starting the speech library lists every voice it has and

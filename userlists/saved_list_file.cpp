@@ -1,10 +1,15 @@
 #include "userlists/saved_list_file.h"
 
+#include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,7 @@
 #include "core/new_file.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "platform/files/files.h"
 #include "platform/ui/dialogs.h"
 
 namespace fs = std::filesystem;
@@ -118,17 +124,77 @@ FileSlot& file_slot(const std::string& key) {
   return *slot;
 }
 
-// The version of a file as it stands, under its lock: this program's rewrites counted, and
-// the file's identity, size and time for a change made by another program.
-ListVersion version_of(const fs::path& path, const FileSlot& slot) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
+// Every process's reads and changes of the lists take turns: an exclusive file lock on the
+// userdata folder itself, held across each read-change-write, so that no other process's
+// rewrite falls between a read and the write made from it. Within this process the lock of
+// each file keeps the order, and the folder lock is held while any thread is inside a list
+// operation: the first takes it, the last lets it go. The folder stays open between
+// operations. A folder that takes no lock (a file system without flock) leaves the locks
+// within this process alone.
+class ListsLock {
+ public:
+  explicit ListsLock(const fs::path& folder) {
+    State& s = state();
+    std::unique_lock guard(s.mutex);
+    s.free.wait(guard, [&] { return s.holders == 0 || s.folder == folder; });
+    if (s.holders++ > 0) return;
+    if (s.folder != folder || !s.fd) {
+      s.folder = folder;
+      s.fd = platform::files::Fd(
+          ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    }
+    if (s.fd)
+      while (::flock(s.fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~ListsLock() {
+    State& s = state();
+    std::lock_guard guard(s.mutex);
+    if (--s.holders > 0) return;
+    if (s.fd) ::flock(s.fd.get(), LOCK_UN);
+    s.free.notify_all();
+  }
+  ListsLock(const ListsLock&) = delete;
+  ListsLock& operator=(const ListsLock&) = delete;
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable free;
+    int holders = 0;
+    fs::path folder;
+    platform::files::Fd fd;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+};
+
+ListVersion version_from(const struct stat& st, const FileSlot& slot) {
   return {true,
           slot.rewrites,
           static_cast<uint64_t>(st.st_dev),
           static_cast<uint64_t>(st.st_ino),
           static_cast<int64_t>(st.st_size),
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The version of a file as it stands, under its lock: this program's rewrites counted, and
+// the file's identity, size and time for a change made by another program.
+ListVersion version_of(const fs::path& path, const FileSlot& slot) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return version_from(st, slot);
+}
+
+// The version of the file read, kept open with the snapshot: while it is held, no later
+// file can take its identity, so an unchanged identity, size and time mean the same text.
+ListVersion hold_version(const fs::path& path, const FileSlot& slot, platform::files::Fd& held) {
+  held = platform::files::open_regular(path);
+  struct stat st {};
+  if (!held || ::fstat(held.get(), &st) != 0) return {};
+  return version_from(st, slot);
 }
 
 std::optional<std::string> file_bytes(const fs::path& path) {
@@ -202,7 +268,7 @@ DamageNote note_damage(const std::string& key, const fs::path& path) {
 // writer on another thread is never kept waiting behind a message box.
 bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* known,
                    const std::function<bool(ListText&)>* change) {
-  ensure_program_path("\\userdata\\");
+  const fs::path folder = ensure_program_path("\\userdata\\");
   const fs::path path = ensure_program_path(file.path);
   const std::string key = lock_key(path);
   std::string report;
@@ -210,6 +276,7 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
   {
     FileSlot& slot = file_slot(key);
     std::lock_guard guard(slot.lock);
+    const ListsLock others(folder);
     std::optional<EncryptedFile> handle =
         EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
     if (!handle) return false;
@@ -246,7 +313,7 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
     }
     if (read_out) {
       // A damaged file is read anew each time, so that it is never written unchecked.
-      read_out->version = damaged || change ? ListVersion{} : version_of(path, slot);
+      if (!damaged && !change) read_out->version = hold_version(path, slot, read_out->held);
       read_out->text = std::move(text);
     }
   }

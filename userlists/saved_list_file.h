@@ -2,7 +2,8 @@
 // The favourites and recent lists under "\userdata\": which file belongs to a category, its
 // lines ("title，entry" and CR LF each), the fields of a line, and the one way to read or
 // change a list file. Every change of a file reads, rewrites and closes it under the file's
-// own lock, so writers on different threads never lose each other's lines (a change decided
+// own lock and a lock of every process on the userdata folder, so writers on different
+// threads or in different processes never lose each other's lines (a change decided
 // on an earlier read skips the read only when the file is still as that read found it).
 //
 // A damaged file (a read error, an end mark before the end, a last line without its CR LF)
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/files.h"
 
 inline constexpr std::string_view crlf = "\r\n";
 
@@ -79,6 +82,7 @@ struct ListVersion {
 struct ListSnapshot {
   std::string text;
   ListVersion version;
+  platform::files::Fd held;  // the file read, kept open so that its identity stays its own
 };
 // The whole text under the file's lock, with the version read.
 ListSnapshot read_list_snapshot(const ListFile& file);

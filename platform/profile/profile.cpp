@@ -1,6 +1,7 @@
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +200,30 @@ std::string value_of(std::string_view line) {
   return std::string(v);
 }
 
+// Writers in every process take turns: an exclusive file lock on the folder of the file
+// written, held across each read-change-write, so that a key another process stores between
+// this one's read and its write is not lost. The file itself cannot carry the lock, as each
+// write renames a new file over it. A folder that takes no lock (a file system without
+// flock) leaves the lock within this process alone.
+class WritersLock {
+ public:
+  explicit WritersLock(const fs::path& file)
+      : fd_(::open((file.has_parent_path() ? file.parent_path() : fs::path(".")).c_str(),
+                   O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~WritersLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  WritersLock(const WritersLock&) = delete;
+  WritersLock& operator=(const WritersLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 bool write_all_at(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -358,6 +383,7 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
   std::lock_guard lock(profile_mutex());
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;
+  const WritersLock others(*target);
   const Snapshot& found = current(*target);
   const FileContent& content = found.content;
   if (!content.readable) return false;
@@ -435,6 +461,7 @@ bool profile_add_missing(const std::filesystem::path& file, std::span<const Prof
   std::lock_guard lock(profile_mutex());
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;
+  const WritersLock others(*target);
   const FileContent content = read_file(*target);
   if (!content.readable) return false;
   std::vector<std::string> lines = split_lines(content.bytes);

@@ -4,12 +4,13 @@
 // the first matching section and key win, blanks around names and values are ignored,
 // and a value in matching quotes loses them. Files are GBK bytes with CR LF lines.
 // A leading UTF-8 byte-order mark is skipped and kept. One lock serialises every access
-// from every thread, and each write goes to a temporary file that takes the old file's mode
-// and owner and is renamed over it, so a crash never leaves half a file; a link is written
-// through to the file it names, and only where the folder takes no temporary file is the
-// file written in place. A file is read once and kept in memory until it changes on disk
-// (another program's change is seen at the next access); a write that changes nothing
-// leaves the file untouched.
+// from every thread, and a file lock on the file's folder the writes of every process (each
+// reads, changes and writes the file while it holds it). Each write goes to a temporary
+// file that takes the old file's mode and owner and is renamed over it, so a crash never
+// leaves half a file; a link is written through to the file it names, and only where the
+// folder takes no temporary file is the file written in place. A file is read once and kept
+// in memory until it changes on disk (another program's change is seen at the next access);
+// a write that changes nothing leaves the file untouched.
 #include <filesystem>
 #include <optional>
 #include <span>

@@ -1,49 +1,74 @@
 #include "platform/system/instance.h"
 
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <thread>
+
+#include "platform/files/files.h"
 
 namespace platform::system {
 
 namespace {
 
-QString runtime_folder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-    return QString::fromLocal8Bit(runtime);
-  return QDir::tempPath();
+namespace fs = std::filesystem;
+
+// The folder of the socket that carries the request for the window. It must not depend on
+// the environment either, so that a start from a shell without the session's variables
+// finds the first: the user's runtime folder when the system made one, else /tmp.
+QString socket_folder() {
+  const std::string runtime = "/run/user/" + std::to_string(::getuid());
+  struct stat st {};
+  if (::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+      ::access(runtime.c_str(), W_OK | X_OK) == 0)
+    return QString::fromStdString(runtime);
+  return QStringLiteral("/tmp");
+}
+
+// The socket's name: the instance name, the user and the program folder (by its real path,
+// so that starts through a link meet), short enough for a socket address.
+QString socket_path(const std::string& name, const fs::path& folder) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) real = folder;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const unsigned char c : real.native()) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return socket_folder() + "/" + QString::fromStdString(name) + "-" + QString::number(::getuid()) +
+         "-" + QString::fromLatin1(hex) + ".socket";
 }
 
 }  // namespace
 
 struct SingleInstance::Impl {
-  int lock_fd = -1;
+  files::Fd lock;
   bool first = false;
   QLocalServer* server = nullptr;
   std::function<void()> handler;
 };
 
-SingleInstance::SingleInstance(const std::string& name) : d_(std::make_unique<Impl>()) {
-  // The lock plays the named mutex: held while the process lives, released by the kernel
-  // however it ends. The socket beside it carries the request for the window.
-  const QString base =
-      runtime_folder() + "/" + QString::fromStdString(name) + "-" + QString::number(getuid());
-  const QByteArray lock_path = (base + ".lock").toLocal8Bit();
-  const QString socket_path = base + ".socket";
-  d_->lock_fd = ::open(lock_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  // A lock that cannot be made at all lets this start run alone, as a failed mutex does.
-  d_->first = d_->lock_fd < 0 || ::flock(d_->lock_fd, LOCK_EX | LOCK_NB) == 0;
+SingleInstance::SingleInstance(const std::string& name, const fs::path& folder)
+    : d_(std::make_unique<Impl>()) {
+  // The lock plays the named mutex: a file lock of every process on the folder's lock file,
+  // held while the process lives and released by the kernel however it ends. The socket
+  // carries the request for the window.
+  const QString path = socket_path(name, folder);
+  d_->lock = files::open_locked(folder / ("." + name + ".lock"), files::LockWait::try_once);
+  // A lock that cannot be made at all (a read-only folder, something else in the lock
+  // file's place) lets this start run alone, as a failed mutex does; only a lock held by
+  // another process makes this a later start.
+  d_->first = d_->lock.valid() || errno != EWOULDBLOCK;
   if (d_->first) {
-    QLocalServer::removeServer(socket_path);
+    QLocalServer::removeServer(path);
     d_->server = new QLocalServer;
     d_->server->setSocketOptions(QLocalServer::UserAccessOption);
     Impl* impl = d_.get();
@@ -59,15 +84,13 @@ SingleInstance::SingleInstance(const std::string& name) : d_(std::make_unique<Im
         });
       }
     });
-    d_->server->listen(socket_path);
+    d_->server->listen(path);
     return;
   }
-  ::close(d_->lock_fd);
-  d_->lock_fd = -1;
   // The first instance may still be starting: give it a moment to listen.
   for (int attempt = 0; attempt < 40; ++attempt) {
     QLocalSocket socket;
-    socket.connectToServer(socket_path);
+    socket.connectToServer(path);
     if (socket.waitForConnected(250)) {
       socket.write("show\n");
       socket.waitForBytesWritten(1000);
@@ -81,7 +104,6 @@ SingleInstance::SingleInstance(const std::string& name) : d_(std::make_unique<Im
 
 SingleInstance::~SingleInstance() {
   delete d_->server;
-  if (d_->lock_fd >= 0) ::close(d_->lock_fd);
 }
 
 bool SingleInstance::first() const {

@@ -1,7 +1,9 @@
 #pragma once
-// One running instance per user: the first start holds the name until its process ends; a
-// later start asks the first to restore and raise its window and is then to end with exit
-// code 0. Make it on the main thread once the application object exists.
+// One running instance per program folder: the first start holds the folder's lock until
+// its process ends; a later start on the same folder, from whatever environment, asks the
+// first to restore and raise its window and is then to end with exit code 0. Make it on the
+// main thread once the application object exists.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,7 +12,8 @@ namespace platform::system {
 
 class SingleInstance {
  public:
-  explicit SingleInstance(const std::string& name = "TessarinMRVN");
+  // The lock is the file "." + name + ".lock" in folder (the program folder).
+  SingleInstance(const std::string& name, const std::filesystem::path& folder);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

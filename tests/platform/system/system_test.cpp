@@ -31,7 +31,8 @@ struct Child {
   pid_t pid = -1;
   int out = -1;
 
-  static Child start(const std::vector<std::string>& args) {
+  // With env as the child's whole environment, or this process's when it is null.
+  static Child start(const std::vector<std::string>& args, char** env = nullptr) {
     Child c;
     int fds[2];
     if (pipe(fds) != 0) return c;
@@ -42,7 +43,7 @@ struct Child {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn(&c.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn(&c.pid, argv[0], &actions, nullptr, argv.data(), env ? env : environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     c.out = fds[0];
@@ -68,26 +69,84 @@ std::string unique_name() {
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// A program folder of a test's own.
+struct InstanceFolder {
+  InstanceFolder() {
+    path = std::filesystem::temp_directory_path() / unique_name();
+    std::filesystem::create_directories(path);
+  }
+  ~InstanceFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
 TEST(SingleInstance, SecondStartRaisesTheFirstAndEndsWithZero) {
   const std::string name = unique_name();
-  Child first = Child::start({INSTANCE_HELPER, name});
+  InstanceFolder folder;
+  Child first = Child::start({INSTANCE_HELPER, name, folder.path});
   ASSERT_GT(first.pid, 0);
   ASSERT_EQ(first.line(), "first");
-  Child second = Child::start({INSTANCE_HELPER, name});
+  Child second = Child::start({INSTANCE_HELPER, name, folder.path});
   EXPECT_EQ(second.wait(), 0);
   EXPECT_EQ(first.line(), "activated");
   EXPECT_EQ(first.wait(), 7);
   // Once the first has ended the name is free again.
-  Child third = Child::start({INSTANCE_HELPER, name});
+  Child third = Child::start({INSTANCE_HELPER, name, folder.path});
   EXPECT_EQ(third.line(), "first");
-  Child fourth = Child::start({INSTANCE_HELPER, name});
+  Child fourth = Child::start({INSTANCE_HELPER, name, folder.path});
   EXPECT_EQ(fourth.wait(), 0);
   EXPECT_EQ(third.wait(), 7);
 }
 
+// The lock is the program folder's, whatever the environment of each start: one from the
+// desktop session and one from a shell without its runtime folder meet, and the later one
+// raises the first.
+TEST(SingleInstance, StartsFromAnyEnvironmentOnOneFolderMeet) {
+  const std::string name = unique_name();
+  InstanceFolder folder, session_runtime, session_temp, shell_temp;
+  const auto environment = [](std::vector<std::string> entries) {
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (!entry.starts_with("XDG_RUNTIME_DIR=") && !entry.starts_with("TMPDIR="))
+        entries.push_back(entry);
+    }
+    return entries;
+  };
+  std::vector<std::string> session = environment(
+      {"XDG_RUNTIME_DIR=" + session_runtime.path.string(), "TMPDIR=" + session_temp.path.string()});
+  std::vector<std::string> shell = environment({"TMPDIR=" + shell_temp.path.string()});
+  const auto pointers = [](std::vector<std::string>& entries) {
+    std::vector<char*> p;
+    for (std::string& e : entries) p.push_back(e.data());
+    p.push_back(nullptr);
+    return p;
+  };
+  std::vector<char*> session_env = pointers(session), shell_env = pointers(shell);
+
+  Child first = Child::start({INSTANCE_HELPER, name, folder.path}, session_env.data());
+  ASSERT_EQ(first.line(), "first");
+  Child second = Child::start({INSTANCE_HELPER, name, folder.path}, shell_env.data());
+  EXPECT_EQ(second.wait(), 0);
+  EXPECT_EQ(first.line(), "activated");
+  EXPECT_EQ(first.wait(), 7);
+  // The same name on another folder is another program.
+  InstanceFolder other;
+  Child a = Child::start({INSTANCE_HELPER, name, folder.path}, shell_env.data());
+  Child b = Child::start({INSTANCE_HELPER, name, other.path}, session_env.data());
+  EXPECT_EQ(a.line(), "first");
+  EXPECT_EQ(b.line(), "first");
+  kill(a.pid, SIGTERM);
+  kill(b.pid, SIGTERM);
+  a.wait();
+  b.wait();
+}
+
 TEST(SingleInstance, OtherNamesDoNotMeet) {
-  Child a = Child::start({INSTANCE_HELPER, unique_name()});
-  Child b = Child::start({INSTANCE_HELPER, unique_name()});
+  InstanceFolder folder;
+  Child a = Child::start({INSTANCE_HELPER, unique_name(), folder.path});
+  Child b = Child::start({INSTANCE_HELPER, unique_name(), folder.path});
   EXPECT_EQ(a.line(), "first");
   EXPECT_EQ(b.line(), "first");
   kill(a.pid, SIGTERM);
