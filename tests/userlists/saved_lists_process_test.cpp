@@ -30,7 +30,8 @@ TEST(SavedListProcesses, TwoWritersOfOneListLoseNothing) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, gate[0], 0);
     posix_spawn_file_actions_addclose(&actions, gate[1]);
-    std::string id = "w" + std::to_string(w), count = std::to_string(per_writer);
+    std::string id = "w", count = std::to_string(per_writer);
+    id += std::to_string(w);
     std::string program = LIST_WRITER_HELPER, dir = folder.path().string();
     std::vector<char*> argv = {program.data(), dir.data(), id.data(), count.data(), nullptr};
     pid_t pid = -1;
@@ -51,7 +52,8 @@ TEST(SavedListProcesses, TwoWritersOfOneListLoseNothing) {
   std::set<std::string> expected;
   for (int w = 0; w < writers; ++w)
     for (int i = 0; i < per_writer; ++i) {
-      const std::string n = "w" + std::to_string(w) + "-" + std::to_string(i);
+      std::string n = "w";
+      n += std::to_string(w) + "-" + std::to_string(i);
       expected.insert("歌" + n + "，‘5’!@@!{1}[step7]()http://m/" + n);
     }
   const std::set<std::string> found(lines.begin(), lines.end());

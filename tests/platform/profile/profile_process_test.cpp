@@ -15,6 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writer w's section of its own, and its key number i.
+std::string own_section(int w) {
+  std::string name = "w";
+  name += std::to_string(w);
+  return name;
+}
+std::string key_of(int w, int i) {
+  std::string key = own_section(w);
+  key += '-';
+  key += std::to_string(i);
+  return key;
+}
+
 TEST(ProfileProcesses, TwoWritersSideBySideLoseNoKey) {
   const fs::path folder =
       fs::temp_directory_path() / ("tessarin-profile-" + std::to_string(::getpid()));
@@ -35,10 +48,9 @@ TEST(ProfileProcesses, TwoWritersSideBySideLoseNoKey) {
       if (::read(gate[0], &go, 1) != 0) ::_exit(3);
       int failed = 0;
       for (int i = 0; i < per_writer; ++i) {
-        const std::string key = "w" + std::to_string(w) + "-" + std::to_string(i);
         // Half the keys go to a section of their own, half to the one both share.
-        const std::string section = i % 2 ? "shared" : "w" + std::to_string(w);
-        if (!platform::profile_write(file, section, key, std::to_string(i))) ++failed;
+        const std::string section = i % 2 ? "shared" : own_section(w);
+        if (!platform::profile_write(file, section, key_of(w, i), std::to_string(i))) ++failed;
       }
       ::_exit(failed == 0 ? 0 : 1);
     }
@@ -53,9 +65,8 @@ TEST(ProfileProcesses, TwoWritersSideBySideLoseNoKey) {
   int lost = 0;
   for (int w = 0; w < writers; ++w)
     for (int i = 0; i < per_writer; ++i) {
-      const std::string section = i % 2 ? "shared" : "w" + std::to_string(w);
-      const std::string key = "w" + std::to_string(w) + "-" + std::to_string(i);
-      if (platform::profile_read(file, section, key) != std::to_string(i)) ++lost;
+      const std::string section = i % 2 ? "shared" : own_section(w);
+      if (platform::profile_read(file, section, key_of(w, i)) != std::to_string(i)) ++lost;
     }
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(platform::profile_read(file, "settings", "start"), "1");
