@@ -1,6 +1,9 @@
 // Opening and reading a 10,000-line encrypted list against the cipher alone deciphering the
-// same bytes in memory. The keystream is byte-serial, so the cipher sets the floor (about
-// 10x a plain read(2), which is printed as well). Goal: within 1.5x of the cipher.
+// same bytes in memory. Each 4,096-byte block has a key stream of its own (an RC4 key
+// schedule from the block's key, then the block's bytes in order), and a range of 32 blocks
+// or more is shared out over up to 8 threads, whole blocks each; the cipher still sets the
+// floor (several times a plain read(2), which is printed as well). Goal: within 1.5x of the
+// cipher.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

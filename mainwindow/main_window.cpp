@@ -680,11 +680,11 @@ bool MainWindow::main_window_created() {
     window_.bring_to_front();
   });
 
-  // 3. Caption and tray icon.
+  // 3. Caption and tray icon; the icon goes to the tray once the window is on the screen
+  // (set_up_after_shown).
   const std::string caption = std::string(product) + " " + g_.numeric_version;
   window_.set_caption(caption);
   tray_.set_tip(caption);
-  tray_.show();
 
   // 4. Internet line, asked once.
   if (read_config_value("settings", "AP").empty()) {
@@ -738,10 +738,8 @@ bool MainWindow::main_window_created() {
     ui::message_box(text, "Tessarin提醒您：", ui::Icon::warning);
   }
 
-  // 12. Hot keys.
-  const bool keys_off = read_config_value("settings", "unkey") == "1";
-  menu_item(MenuId::keys_off).set_checked(keys_off);
-  if (!keys_off) register_hot_keys(*this);
+  // 12. Hot keys: registered once the window is on the screen (set_up_after_shown).
+  menu_item(MenuId::keys_off).set_checked(read_config_value("settings", "unkey") == "1");
 
   // 13. The text functions of "脚本组件1" are script_ascii_to_unicode and
   // script_unicode_to_ascii of the script layer.
@@ -759,6 +757,15 @@ bool MainWindow::main_window_created() {
   总分类.set_focus();
   category_combo_item_selected();
   return true;
+}
+
+void MainWindow::set_up_after_shown() {
+  ui::post_to_ui([this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired() || destroyed_ || set_up_after_shown_) return;
+    set_up_after_shown_ = true;
+    tray_.show();
+    if (!menu_item(MenuId::keys_off).checked()) register_hot_keys(*this);
+  });
 }
 
 void MainWindow::set_check_marks() {

@@ -155,6 +155,10 @@ class MainWindow : public ListWindow, public ChannelHost {
   bool main_window_created();
   // After creation: the start-hidden option.
   void apply_start_hidden();
+  // Once the window is shown: the tray icon and the hot keys, which the first window does
+  // not show, are set up from the event loop just after it, so that the window never waits
+  // for them. Once; nothing when the window has been destroyed by then.
+  void set_up_after_shown();
   // Once the window is shown: makes the sound player in the background, so that neither the
   // start nor a second start waits for libVLC.
   void prepare_sound();
@@ -326,6 +330,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   // Expires with the window, for reports that arrive after it has gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool destroyed_ = false;
+  bool set_up_after_shown_ = false;
   bool volume_applied_ = false;  // the players hold the stored volume
   // Last, so that it goes first: its destruction enables the main window again.
   std::unique_ptr<PostEditorWindow> post_editor_;

@@ -40,6 +40,7 @@ bool start_main_window(MainWindow& window) {
   if (!window.main_window_created()) return false;
   window.window().show();
   window.apply_start_hidden();
+  window.set_up_after_shown();
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <iconv.h>
 #include <cerrno>
 
+#include "gbk_table.inc"
+
 namespace platform {
 namespace {
 
@@ -103,8 +105,42 @@ std::u16string bytes_to_u16(const std::string& le) {
 
 }  // namespace
 
+std::ptrdiff_t gbk_to_utf16_units(std::string_view gbk, char16_t* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  const size_t size = gbk.size();
+  std::ptrdiff_t n = 0;
+  for (size_t i = 0; i < size;) {
+    const unsigned lead = p[i];
+    if (lead < 0x80) {
+      out[n++] = static_cast<char16_t>(lead);
+      ++i;
+      continue;
+    }
+    char16_t unit = 0;
+    size_t length = 1;
+    if (lead >= 0x81 && lead <= 0xFE && i + 1 < size && p[i + 1] >= 0x40 && p[i + 1] <= 0xFE) {
+      unit = gbk_pair_units[(lead - 0x81) * 191 + (p[i + 1] - 0x40)];
+      length = 2;
+    } else if (lead < 0x81 || lead > 0xFE) {
+      unit = gbk_single_units[lead - 0x80];
+    }
+    if (unit == 0) return -1;
+    out[n++] = unit;
+    i += length;
+  }
+  return n;
+}
+
 std::u16string to_utf16(std::string_view bytes, int code_page) {
   static const std::string replacement("\xFD\xFF", 2);  // U+FFFD, little-endian
+  if (code_page != cp_utf8) {
+    std::u16string out(bytes.size(), u'\0');
+    const std::ptrdiff_t n = gbk_to_utf16_units(bytes, out.data());
+    if (n >= 0) {
+      out.resize(static_cast<size_t>(n));
+      return out;
+    }
+  }
   return bytes_to_u16(
       run(decoder(code_page), bytes, code_page == cp_utf8 ? Unit::utf8 : Unit::byte, replacement));
 }
@@ -119,6 +155,27 @@ std::string from_utf16(std::u16string_view text, int code_page) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
+  std::u16string units(gbk.size(), u'\0');
+  const std::ptrdiff_t n = gbk_to_utf16_units(gbk, units.data());
+  if (n >= 0) {
+    // The table's units are all of the Basic Multilingual Plane and none is a surrogate.
+    std::string out;
+    out.reserve(static_cast<size_t>(n) * 3);
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      const unsigned c = units[static_cast<size_t>(i)];
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
   thread_local Iconv cd("UTF-8", "CP936");
   return run(cd, gbk, Unit::byte, "\xEF\xBF\xBD");
 }

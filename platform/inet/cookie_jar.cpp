@@ -281,25 +281,25 @@ struct CookieJar::Impl {
   std::vector<CookieLine> all() {
     std::vector<CookieLine> out;
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(control, CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+    if (curl().info_slist(control, CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
     long long now = std::time(nullptr);
     for (curl_slist* p = list; p; p = p->next) {
       CookieLine c;
       if (parse_line(p->data, c) && live(c, now)) out.push_back(std::move(c));
     }
-    curl_slist_free_all(list);
+    curl().slist_free_all(list);
     return out;
   }
 
   void add(const CookieLine& c) {
-    curl_easy_setopt(control, CURLOPT_COOKIELIST, format_line(c).c_str());
+    curl().set_str(control, CURLOPT_COOKIELIST, format_line(c).c_str());
   }
   // A cookie stored again as expired replaces the one of the same key and is dropped.
   void remove(CookieLine c) {
     c.expires = 1;
     add(c);
   }
-  void wipe() { curl_easy_setopt(control, CURLOPT_COOKIELIST, "ALL"); }
+  void wipe() { curl().set_str(control, CURLOPT_COOKIELIST, "ALL"); }
 };
 
 CURLSH* JarAccess::share(CookieJar& jar) {
@@ -312,21 +312,20 @@ void JarAccess::changed(CookieJar& jar) {
 }
 
 CookieJar::CookieJar() : impl_(std::make_unique<Impl>()) {
-  ensure_curl_initialised();
-  impl_->share = curl_share_init();
-  curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
-  curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
-  curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-  impl_->control = curl_easy_init();
-  curl_easy_setopt(impl_->control, CURLOPT_SHARE, impl_->share);
-  curl_easy_setopt(impl_->control, CURLOPT_COOKIEFILE, "");
+  impl_->share = curl().share_init();
+  curl().share_lock_function(impl_->share, &Impl::lock);
+  curl().share_unlock_function(impl_->share, &Impl::unlock);
+  curl().share_user_data(impl_->share, impl_.get());
+  curl().share_data(impl_->share, CURL_LOCK_DATA_COOKIE);
+  impl_->control = curl().easy_init();
+  curl().set_share(impl_->control, impl_->share);
+  curl().set_str(impl_->control, CURLOPT_COOKIEFILE, "");
 }
 
 CookieJar::~CookieJar() {
   save();
-  curl_easy_cleanup(impl_->control);
-  curl_share_cleanup(impl_->share);
+  curl().easy_cleanup(impl_->control);
+  curl().share_cleanup(impl_->share);
 }
 
 CookieJar& CookieJar::shared() {
@@ -375,7 +374,7 @@ bool CookieJar::set_cookie(std::string_view url, std::string_view name, std::str
     std::string value =
         attr.find('=') == std::string::npos ? "" : trim(attr.substr(attr.find('=') + 1));
     if (key == "expires") {
-      time_t t = curl_getdate(value.c_str(), nullptr);
+      time_t t = curl().getdate(value.c_str());
       if (t != -1) expires = t;
     } else if (key == "max-age") {
       // Digits with an optional minus; a huge age saturates instead of overflowing.

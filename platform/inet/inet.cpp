@@ -1,7 +1,5 @@
 #include "platform/inet/inet.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -36,12 +34,12 @@ GlobalSettings& settings() {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 void slist_append(Slist& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  curl_slist* grown = curl().slist_append(list.get(), line.c_str());
   if (grown) {
     list.release();
     list.reset(grown);
@@ -150,17 +148,17 @@ std::optional<int64_t> agreed_length(std::string_view raw_headers) {
 // True when a redirect from the page at from to location would go from https to http.
 bool drops_to_http(const char* from, const std::string& location) {
   if (!from || !starts_with_ci(from, "https:")) return false;
-  CURLU* u = curl_url();
+  CURLU* u = curl().url();
   if (!u) return true;
   bool plain = false;
-  if (curl_url_set(u, CURLUPART_URL, from, 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+  if (curl().url_set(u, CURLUPART_URL, from, 0) == CURLUE_OK &&
+      curl().url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
     char* scheme = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
+    if (curl().url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
       plain = std::string_view(scheme) == "http";
-    curl_free(scheme);
+    curl().free(scheme);
   }
-  curl_url_cleanup(u);
+  curl().url_cleanup(u);
   return plain;
 }
 
@@ -179,11 +177,6 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
 
 std::string url_for_header(std::string_view url) {
   return percent_encoded(url, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
-}
-
-void ensure_curl_initialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 ScopedCancelCheck::ScopedCancelCheck(CancelCheck check)
@@ -306,9 +299,9 @@ struct Transfer::Impl {
   curl_off_t last_total = -1, last_upload = -1;
 
   ~Impl() {
-    if (multi && easy && added) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (multi && easy && added) curl().multi_remove_handle(multi, easy);
+    if (easy) curl().easy_cleanup(easy);
+    if (multi) curl().multi_cleanup(multi);
   }
 
   static size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -338,7 +331,7 @@ struct Transfer::Impl {
                       (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
       if (followed) {
         char* from = nullptr;
-        curl_easy_getinfo(self->easy, CURLINFO_EFFECTIVE_URL, &from);
+        curl().info_str(self->easy, CURLINFO_EFFECTIVE_URL, &from);
         if (drops_to_http(from, self->hop_location)) {
           // The redirect stands as the answer, as the Windows stacks leave it; returning
           // short stops curl before it follows.
@@ -437,12 +430,15 @@ struct Transfer::Impl {
   }
 
   Impl() {
-    ensure_curl_initialised();
-    easy = curl_easy_init();
-    multi = curl_multi_init();  // made here, so abort() from another thread finds it
+    easy = curl().easy_init();
+    multi = curl().multi_init();  // made here, so abort() from another thread finds it
   }
 
   bool setup() {
+    if (!curl().loaded()) {
+      fail(Error::failed, "libcurl could not be loaded");
+      return false;
+    }
     if (!easy || !multi) {
       fail(Error::failed, "no transfer handle");
       return false;
@@ -454,95 +450,94 @@ struct Transfer::Impl {
       return false;
     }
     std::string url = wire_url(req.url);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl().set_str(easy, CURLOPT_URL, url.c_str());
+    curl().set_long(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().set_str(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().set_str(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().set_long(easy, CURLOPT_PATH_AS_IS, 1L);
     // The requests are HTTP/1.1 ones, with their headers as the server writes them.
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::on_progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::max(1, req.connect_timeout_ms)));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl().set_long(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl().set_write_function(easy, CURLOPT_HEADERFUNCTION, &Impl::on_header);
+    curl().set_ptr(easy, CURLOPT_HEADERDATA, this);
+    curl().set_write_function(easy, CURLOPT_WRITEFUNCTION, &Impl::on_body);
+    curl().set_ptr(easy, CURLOPT_WRITEDATA, this);
+    curl().set_long(easy, CURLOPT_NOPROGRESS, 0L);
+    curl().set_xferinfo_function(easy, &Impl::on_progress);
+    curl().set_ptr(easy, CURLOPT_XFERINFODATA, this);
+    curl().set_long(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl().set_long(easy, CURLOPT_BUFFERSIZE, 65536L);
+    curl().set_long(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                    static_cast<long>(std::max(1, req.connect_timeout_ms)));
+    curl().set_long(easy, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
+    curl().set_long(easy, CURLOPT_MAXREDIRS, 10L);
     // Verification stays on; only the trust roots can be replaced.
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().set_long(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().set_long(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     {
       std::lock_guard lock(settings().mutex);
       if (!settings().ca_file.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, settings().ca_file.c_str());
+        curl().set_str(easy, CURLOPT_CAINFO, settings().ca_file.c_str());
       for (const auto& entry : settings().connect_to) slist_append(connect_to, entry);
     }
-    if (connect_to) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.get());
+    if (connect_to) curl().set_slist(easy, CURLOPT_CONNECT_TO, connect_to.get());
 
-    if (!req.user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, req.user_agent.c_str());
+    if (!req.user_agent.empty()) curl().set_str(easy, CURLOPT_USERAGENT, req.user_agent.c_str());
 
     std::string scheme = starts_with_ci(req.url, "https:") ? "https" : "http";
     std::string proxy = select_proxy(req.proxy, scheme);
     if (!proxy.empty()) {
       if (proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
-      curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+      curl().set_str(easy, CURLOPT_PROXY, proxy.c_str());
       if (!req.proxy_user.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, req.proxy_user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, req.proxy_password.c_str());
+        curl().set_str(easy, CURLOPT_PROXYUSERNAME, req.proxy_user.c_str());
+        curl().set_str(easy, CURLOPT_PROXYPASSWORD, req.proxy_password.c_str());
       }
     } else if (!req.system_proxy) {
-      curl_easy_setopt(easy, CURLOPT_PROXY, "");  // direct: ignore the environment
+      curl().set_str(easy, CURLOPT_PROXY, "");  // direct: ignore the environment
     }
     if (!req.server_user.empty()) {
-      curl_easy_setopt(easy, CURLOPT_USERNAME, req.server_user.c_str());
-      curl_easy_setopt(easy, CURLOPT_PASSWORD, req.server_password.c_str());
+      curl().set_str(easy, CURLOPT_USERNAME, req.server_user.c_str());
+      curl().set_str(easy, CURLOPT_PASSWORD, req.server_password.c_str());
       // More than one method: curl asks without credentials first and answers a challenge.
-      curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+      curl().set_long(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     }
 
     switch (req.cookies) {
       case CookieMode::none:
         break;
       case CookieMode::transfer:
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        curl().set_str(easy, CURLOPT_COOKIEFILE, "");
         break;
       case CookieMode::jar: {
         CookieJar& jar = req.jar ? *req.jar : CookieJar::shared();
-        curl_easy_setopt(easy, CURLOPT_SHARE, JarAccess::share(jar));
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        curl().set_share(easy, JarAccess::share(jar));
+        curl().set_str(easy, CURLOPT_COOKIEFILE, "");
         break;
       }
     }
 
     const std::string& m = req.method;
     if (m == "GET" || m.empty()) {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl().set_long(easy, CURLOPT_HTTPGET, 1L);
     } else if (m == "HEAD") {
-      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      curl().set_long(easy, CURLOPT_NOBODY, 1L);
     } else if (m == "POST") {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req.body.data());
+      curl().set_long(easy, CURLOPT_POST, 1L);
+      curl().set_off(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+      curl().set_str(easy, CURLOPT_POSTFIELDS, req.body.data());
     } else {
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+      curl().set_str(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
       if (req.send_body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(req.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req.body.data());
+        curl().set_off(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+        curl().set_str(easy, CURLOPT_POSTFIELDS, req.body.data());
       }
     }
     if ((m == "GET" || m == "HEAD" || m.empty()) && req.send_body) {
       // A body on GET or HEAD: curl would turn the request into a POST, so keep the verb.
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.empty() ? "GET" : m.c_str());
-      curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req.body.data());
+      curl().set_str(easy, CURLOPT_CUSTOMREQUEST, m.empty() ? "GET" : m.c_str());
+      curl().set_long(easy, CURLOPT_NOBODY, 0L);
+      curl().set_off(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+      curl().set_str(easy, CURLOPT_POSTFIELDS, req.body.data());
     }
 
     for (const auto& line : req.headers)
@@ -552,9 +547,9 @@ struct Transfer::Impl {
     slist_append(headers, "Expect:");
     if (!has_header(req.headers, "Accept")) slist_append(headers, "Accept:");
     if (!has_header(req.headers, "Content-Type")) slist_append(headers, "Content-Type:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl().set_slist(easy, CURLOPT_HTTPHEADER, headers.get());
 
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    if (curl().multi_add_handle(multi, easy) != CURLM_OK) {
       fail(Error::failed, "no transfer handle");
       return false;
     }
@@ -572,16 +567,16 @@ struct Transfer::Impl {
     }
     if (paused && buffer_pos == buffer.size()) {
       paused = false;
-      curl_easy_pause(easy, CURLPAUSE_CONT);
+      curl().easy_pause(easy, CURLPAUSE_CONT);
     }
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl().multi_perform(multi, &running);
     if (head_done) {
       done = true;
       return;
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = curl().multi_info_read(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURLcode result = msg->data.result;
       if (result == CURLE_OK) {
@@ -590,9 +585,9 @@ struct Transfer::Impl {
       } else if (result == CURLE_ABORTED_BY_CALLBACK) {
         fail(Error::cancelled, "cancelled");
       } else if (result == CURLE_OPERATION_TIMEDOUT) {
-        fail(Error::timed_out, curl_easy_strerror(result));
+        fail(Error::timed_out, curl().easy_strerror(result));
       } else {
-        fail(Error::failed, curl_easy_strerror(result));
+        fail(Error::failed, curl().easy_strerror(result));
       }
     }
     if (done) return;
@@ -603,7 +598,7 @@ struct Transfer::Impl {
     }
     if (!connected) {
       curl_off_t t = 0;
-      if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
+      if (curl().info_off(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0) {
         connected = true;
         if (!headers_done) headers_due = now + std::chrono::milliseconds(req.idle_timeout_ms);
       }
@@ -620,8 +615,7 @@ struct Transfer::Impl {
       return;
     }
     // Wait for the sockets only when this round brought nothing to hand on.
-    if (buffer_pos == buffer.size() && !(sink && sink_given > 0))
-      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    if (buffer_pos == buffer.size() && !(sink && sink_given > 0)) curl().multi_poll(multi, 50);
     run_wait_hook();
   }
 };
@@ -709,7 +703,7 @@ Error Transfer::error() const {
 
 void Transfer::abort() {
   impl_->aborted = true;
-  if (impl_->multi) curl_multi_wakeup(impl_->multi);
+  if (impl_->multi) curl().multi_wakeup(impl_->multi);
 }
 
 Response perform(const Request& request) {

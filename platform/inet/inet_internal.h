@@ -1,6 +1,6 @@
 #pragma once
 // Pieces of the HTTP layer shared between its source files.
-#include <curl/curl.h>
+#include "platform/inet/curl_library.h"
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,6 @@ namespace platform::inet {
 
 class CookieJar;
 
-void ensure_curl_initialised();
 // The curl share that holds the jar's cookies.
 struct JarAccess {
   static CURLSH* share(CookieJar& jar);

@@ -928,53 +928,6 @@ QTableWidgetItem* cell_item(ListTable* t, int row, int column) {
   return item;
 }
 
-// GBK to UTF-16 for a page of cells, through a table of every two-byte character that the
-// code-page layer itself made: one allocation per text and no converter call. A text with
-// a byte the table does not cover (a sequence the layer replaces) goes through the layer.
-class GbkTable {
- public:
-  GbkTable() {
-    for (int lead = 0x81; lead <= 0xFE; ++lead)
-      for (int trail = 0x40; trail <= 0xFE; ++trail) {
-        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        const std::u16string one = platform::to_utf16({pair, 2}, platform::cp_gbk);
-        if (one.size() == 1 && one[0] != 0) pairs_[index(lead, trail)] = one[0];
-      }
-  }
-  QString convert(std::string_view gbk) const {
-    QString out(static_cast<qsizetype>(gbk.size()), Qt::Uninitialized);
-    QChar* to = out.data();
-    qsizetype n = 0;
-    for (size_t i = 0; i < gbk.size();) {
-      const auto lead = static_cast<unsigned char>(gbk[i]);
-      if (lead < 0x80) {
-        to[n++] = QChar(lead);
-        ++i;
-        continue;
-      }
-      const char16_t c = lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size()
-                             ? pairs_[index(lead, static_cast<unsigned char>(gbk[i + 1]))]
-                             : 0;
-      if (c == 0) return q(gbk);
-      to[n++] = QChar(c);
-      i += 2;
-    }
-    out.truncate(n);
-    return out;
-  }
-
- private:
-  static size_t index(int lead, int trail) {
-    return static_cast<size_t>(lead - 0x80) * 256 + static_cast<size_t>(trail);
-  }
-  std::vector<char16_t> pairs_ = std::vector<char16_t>(128 * 256, 0);
-};
-
-const GbkTable& gbk_table() {
-  static const GbkTable table;
-  return table;
-}
-
 void show_check_box(QTableWidgetItem* item, bool on) {
   if (on) {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -1100,7 +1053,6 @@ void ListView::append_rows(std::span<const std::string_view> cells,
   with<ListTable>(d_, [&](ListTable* t) {
     const int n = t->rowCount();
     const int columns = std::max(1, t->columns);
-    const GbkTable& decode = gbk_table();
     const Quiet quiet(d_->hooks);
     // One insert: the header lays its sections out once, not once per row.
     const int last = n + static_cast<int>(row_ends.size()) - 1;
@@ -1118,8 +1070,7 @@ void ListView::append_rows(std::span<const std::string_view> cells,
         const size_t end = row_ends[static_cast<size_t>(r - n)];
         for (int c = 0; c < columns && (c == 0 || first + static_cast<size_t>(c) < end); ++c) {
           const size_t at = first + static_cast<size_t>(c);
-          auto* item =
-              new QTableWidgetItem(decode.convert(at < end ? cells[at] : std::string_view()));
+          auto* item = new QTableWidgetItem(q(at < end ? cells[at] : std::string_view()));
           item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
           if (c == 0 && t->check_boxes) show_check_box(item, true);
           t->setItem(r, c, item);

@@ -16,8 +16,15 @@
 
 namespace platform::ui::detail {
 
+// Written straight into the string through the code-page layer's table; a text the table
+// lacks a sequence of goes through the layer's whole rule.
 inline QString q(std::string_view gbk) {
-  return QString::fromStdU16String(platform::to_utf16(gbk, platform::cp_gbk));
+  QString out(static_cast<qsizetype>(gbk.size()), Qt::Uninitialized);
+  const std::ptrdiff_t n =
+      platform::gbk_to_utf16_units(gbk, reinterpret_cast<char16_t*>(out.data()));
+  if (n < 0) return QString::fromStdU16String(platform::to_utf16(gbk, platform::cp_gbk));
+  out.truncate(n);
+  return out;
 }
 inline std::string gbk(const QString& text) {
   return platform::from_utf16(text.toStdU16String(), platform::cp_gbk);

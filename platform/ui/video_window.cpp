@@ -52,14 +52,15 @@ std::filesystem::path web_view_module_path() {
 
 // The browser engine shares one graphics context with the application. Made here, before
 // the engine is loaded, so that starting the program never pays for it (with no graphics
-// card it brings up the software renderer).
+// card it brings up the software renderer). The engine asks only for this context; the
+// application attribute that would make it could only be set before the application, and
+// would make it at every start.
 void share_graphics_context() {
   if (qt_gl_global_share_context() != nullptr) return;
   auto* context = new QOpenGLContext;
   context->setFormat(QSurfaceFormat::defaultFormat());
   context->create();
   qt_gl_set_global_share_context(context);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // Freed with the application, as the application frees the one it makes itself.
   qAddPostRoutine([] {
     QOpenGLContext* shared = qt_gl_global_share_context();

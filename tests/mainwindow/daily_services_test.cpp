@@ -771,7 +771,9 @@ TEST_F(StartNoticesTest, ASecondRefreshEndsTheFirstWhereverItIs) {
   });
   at(2014, 5, 6);
   services->start_notices_thread();
-  ASSERT_TRUE(server.wait_for_requests(1));
+  // Not only recorded: the server records a request before it runs its route, so the
+  // second run's request could reach the route first and be the one held.
+  ASSERT_TRUE(platform::ui::wait_until([&] { return gate->asked.load() == 1; }, 10000));
   services->start_notices_thread();
   ASSERT_TRUE(platform::ui::wait_until([&] { return shown().size() == 1; }, 10000));
   gate->open();

@@ -79,13 +79,44 @@ TEST_F(WindowTest, TheComboFallsBackToAltCtrlShift) {
 TEST_F(WindowTest, WithoutHotKeysOnTheDisplayNothingIsRegisteredOrSaid) {
   ::setenv("DISPLAY", ":4077", 1);
   ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_after_shown());
   ::unsetenv("DISPLAY");
   EXPECT_TRUE(registered_hot_keys().empty());
   for (const auto& box : boxes) EXPECT_NE(box.icon, ui::Icon::warning) << box.text;
 }
 
+TEST_F(HotKeyTest, TheHotKeysAndTheTrayIconComeJustAfterTheWindowIsShown) {
+  make_window();
+  ASSERT_TRUE(window->main_window_created());
+  EXPECT_TRUE(registered_hot_keys().empty());
+  EXPECT_FALSE(window->tray().visible());
+  window->window().show();
+  window->set_up_after_shown();
+  window->set_up_after_shown();  // once only
+  EXPECT_TRUE(registered_hot_keys().empty()) << "from the event loop, not before it runs";
+  ASSERT_TRUE(wait_after_shown());
+  ASSERT_EQ(registered_hot_keys().size(), 15u);
+  EXPECT_TRUE(window->tray().visible() || !ui::TrayIcon::available());
+  EXPECT_TRUE(warnings().empty());
+  x.press("ctrl+super+alt+space");
+  EXPECT_TRUE(wait([&] { return !window->window().visible(); }));
+}
+
+TEST_F(HotKeyTest, AWindowDestroyedBeforeItsSetUpRegistersNothing) {
+  make_window();
+  ASSERT_TRUE(window->main_window_created());
+  window->window().show();
+  window->set_up_after_shown();
+  window->menu_item(MenuId::ops_exit).trigger();
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(wait_after_shown());
+  EXPECT_TRUE(registered_hot_keys().empty());
+  EXPECT_FALSE(window->tray().visible());
+}
+
 TEST_F(HotKeyTest, TheFixedRowsAnswerRealKeyPressesAndShowTheHiddenWindowAgain) {
   ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_after_shown());
   // No one-key launch stored: the fifteen fixed rows, ids from 1.
   ASSERT_EQ(registered_hot_keys().size(), 15u);
   EXPECT_EQ(ids().back(), 15);
@@ -109,6 +140,7 @@ TEST_F(HotKeyTest, ARefusedRowWarnsAndUsesUpNoId) {
   for (const char* key : {"defaultz", "defaulta", "default0"})
     config_cipher_value(2, "settings", key, "{}[Radio]()http://127.0.0.1:9/");
   ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_after_shown());
   EXPECT_EQ(warnings(), (std::vector<std::string>{"热键冲突：Ctrl+Shift+Z。",
                                                   "热键冲突：组合键+Z。", "热键冲突：组合键+A。"}));
   // 15 rows less the refused one, and the launch of 0.
@@ -134,6 +166,7 @@ TEST_F(HotKeyTest, AOneKeyLaunchRunsFromTheComboAndItsKey) {
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   config_cipher_value(2, "settings", "default7", "{}[URL]()" + script.string() + " seven");
   ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_after_shown());
   ASSERT_EQ(registered_hot_keys().size(), 16u);
   x.press("ctrl+alt+shift+7");
   ASSERT_TRUE(wait([&] { return std::filesystem::exists(out); }));
@@ -147,6 +180,7 @@ TEST_F(HotKeyTest, AOneKeyLaunchRunsFromTheComboAndItsKey) {
 
 TEST_F(HotKeyTest, SwitchingOffReleasesEveryKeyAndTheComboDialogRegistersAgain) {
   ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_after_shown());
   ASSERT_EQ(registered_hot_keys().size(), 15u);
   window->menu_item(MenuId::keys_off).trigger();
   EXPECT_TRUE(window->menu_item(MenuId::keys_off).checked());

@@ -262,6 +262,7 @@ TEST_F(WindowTest, TheCombosKeysMoveTheFocus) {
 TEST_F(WindowTest, StartHiddenLeavesOnlyTheTrayIcon) {
   write_config_value("settings", "openhide", "1");
   ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_after_shown());
   EXPECT_FALSE(window->window().visible());
   EXPECT_TRUE(window->menu_item(MenuId::start_hidden).checked());
   EXPECT_TRUE(window->tray().visible() || !platform::ui::TrayIcon::available());

@@ -18,6 +18,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/program.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
 #include "platform/vlc/vlc.h"
@@ -88,8 +89,8 @@ class WindowTest : public testing::Test {
     previous.emplace_back(category, register_channel(category, channel.routine()));
   }
 
-  // Makes and creates the main window as the program does; false for a second instance.
-  bool start() {
+  // Makes the main window with the test's hooks, not yet created.
+  void make_window() {
     MainWindow::Options options;
     options.end_process = [this](int code) {
       ended = true;
@@ -98,10 +99,20 @@ class WindowTest : public testing::Test {
     options.cue_played = [this](std::string_view cue) { cues.emplace_back(cue); };
     options.tray_available = [this] { return tray; };
     window = std::make_unique<MainWindow>(globals, options);
-    if (!window->main_window_created()) return false;
-    window->window().show();
-    window->apply_start_hidden();
-    return true;
+  }
+
+  // Makes and starts the main window as the program does; false for a second instance.
+  bool start() {
+    make_window();
+    return start_main_window(*window);
+  }
+
+  // Lets the event loop run what the program queues once the window is shown (the tray
+  // icon, the hot keys): it was queued first, so it has run when this marker has.
+  bool wait_after_shown() {
+    auto ran = std::make_shared<bool>(false);
+    platform::ui::post_to_ui([ran] { *ran = true; });
+    return wait([&] { return *ran; });
   }
 
   static bool wait(const std::function<bool()>& done, int ms = 10000) {

@@ -538,7 +538,17 @@ TEST_F(Controls, TrayIconTipAndEvents) {
   Menu menu(window, "托盘菜单");
   menu.add_item("退出(&X)");
   tray.set_menu(menu);
+  // The icon is made on its first show, with what was set before it.
+  EXPECT_FALSE(tray.visible());
   tray.show();
+  EXPECT_TRUE(tray.visible() || !TrayIcon::available());
+  EXPECT_EQ(tray.tip(), "Tessarin 2.244\n距离春节还有10天");
+  tray.set_tip("Tessarin 2.244");
+  EXPECT_EQ(tray.tip(), "Tessarin 2.244");
+  tray.simulate(2);
+  EXPECT_EQ(kinds, (std::vector<int>{3, 1, 2}));
+  tray.hide();
+  EXPECT_FALSE(tray.visible());
 }
 
 }  // namespace
