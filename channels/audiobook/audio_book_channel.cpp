@@ -1,4 +1,5 @@
 #include "channels/audiobook/audio_book_channel.h"
+#include "channels/frame/fetch.h"
 
 #include "channels/audiobook/audio_book_item_action.h"
 #include "channels/audiobook/audio_book_steps.h"
@@ -179,7 +180,8 @@ void audio_book_site_menu(ChannelStep& step, const StepInput& in) {
 }
 
 void audio_book_home_page(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host())
+  ChannelHost* host = step.host();
+  if (host && check_address(step, in.host + "/", in.host_key) == AddressCheck::ready)
     step.change_list([&](ListModel&) { host->open_address_in_browser(in.host + "/"); });
 }
 

@@ -71,10 +71,7 @@ Fetch request_get(const StepInput& in) {
 
 std::optional<std::string> step_page(ChannelStep& step, const ListStep& def, const StepInput& in) {
   if (in.mode != channel_mode::open) return in.page_text;
-  const Fetch fetch = def.address ? def.address(in) : entry_fetch(in);
-  if (in.host.empty() || fetch.url.empty())
-    return step.ended() ? std::nullopt : std::optional(std::string());
-  return fetch_page(step, fetch);
+  return fetch_page(step, def.address ? def.address(in) : entry_fetch(in));
 }
 
 }  // namespace ximalaya

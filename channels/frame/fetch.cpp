@@ -1,14 +1,76 @@
 #include "channels/frame/fetch.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 
+#include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/list_step.h"
 #include "core/escapes.h"
 #include "core/http_fetch.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "core/winhttp_request.h"
 #include "platform/inet/inet.h"
+
+namespace {
+
+std::mutex watch_lock;
+std::function<bool(const Fetch&)> watch;
+
+bool watched_through(const Fetch& fetch) {
+  std::function<bool(const Fetch&)> w;
+  {
+    std::lock_guard guard(watch_lock);
+    w = watch;
+  }
+  return !w || w(fetch);
+}
+
+}  // namespace
+
+ScopedFetchWatch::ScopedFetchWatch(std::function<bool(const Fetch&)> w) {
+  std::lock_guard guard(watch_lock);
+  watch = std::move(w);
+}
+
+ScopedFetchWatch::~ScopedFetchWatch() {
+  std::lock_guard guard(watch_lock);
+  watch = nullptr;
+}
+
+Fetch site_fetch(const SiteSetting& setting, std::string_view path) {
+  Fetch fetch;
+  fetch.url = site_address(setting, path);
+  if (fetch.url.empty()) fetch.url = path;
+  fetch.setting = &setting;
+  return fetch;
+}
+
+AddressCheck check_address(ChannelStep& step, std::string_view url, const SiteSetting* setting) {
+  if (step.unset_named()) return AddressCheck::unset;
+  if (address_has_host(url)) return AddressCheck::ready;
+  if (setting == nullptr) setting = step.address_setting();
+  if (setting == nullptr || !read_site_setting(*setting).empty()) return AddressCheck::no_host;
+  host_setting_ready(step, step.mode(), *setting, {});
+  step.note_unset_named();
+  return AddressCheck::unset;
+}
+
+std::optional<std::string> step_site_address(ChannelStep& step, const SiteSetting& setting,
+                                             std::string_view path) {
+  std::string address = site_address(setting, path);
+  if (address.empty()) address = path;
+  if (check_address(step, address, &setting) != AddressCheck::ready) return std::nullopt;
+  return address;
+}
+
+bool open_site_page(ChannelStep& step, std::string_view address, const SiteSetting* setting) {
+  if (check_address(step, address, setting) != AddressCheck::ready) return false;
+  if (ChannelHost* host = step.host()) host->open_address_in_browser(address);
+  return true;
+}
 
 std::string page_text_of(std::string_view body, Charset charset, std::string_view remove) {
   std::string text = charset == Charset::utf8 ? utf8_to_ansi(body) : std::string(body);
@@ -30,6 +92,15 @@ std::string page_text_of(std::string_view body, Charset charset, std::string_vie
 
 std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
   if (step.ended()) return std::nullopt;
+  switch (check_address(step, fetch.url, fetch.setting)) {
+    case AddressCheck::unset:
+      return std::nullopt;
+    case AddressCheck::no_host:
+      return std::string();
+    case AddressCheck::ready:
+      break;
+  }
+  if (!watched_through(fetch)) return std::string();
   std::string headers = fetch.headers;
   if (!fetch.referer.empty()) headers += "Referer: " + fetch.referer + "\r\n";
   std::string body;

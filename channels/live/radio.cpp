@@ -123,7 +123,7 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
   // A list without a station of the service has nothing to ask.
   if (joined.empty()) return !step.ended();
   const std::optional<std::string> answer = fetch_service(
-      step, hosts_value(site_setting::live_radio_api),
+      step, site_setting::live_radio_api,
       "/v6/media/livechannelplaying?ids=" + joined + "&current_time=" + unix_time_now_text(true));
   if (!answer) return false;
   const std::vector<NowPlaying> playing = radio_now_playing(*answer);
@@ -173,8 +173,8 @@ void radio_listen(ChannelStep& step, const StepInput& in) {
     return;
   const std::string id = station_id(in.entry);
   if (!id.empty()) {
-    const std::optional<std::string> lives = fetch_service(
-        step, hosts_value(site_setting::live_radio_api), "/v6/media/channellives/" + id);
+    const std::optional<std::string> lives =
+        fetch_service(step, site_setting::live_radio_api, "/v6/media/channellives/" + id);
     if (!lives) return;
     if (!step.change_list([&](ListModel&) {
           if (players.media) players.media->url("", true);

@@ -515,17 +515,13 @@ std::string file_address(std::string_view file_host, std::string_view path) {
   return text_replace(address + "/resource/" + std::string(path), "rg01", "rg02");
 }
 std::optional<SongFiles> song_files(ChannelStep& step, std::string_view entry) {
-  const std::string player = site_address(site_setting::music6_player);
-  std::string answer;
-  if (!player.empty()) {
-    Fetch fetch;
-    fetch.url =
-        player + "/webmusic/st/getNewMuiseByRid?rid=MUSIC%5F" + text_between(entry, "yinyue/", "/");
-    fetch.charset = Charset::utf8;
-    std::optional<std::string> fetched = fetch_page(step, fetch);
-    if (!fetched) return std::nullopt;
-    answer = std::move(*fetched);
-  }
+  Fetch fetch =
+      site_fetch(site_setting::music6_player, "/webmusic/st/getNewMuiseByRid?rid=MUSIC%5F" +
+                                                  text_between(entry, "yinyue/", "/"));
+  fetch.charset = Charset::utf8;
+  std::optional<std::string> fetched = fetch_page(step, fetch);
+  if (!fetched) return std::nullopt;
+  const std::string answer = std::move(*fetched);
   SongFiles files;
   const std::string file_host = field_of(answer, "<mp3dl>");
   if (text_contains(answer, "<mp3path>"))

@@ -1,4 +1,5 @@
 #include "channels/reference/software.h"
+#include "channels/frame/fetch.h"
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
@@ -189,7 +190,7 @@ constexpr ListStep download_links{
 };
 
 void open_link(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(entry_url(in.entry));
+  open_site_page(step, entry_url(in.entry));
 }
 
 }  // namespace

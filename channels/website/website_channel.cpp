@@ -1,4 +1,5 @@
 #include "channels/website/website_channel.h"
+#include "channels/frame/fetch.h"
 
 #include <optional>
 #include <string>
@@ -124,18 +125,16 @@ void visit_site(ChannelStep& step, const StepInput& in) {
   if (host == nullptr) return;
   if (const std::optional<std::string> address =
           browser_address_or_warn(*host, entry_url(in.entry)))
-    host->open_address_in_browser(*address);
+    open_site_page(step, *address);
   record_opened_item(step, in);
 }
 
 void look_up_ip(ChannelStep& step, const StepInput& in) {
   if (!step.change_list([](ListModel& model) { model.main_list_item_changed(); })) return;
   Fetch fetch;
-  if (!in.host.empty())
-    fetch.url =
-        in.host + "/ips138.asp?ip=" + url_encode_keep_marks(entry_url(in.entry)) + "&action=2";
-  const std::optional<std::string> page =
-      fetch.url.empty() ? std::optional<std::string>("") : fetch_page(step, fetch);
+  fetch.url =
+      in.host + "/ips138.asp?ip=" + url_encode_keep_marks(entry_url(in.entry)) + "&action=2";
+  const std::optional<std::string> page = fetch_page(step, fetch);
   if (!page) return;
   if (!step.change_list([&](ListModel& model) { model.page_text = *page; })) return;
   const int heading = text_find(*page, "<h1>");
