@@ -317,7 +317,7 @@ void list_menu_open_in_browser_selected(MainWindow& w) {
         open_in_browser(site_address(site_setting::music1_player) +
                         "/?__m=mboxCtrl.playSong&__a=" + std::string(site1_song_id(item_entry)) +
                         "&__o=/search||songListIcon&fr=-1||" +
-                        read_site_setting(site_setting::music1));
+                        host_name(read_site_setting(site_setting::music1)));
       } else if (text_contains(item_entry, "{3}")) {
         open_in_browser(xiami_player_page(entry_url(item_entry)));
       } else if (text_contains(item_entry, "{0}")) {

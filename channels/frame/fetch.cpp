@@ -108,7 +108,9 @@ std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
     // Steps on the list worker have this check already; a step run elsewhere gets it here.
     platform::inet::ScopedCancelCheck cancel([&step] { return step.ended(); });
     const bool post = ascii_upper(fetch.method) == "POST";
-    if (fetch.via == Fetch::Via::request) {
+    // The everyday page fetch speaks plain http only: an address the user set as https
+    // goes through the fuller request, which keeps its scheme, never as plain http.
+    if (fetch.via == Fetch::Via::request || platform::inet::starts_with_ci(fetch.url, "https://")) {
       body = http_request_winhttp(fetch.url, post ? 1 : 0, fetch.body, nullptr, nullptr, &headers,
                                   nullptr, nullptr, false, {}, {},
                                   fetch.timeout_s >= 1 ? fetch.timeout_s : 0);

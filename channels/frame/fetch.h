@@ -16,7 +16,8 @@ enum class Charset {
 
 struct Fetch {
   enum class Via {
-    page,     // the everyday page fetch (its agent, default headers and 18 s time-outs)
+    page,     // the everyday page fetch (its agent, default headers and 18 s time-outs);
+              // plain http only, so an https address goes as a request
     request,  // the fuller request, with its own time-out
   };
   std::string url = {};        // with or without "http://"

@@ -15,7 +15,8 @@ constexpr StepDef yuanchuang_steps[] = {
     {.label = "[step3]", .run = yuanchuang_search},
     {.label = "[step7]", .run = yuanchuang_song},
     {.label = "[weisuxiazai]", .run = yuanchuang_quality_list},
-    {.label = "[gequgeci]", .run = keyword_lyrics},
+    // The keyword lyric search reaches 百度音乐's search.
+    {.label = "[gequgeci]", .run = keyword_lyrics, .host_key = &site_setting::music1},
     {.label = "bofangwenjian", .run = music_play_file},
     {.label = "[xiazaiwenjian]", .run = music_download_file},
     {.label = "[fuzhiwenjian]", .run = music_copy_file_address},

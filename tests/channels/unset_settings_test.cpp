@@ -203,8 +203,9 @@ TEST_F(UnsetSettingsTest, EveryStepOfTheChannelTablesNamesItsSettingOrReachesNot
 // it and runs nothing; otherwise its entry runs under the rule of the sweep.
 TEST_F(UnsetSettingsTest, EverySearchRowNamesItsSettingOrReachesNothing) {
   std::map<int, SearchForm> rows;
-  const std::vector<std::string> words = {"abc",       "600000",  "215300", "http://a.example/x",
-                                          "1234567890", "8.8.8.8", "0512",   "1380013", "11010519491231002X", ""};
+  const std::vector<std::string> words = {
+      "abc",     "600000", "215300",  "http://a.example/x", "1234567890",
+      "8.8.8.8", "0512",   "1380013", "11010519491231002X", ""};
   for (int category = category::first; category <= category::last; ++category) {
     std::vector<int> sites;
     for (const SiteDef& site : channel_def(category)->sites) sites.push_back(site.value);
@@ -252,13 +253,14 @@ TEST_F(UnsetSettingsTest, AQueueItemFailsInsteadOfABox) {
   ListModel model{view};
   HeadlessHost host;
   // A QQ音乐 song whose file host is empty, run as the download queue runs it.
-  HeadlessStep step(
-      {channel_mode::download, "{2}[step7]()/song?id=1", "song", "", "", -1, &host}, model);
+  HeadlessStep step({channel_mode::download, "{2}[step7]()/song?id=1", "song", "", "", -1, &host},
+                    model);
   channel_for_category(category::music)(step);
   step.flush();
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_EQ(step.events, (std::vector<std::pair<int, int>>{
-                             {feedback_label::queue_failed, channel_mode::download}}));
+  EXPECT_EQ(
+      step.events,
+      (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, channel_mode::download}}));
 }
 
 }  // namespace

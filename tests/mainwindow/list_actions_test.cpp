@@ -894,6 +894,19 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
   EXPECT_EQ(opened(++count).back(),
             "https://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||"
             "m.example");
+  // The site's own host name comes from the one host rule, however music1 is written.
+  for (const auto& [value, name] :
+       {std::pair{"https://m.example", "m.example"}, std::pair{"m.example:8080", "m.example:8080"},
+        std::pair{"http://m.example/", "m.example"}}) {
+    SCOPED_TRACE(value);
+    write_config_value("hosts", "music1", value);
+    set_row("名", "‘5’{1}[step7]()http://m.example/song/77/x");
+    window->list_menu_item(Item::open_with).set_visible(true);
+    list_menu_open_in_browser_selected(*window);
+    EXPECT_EQ(opened(++count).back(),
+              "https://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||" +
+                  std::string(name));
+  }
 }
 
 TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {
