@@ -168,11 +168,18 @@ Rows category_rows(std::string_view page, const StepInput& in) {
   return rows;
 }
 
+// The category page is on the host of its kind, which the menu row was written from.
+Fetch category_get(const StepInput& in) {
+  Fetch fetch = plain_get(in);
+  fetch.setting = &kind_of(in.entry).host_key;
+  return fetch;
+}
+
 constexpr ListStep categories_step{
     .controls = {.side_list = Switch::off},
     .verb = "打开",
     .menu_before = browse_menu,
-    .address = plain_get,
+    .address = category_get,
     .parse = category_rows,
     .message = "获取“喜马拉雅”分类数据失败。",
 };

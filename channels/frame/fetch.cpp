@@ -17,25 +17,36 @@
 namespace {
 
 std::mutex watch_lock;
-std::function<bool(const Fetch&)> watch;
+std::function<bool(std::string_view, AddressCheck)> watch;
 
-bool watched_through(const Fetch& fetch) {
-  std::function<bool(const Fetch&)> w;
+AddressCheck watched(std::string_view url, AddressCheck check) {
+  std::function<bool(std::string_view, AddressCheck)> w;
   {
     std::lock_guard guard(watch_lock);
     w = watch;
   }
-  return !w || w(fetch);
+  if (w && !w(url, check) && check == AddressCheck::ready) return AddressCheck::no_host;
+  return check;
+}
+
+AddressCheck decide(ChannelStep& step, std::string_view url, const SiteSetting* setting) {
+  if (step.unset_named()) return AddressCheck::unset;
+  if (address_has_host(url)) return AddressCheck::ready;
+  if (setting == nullptr) setting = step.address_setting();
+  if (setting == nullptr || !read_site_setting(*setting).empty()) return AddressCheck::no_host;
+  host_setting_ready(step, step.mode(), *setting, {});
+  step.note_unset_named();
+  return AddressCheck::unset;
 }
 
 }  // namespace
 
-ScopedFetchWatch::ScopedFetchWatch(std::function<bool(const Fetch&)> w) {
+ScopedAddressWatch::ScopedAddressWatch(std::function<bool(std::string_view, AddressCheck)> w) {
   std::lock_guard guard(watch_lock);
   watch = std::move(w);
 }
 
-ScopedFetchWatch::~ScopedFetchWatch() {
+ScopedAddressWatch::~ScopedAddressWatch() {
   std::lock_guard guard(watch_lock);
   watch = nullptr;
 }
@@ -49,13 +60,7 @@ Fetch site_fetch(const SiteSetting& setting, std::string_view path) {
 }
 
 AddressCheck check_address(ChannelStep& step, std::string_view url, const SiteSetting* setting) {
-  if (step.unset_named()) return AddressCheck::unset;
-  if (address_has_host(url)) return AddressCheck::ready;
-  if (setting == nullptr) setting = step.address_setting();
-  if (setting == nullptr || !read_site_setting(*setting).empty()) return AddressCheck::no_host;
-  host_setting_ready(step, step.mode(), *setting, {});
-  step.note_unset_named();
-  return AddressCheck::unset;
+  return watched(url, decide(step, url, setting));
 }
 
 std::optional<std::string> step_site_address(ChannelStep& step, const SiteSetting& setting,
@@ -100,7 +105,6 @@ std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
     case AddressCheck::ready:
       break;
   }
-  if (!watched_through(fetch)) return std::string();
   std::string headers = fetch.headers;
   if (!fetch.referer.empty()) headers += "Referer: " + fetch.referer + "\r\n";
   std::string body;

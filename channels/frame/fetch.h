@@ -64,15 +64,16 @@ bool open_site_page(ChannelStep& step, std::string_view address,
 // without a host that no unset setting explains; nothing is retried.
 std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch);
 
-// Sees every transfer fetch_page is about to make, on the fetching thread; false stops it
-// as a failed transfer. One at a time, process-wide: for tests that must know what the
-// steps would reach without reaching it.
-class ScopedFetchWatch {
+// Sees every address check_address decides on (what fetch_page would fetch, what goes to
+// the browser or a player) with its verdict, on the step's thread; false keeps an address
+// it would have allowed from being reached, as one without a host is. One at a time,
+// process-wide: for tests that must know what the steps would reach without reaching it.
+class ScopedAddressWatch {
  public:
-  explicit ScopedFetchWatch(std::function<bool(const Fetch&)> watch);
-  ~ScopedFetchWatch();
-  ScopedFetchWatch(const ScopedFetchWatch&) = delete;
-  ScopedFetchWatch& operator=(const ScopedFetchWatch&) = delete;
+  explicit ScopedAddressWatch(std::function<bool(std::string_view url, AddressCheck)> watch);
+  ~ScopedAddressWatch();
+  ScopedAddressWatch(const ScopedAddressWatch&) = delete;
+  ScopedAddressWatch& operator=(const ScopedAddressWatch&) = delete;
 };
 // The body as the step reads it, without the characters in remove.
 std::string page_text_of(std::string_view body, Charset charset, std::string_view remove = {});

@@ -41,7 +41,8 @@ std::string host_of(std::string_view key) {
 
 // What one run of a step did.
 struct Outcome {
-  std::vector<std::string> transfers;  // what fetch_page went on to fetch
+  std::vector<std::string> transfers;  // what would have been reached
+  std::vector<std::string> unnamed;    // addresses without a host that named no setting
   size_t requests = 0;                 // what reached the fixture server
   std::vector<std::string> boxes, browser, spoken;
   int queue_failures = 0;
@@ -119,14 +120,16 @@ class UnsetSettingsTest : public testing::Test {
 
   // Runs the category's channel on the entry in the program folder of the settings,
   // follow-ups in the step's place; transfers go through only with the settings set.
-  Outcome run(int category, const std::string& entry, bool with_settings, int mode = 1) {
+  Outcome run(int category, const std::string& entry, bool with_settings, int mode = 1,
+              std::vector<std::string>* rows = nullptr) {
     set_program_folder(with_settings ? set.path() : empty.path());
     Outcome out;
     std::mutex lock;
     server.clear_requests();
-    ScopedFetchWatch watch([&](const Fetch& fetch) {
+    ScopedAddressWatch watch([&](std::string_view url, AddressCheck check) {
       std::lock_guard guard(lock);
-      out.transfers.push_back(fetch.url);
+      if (check == AddressCheck::ready) out.transfers.emplace_back(url);
+      if (check == AddressCheck::no_host) out.unnamed.emplace_back(url);
       return with_settings;
     });
     HeadlessListView view;
@@ -142,6 +145,7 @@ class UnsetSettingsTest : public testing::Test {
     }
     out.browser = host.browser_addresses;
     out.spoken = host.spoken_notices;
+    if (rows) *rows = model.row_entries();
     return out;
   }
 
@@ -196,6 +200,48 @@ TEST_F(UnsetSettingsTest, EveryStepOfTheChannelTablesNamesItsSettingOrReachesNot
       }
   }
   EXPECT_GT(swept, 300);
+}
+
+// A menu that writes a host into its rows checks it when a row is opened: with one setting
+// of a site empty and every other set, each row a step of that site shows opens either
+// with its address whole or naming the empty setting, never failing for want of a host.
+TEST_F(UnsetSettingsTest, ARowWrittenFromAnEmptySettingNamesItWhenOpened) {
+  int opened = 0;
+  for (int category = category::first; category <= category::last; ++category)
+    for (const SiteDef& site : channel_def(category)->sites) {
+      if (site.combo_text.empty()) continue;
+      for (const SiteSetting* setting : site_settings()) {
+        if (setting->section != "hosts" || setting->site != site.combo_text) continue;
+        set_program_folder(set.path());
+        const std::string kept = read_site_setting(*setting);
+        write_site_setting(*setting, "");
+        for (const StepDef& step : site.steps) {
+          if (step.label_from) continue;
+          const std::string entry = entry_for(site, step.label, "");
+          // Only the rows that the empty setting changed were written from it.
+          std::vector<std::string> whole, rows;
+          set_program_folder(set.path());
+          write_site_setting(*setting, kept);
+          run(category, entry, true, 1, &whole);
+          write_site_setting(*setting, "");
+          run(category, entry, true, 1, &rows);
+          const std::set<std::string> unchanged(whole.begin(), whole.end());
+          std::set<std::string> heads;
+          for (const std::string& row : rows) {
+            if (unchanged.contains(row)) continue;
+            // One row of each kind: rows of a menu differ in their address only.
+            if (!heads.insert(std::string(entry_head(row))).second) continue;
+            SCOPED_TRACE(std::string(setting->key) + " empty, row " + gbk_to_utf8(row));
+            const Outcome out = run(category, row, true);
+            EXPECT_TRUE(out.unnamed.empty()) << describe(out) << "\nunnamed: " << out.unnamed[0];
+            ++opened;
+          }
+        }
+        set_program_folder(set.path());
+        write_site_setting(*setting, kept);
+      }
+    }
+  EXPECT_GT(opened, 20);
 }
 
 // Every row of the search table, reached by trying the inputs a user can give; each is
