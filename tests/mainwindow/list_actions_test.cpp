@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/site_settings.h"
 #include "core/url.h"
 #include "mainwindow/alternate_actions.h"
 #include "mainwindow/cabin_menu.h"
@@ -907,6 +908,25 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
               "https://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||" +
                   std::string(name));
   }
+}
+
+// The forum's "注册(&R)" opens the sign-up page on [hosts] forum; while that is empty it
+// names the setting instead of doing nothing.
+TEST_F(BrowserTest, TheForumSignUpOpensItsPageOrNamesItsSetting) {
+  ASSERT_TRUE(start());
+  choose(8);
+  write_config_value("hosts", "forum", "");
+  boxes.clear();
+  cabin_menu_item3_selected(*window);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, unset_site_message(site_setting::forum));
+  EXPECT_EQ(boxes[0].icon, ui::Icon::warning);
+  write_config_value("hosts", "forum", "https://bbs.example/");
+  boxes.clear();
+  cabin_menu_item3_selected(*window);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(opened(1).size(), 1u);
+  EXPECT_TRUE(opened(1)[0].starts_with("https://bbs.example/")) << opened(1)[0];
 }
 
 TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {
