@@ -6,6 +6,7 @@
 // walked as they stand, so a step added later is swept too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -202,9 +203,9 @@ TEST_F(UnsetSettingsTest, EveryStepOfTheChannelTablesNamesItsSettingOrReachesNot
   EXPECT_GT(swept, 300);
 }
 
-// A menu that writes a host into its rows checks it when a row is opened: with one setting
-// of a site empty and every other set, each row a step of that site shows opens either
-// with its address whole or naming the empty setting, never failing for want of a host.
+// One setting of a site empty and every other set: each step of that site, and each row
+// it wrote from that setting (a menu checks its host when a row is opened), either reaches
+// its address whole or names the empty setting, never failing for want of a host.
 TEST_F(UnsetSettingsTest, ARowWrittenFromAnEmptySettingNamesItWhenOpened) {
   int opened = 0;
   for (int category = category::first; category <= category::last; ++category)
@@ -222,9 +223,14 @@ TEST_F(UnsetSettingsTest, ARowWrittenFromAnEmptySettingNamesItWhenOpened) {
           std::vector<std::string> whole, rows;
           set_program_folder(set.path());
           write_site_setting(*setting, kept);
-          run(category, entry, true, 1, &whole);
+          const Outcome all_set = run(category, entry, true, 1, &whole);
           write_site_setting(*setting, "");
-          run(category, entry, true, 1, &rows);
+          const Outcome one_empty = run(category, entry, true, 1, &rows);
+          // The step itself: an address the empty setting left without a host names it.
+          for (const std::string& url : one_empty.unnamed)
+            EXPECT_TRUE(std::find(all_set.unnamed.begin(), all_set.unnamed.end(), url) !=
+                        all_set.unnamed.end())
+                << setting->key << " empty, " << gbk_to_utf8(entry) << ": " << gbk_to_utf8(url);
           const std::set<std::string> unchanged(whole.begin(), whole.end());
           std::set<std::string> heads;
           for (const std::string& row : rows) {
