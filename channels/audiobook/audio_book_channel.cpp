@@ -1,10 +1,10 @@
 #include "channels/audiobook/audio_book_channel.h"
-#include "channels/frame/fetch.h"
 
 #include "channels/audiobook/audio_book_item_action.h"
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/text_item_action.h"
 #include "core/item_state.h"
 #include "core/list_model.h"

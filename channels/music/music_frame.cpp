@@ -1,8 +1,8 @@
 #include "channels/music/music_frame.h"
-#include "channels/frame/fetch.h"
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/offset_paging.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/music/music_item_action.h"

@@ -1,7 +1,7 @@
 #include "channels/novel/novel_channel.h"
-#include "channels/frame/fetch.h"
 
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/run_gate.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/novel/novel_steps.h"

@@ -1,9 +1,9 @@
 #include "channels/reference/netdisk.h"
-#include "channels/frame/fetch.h"
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/reference/query_frame.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"

@@ -1,5 +1,4 @@
 #include "channels/website/website_channel.h"
-#include "channels/frame/fetch.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "channels/frame/channel_views.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/data_file.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/text_item_action.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
@@ -123,9 +123,12 @@ void search_directory(ChannelStep& step, const StepInput& in) {
 void visit_site(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  if (const std::optional<std::string> address =
-          browser_address_or_warn(*host, entry_url(in.entry)))
-    open_site_page(step, *address);
+  // The directory's addresses are its own, not a setting's: one without a host is invalid.
+  const std::optional<std::string> address = browser_address_or_warn(*host, entry_url(in.entry));
+  if (address && !address_has_host(*address))
+    warn_invalid_address(*host);
+  else if (address)
+    host->open_address_in_browser(*address);
   record_opened_item(step, in);
 }
 
