@@ -158,7 +158,8 @@ constexpr int dispatch[] = {1, 7, 2, 8, 3, 5, 6, 4, 100, 101};
 
 }  // namespace
 
-constinit const ChannelDef audio_book_channel_def{category::audio_book, sites, dispatch};
+constinit const ChannelDef audio_book_channel_def{category::audio_book, sites, dispatch,
+                                                  last_direct_mode};
 
 void audio_book_channel(ChannelStep& step) {
   run_channel(audio_book_channel_def, step);

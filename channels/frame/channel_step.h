@@ -92,8 +92,13 @@ class ChannelStep {
   // The host setting of the addresses the step reaches (its step's own, else its site's,
   // as the dispatch found them): what an address of the step without a host lacks. Null
   // where none is known.
-  void set_address_setting(const SiteSetting* setting) { address_setting_ = setting; }
+  // Above batch_above the step runs for a queue, which is told of its failure instead.
+  void set_address_setting(const SiteSetting* setting, int batch_above = 3) {
+    address_setting_ = setting;
+    batch_above_ = batch_above;
+  }
   const SiteSetting* address_setting() const { return address_setting_; }
+  int batch_above() const { return batch_above_; }
   // The step has named an unset setting and gives up: it is not named twice.
   void note_unset_named() {
     unset_named_ = true;
@@ -112,6 +117,7 @@ class ChannelStep {
   std::vector<std::function<void(ListModel&)>> kept_;
   bool told_ = false;
   const SiteSetting* address_setting_ = nullptr;
+  int batch_above_ = 3;
   bool unset_named_ = false;
 };
 

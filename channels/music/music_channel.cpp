@@ -55,7 +55,9 @@ constexpr int dispatch[] = {1, 2, 4, 5, 3, 6, 7, 0, 100, 101};
 
 }  // namespace
 
-constinit const ChannelDef music_channel_def{category::music, sites, dispatch};
+// Mode 4 hands a song to the browser: only the modes above it are queues'.
+constinit const ChannelDef music_channel_def{category::music, sites, dispatch,
+                                             channel_mode::continuous_reading};
 
 void music_channel(ChannelStep& step) {
   run_channel(music_channel_def, step);

@@ -211,8 +211,15 @@ TEST_F(UnsetSettingsTest, ARowWrittenFromAnEmptySettingNamesItWhenOpened) {
   for (int category = category::first; category <= category::last; ++category)
     for (const SiteDef& site : channel_def(category)->sites) {
       if (site.combo_text.empty()) continue;
-      for (const SiteSetting* setting : site_settings()) {
-        if (setting->section != "hosts" || setting->site != site.combo_text) continue;
+      std::vector<const SiteSetting*> settings;
+      for (const SiteSetting* setting : site_settings())
+        if (setting->section == "hosts" && setting->site == site.combo_text)
+          settings.push_back(setting);
+      for (const StepDef& step : site.steps)
+        if (step.host_key &&
+            std::find(settings.begin(), settings.end(), step.host_key) == settings.end())
+          settings.push_back(step.host_key);
+      for (const SiteSetting* setting : settings) {
         set_program_folder(set.path());
         const std::string kept = read_site_setting(*setting);
         write_site_setting(*setting, "");
@@ -298,21 +305,38 @@ TEST_F(UnsetSettingsTest, EverySearchRowNamesItsSettingOrReachesNothing) {
   }
 }
 
-// In the queue modes a step does not stop the queue with a box: the item fails.
+// In the queue modes a step does not stop the queue with a box: the item fails. Which modes
+// are a queue's is the channel's: in music and audio books mode 4 hands the item to the
+// browser, which the user asked for, so the box is shown there.
 TEST_F(UnsetSettingsTest, AQueueItemFailsInsteadOfABox) {
   set_program_folder(empty.path());
-  HeadlessListView view;
-  ListModel model{view};
-  HeadlessHost host;
-  // A QQ音乐 song whose file host is empty, run as the download queue runs it.
-  HeadlessStep step({channel_mode::download, "{2}[step7]()/song?id=1", "song", "", "", -1, &host},
-                    model);
-  channel_for_category(category::music)(step);
-  step.flush();
-  EXPECT_TRUE(host.boxes.empty());
-  EXPECT_EQ(
-      step.events,
-      (std::vector<std::pair<int, int>>{{feedback_label::queue_failed, channel_mode::download}}));
+  const struct {
+    int category;
+    std::string entry;
+    int mode;
+    bool queue;
+  } cases[] = {
+      {category::music, "{2}[step7]()/song?id=1", channel_mode::download, true},
+      {category::music, "{2}[step7]()/song?id=1", channel_mode::continuous_reading, false},
+      {category::audio_book, "{7}[step8]()/sound/1", channel_mode::play_queue_item, true},
+      {category::audio_book, "{7}[step8]()/sound/1", channel_mode::continuous_reading, false},
+      {category::news, "{3}[xinlangxiangmu]()", channel_mode::open, false},
+      {category::query, "{5}[step2]()&com=shunfeng&nu=1", channel_mode::continuous_reading, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry + " mode " + std::to_string(c.mode));
+    HeadlessListView view;
+    ListModel model{view};
+    HeadlessHost host;
+    HeadlessStep step({c.mode, c.entry, "song", "", "", -1, &host}, model);
+    channel_for_category(c.category)(step);
+    step.flush();
+    using Events = std::vector<std::pair<int, int>>;
+    const Events failed = c.queue ? Events{{feedback_label::queue_failed, c.mode}} : Events{};
+    EXPECT_EQ(step.events, failed);
+    ASSERT_EQ(host.boxes.size(), c.queue ? 0u : 1u);
+    if (!c.queue) EXPECT_TRUE(is_unset_message(host.boxes[0].text));
+  }
 }
 
 }  // namespace
