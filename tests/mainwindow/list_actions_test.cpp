@@ -908,6 +908,15 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
               "https://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||" +
                   std::string(name));
   }
+  // Without the player host the setting is named and nothing opens.
+  write_config_value("hosts", "music1_player", "");
+  boxes.clear();
+  set_row("名", "‘5’{1}[step7]()http://m.example/song/77/x");
+  window->list_menu_item(Item::open_with).set_visible(true);
+  list_menu_open_in_browser_selected(*window);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, unset_site_message(site_setting::music1_player));
+  EXPECT_EQ(opened(count).size(), count);
 }
 
 // The forum's "注册(&R)" opens the sign-up page on [hosts] forum; while that is empty it
