@@ -260,10 +260,12 @@ bool address_has_host(std::string_view address) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_'))
       return false;
   // Without a scheme the text is taken for a host only where it looks like one (a dotted
-  // name, a port, localhost): a query or a word left where the host should have been is not.
+  // name, a port, a name before a path): a query or a word left where the host should have
+  // been is not.
   return scheme_length(address) > 0 || address.starts_with("//") ||
          host.find('.') != std::string_view::npos ||
-         authority.find(':') != std::string_view::npos || host == "localhost";
+         authority.find(':') != std::string_view::npos || host == "localhost" ||
+         address.substr(authority.size()).starts_with("/");
 }
 
 std::string host_name(std::string_view value) {

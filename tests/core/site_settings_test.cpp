@@ -100,6 +100,8 @@ TEST(SiteSettings, AnAddressNamesAHostOrNot) {
       {"http://user@a.example/x", true},
       {"http://[::1]:80/x", true},
       {"http://intranet/x", true},
+      {"intranet/x", true},
+      {"album?page=1", false},
       {"", false},
       {"/x/y.html", false},
       {"?id=1", false},
