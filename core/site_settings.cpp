@@ -1,6 +1,7 @@
 #include "core/site_settings.h"
 
 #include <array>
+#include <cctype>
 #include <vector>
 
 #include "core/paths.h"
@@ -214,6 +215,65 @@ std::string host_address(std::string_view value) {
   while (address.ends_with("/")) address.pop_back();
   if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
   return address;
+}
+
+namespace {
+
+// The length of the address's "scheme://", 0 when it names none.
+size_t scheme_length(std::string_view address) {
+  const size_t colon = address.find("://");
+  if (colon == std::string_view::npos || colon == 0) return 0;
+  const bool letters = address.substr(0, colon).find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") ==
+                       std::string_view::npos;
+  return letters ? colon + 3 : 0;
+}
+
+// The authority of an address: what follows its scheme (when it has one) up to the path,
+// the query or the fragment; empty for a path.
+std::string_view authority_of(std::string_view address) {
+  if (const size_t scheme = scheme_length(address))
+    address.remove_prefix(scheme);
+  else if (address.starts_with("//"))
+    address.remove_prefix(2);
+  else if (address.starts_with("/"))
+    return {};
+  return address.substr(0, address.find_first_of("/?#"));
+}
+
+// The host of an authority, without user and port.
+std::string_view host_of_authority(std::string_view authority) {
+  const size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (authority.starts_with("[")) return authority.substr(0, authority.find(']') + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
+}  // namespace
+
+bool address_has_host(std::string_view address) {
+  const std::string_view authority = authority_of(address);
+  const std::string_view host = host_of_authority(authority);
+  if (host.empty()) return false;
+  if (host.starts_with("[")) return host.ends_with("]");
+  for (char c : host)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_'))
+      return false;
+  // Without a scheme the text is taken for a host only where it looks like one (a dotted
+  // name, a port, a name before a path): a query or a word left where the host should have
+  // been is not.
+  return scheme_length(address) > 0 || address.starts_with("//") ||
+         host.find('.') != std::string_view::npos ||
+         authority.find(':') != std::string_view::npos || host == "localhost" ||
+         address.substr(authority.size()).starts_with("/");
+}
+
+std::string host_name(std::string_view value) {
+  const std::string address = host_address(value);
+  std::string_view authority = authority_of(address);
+  const size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  return std::string(authority);
 }
 
 std::string site_address(const SiteSetting& setting, std::string_view path) {

@@ -291,6 +291,14 @@ bool write_site_setting(const SiteSetting& setting,
 // A host setting as an address: without its trailing "/", with "http://" before it when it
 // names no scheme; the empty text stays empty.
 std::string host_address(std::string_view value);
+// Whether an address names a host: false for a path ("/a", "?q"), the empty text and a
+// scheme or port with nothing before it ("http:///a", ":80/a"), which no transfer can
+// reach and which an empty setting leaves.
+bool address_has_host(std::string_view address);
+// The host of a host setting by the rule of host_address, as a page or an entry writes it:
+// without scheme, user and path, its port kept ("https://a.example:8080/" gives
+// "a.example:8080"); the empty text for an empty setting.
+std::string host_name(std::string_view value);
 // The setting's address followed by path; empty when the setting is.
 std::string site_address(const SiteSetting& setting, std::string_view path = {});
 // What a step or a search says of a site whose host setting is empty.

@@ -57,6 +57,16 @@ void open_in_browser(std::string_view address) {
   platform::shell::open_in_browser(address);
 }
 
+// Whether the host of a page the action builds is set; an empty one is named, as a step
+// names it, and nothing opens.
+bool host_set(MainWindow& w, const SiteSetting& setting) {
+  if (!read_site_setting(setting).empty()) return true;
+  const std::string message = unset_site_message(setting);
+  w.speak_notice(message);
+  w.warning(message, notice);
+  return false;
+}
+
 // The text between the first "(" of the entry and the next ")".
 std::string first_argument(std::string_view e) {
   return text_between(e, "(", ")");
@@ -314,11 +324,13 @@ void list_menu_open_in_browser_selected(MainWindow& w) {
       break;
     case category::music:
       if (text_contains(item_entry, "{1}")) {
+        if (!host_set(w, site_setting::music1_player)) return;
         open_in_browser(site_address(site_setting::music1_player) +
                         "/?__m=mboxCtrl.playSong&__a=" + std::string(site1_song_id(item_entry)) +
                         "&__o=/search||songListIcon&fr=-1||" +
-                        read_site_setting(site_setting::music1));
+                        host_name(read_site_setting(site_setting::music1)));
       } else if (text_contains(item_entry, "{3}")) {
+        if (!host_set(w, site_setting::music3)) return;
         open_in_browser(xiami_player_page(entry_url(item_entry)));
       } else if (text_contains(item_entry, "{0}")) {
         w.warning("当前曲目不支持使用浏览器播放。", notice);

@@ -184,8 +184,17 @@ void cabin_menu_item2_selected(MainWindow& w) {
   }
 }
 
-void cabin_menu_item3_selected(MainWindow&) {
-  platform::shell::open_in_browser(site_address(site_setting::forum, sign_up_path));
+void cabin_menu_item3_selected(MainWindow& w) {
+  // The sign-up page is reached from the forum's channel: an unset host is named there, as
+  // the forum's own steps name theirs.
+  const std::string address = site_address(site_setting::forum, sign_up_path);
+  if (address.empty()) {
+    const std::string message = unset_site_message(site_setting::forum);
+    w.speak_notice(message);
+    w.warning(message, "Tessarin提醒您：");
+    return;
+  }
+  platform::shell::open_in_browser(address);
 }
 
 void cabin_menu_item4_selected(MainWindow&) {}

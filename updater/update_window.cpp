@@ -74,7 +74,16 @@ struct UpdateWindow::Shared {
 UpdateWindow::UpdateWindow(HttpClient& http_client, Options options)
     : http_(http_client), options_(std::move(options)), shared_(std::make_shared<Shared>()) {
   shared_->window = this;
-  if (!options_.open_in_browser) options_.open_in_browser = platform::shell::open_in_browser;
+  if (!options_.open_in_browser) {
+    options_.open_in_browser = platform::shell::open_in_browser;
+    // The desktop's verdict comes later, from the shell layer's thread; the user hears of
+    // a failure on the user-interface thread while the window lives.
+    platform::shell::set_open_failed_handler([shared = shared_](const std::string& target) {
+      platform::ui::post_to_ui([shared, target] {
+        if (!shared->closing) shared->window->open_failed(target);
+      });
+    });
+  }
   if (!options_.window_gone) options_.window_gone = [] { platform::ui::Application::quit(0); };
   create_controls();
   connect_events();
@@ -129,7 +138,13 @@ int UpdateWindow::ask(std::string_view text, std::string_view title, Icon icon, 
 }
 
 void UpdateWindow::open_address(std::string_view url) {
-  options_.open_in_browser(url);
+  // A refused address is said, not met with silence.
+  if (!options_.open_in_browser(url)) open_failed(url);
+}
+
+void UpdateWindow::open_failed(std::string_view target) {
+  ask("无法打开“" + std::string(target) + "”：桌面没有可以打开它的程序，或者打开它的程序未能启动。",
+      kReminderTitle, Icon::warning, Buttons::ok);
 }
 
 void UpdateWindow::update_window_created() {
@@ -218,7 +233,9 @@ bool UpdateWindow::exit_button_key_pressed(int vk, int modifiers) {
 }
 
 void UpdateWindow::site_button_clicked() {
-  open_address(read_site_setting(site_setting::site));
+  // The official site's home page by the one host rule; an unset site has none to open.
+  const std::string address = site_address(site_setting::site, "/");
+  if (!address.empty()) open_address(address);
 }
 
 bool UpdateWindow::site_button_key_pressed(int vk, int modifiers) {

@@ -82,6 +82,8 @@ class UpdateWindow {
   void create_controls();
   void connect_events();
   void open_address(std::string_view url);
+  // The main window's word for an address the desktop could not open.
+  void open_failed(std::string_view target);
   void download_refused();
   void back_to_ready();
   bool make_package_folder();

@@ -4,6 +4,7 @@
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/text_item_action.h"
 #include "core/item_state.h"
 #include "core/list_model.h"
@@ -157,7 +158,8 @@ constexpr int dispatch[] = {1, 7, 2, 8, 3, 5, 6, 4, 100, 101};
 
 }  // namespace
 
-constinit const ChannelDef audio_book_channel_def{category::audio_book, sites, dispatch};
+constinit const ChannelDef audio_book_channel_def{category::audio_book, sites, dispatch,
+                                                  last_direct_mode};
 
 void audio_book_channel(ChannelStep& step) {
   run_channel(audio_book_channel_def, step);
@@ -179,7 +181,8 @@ void audio_book_site_menu(ChannelStep& step, const StepInput& in) {
 }
 
 void audio_book_home_page(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host())
+  ChannelHost* host = step.host();
+  if (host && check_address(step, in.host + "/", in.host_key) == AddressCheck::ready)
     step.change_list([&](ListModel&) { host->open_address_in_browser(in.host + "/"); });
 }
 

@@ -223,12 +223,11 @@ void end_episode_list(ListModel& model) {
 
 // The sound of an episode row or a sound row, from the link service.
 std::optional<Resolved> resolve_sound(ChannelStep& step, const StepInput& in) {
-  const std::string link = read_site_setting(site_setting::audiobook_lebo_link);
-  if (link.empty()) return Resolved{};
-  Fetch fetch;
   // The sound's identifier: the entry's text after its last "/".
-  fetch.url = link + "/lebo/selectlink?type=getSongFileLinkWithAdv&linktype=2&songids=" +
-              text_mid(in.entry, text_find_last(in.entry, "/") + 1);
+  const Fetch fetch =
+      site_fetch(site_setting::audiobook_lebo_link,
+                 "/lebo/selectlink?type=getSongFileLinkWithAdv&linktype=2&songids=" +
+                     text_mid(in.entry, text_find_last(in.entry, "/") + 1));
   const std::optional<std::string> page = fetch_page(step, fetch);
   if (!page) return std::nullopt;
   const std::string address = lebo_file_link(*page);

@@ -6,6 +6,7 @@
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "core/list_entry.h"
 #include "core/text.h"
 #include "platform/shell/shell.h"
@@ -212,7 +213,8 @@ void xiaba_play(ChannelStep& step, const StepInput& in) {
 void xiaba_open_download(ChannelStep& step, const StepInput& in) {
   const std::string url = entry_url(in.entry);
   ChannelHost* host = step.host();
-  if (host && platform::shell::is_web_address(url))
+  if (host && check_address(step, url, in.host_key) == AddressCheck::ready &&
+      platform::shell::is_web_address(url))
     step.change_list([&](ListModel&) { host->open_address_in_browser(url); });
 }
 

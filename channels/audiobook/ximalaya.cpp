@@ -71,10 +71,7 @@ Fetch request_get(const StepInput& in) {
 
 std::optional<std::string> step_page(ChannelStep& step, const ListStep& def, const StepInput& in) {
   if (in.mode != channel_mode::open) return in.page_text;
-  const Fetch fetch = def.address ? def.address(in) : entry_fetch(in);
-  if (in.host.empty() || fetch.url.empty())
-    return step.ended() ? std::nullopt : std::optional(std::string());
-  return fetch_page(step, fetch);
+  return fetch_page(step, def.address ? def.address(in) : entry_fetch(in));
 }
 
 }  // namespace ximalaya
@@ -171,11 +168,18 @@ Rows category_rows(std::string_view page, const StepInput& in) {
   return rows;
 }
 
+// The category page is on the host of its kind, which the menu row was written from.
+Fetch category_get(const StepInput& in) {
+  Fetch fetch = plain_get(in);
+  fetch.setting = &kind_of(in.entry).host_key;
+  return fetch;
+}
+
 constexpr ListStep categories_step{
     .controls = {.side_list = Switch::off},
     .verb = "打开",
     .menu_before = browse_menu,
-    .address = plain_get,
+    .address = category_get,
     .parse = category_rows,
     .message = "获取“喜马拉雅”分类数据失败。",
 };

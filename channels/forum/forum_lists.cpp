@@ -4,6 +4,7 @@
 #include "channels/forum/forum_steps.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
@@ -230,9 +231,7 @@ void forum_page_jump(ChannelStep& step, const StepInput& in) {
 }
 
 void forum_home_page(ChannelStep& step, const StepInput& in) {
-  ChannelHost* host = step.host();
-  const std::string base = forum_base(in);
-  if (host && !base.empty()) host->open_address_in_browser(base);
+  open_site_page(step, forum_base(in), in.host_key);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "core/channel_codes.h"
 
 class ChannelHost;
+struct SiteSetting;
 class ListModel;
 
 class ChannelStep {
@@ -88,6 +89,23 @@ class ChannelStep {
   void note_told() { told_ = true; }
   bool told() const { return told_; }
 
+  // The host setting of the addresses the step reaches (its step's own, else its site's,
+  // as the dispatch found them): what an address of the step without a host lacks. Null
+  // where none is known.
+  // Above batch_above the step runs for a queue, which is told of its failure instead.
+  void set_address_setting(const SiteSetting* setting, int batch_above = 3) {
+    address_setting_ = setting;
+    batch_above_ = batch_above;
+  }
+  const SiteSetting* address_setting() const { return address_setting_; }
+  int batch_above() const { return batch_above_; }
+  // The step has named an unset setting and gives up: it is not named twice.
+  void note_unset_named() {
+    unset_named_ = true;
+    told_ = true;
+  }
+  bool unset_named() const { return unset_named_; }
+
  protected:
   // Runs change on the user-interface thread unless the step has been ended.
   virtual bool hand_over(const std::function<void(ListModel&)>& change) = 0;
@@ -98,6 +116,9 @@ class ChannelStep {
   Start start_;
   std::vector<std::function<void(ListModel&)>> kept_;
   bool told_ = false;
+  const SiteSetting* address_setting_ = nullptr;
+  int batch_above_ = 3;
+  bool unset_named_ = false;
 };
 
 using ChannelRoutine = std::function<void(ChannelStep&)>;

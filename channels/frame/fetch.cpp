@@ -1,14 +1,81 @@
 #include "channels/frame/fetch.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 
+#include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/list_step.h"
 #include "core/escapes.h"
 #include "core/http_fetch.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "core/winhttp_request.h"
 #include "platform/inet/inet.h"
+
+namespace {
+
+std::mutex watch_lock;
+std::function<bool(std::string_view, AddressCheck)> watch;
+
+AddressCheck watched(std::string_view url, AddressCheck check) {
+  std::function<bool(std::string_view, AddressCheck)> w;
+  {
+    std::lock_guard guard(watch_lock);
+    w = watch;
+  }
+  if (w && !w(url, check) && check == AddressCheck::ready) return AddressCheck::no_host;
+  return check;
+}
+
+AddressCheck decide(ChannelStep& step, std::string_view url, const SiteSetting* setting) {
+  if (step.unset_named()) return AddressCheck::unset;
+  if (address_has_host(url)) return AddressCheck::ready;
+  if (setting == nullptr) setting = step.address_setting();
+  if (setting == nullptr || !read_site_setting(*setting).empty()) return AddressCheck::no_host;
+  host_setting_ready(step, step.mode(), *setting, {}, step.batch_above());
+  step.note_unset_named();
+  return AddressCheck::unset;
+}
+
+}  // namespace
+
+ScopedAddressWatch::ScopedAddressWatch(std::function<bool(std::string_view, AddressCheck)> w) {
+  std::lock_guard guard(watch_lock);
+  watch = std::move(w);
+}
+
+ScopedAddressWatch::~ScopedAddressWatch() {
+  std::lock_guard guard(watch_lock);
+  watch = nullptr;
+}
+
+Fetch site_fetch(const SiteSetting& setting, std::string_view path) {
+  Fetch fetch;
+  fetch.url = site_address(setting, path);
+  if (fetch.url.empty()) fetch.url = path;
+  fetch.setting = &setting;
+  return fetch;
+}
+
+AddressCheck check_address(ChannelStep& step, std::string_view url, const SiteSetting* setting) {
+  return watched(url, decide(step, url, setting));
+}
+
+std::optional<std::string> step_site_address(ChannelStep& step, const SiteSetting& setting,
+                                             std::string_view path) {
+  std::string address = site_address(setting, path);
+  if (address.empty()) address = path;
+  if (check_address(step, address, &setting) != AddressCheck::ready) return std::nullopt;
+  return address;
+}
+
+bool open_site_page(ChannelStep& step, std::string_view address, const SiteSetting* setting) {
+  if (check_address(step, address, setting) != AddressCheck::ready) return false;
+  if (ChannelHost* host = step.host()) host->open_address_in_browser(address);
+  return true;
+}
 
 std::string page_text_of(std::string_view body, Charset charset, std::string_view remove) {
   std::string text = charset == Charset::utf8 ? utf8_to_ansi(body) : std::string(body);
@@ -30,6 +97,14 @@ std::string page_text_of(std::string_view body, Charset charset, std::string_vie
 
 std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
   if (step.ended()) return std::nullopt;
+  switch (check_address(step, fetch.url, fetch.setting)) {
+    case AddressCheck::unset:
+      return std::nullopt;
+    case AddressCheck::no_host:
+      return std::string();
+    case AddressCheck::ready:
+      break;
+  }
   std::string headers = fetch.headers;
   if (!fetch.referer.empty()) headers += "Referer: " + fetch.referer + "\r\n";
   std::string body;
@@ -37,7 +112,9 @@ std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
     // Steps on the list worker have this check already; a step run elsewhere gets it here.
     platform::inet::ScopedCancelCheck cancel([&step] { return step.ended(); });
     const bool post = ascii_upper(fetch.method) == "POST";
-    if (fetch.via == Fetch::Via::request) {
+    // The everyday page fetch speaks plain http only: an address the user set as https
+    // goes through the fuller request, which keeps its scheme, never as plain http.
+    if (fetch.via == Fetch::Via::request || platform::inet::starts_with_ci(fetch.url, "https://")) {
       body = http_request_winhttp(fetch.url, post ? 1 : 0, fetch.body, nullptr, nullptr, &headers,
                                   nullptr, nullptr, false, {}, {},
                                   fetch.timeout_s >= 1 ? fetch.timeout_s : 0);

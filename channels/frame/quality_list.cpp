@@ -53,7 +53,7 @@ void run_quality_list(ChannelStep& step, const QualityList& def, const StepInput
             [&](ListModel&) { host->host_text(HostText::item_title) = in.display_name; }))
       return;
   std::vector<FileOffer> offers = def.offers ? def.offers(step, in) : std::vector<FileOffer>{};
-  if (step.ended()) return;
+  if (step.ended() || step.unset_named()) return;
   const std::string message = def.failure_message.empty()
                                   ? "解析“" + std::string(def.source_name) + "”作品地址失败。"
                                   : std::string(def.failure_message);

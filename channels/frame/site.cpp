@@ -67,6 +67,7 @@ bool run_channel(const ChannelDef& channel, ChannelStep& step) {
       in.host = read_site_setting(*def->host_key);
     }
   }
+  step.set_address_setting(def->host_key ? def->host_key : site->host_key, channel.batch_above);
   if (def->list)
     run_list_step(step, *def->list, in);
   else if (def->run)

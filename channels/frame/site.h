@@ -38,6 +38,10 @@ struct ChannelDef {
   std::span<const SiteDef> sites = {};  // in the order of "检索框"
   // The site values in the order their marks are tested; empty: the order above.
   std::span<const int> dispatch = {};
+  // The queue modes are those above this one: there a step's failure (an unset setting
+  // among them) goes to the queue instead of a box. 4 where mode 4 hands an item to the
+  // browser.
+  int batch_above = 3;
 };
 
 // The entry before its first "](": the marks, the site and the step's name. What follows

@@ -60,12 +60,11 @@ StepInput with_host(StepInput in, const SiteSetting& host_key) {
   return in;
 }
 
-std::optional<std::string> fetch_service(ChannelStep& step, std::string_view base,
+std::optional<std::string> fetch_service(ChannelStep& step, const SiteSetting& service,
                                          std::string_view path) {
-  if (step.ended()) return std::nullopt;
-  if (base.empty()) return std::string();
   Fetch fetch;
-  fetch.url = std::string(base) + std::string(path);
+  fetch.url = read_site_setting(service) + std::string(path);
+  fetch.setting = &service;
   fetch.charset = Charset::utf8;
   return fetch_page(step, fetch);
 }

@@ -53,9 +53,9 @@ void show_live_page(ChannelStep& step, const ListStep& def, const StepInput& in,
 std::string host_name_of(std::string_view address);
 // The step's input with a host key of its own.
 StepInput with_host(StepInput in, const SiteSetting& host_key);
-// The text of the GET of an address under a host setting, UTF-8 converted; empty when the
-// setting is empty or the fetch fails, nothing when the step has been ended.
-std::optional<std::string> fetch_service(ChannelStep& step, std::string_view base,
+// The text of the GET of path under a host setting, UTF-8 converted; empty when the fetch
+// fails, nothing when the step has been ended or has named the setting as unset.
+std::optional<std::string> fetch_service(ChannelStep& step, const SiteSetting& service,
                                          std::string_view path);
 
 // Television (site 1): groups, channels, search, watching.

@@ -52,10 +52,6 @@ constexpr ListStep station_search{
     .ending = Ending::mode2_only,
 };
 
-std::string hosts_value(const SiteSetting& key) {
-  return read_site_setting(key);
-}
-
 }  // namespace
 
 std::optional<std::string> radio_live_id(std::string_view answer) {
@@ -123,7 +119,7 @@ bool fill_radio_now_playing(ChannelStep& step, Rows& rows) {
   // A list without a station of the service has nothing to ask.
   if (joined.empty()) return !step.ended();
   const std::optional<std::string> answer = fetch_service(
-      step, hosts_value(site_setting::live_radio_api),
+      step, site_setting::live_radio_api,
       "/v6/media/livechannelplaying?ids=" + joined + "&current_time=" + unix_time_now_text(true));
   if (!answer) return false;
   const std::vector<NowPlaying> playing = radio_now_playing(*answer);
@@ -173,19 +169,23 @@ void radio_listen(ChannelStep& step, const StepInput& in) {
     return;
   const std::string id = station_id(in.entry);
   if (!id.empty()) {
-    const std::optional<std::string> lives = fetch_service(
-        step, hosts_value(site_setting::live_radio_api), "/v6/media/channellives/" + id);
+    const std::optional<std::string> lives =
+        fetch_service(step, site_setting::live_radio_api, "/v6/media/channellives/" + id);
     if (!lives) return;
     if (!step.change_list([&](ListModel&) {
           if (players.media) players.media->url("", true);
         }))
       return;
     const std::optional<std::string> live = radio_live_id(*lives);
-    const std::string stream_base = hosts_value(site_setting::live_radio_stream);
     if (players.stream) {
-      // Without a live id or a stream host there is nothing to open: nothing plays.
-      if (live && !live->empty() && !stream_base.empty()) {
-        players.stream->open_location(stream_base + "/live/" + *live + ".m3u8?bitrate=64");
+      // Without a live id there is nothing to open, and without a stream host the setting
+      // is named: nothing plays.
+      std::optional<std::string> stream;
+      if (live && !live->empty())
+        stream = step_site_address(step, site_setting::live_radio_stream,
+                                   "/live/" + *live + ".m3u8?bitrate=64");
+      if (stream) {
+        players.stream->open_location(*stream);
         players.stream->play();
       } else {
         players.stream->stop();

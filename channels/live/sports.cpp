@@ -6,6 +6,7 @@
 
 #include "channels/frame/browser_address.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/pattern.h"
 #include "channels/live/live_steps.h"
 #include "core/escapes.h"
@@ -165,5 +166,5 @@ void sports_open_link(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
   if (const std::optional<std::string> url = browser_address_or_warn(*host, entry_url(in.entry)))
-    host->open_address_in_browser(*url);
+    open_site_page(step, *url);
 }

@@ -626,7 +626,6 @@ struct SongLink {
 };
 std::optional<SongLink> song_link(ChannelStep& step, const StepInput& in, std::string_view id,
                                   std::string_view suffix) {
-  if (in.host.empty()) return std::nullopt;
   Fetch fetch;
   fetch.url = site_of(in) + "/data/music/fmlink?songIds=" + std::string(id) + std::string(suffix);
   const std::optional<std::string> answer = fetch_page(step, fetch);
@@ -750,6 +749,7 @@ std::vector<FileOffer> song_offers(ChannelStep& step, const StepInput& in) {
     const std::optional<SongLink> link = song_link(step, in, id, kind.suffix);
     if (step.ended()) return {};
     if (!link) continue;
+    if (!step_site_address(step, site_setting::music1_files)) return {};
     const std::string key = text_between(link->address, "/music/", "/");
     offers.push_back(
         {file_site_of() + "/data2/music/" + key + "/" + key + std::string(kind.extension),

@@ -515,17 +515,13 @@ std::string file_address(std::string_view file_host, std::string_view path) {
   return text_replace(address + "/resource/" + std::string(path), "rg01", "rg02");
 }
 std::optional<SongFiles> song_files(ChannelStep& step, std::string_view entry) {
-  const std::string player = site_address(site_setting::music6_player);
-  std::string answer;
-  if (!player.empty()) {
-    Fetch fetch;
-    fetch.url =
-        player + "/webmusic/st/getNewMuiseByRid?rid=MUSIC%5F" + text_between(entry, "yinyue/", "/");
-    fetch.charset = Charset::utf8;
-    std::optional<std::string> fetched = fetch_page(step, fetch);
-    if (!fetched) return std::nullopt;
-    answer = std::move(*fetched);
-  }
+  Fetch fetch =
+      site_fetch(site_setting::music6_player, "/webmusic/st/getNewMuiseByRid?rid=MUSIC%5F" +
+                                                  text_between(entry, "yinyue/", "/"));
+  fetch.charset = Charset::utf8;
+  std::optional<std::string> fetched = fetch_page(step, fetch);
+  if (!fetched) return std::nullopt;
+  const std::string answer = std::move(*fetched);
   SongFiles files;
   const std::string file_host = field_of(answer, "<mp3dl>");
   if (text_contains(answer, "<mp3path>"))
@@ -617,12 +613,15 @@ constinit const StepDef kuwo_music_steps[kuwo_music_step_count] = {
     {.label = "[bangdan]", .run = charts_menu},
     {.label = "[fenlei]", .run = categories_menu},
     {.label = "[zhuanji]", .run = album_kinds_menu},
-    {.label = "[step2](", .run = run_list<category_list>},
-    {.label = "[step3]", .run = run_list<sub_category_list>},
+    // The charts' and categories' rows are written from the portal's host.
+    {.label = "[step2](", .run = run_list<category_list>, .host_key = &site_setting::music6_portal},
+    {.label = "[step3]",
+     .run = run_list<sub_category_list>,
+     .host_key = &site_setting::music6_portal},
     {.label = "[step4]", .run = run_list<kind_album_list>},
     {.label = "[zhuanjiqumu]", .run = run_list<album_song_list>},
     {.label = "[step31]", .run = page_jump},
-    {.label = "[step10](", .run = run_list<chart_list>},
+    {.label = "[step10](", .run = run_list<chart_list>, .host_key = &site_setting::music6_portal},
     {.label = "[step11](", .run = run_list<category_song_list>},
     {.label = "[step12](", .run = singer_menu},
     {.label = "[step9]", .run = run_list<singer_album_list>},

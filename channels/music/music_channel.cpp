@@ -15,7 +15,8 @@ constexpr StepDef yuanchuang_steps[] = {
     {.label = "[step3]", .run = yuanchuang_search},
     {.label = "[step7]", .run = yuanchuang_song},
     {.label = "[weisuxiazai]", .run = yuanchuang_quality_list},
-    {.label = "[gequgeci]", .run = keyword_lyrics},
+    // The keyword lyric search reaches 百度音乐's search.
+    {.label = "[gequgeci]", .run = keyword_lyrics, .host_key = &site_setting::music1},
     {.label = "bofangwenjian", .run = music_play_file},
     {.label = "[xiazaiwenjian]", .run = music_download_file},
     {.label = "[fuzhiwenjian]", .run = music_copy_file_address},
@@ -54,7 +55,9 @@ constexpr int dispatch[] = {1, 2, 4, 5, 3, 6, 7, 0, 100, 101};
 
 }  // namespace
 
-constinit const ChannelDef music_channel_def{category::music, sites, dispatch};
+// Mode 4 hands a song to the browser: only the modes above it are queues'.
+constinit const ChannelDef music_channel_def{category::music, sites, dispatch,
+                                             channel_mode::continuous_reading};
 
 void music_channel(ChannelStep& step) {
   run_channel(music_channel_def, step);

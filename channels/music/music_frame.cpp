@@ -2,6 +2,7 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/offset_paging.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/music/music_item_action.h"
@@ -124,7 +125,8 @@ bool take_music_item(ChannelStep& step, const StepInput& in) {
 void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in) {
   if (!take_music_item(step, in)) return;
   const std::optional<std::string> address = def.resolve ? def.resolve(step, in) : std::nullopt;
-  if (step.ended()) return;
+  // A step that named an unset setting has said all there is.
+  if (step.ended() || step.unset_named()) return;
   if (address) {
     music_item_action(step, in.mode, *address);
     return;
@@ -167,6 +169,5 @@ QualityList music_quality_list(int site,
 }
 
 void music_home_page(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(host_address(in.host) + "/");
+  open_site_page(step, host_address(in.host) + "/", in.host_key);
 }

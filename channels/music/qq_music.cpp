@@ -5,6 +5,7 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/pattern.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/music/music_frame.h"
@@ -282,9 +283,10 @@ void song_search(ChannelStep& step, const StepInput& in) {
 }
 
 // 7. Song leaf: the plain file when it answers, else the file its id's length names.
-std::optional<std::string> resolve_song(ChannelStep&, const StepInput& in) {
-  const std::string files = site_address(files_key);
-  if (files.empty()) return std::nullopt;
+std::optional<std::string> resolve_song(ChannelStep& step, const StepInput& in) {
+  const std::optional<std::string> found = step_site_address(step, files_key);
+  if (!found) return std::nullopt;
+  const std::string& files = *found;
   const std::string id = song_id_of(in.entry);
   const std::string first = files + "/" + id + ".mp3";
   HttpClient http;
@@ -308,15 +310,10 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
         model.main_list_item_changed();
       }))
     return;
-  const std::string detail = site_address(detail_key);
-  std::optional<std::string> page = std::string();
-  if (!detail.empty()) {
-    Fetch fetch;
-    fetch.url = detail + "/s.plcloud/fcgi-bin/fcg_yqq_song_detail_info_cp.fcg?songid=" +
-                text_mid(in.entry, text_find_last(in.entry, "=") + 1);
-    page = fetch_page(step, fetch);
-    if (!page) return;
-  }
+  const std::optional<std::string> page = fetch_page(
+      step, site_fetch(detail_key, "/s.plcloud/fcgi-bin/fcg_yqq_song_detail_info_cp.fcg?songid=" +
+                                       text_mid(in.entry, text_find_last(in.entry, "=") + 1)));
+  if (!page) return;
   const int at = text_find(*page, "<div class=\"content\" id=\"lrc_content");
   if (at < 0) {
     if (host) host->message_box({.text = "获取当前歌曲歌词内容失败。", .title = notice_title});
@@ -330,9 +327,10 @@ void lyrics_step(ChannelStep& step, const StepInput& in) {
 
 // 9. Quality list: 320 kbps, 128 kbps and 64 kbps, each when its file answers with a length
 // of 100 or more.
-std::vector<FileOffer> song_offers(ChannelStep&, const StepInput& in) {
-  const std::string files = site_address(files_key);
-  if (files.empty()) return {};
+std::vector<FileOffer> song_offers(ChannelStep& step, const StepInput& in) {
+  const std::optional<std::string> found = step_site_address(step, files_key);
+  if (!found) return {};
+  const std::string& files = *found;
   std::string id = song_id_of(in.entry);
   if (id.size() < 7) id = "0" + id;
   std::vector<FileOffer> offers =
@@ -358,8 +356,7 @@ void quality_step(ChannelStep& step, const StepInput& in) {
 
 // 10. The site's home page in the browser.
 void home_page(ChannelStep& step, const StepInput&) {
-  if (read_site_setting(home_key).empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(home_address());
+  open_site_page(step, home_address(), &home_key);
 }
 
 }  // namespace

@@ -153,7 +153,11 @@ void song(ChannelStep& step, const StepInput& in) {
 
 constinit const StepDef wo99_steps[wo99_step_count] = {
     {.label = "[step1](", .run = site_home},
-    {.label = "[step2](", .run = chart, .ignore_case = true},
+    // The weekly chart's row is written from its own host.
+    {.label = "[step2](",
+     .run = chart,
+     .ignore_case = true,
+     .host_key = &site_setting::music5_list},
     {.label = "[step31]", .run = chart_page_jump},
     {.label = "[step3](", .run = search, .ignore_case = true},
     {.label = "[weisuxiazai]", .run = quality_list},

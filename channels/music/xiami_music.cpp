@@ -565,10 +565,7 @@ void jump_by_query(ChannelStep& step, const StepInput& in) {
 // The playable address of an encoded file location, from the song-address service; only an
 // answer naming an MP3 file is one.
 std::optional<std::string> service_address(ChannelStep& step, std::string_view location) {
-  const std::string service = site_address(site_setting::music3_service);
-  if (service.empty()) return std::nullopt;
-  Fetch post;
-  post.url = service + std::string(service_path);
+  Fetch post = site_fetch(site_setting::music3_service, service_path);
   post.method = "POST";
   post.body = "code=" + url_encode_alnum(location);
   std::optional<std::string> answer = fetch_page(step, post);
@@ -578,7 +575,6 @@ std::optional<std::string> service_address(ChannelStep& step, std::string_view l
 
 // "[step7]": the song's location from the site's song service, then its address.
 std::optional<std::string> resolve_song(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return std::nullopt;
   Fetch song;
   song.url = site_of(in) + "/song/gethqsong/sid/" + xiami_song_id(entry_url(in.entry));
   song.via = Fetch::Via::request;
@@ -596,7 +592,6 @@ void song_step(ChannelStep& step, const StepInput& in) {
 
 // "[weisuxiazai]": the one standard-quality file of the song of the list link.
 std::vector<FileOffer> song_offers(ChannelStep& step, const StepInput& in) {
-  if (in.host.empty()) return {};
   Fetch song;
   song.url = site_of(in) + "/widget/xml-single/uid/0/sid/" + xiami_song_id(entry_url(in.entry));
   const std::optional<std::string> answer = fetch_page(step, song);

@@ -382,13 +382,14 @@ void run_list(ChannelStep& step, const StepInput& in) {
 // The song address: the file address and the path after the player page's last address
 // mark, its escaped slashes made plain.
 std::optional<std::string> song_address(ChannelStep& step, const StepInput& in) {
-  const std::string files = site_address(site_setting::music7_files);
   Fetch fetch = utf8_entry_fetch(in);
   const std::optional<std::string> page = fetch_page(step, fetch);
-  if (!page || files.empty()) return std::nullopt;
+  if (!page) return std::nullopt;
+  const std::optional<std::string> files = step_site_address(step, site_setting::music7_files);
+  if (!files) return std::nullopt;
   const int at = text_find_last(*page, "html\",\"");
   if (at < 0) return std::nullopt;
-  return files + text_replace(text_from(*page, at + 7, dq), "\\", "");
+  return *files + text_replace(text_from(*page, at + 7, dq), "\\", "");
 }
 
 // 7. Song leaf.

@@ -8,6 +8,7 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/escape_decode.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/pattern.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/music/music_frame.h"
@@ -107,10 +108,8 @@ SongKey key_by_host(std::string_view address) {
 
 // The song's audio address from the song service; nothing when its answer has no sign.
 std::optional<std::string> service_address(ChannelStep& step, const SongKey& key) {
-  const std::string service = site_address(site_setting::music4_service);
-  if (service.empty()) return std::nullopt;
-  Fetch fetch;
-  fetch.url = service + "/song/find?songinfo=" + key.kind + "%24" + key.id + "%24";
+  const Fetch fetch = site_fetch(site_setting::music4_service,
+                                 "/song/find?songinfo=" + key.kind + "%24" + key.id + "%24");
   const std::optional<std::string> answer = fetch_page(step, fetch);
   const std::string_view sign = "sign\":\"";
   if (!answer || !text_contains(*answer, sign)) return std::nullopt;
@@ -253,7 +252,5 @@ void keyword_lyrics(ChannelStep& step, const StepInput& in) {
 }
 
 void yuanchuang_home_page(ChannelStep& step, const StepInput& in) {
-  const std::string web = host_address(in.host);
-  if (web.empty()) return;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(web + "/bz/index.shtml");
+  open_site_page(step, host_address(in.host) + "/bz/index.shtml", in.host_key);
 }

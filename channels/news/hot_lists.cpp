@@ -24,6 +24,7 @@ Fetch netease_fetch(const StepInput& in) {
 }
 Fetch sina_fetch(const StepInput& in) {
   Fetch fetch = portal_path_fetch(in, site_setting::news_sina_top);
+  fetch.setting = &site_setting::news_sina_top;
   fetch.url += "&top_time=" + format_date(now_datetime(), 3);
   return fetch;
 }
@@ -32,8 +33,7 @@ Fetch chinanews_fetch(const StepInput& in) {
 }
 // Always the ranking host's root page: the menu row's address is not it.
 Fetch huanqiu_fetch(const StepInput&) {
-  Fetch fetch;
-  fetch.url = read_site_setting(site_setting::news_huanqiu_ranking) + "/";
+  Fetch fetch = site_fetch(site_setting::news_huanqiu_ranking, "/");
   fetch.charset = Charset::utf8;
   return fetch;
 }

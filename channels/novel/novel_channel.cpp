@@ -1,6 +1,7 @@
 #include "channels/novel/novel_channel.h"
 
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/run_gate.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/novel/novel_steps.h"
@@ -247,7 +248,7 @@ void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const
 }
 
 void novel_home_page(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(in.host + "/");
+  open_site_page(step, in.host + "/", in.host_key);
 }
 
 void novel_introduction_action(ChannelStep& step, int mode, std::string& text) {
@@ -266,8 +267,7 @@ std::optional<std::string> fetch_after_warm_up(ChannelStep& step, const Fetch& f
 }
 
 void novel_download_link(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host())
-    host->open_address_in_browser(site_url(in, entry_url(in.entry)));
+  open_site_page(step, site_url(in, entry_url(in.entry)), in.host_key);
 }
 
 void novel_page_jump(ChannelStep& step, const StepInput& in,

@@ -3,6 +3,7 @@
 // service. Opening a work opens its e-book's download link in the browser.
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/pattern.h"
 #include "channels/novel/novel_steps.h"
 #include "core/list_entry.h"
@@ -159,5 +160,5 @@ void qishu_download(ChannelStep& step, const StepInput& in) {
     host->message_box({.text = "获取当前电子书下载地址失败。", .title = notice_title});
     return;
   }
-  host->open_address_in_browser(site_url(in, text_between(*page, marker, "'")));
+  open_site_page(step, site_url(in, text_between(*page, marker, "'")), in.host_key);
 }

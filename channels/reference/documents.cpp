@@ -23,7 +23,8 @@ constexpr std::string_view default_uid = "5A3C0E9B7D214F68A1B2C3D4E5F60718";
 constexpr int most_pages = 10000;
 
 StepInput desktop(StepInput in) {
-  in.host = read_site_setting(site_setting::wenkudesktop);
+  in.host_key = &site_setting::wenkudesktop;
+  in.host = read_site_setting(*in.host_key);
   return in;
 }
 

@@ -3,6 +3,7 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/reference/query_frame.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
@@ -97,7 +98,7 @@ constexpr ListStep hits{
 
 // Every way of opening a hit shows its page in the browser.
 void open_hit(ChannelStep& step, const StepInput& in) {
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(entry_url(in.entry));
+  open_site_page(step, entry_url(in.entry));
 }
 
 }  // namespace

@@ -103,16 +103,13 @@ void query(ChannelStep& step, const StepInput& in) {
   const std::string r = remembered(typed, carrier, index);
   if (!step.change_list([&](ListModel& model) { model.last_list_link = r; })) return;
 
-  const std::string service = read_site_setting(site_setting::express);
   std::string page;
   for (const Credentials& c : credentials) {
-    if (service.empty()) break;
-    StepInput at;
-    at.host = service;
-    const std::optional<std::string> answer = fetch_page(
-        step, {.url = site_address(at, "/?id=" + setting_or(c.id_key, c.id_default) +
-                                           "&secret=" + setting_or(c.secret_key, c.secret_default) +
-                                           "&type=json" + entry_url(in.entry))});
+    const std::optional<std::string> answer =
+        fetch_page(step, site_fetch(site_setting::express,
+                                    "/?id=" + setting_or(c.id_key, c.id_default) +
+                                        "&secret=" + setting_or(c.secret_key, c.secret_default) +
+                                        "&type=json" + entry_url(in.entry)));
     if (!answer) return;
     page = *answer;
     if (text_contains(page, event_marker)) break;

@@ -7,13 +7,6 @@
 #include "core/list_model.h"
 #include "core/text.h"
 
-std::string_view host_name(std::string_view host) {
-  for (std::string_view scheme : {"http://", "https://"})
-    if (host.substr(0, scheme.size()) == scheme) host.remove_prefix(scheme.size());
-  while (!host.empty() && host.back() == '/') host.remove_suffix(1);
-  return host;
-}
-
 std::string replace_each(
     std::string text, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
   for (const auto& [from, to] : pairs) text = text_replace(text, from, to);
@@ -48,11 +41,12 @@ void search_box_only(ChannelHost& host, std::string_view prompt, std::string_vie
 }
 
 std::string site_address(const StepInput& in, std::string_view path) {
-  return "http://" + std::string(host_name(in.host)) + std::string(path);
+  return host_address(in.host) + std::string(path);
 }
 
 std::string host_word(std::string_view host) {
-  std::string_view name = host_name(host);
+  const std::string host_text = host_name(host);
+  std::string_view name = host_text;
   name = name.substr(0, name.find_first_of(":/"));
   const size_t first = name.find('.');
   if (first == std::string_view::npos) return std::string(name) + ".";
@@ -102,8 +96,7 @@ void address_input_step(ChannelStep& step, const StepInput& in, const AddressInp
 }
 
 void home_page_step(ChannelStep& step, const StepInput& in) {
-  if (step.host() != nullptr && !in.host.empty())
-    step.host()->open_address_in_browser(site_address(in, "/"));
+  open_site_page(step, site_address(in, "/"), in.host_key);
 }
 
 void offset_page_jump(ChannelStep& step, const StepInput& in) {

@@ -13,8 +13,6 @@
 
 class ChannelStep;
 
-// The host setting without its scheme and trailing "/".
-std::string_view host_name(std::string_view host);
 // Every occurrence of each first text replaced by its second, pair after pair.
 std::string replace_each(
     std::string text, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
@@ -41,7 +39,8 @@ inline constexpr std::initializer_list<HostControl> search_controls = {
     HostControl::用户名, HostControl::标签2, HostControl::搜索站点, HostControl::标签5,
     HostControl::搜索};
 
-// "http://" + the site's host + path; the host may be set with or without its scheme.
+// The site's address (its host setting by the one rule, scheme kept) + path; path alone
+// when the host is empty, which the fetch then names as unset.
 std::string site_address(const StepInput& in, std::string_view path);
 // The first two labels of the host's name, each followed by its dot ("zhidao.example.").
 std::string host_word(std::string_view host);

@@ -178,11 +178,13 @@ void forecast(ChannelStep& step, const StepInput& in) {
   const std::string code = text_before(text_mid(address, slash + 1) + ".", ".");
   const std::string service = read_site_setting(site_setting::weatherapi);
   std::string page;
-  if (!service.empty()) {
+  // The daily weather stays silent without its service, as on any failure.
+  if (!service.empty() || in.mode != channel_mode::play_queue_item) {
     const std::optional<std::string> fetched = fetch_page(
         step, {.url = weather_request(service, read_site_setting(site_setting::weatherapp), code,
                                       time_to_unix_seconds_cst()),
-               .charset = Charset::utf8});
+               .charset = Charset::utf8,
+               .setting = &site_setting::weatherapi});
     if (!fetched) return;
     page = *fetched;
   }

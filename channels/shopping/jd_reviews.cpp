@@ -266,8 +266,7 @@ void jd_review_list(ChannelStep& step, const StepInput& in) {
   const std::string link = "{2}[fenpingjia]()" + review_base() + "/review/" + id + "-0-1-0.html";
   std::optional<std::string> page = in.page_text;
   if (in.mode == channel_mode::open) {
-    page = std::string();
-    if (!review_base().empty()) page = fetch_page(step, {.url = entry_url(link)});
+    page = fetch_page(step, {.url = entry_url(link), .setting = &site_setting::shopping2_review});
     if (!page) return;
   }
   ReviewRows reviews = review_rows(*page, link, title, in.display_name, false);
@@ -286,8 +285,8 @@ void jd_review_list(ChannelStep& step, const StepInput& in) {
 
 void jd_review_page(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
-  std::optional<std::string> page = std::string();
-  if (!review_base().empty()) page = fetch_page(step, {.url = entry_url(in.entry)});
+  const std::optional<std::string> page =
+      fetch_page(step, {.url = entry_url(in.entry), .setting = &site_setting::shopping2_review});
   if (!page) return;
   std::string title, top_name;
   if (!step.change_list([&](ListModel& model) {

@@ -3,6 +3,7 @@
 // buying an item in the browser and putting it into the cart.
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/pattern.h"
 #include "channels/shopping/shopping_steps.h"
 #include "core/html_text.h"
@@ -132,13 +133,10 @@ void jd_search_list(ChannelStep& step, const StepInput& in) {
   SideRows side;
   if (cut.found) {
     // The prices come from their own service, also when Back rebuilds the list.
-    const std::string price_base = shopping_setting(site_setting::shopping2_price);
-    if (!price_base.empty()) {
-      const std::optional<std::string> prices =
-          fetch_page(step, {.url = price_base + "/prices/mgets?skuids=" + ids});
-      if (!prices) return;
-      fill_prices(cut.rows, *prices);
-    }
+    const std::optional<std::string> prices =
+        fetch_page(step, site_fetch(site_setting::shopping2_price, "/prices/mgets?skuids=" + ids));
+    if (!prices) return;
+    fill_prices(cut.rows, *prices);
     side = filter_rows(*page, in);
     const double current = number_of(text_mid(in.entry, text_find_last(in.entry, "=") + 1));
     PageLinks links;
@@ -161,7 +159,7 @@ void jd_search_list(ChannelStep& step, const StepInput& in) {
 
 void jd_buy(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
-  if (host == nullptr) return;
+  if (host == nullptr || check_address(step, entry_url(in.entry)) != AddressCheck::ready) return;
   step.change_list([&](ListModel&) {
     host->open_address_in_browser(entry_url(in.entry));
     record_item(*host, in.display_name, in.entry);
@@ -174,6 +172,7 @@ void jd_cart(ChannelStep& step, const StepInput& in) {
   const std::string cart = shopping_setting(site_setting::shopping2_cart) +
                            "/InitCart.aspx?pid=" + product_id(entry_url(in.entry), ".htm") +
                            "&pcount=1&ptype=1";
+  if (check_address(step, cart, &site_setting::shopping2_cart) != AddressCheck::ready) return;
   step.change_list([&](ListModel& model) {
     model.main_list_item_changed();
     host->open_address_in_browser(cart);

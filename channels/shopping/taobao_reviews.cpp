@@ -246,7 +246,10 @@ void taobao_review_list(ChannelStep& step, const StepInput& in) {
 
   std::optional<std::string> page = in.page_text;
   if (in.mode == channel_mode::open) {
-    page = fetch_page(step, {.url = entry_url(link)});
+    // The rating hosts are their own settings, which the link was written from.
+    page = fetch_page(step, {.url = entry_url(link),
+                             .setting = is_tmall(item.entry) ? &site_setting::shopping1_tmall_rating
+                                                             : &site_setting::shopping1_rating});
     if (!page) return;
   }
   CutPage cut;

@@ -3,6 +3,7 @@
 // jump, buying an item in the browser and talking to its seller.
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/pattern.h"
 #include "channels/shopping/shopping_steps.h"
 #include "core/escapes.h"
@@ -291,7 +292,7 @@ void taobao_search_jump(ChannelStep& step, const StepInput& in) {
 
 void taobao_buy(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
-  if (host == nullptr) return;
+  if (host == nullptr || check_address(step, entry_url(in.entry)) != AddressCheck::ready) return;
   step.change_list([&](ListModel& model) {
     const int row = model.view().selected_row();
     host->open_address_in_browser(entry_url(in.entry));

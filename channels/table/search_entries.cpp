@@ -46,7 +46,9 @@ struct SearchRow {
   int n = 0;
   Word word = Word::any;
   std::string_view pattern = {};
-  const SiteSetting* host = nullptr;  // the host setting of `A`
+  // The host setting of `A`, or of the service the entry's step reaches: while it is empty
+  // the button names it and runs nothing.
+  const SiteSetting* host = nullptr;
   RunRule run = RunRule::category;
   bool voice = false;          // ChannelMode 2 while voice output is checked
   const char* kind = nullptr;  // null: the category's kind; "": no history step
@@ -359,7 +361,11 @@ constexpr SearchRow query_rows[] = {
      .pattern = "{4}[sousuo]()`A`/search?word=`U`&lm=`v`&pn=0",
      .host = &site_setting::jingyan,
      .kind = "jingyan"},
-    {.site = 5, .pattern = "{5}[step2]()&com=`R`&nu=`n`", .voice = true, .kind = ""},
+    {.site = 5,
+     .pattern = "{5}[step2]()&com=`R`&nu=`n`",
+     .host = &site_setting::express,
+     .voice = true,
+     .kind = ""},
     {.site = 9,
      .pattern = "{9}[step2]()`A`/?IP=`Q`",
      .host = &site_setting::ipquery,
@@ -395,9 +401,14 @@ constexpr SearchRow query_rows[] = {
      .match = Match::value,
      .n = 2,
      .pattern = "{14}[step3]()`H`/query.php",
+     .host = &site_setting::shorturl,
      .voice = true,
      .kind = "url"},
-    {.site = 14, .pattern = "{14}[step2]()`H`/create.php", .voice = true, .kind = "url"},
+    {.site = 14,
+     .pattern = "{14}[step2]()`H`/create.php",
+     .host = &site_setting::shorturl,
+     .voice = true,
+     .kind = "url"},
     {.site = 15, .pattern = "{15}[step8]()q=`U`&status=1", .voice = true, .kind = "dictionary"},
     {.site = 16,
      .match = Match::value,

@@ -4,6 +4,7 @@
 #include "channels/frame/article_step.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/video/video_steps.h"
 #include "core/item_state.h"
@@ -246,9 +247,11 @@ void video_introduction(ChannelStep& step, const StepInput& in) {
 
 void video_download(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
-  const std::string parse_site = read_site_setting(site_setting::video_parse);
-  if (host == nullptr || parse_site.empty()) return;
   // The address goes whole, its scheme included, byte by byte.
-  host->open_address_in_browser(parse_site +
-                                "/parse.php?kw=" + url_encode_alnum(entry_url(in.entry)));
+  const std::string address = read_site_setting(site_setting::video_parse) +
+                              "/parse.php?kw=" + url_encode_alnum(entry_url(in.entry));
+  if (host == nullptr ||
+      check_address(step, address, &site_setting::video_parse) != AddressCheck::ready)
+    return;
+  host->open_address_in_browser(address);
 }

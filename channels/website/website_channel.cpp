@@ -9,6 +9,7 @@
 #include "channels/frame/channel_views.h"
 #include "channels/frame/cut.h"
 #include "channels/frame/data_file.h"
+#include "channels/frame/fetch.h"
 #include "channels/frame/text_item_action.h"
 #include "core/html_text.h"
 #include "core/list_entry.h"
@@ -122,8 +123,11 @@ void search_directory(ChannelStep& step, const StepInput& in) {
 void visit_site(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  if (const std::optional<std::string> address =
-          browser_address_or_warn(*host, entry_url(in.entry)))
+  // The directory's addresses are its own, not a setting's: one without a host is invalid.
+  const std::optional<std::string> address = browser_address_or_warn(*host, entry_url(in.entry));
+  if (address && !address_has_host(*address))
+    warn_invalid_address(*host);
+  else if (address)
     host->open_address_in_browser(*address);
   record_opened_item(step, in);
 }
@@ -131,11 +135,9 @@ void visit_site(ChannelStep& step, const StepInput& in) {
 void look_up_ip(ChannelStep& step, const StepInput& in) {
   if (!step.change_list([](ListModel& model) { model.main_list_item_changed(); })) return;
   Fetch fetch;
-  if (!in.host.empty())
-    fetch.url =
-        in.host + "/ips138.asp?ip=" + url_encode_keep_marks(entry_url(in.entry)) + "&action=2";
-  const std::optional<std::string> page =
-      fetch.url.empty() ? std::optional<std::string>("") : fetch_page(step, fetch);
+  fetch.url =
+      in.host + "/ips138.asp?ip=" + url_encode_keep_marks(entry_url(in.entry)) + "&action=2";
+  const std::optional<std::string> page = fetch_page(step, fetch);
   if (!page) return;
   if (!step.change_list([&](ListModel& model) { model.page_text = *page; })) return;
   const int heading = text_find(*page, "<h1>");

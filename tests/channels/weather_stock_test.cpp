@@ -11,6 +11,7 @@
 #include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
 
@@ -235,12 +236,16 @@ TEST_F(WeatherStockTest, AFailedForecastWarnsExceptForTheDailyWeatherWhichStaysS
   EXPECT_EQ(config_cipher_value(1, "others", "WID"), date_text(datetime_parts(now_datetime())));
   EXPECT_TRUE(reader.reader_text.empty());
 
-  // Without the service's host the forecast fails without a request.
+  // Without the service's host the forecast names it, without a request; the daily weather
+  // stays silent.
   write_config_value("hosts", "weatherapi", "");
   server.clear_requests();
   host.boxes.clear();
   run(1, entry);
-  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取当前地区天气数据失败。"}));
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{unset_site_message(site_setting::weatherapi)}));
+  host.boxes.clear();
+  run(6, entry);
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(server.request_count(), 0u);
 }
 

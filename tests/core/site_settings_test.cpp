@@ -84,6 +84,41 @@ TEST_F(SiteSettingsTest, AHostSettingBecomesOneAddressWithOrWithoutItsScheme) {
   }
 }
 
+// What an empty setting leaves in an address is no host; a host written any way the
+// settings allow is one, and its name is the same whichever way it was written.
+TEST(SiteSettings, AnAddressNamesAHostOrNot) {
+  struct Case {
+    std::string_view address;
+    bool host;
+  } cases[] = {
+      {"http://a.example/x", true},
+      {"https://a.example:8080/x?q=1", true},
+      {"a.example/x", true},
+      {"a.example:8080", true},
+      {"localhost:8080/x", true},
+      {"127.0.0.1:80/x", true},
+      {"http://user@a.example/x", true},
+      {"http://[::1]:80/x", true},
+      {"http://intranet/x", true},
+      {"intranet/x", true},
+      {"album?page=1", false},
+      {"", false},
+      {"/x/y.html", false},
+      {"?id=1", false},
+      {"http:///x", false},
+      {"https://", false},
+      {":8080/x", false},
+      {"&top_time=20260101", false},
+      {"zuopinjianjie", false},
+      {"/search?u=http://a.example/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(address_has_host(c.address), c.host) << c.address;
+  for (std::string_view value : {"https://m.example", "m.example/", "http://m.example//"})
+    EXPECT_EQ(host_name(value), "m.example") << value;
+  EXPECT_EQ(host_name("m.example:8080"), "m.example:8080");
+  EXPECT_EQ(host_name(""), "");
+}
+
 TEST_F(SiteSettingsTest, MissingSiteKeysAreAddedEmptyAndPresentValuesStay) {
   write_config(
       "[settings]\r\nAP=1\r\n\r\n[HOSTS]\r\nNews_Eastday=http://east.example.test\r\n"

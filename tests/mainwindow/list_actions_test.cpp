@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/site_settings.h"
 #include "core/url.h"
 #include "mainwindow/alternate_actions.h"
 #include "mainwindow/cabin_menu.h"
@@ -894,6 +895,47 @@ TEST_F(BrowserTest, CtrlThreeOpensTheRowsPageAndRecordsIt) {
   EXPECT_EQ(opened(++count).back(),
             "https://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||"
             "m.example");
+  // The site's own host name comes from the one host rule, however music1 is written.
+  for (const auto& [value, name] :
+       {std::pair{"https://m.example", "m.example"}, std::pair{"m.example:8080", "m.example:8080"},
+        std::pair{"http://m.example/", "m.example"}}) {
+    SCOPED_TRACE(value);
+    write_config_value("hosts", "music1", value);
+    set_row("名", "‘5’{1}[step7]()http://m.example/song/77/x");
+    window->list_menu_item(Item::open_with).set_visible(true);
+    list_menu_open_in_browser_selected(*window);
+    EXPECT_EQ(opened(++count).back(),
+              "https://p.example/?__m=mboxCtrl.playSong&__a=77&__o=/search||songListIcon&fr=-1||" +
+                  std::string(name));
+  }
+  // Without the player host the setting is named and nothing opens.
+  write_config_value("hosts", "music1_player", "");
+  boxes.clear();
+  set_row("名", "‘5’{1}[step7]()http://m.example/song/77/x");
+  window->list_menu_item(Item::open_with).set_visible(true);
+  list_menu_open_in_browser_selected(*window);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, unset_site_message(site_setting::music1_player));
+  EXPECT_EQ(opened(count).size(), count);
+}
+
+// The forum's "注册(&R)" opens the sign-up page on [hosts] forum; while that is empty it
+// names the setting instead of doing nothing.
+TEST_F(BrowserTest, TheForumSignUpOpensItsPageOrNamesItsSetting) {
+  ASSERT_TRUE(start());
+  choose(8);
+  write_config_value("hosts", "forum", "");
+  boxes.clear();
+  cabin_menu_item3_selected(*window);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, unset_site_message(site_setting::forum));
+  EXPECT_EQ(boxes[0].icon, ui::Icon::warning);
+  write_config_value("hosts", "forum", "https://bbs.example/");
+  boxes.clear();
+  cabin_menu_item3_selected(*window);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(opened(1).size(), 1u);
+  EXPECT_TRUE(opened(1)[0].starts_with("https://bbs.example/")) << opened(1)[0];
 }
 
 TEST_F(BrowserTest, AnAudioBookStepOffersTheEpisodesPageAsTheListCommandDoes) {

@@ -107,6 +107,40 @@ TEST_F(UpdaterTest, WithoutServersOnlyTheAddressButtonsWork) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// "访问官网(&W)" opens the official site by the one host rule, scheme and port kept; an
+// address the desktop refuses is said as the main window says it; an unset site opens
+// nothing and says nothing, as the program's own servers do.
+TEST_F(UpdaterTest, TheSiteButtonOpensTheSiteByTheHostRule) {
+  serve_description(description());
+  ASSERT_TRUE(start());
+  const struct {
+    const char* value;
+    std::vector<std::string> opened;
+    std::string box;
+  } cases[] = {
+      {"https://www.site.example.test", {"https://www.site.example.test/"}, ""},
+      {"site.example.test:8080", {"http://site.example.test:8080/"}, ""},
+      {"www.site.example.test/", {"http://www.site.example.test/"}, ""},
+      {"ftp://site.example.test",
+       {"ftp://site.example.test/"},
+       "无法打开“ftp://site.example.test/”：桌面没有可以打开它的程序，或者打开它的程序未能启动。"},
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    write_config_value("hosts", "site", c.value);
+    opened.clear();
+    boxes.clear();
+    window->按钮3.click();
+    EXPECT_EQ(opened, c.opened);
+    ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
+    if (c.box.empty()) continue;
+    EXPECT_EQ(boxes[0].text, c.box);
+    EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
+    EXPECT_EQ(boxes[0].icon, Icon::warning);
+  }
+}
+
 TEST_F(UpdaterTest, EnterRunsEachControlsAction) {
   serve_description(description());
   ASSERT_TRUE(start());

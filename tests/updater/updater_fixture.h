@@ -16,6 +16,7 @@
 
 #include "core/paths.h"
 #include "core/settings.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
 #include "tests/core/temp_folder.h"
@@ -92,9 +93,10 @@ class UpdaterTest : public ::testing::Test {
     updater_globals_init(g, 2, argv);
     gone = false;
     UpdateWindow::Options options;
+    // Recorded, and refused where the desktop's opener refuses (not http or https).
     options.open_in_browser = [this](std::string_view url) {
       opened.emplace_back(url);
-      return true;
+      return platform::shell::is_web_address(url);
     };
     options.main_program_end_ms = 3000;
     options.window_gone = [this] { gone = true; };

@@ -208,11 +208,11 @@ TEST_F(PodcastTest, AFailedListGivesItsOwnMessage) {
     EXPECT_EQ(host.boxes.back().icon, HostBox::Icon::warning);
     EXPECT_EQ(model.row_count(), 0) << c.entry;
   }
-  // Without its category host the list fails as its fetch would, asking nothing.
+  // Without its category host the list names that setting, asking nothing.
   write_site_setting(site_setting::audiobook_ximalaya_albums, "");
   server.clear_requests();
   open_menu_row(0);
-  EXPECT_EQ(last_box(), "获取“喜马拉雅”分类数据失败。");
+  EXPECT_EQ(last_box(), unset_site_message(site_setting::audiobook_ximalaya_albums));
   EXPECT_EQ(server.request_count(), 0u);
 }
 

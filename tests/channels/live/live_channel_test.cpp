@@ -748,6 +748,15 @@ TEST_F(LiveTest, AStationOfTheServicePlaysItsHlsStream) {
   EXPECT_EQ(host.media.url(), "");
   EXPECT_FALSE(host.stream.playing());
   EXPECT_TRUE(host.boxes.empty());
+
+  // Without the stream host nothing plays, and the setting is named.
+  server.route("/v6/media/channellives/386",
+               FixtureAnswer::ok(fixture("radio", "lives.json"), "application/json"));
+  write_site_setting(site_setting::live_radio_stream, "");
+  run(1, entry, "中国之声");
+  EXPECT_FALSE(host.stream.playing());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, unset_site_message(site_setting::live_radio_stream));
 }
 
 TEST_F(LiveTest, ListeningFromAViewMarksTheRow) {

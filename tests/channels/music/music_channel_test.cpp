@@ -19,6 +19,7 @@
 #include "core/list_entry.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "output/play_controls.h"
 #include "output/reader_window.h"
@@ -236,14 +237,14 @@ TEST_F(MusicTest, DispatchFindsTheSectionThenTheLabelAndIgnoresEverythingElse) {
       {"{0}[step1]()", 2, "", "", ""},
       {"{0}[weisuxiazai]()/music/a.mp3", -1, "你傻啊！歌曲已经在本地，还要解析什么？", "", ""},
       {"{6}[step206]()", -1, "", "http://www.kuwo.example/", ""},
-      {"{2}[step206]()", -1, "", "", ""},  // no home page set: nothing
+      // No home page set: the setting is named.
+      {"{2}[step206]()", -1, unset_site_message(site_setting::music2_home), "", ""},
       {"‘5’$111${4}[fuzhiwenjian]()http://f.example/a.mp3", -1, "外链地址已复制到剪贴板。", "",
        "http://f.example/a.mp3"},
       {"{9}[step1]()", -1, "", "", ""},    // no such section
       {"{0}[zhuanji]()", -1, "", "", ""},  // no such label
-      // The first mark decides: site {3}'s song leaf runs, without a host finding nothing.
-      {"{3}[step7]()http://x/{0}[step1]()", -1, "解析歌曲地址失败。\r\n是否需要使用浏览器播放？",
-       "", ""},
+      // The first mark decides: site {3}'s song leaf runs and names its unset host.
+      {"{3}[step7]()http://x/{0}[step1]()", -1, unset_site_message(site_setting::music3), "", ""},
       {"{100}[step1]()", 0, std::string(empty_list), "", ""},
   };
   for (const Case& c : cases) {
@@ -720,9 +721,9 @@ TEST_F(MusicTest, TheLinkCommandAsksAgainAfterAShortTextAndRunsTheSitesQualityLi
   EXPECT_EQ(host.inputs[0].prompt, "链接地址：");
   EXPECT_EQ(host.inputs[0].title, "歌曲地址解析");
   EXPECT_EQ(host.inputs[0].initial, "http://clip.example/x");
-  // The quality list followed; with no site address set it finds no file.
+  // The quality list followed; with no site address set it names the setting.
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"输入内容不正确！请输入一个正确的歌曲链接地址。",
-                                                   "解析“百度音乐”作品地址失败。"}));
+                                                   unset_site_message(site_setting::music1)}));
   EXPECT_EQ(model.current_entry, "{1}[weisuxiazai]()http://music.example/song/1");
   EXPECT_EQ(steps.size(), 2u);
   EXPECT_EQ(host.host_text(HostText::item_entry), "{4}[step201]()");

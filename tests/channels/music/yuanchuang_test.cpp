@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/list_model.h"
+#include "core/site_settings.h"
 #include "core/url.h"
 #include "tests/channels/music/music_site_test.h"
 
@@ -243,15 +244,17 @@ TEST_F(YuanchuangTest, TheKeywordLyricSearchShowsTheFirstLyricOrSaysThereIsNone)
   }
 }
 
-TEST_F(YuanchuangTest, WithoutItsHostsTheStepsFailAsTheirFetchWould) {
+TEST_F(YuanchuangTest, WithoutItsHostsTheStepsNameThem) {
   for (const char* key : {"music4", "music4_service"}) write_config_value("hosts", key, "");
   open_home();
   EXPECT_EQ(entries()[0], "{4}[step2]()/bz/rmsong/more_1.shtml");
   open_row(0);
-  EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“中国原创音乐基地伴奏网”作品数据失败。"}));
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{unset_site_message(site_setting::music4)}));
   HeadlessStep& queued = run(5, songs + "http://yc.example.com/bz/1001.htm", "甲");
   EXPECT_EQ(queued.events, (Events{{7, 5}}));
+  host.boxes.clear();
   run(1, "{4}[step206]()", "");
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{unset_site_message(site_setting::music4)}));
   EXPECT_TRUE(host.browser_addresses.empty());
   EXPECT_TRUE(server.requests().empty());
 }

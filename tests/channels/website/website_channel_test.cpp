@@ -7,6 +7,7 @@
 #include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
 #include "tests/support/dialog_answers.h"
@@ -267,7 +268,7 @@ TEST_F(WebsiteTest, IpLookupReadsTheServicesAnswerForTheRowsAddress) {
   EXPECT_EQ(spoken.events, (std::vector<std::pair<int, int>>{{feedback_label::speak, 0}}));
 }
 
-TEST_F(WebsiteTest, IpLookupWithoutAnAnswerEndsSilently) {
+TEST_F(WebsiteTest, IpLookupWithoutAnAnswerEndsSilentlyAndWithoutItsHostNamesIt) {
   run(1, "{1}[step1]()", "网址大全");
   open_row(0);
   const struct {
@@ -286,7 +287,10 @@ TEST_F(WebsiteTest, IpLookupWithoutAnAnswerEndsSilently) {
     HeadlessStep& step = look_up(0);
     EXPECT_TRUE(step.events.empty()) << c.name;
     EXPECT_TRUE(reader.reader_text.empty()) << c.name;
-    EXPECT_TRUE(host.boxes.empty()) << c.name;
+    // Without its host the lookup names the setting instead.
+    EXPECT_EQ(host.boxes.empty() ? "" : host.boxes.back().text,
+              c.host ? "" : unset_site_message(site_setting::website_ip_lookup))
+        << c.name;
     EXPECT_EQ(server.request_count(), requests + (c.host ? 1 : 0)) << c.name;
   }
 }
