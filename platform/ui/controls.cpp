@@ -847,6 +847,7 @@ namespace {
 class ListTable : public QTableWidget {
  public:
   explicit ListTable(QWidget* parent) : QTableWidget(parent) {}
+  ~ListTable() override { release_headers(0); }
   int columns = 0;
   bool check_boxes = false;
   bool one_click = false;
@@ -877,6 +878,20 @@ class ListTable : public QTableWidget {
     parking = true;
     selectionModel()->setCurrentIndex(back, QItemSelectionModel::NoUpdate);
     parking = false;
+  }
+
+  // Every row shows the one empty header item: without an item a reader says the row's
+  // number before each row, and an item of each row's own would double the items a page
+  // makes and frees. The model deletes the header items of the rows it removes, so the
+  // shared one is taken out of those rows first; the rows below go through these two.
+  void set_empty_header(int row) { setVerticalHeaderItem(row, empty_header_.get()); }
+  void remove_row(int row) {
+    takeVerticalHeaderItem(row);
+    removeRow(row);
+  }
+  void keep_rows(int count) {
+    release_headers(count);
+    setRowCount(count);
   }
 
  protected:
@@ -915,6 +930,13 @@ class ListTable : public QTableWidget {
     focus.setChild(table->indexOfChild(cell));
     QAccessible::updateAccessibility(&focus);
   }
+
+  // Takes the shared header out of the rows from `first` on, which leaves them none.
+  void release_headers(int first) {
+    for (int r = rowCount(); r-- > first;) takeVerticalHeaderItem(r);
+  }
+
+  const std::unique_ptr<QTableWidgetItem> empty_header_ = std::make_unique<QTableWidgetItem>();
 };
 
 QTableWidgetItem* cell_item(ListTable* t, int row, int column) {
@@ -1086,8 +1108,7 @@ int ListView::insert_row(int index, std::string_view text) {
     if (index < 0 || index > n) index = n;
     const Quiet quiet(d_->hooks);
     t->insertRow(index);
-    // An empty row header: a reader would otherwise say the row's number before each row.
-    t->setVerticalHeaderItem(index, new QTableWidgetItem);
+    t->set_empty_header(index);
     QTableWidgetItem* item = cell_item(t, index, 0);
     if (t->check_boxes) show_check_box(item, true);
     item->setText(q(text));
@@ -1113,8 +1134,7 @@ void ListView::append_rows(std::span<const std::string_view> cells,
       const QSignalBlocker quiet_model(model);
       size_t first = 0;
       for (int r = n; r <= last; ++r) {
-        // An empty row header: a reader would otherwise say the row's number before each row.
-        t->setVerticalHeaderItem(r, new QTableWidgetItem);
+        t->set_empty_header(r);
         const size_t end = row_ends[static_cast<size_t>(r - n)];
         for (int c = 0; c < columns && (c == 0 || first + static_cast<size_t>(c) < end); ++c) {
           const size_t at = first + static_cast<size_t>(c);
@@ -1133,11 +1153,11 @@ void ListView::append_rows(std::span<const std::string_view> cells,
 }
 void ListView::delete_row(int index) {
   with<ListTable>(d_, [&](ListTable* t) {
-    if (index >= 0 && index < t->rowCount()) t->removeRow(index);
+    if (index >= 0 && index < t->rowCount()) t->remove_row(index);
   });
 }
 void ListView::clear() {
-  with<ListTable>(d_, [](ListTable* t) { t->setRowCount(0); });
+  with<ListTable>(d_, [](ListTable* t) { t->keep_rows(0); });
 }
 int ListView::row_count() const {
   return with<ListTable>(d_, [](ListTable* t) { return t->rowCount(); });
