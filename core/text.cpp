@@ -151,16 +151,16 @@ std::string text_replace(std::string_view text, std::string_view from, std::stri
   if (from.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (matches_at(text, i, from, ignore_case)) {
-      out.append(to);
-      i += from.size();
-    } else {
-      size_t n = char_step(text, i);
-      out.append(text.substr(i, n));
-      i += n;
-    }
+  // The text between matches goes over as one block. A match ends where the walk goes on,
+  // so the byte after it is taken for a character boundary, as a walk from it would.
+  size_t copied = 0, i = 0;
+  for (size_t at;
+       (at = find_from_boundary(text, from, i, ignore_case)) != std::string_view::npos;) {
+    out.append(text.data() + copied, at - copied);
+    out.append(to);
+    copied = i = at + from.size();
   }
+  out.append(text.data() + copied, text.size() - copied);
   return out;
 }
 
@@ -171,15 +171,10 @@ std::vector<std::string> text_split(std::string_view text, std::string_view sepa
     pieces.emplace_back(text);
     return pieces;
   }
-  size_t piece_start = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (matches_at(text, i, separator, false)) {
-      pieces.emplace_back(text.substr(piece_start, i - piece_start));
-      i += separator.size();
-      piece_start = i;
-    } else {
-      i += char_step(text, i);
-    }
+  size_t piece_start = 0, i = 0;
+  for (size_t at; (at = find_from_boundary(text, separator, i, false)) != std::string_view::npos;) {
+    pieces.emplace_back(text.substr(piece_start, at - piece_start));
+    piece_start = i = at + separator.size();
   }
   if (piece_start < text.size()) pieces.emplace_back(text.substr(piece_start));
   return pieces;
