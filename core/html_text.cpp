@@ -85,6 +85,22 @@ class RunTable {
         return slots_[k].round;
     }
   }
+  // The round stored for the run, or, when there is none, `round` stored for it and 0.
+  size_t find_or_add(std::string_view run, size_t round) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    const size_t hash = hash_of(run);
+    for (size_t k = hash & mask();; k = (k + 1) & mask()) {
+      if (marks_[k] == 0) {
+        marks_[k] = mark_of(hash);
+        slots_[k] = {hash, bytes_.size(), run.size(), round};
+        bytes_.append(run);
+        ++used_;
+        return 0;
+      }
+      if (marks_[k] == mark_of(hash) && slots_[k].hash == hash && key_of(slots_[k]) == run)
+        return slots_[k].round;
+    }
+  }
   void assign(std::string_view run, size_t round) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
     const size_t hash = hash_of(run);
@@ -166,7 +182,9 @@ class RunRemover {
   RunRemover(std::string_view open, std::string_view close, bool ignore_case)
       : open_(open), close_(close), ignore_case_(ignore_case) {}
 
-  std::string run(std::string_view in) {
+  // The text without the runs; buffer lends its memory to the result.
+  std::string run(std::string_view in, std::string&& buffer = {}) {
+    out_ = std::move(buffer);
     out_.clear();
     out_.reserve(in.size());
     // Between tokens whole characters go over as blocks: a token can only start at a byte
@@ -255,16 +273,18 @@ class RunRemover {
   // The round (from 1) that removed a run with this text; 0 for none.
   size_t round_of(std::string_view run) {
     if (run.size() >= removed_lengths_.size() || !removed_lengths_[run.size()]) return 0;
-    if (ignore_case_) {  // as ascii_lower, without a new string each time
-      lowered_.assign(run);
-      for (size_t k = 0; k < lowered_.size();) {
-        char& ch = lowered_[k];
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-        k += is_lead_byte(ch) && k + 1 < lowered_.size() ? 2 : 1;
-      }
-      run = lowered_;
+    return removed_.find(ignore_case_ ? lowered(run) : run);
+  }
+
+  // The run as ascii_lower gives it, without a new string each time.
+  std::string_view lowered(std::string_view run) {
+    lowered_.assign(run);
+    for (size_t k = 0; k < lowered_.size();) {
+      char& ch = lowered_[k];
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+      k += is_lead_byte(ch) && k + 1 < lowered_.size() ? 2 : 1;
     }
-    return removed_.find(run);
+    return lowered_;
   }
 
   // Appends in[from, to), whose ends are character boundaries, with pair_end the end of its
@@ -303,8 +323,14 @@ class RunRemover {
   // opened inside it: the level's run goes, as a copy of a run removed before or as the run
   // of a new round, and an opening token may join across it. Nothing of the run is in out_.
   void closed_alone(std::string_view in, std::string_view run, size_t& i) {
-    size_t round = round_of(run);
-    if (round == 0) round = new_round(run);
+    // One look-up finds the run or adds it as the run of a new round.
+    if (ignore_case_) run = lowered(run);
+    size_t round = removed_.find_or_add(run, rounds_ + 1);
+    if (round == 0) {
+      round = ++rounds_;
+      if (run.size() >= removed_lengths_.size()) removed_lengths_.resize(run.size() + 1);
+      removed_lengths_[run.size()] = true;
+    }
     const size_t opening = joined(in, i, open_);
     if (opening == std::string::npos) return;
     const size_t rest = open_.size() - (out_.size() - opening);
@@ -426,8 +452,10 @@ class EntityDecoder {
     }
   }
 
-  std::string decode(std::string_view text) const {
-    std::string out;
+  // The decoded text; buffer lends its memory to the result.
+  std::string decode(std::string_view text, std::string&& buffer = {}) const {
+    std::string out = std::move(buffer);
+    out.clear();
     out.reserve(text.size());
     ByteFinder amp(text, '&'), tab(text, '\t');
     size_t copied = 0;
@@ -513,28 +541,32 @@ void collect_links(std::string_view text, std::vector<std::string>& links) {
 
 std::string html_to_text(std::string& text, int mode, std::vector<std::string>* reader_links) {
   if (mode == 1 && reader_links) collect_links(text, *reader_links);
+  // Two buffers take turns as each step's input and result, so that a large page's memory
+  // is taken from the system twice, not at every step.
   std::string t = RunRemover("<script", "</script>", true).run(text);
-  t = RunRemover("<style", "</style>", true).run(t);
-  t = RunRemover("<", ">", false).run(t);
+  std::string out = RunRemover("<style", "</style>", true).run(t);
+  t = RunRemover("<", ">", false).run(out, std::move(t));
   static const EntityDecoder decoder;
-  t = decoder.decode(t);
-  // The lines between CR LF pairs, blank ones dropped.
-  std::string out;
+  out = decoder.decode(t, std::move(out));
+  std::swap(t, out);
+  // The lines between CR LF pairs (a CR on a character boundary), blank ones dropped.
+  out.clear();
   out.reserve(t.size());
-  TextScanner breaks(t);
-  for (int start = 1; start <= static_cast<int>(t.size());) {
-    const int at = breaks.find("\r\n", start);
-    const std::string_view line = std::string_view(t).substr(
-        static_cast<size_t>(start - 1),
-        at < 0 ? std::string_view::npos : static_cast<size_t>(at - start));
+  ByteFinder returns(t, '\r');
+  for (size_t start = 0, i = 0; start < t.size();) {  // i is on a character boundary
+    size_t end = returns.at_or_after(i);
+    while (end < t.size() &&
+           (end + 1 == t.size() || t[end + 1] != '\n' || trail_byte_at(t, end, i)))
+      end = returns.at_or_after(i = end + 1);
+    const std::string_view line = std::string_view(t).substr(start, end - start);
     if (!blank_line(line)) {
       out += line;
       out += "\r\n";
     }
-    if (at < 0) break;
-    start = at + 2;
+    start = i = end + 2;
   }
-  text = text_replace(out, "#huanhang#", "\r\n");
+  text =
+      text_contains(out, "#huanhang#") ? text_replace(out, "#huanhang#", "\r\n") : std::move(out);
   return text;
 }
 
