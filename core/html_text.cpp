@@ -71,6 +71,26 @@ class ByteFinder {
   bool found_ = false;
 };
 
+// A result written over the text it is made from, behind the place where that text is
+// read: no step's result is longer than what it has read, so a page turns into its text
+// in its own memory.
+class InPlace {
+ public:
+  explicit InPlace(char* data) : data_(data) {}
+  void append(const char* p, size_t n) {
+    std::memmove(data_ + size_, p, n);
+    size_ += n;
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+  void resize(size_t n) { size_ = n; }  // never beyond what was written
+  size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  char* data_;
+  size_t size_ = 0;
+};
+
 // The runs removed so far, each with its round: open addressing over one block of their
 // bytes, so that a look-up touches a slot and, when the hashes agree, the run's bytes.
 class RunTable {
@@ -182,11 +202,10 @@ class RunRemover {
   RunRemover(std::string_view open, std::string_view close, bool ignore_case)
       : open_(open), close_(close), ignore_case_(ignore_case) {}
 
-  // The text without the runs; buffer lends its memory to the result.
-  std::string run(std::string_view in, std::string&& buffer = {}) {
-    out_ = std::move(buffer);
-    out_.clear();
-    out_.reserve(in.size());
+  // Removes the runs from the text.
+  void run(std::string& text) {
+    const std::string_view in = text;
+    out_ = InPlace(text.data());
     // Between tokens whole characters go over as blocks: a token can only start at a byte
     // equal to its first one (which has no letter case), and only where it is found whole
     // does it matter whether that byte is the second one of a character.
@@ -242,7 +261,7 @@ class RunRemover {
     }
     copy_block(in, copied, in.size(), last_pair_end(in, copied, in.size()));
     pending_.clear();
-    return std::move(out_);
+    text.resize(out_.size());
   }
 
  private:
@@ -348,20 +367,20 @@ class RunRemover {
       size_t level = 0, first = 0, made = 0;
       for (size_t m = pending_.size(); m-- > 1 && m + kLevels >= pending_.size();) {
         made = std::max(made, pending_[m].made);
-        const size_t round = round_of(std::string_view(out_).substr(pending_[m].at));
+        const size_t round = round_of(out_.view().substr(pending_[m].at));
         if (round > made && (first == 0 || round < first)) {
           first = round;
           level = m;
         }
       }
-      const size_t outer = round_of(std::string_view(out_).substr(pending_[0].at));
+      const size_t outer = round_of(out_.view().substr(pending_[0].at));
       if (outer > stack_made_ && (first == 0 || outer < first)) {
         first = outer;
         level = 0;
       }
       if (first == 0) {  // a new round
         level = 0;
-        first = new_round(std::string_view(out_).substr(pending_[0].at));
+        first = new_round(out_.view().substr(pending_[0].at));
       }
       remove_level(level, first);
       // A token joined across the removal, its first bytes the last ones kept.
@@ -391,14 +410,15 @@ class RunRemover {
     for (size_t b = w - std::min(w, token.size() - 1); b < w; ++b) {
       const size_t kept = w - b;
       if (last_pair_end_ == b + 1 || in.size() - i < token.size() - kept) continue;
-      if (token_at(out_, b, token.substr(0, kept)) && token_at(in, i, token.substr(kept))) return b;
+      if (token_at(out_.view(), b, token.substr(0, kept)) && token_at(in, i, token.substr(kept)))
+        return b;
     }
     return std::string::npos;
   }
 
   std::string_view open_, close_;
   bool ignore_case_;
-  std::string out_;
+  InPlace out_{nullptr};
   std::vector<Open> pending_;  // opening tokens whose closing token is still to come
   size_t stack_made_ = 0;      // the latest `made` of any level: what the outermost holds
   size_t last_pair_end_ = 0;   // end of the last two-byte character in out_
@@ -452,11 +472,10 @@ class EntityDecoder {
     }
   }
 
-  // The decoded text; buffer lends its memory to the result.
-  std::string decode(std::string_view text, std::string&& buffer = {}) const {
-    std::string out = std::move(buffer);
-    out.clear();
-    out.reserve(text.size());
+  // Decodes the text; every name is longer than what replaces it.
+  void decode(std::string& page) const {
+    const std::string_view text = page;
+    InPlace out(page.data());
     ByteFinder amp(text, '&'), tab(text, '\t');
     size_t copied = 0;
     for (size_t i = 0;;) {  // i is on a character boundary
@@ -476,14 +495,14 @@ class EntityDecoder {
       copied = i = end;
     }
     out.append(text.data() + copied, text.size() - copied);
-    return out;
+    page.resize(out.size());
   }
 
  private:
   // Most runs hold one "&" and no tab: then only the first name of the table that matches
   // at the "&" is replaced, and nothing after it can match, unless it is "&amp;", whose "&"
   // may start a later name with what follows.
-  void decode_run(std::string_view run, bool more, std::string& out) const {
+  void decode_run(std::string_view run, bool more, InPlace& out) const {
     if (run[0] == '&' && !more) {
       const Entity* first = nullptr;
       // The names whose second byte the run has, in the table's order.
@@ -492,19 +511,19 @@ class EntityDecoder {
         if (token_matches(run, entities[std::countr_zero(names)]))
           first = &entities[std::countr_zero(names)];
       if (first == nullptr) {
-        out += run;
+        out.append(run);
         return;
       }
       if (first->to != "&") {
-        out += first->to;
-        out += run.substr(first->from.size());
+        out.append(first->to);
+        out.append(run.substr(first->from.size()));
         return;
       }
     }
     std::string t(run);
     for (const auto& e : entities)
       if (t.find(e.from[0]) != std::string::npos) t = text_replace(t, e.from, e.to, e.ignore_case);
-    out += t;
+    out.append(t);
   }
 
   static bool token_matches(std::string_view run, const Entity& e) {
@@ -541,17 +560,18 @@ void collect_links(std::string_view text, std::vector<std::string>& links) {
 
 std::string html_to_text(std::string& text, int mode, std::vector<std::string>* reader_links) {
   if (mode == 1 && reader_links) collect_links(text, *reader_links);
-  // Two buffers take turns as each step's input and result, so that a large page's memory
-  // is taken from the system twice, not at every step.
-  std::string t = RunRemover("<script", "</script>", true).run(text);
-  std::string out = RunRemover("<style", "</style>", true).run(t);
-  t = RunRemover("<", ">", false).run(out, std::move(t));
+  // Each step works in the page's own memory.
+  RunRemover("<script", "</script>", true).run(text);
+  RunRemover("<style", "</style>", true).run(text);
+  RunRemover("<", ">", false).run(text);
   static const EntityDecoder decoder;
-  out = decoder.decode(t, std::move(out));
-  std::swap(t, out);
-  // The lines between CR LF pairs (a CR on a character boundary), blank ones dropped.
-  out.clear();
-  out.reserve(t.size());
+  decoder.decode(text);
+  // The lines between CR LF pairs (a CR on a character boundary), blank ones dropped. Only
+  // a last line without its CR LF makes the text longer, by that CR LF.
+  const size_t n = text.size();
+  text.resize(n + 2);
+  const std::string_view t(text.data(), n);
+  InPlace out(text.data());
   ByteFinder returns(t, '\r');
   for (size_t start = 0, i = 0; start < t.size();) {  // i is on a character boundary
     size_t end = returns.at_or_after(i);
@@ -560,13 +580,13 @@ std::string html_to_text(std::string& text, int mode, std::vector<std::string>* 
       end = returns.at_or_after(i = end + 1);
     const std::string_view line = std::string_view(t).substr(start, end - start);
     if (!blank_line(line)) {
-      out += line;
-      out += "\r\n";
+      out.append(line);
+      out.append("\r\n");
     }
     start = i = end + 2;
   }
-  text =
-      text_contains(out, "#huanhang#") ? text_replace(out, "#huanhang#", "\r\n") : std::move(out);
+  text.resize(out.size());
+  if (text_contains(text, "#huanhang#")) text = text_replace(text, "#huanhang#", "\r\n");
   return text;
 }
 
