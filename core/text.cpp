@@ -12,7 +12,9 @@ char fold(char c) {
 // characters fold; the trail byte of a two-byte character must match exactly.
 bool matches_at(std::string_view text, size_t i, std::string_view needle, bool ignore_case) {
   if (i + needle.size() > text.size()) return false;
-  if (!ignore_case) return std::memcmp(text.data() + i, needle.data(), needle.size()) == 0;
+  if (!ignore_case)
+    return text[i] == needle[0] && (needle.size() < 2 || text[i + 1] == needle[1]) &&
+           std::memcmp(text.data() + i, needle.data(), needle.size()) == 0;
   for (size_t k = 0; k < needle.size(); ++k) {
     char a = text[i + k], b = needle[k];
     if (is_lead_byte(a)) {
@@ -60,9 +62,16 @@ size_t next_candidate(std::string_view text, std::string_view needle, size_t fro
 // out the character boundary only there, from the run of lead bytes before the candidate.
 size_t find_from_boundary(std::string_view text, std::string_view needle, size_t& i,
                           bool ignore_case) {
+  const bool ascii_first = !is_lead_byte(needle[0]);
   while (i < text.size()) {
     const size_t c = next_candidate(text, needle, i, ignore_case);
     if (c == std::string_view::npos) break;
+    if (ascii_first && !matches_at(text, c, needle, ignore_case)) {
+      // An ASCII byte, or the second byte of a character: either way the next character
+      // starts right after it, so the boundary is only worked out where the needle matches.
+      i = c + 1;
+      continue;
+    }
     const size_t at = boundary_at_or_after(text, c, i);
     if (at != c) {
       i = at;  // the candidate was a trail byte
