@@ -885,6 +885,7 @@ class ListTable : public QTableWidget {
   // makes and frees. The model deletes the header items of the rows it removes, so the
   // shared one is taken out of those rows first; the rows below go through these two.
   void set_empty_header(int row) { setVerticalHeaderItem(row, empty_header_.get()); }
+  QModelIndex index_of(const QTableWidgetItem* item) const { return indexFromItem(item); }
   void remove_row(int row) {
     takeVerticalHeaderItem(row);
     removeRow(row);
@@ -939,11 +940,42 @@ class ListTable : public QTableWidget {
   const std::unique_ptr<QTableWidgetItem> empty_header_ = std::make_unique<QTableWidgetItem>();
 };
 
+// A cell whose text lives in the item: Qt's own item keeps every value in a list that is
+// one more block to make and to free for each cell of a page. Other values (the check
+// state) stay in that list. The model's itemData, which only drag and drop reads (the list
+// has none), does not see the text.
+class ListCell : public QTableWidgetItem {
+ public:
+  explicit ListCell(QString text) : QTableWidgetItem(UserType), text_(std::move(text)) {}
+  QVariant data(int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return text_;
+    return QTableWidgetItem::data(role);
+  }
+  void setData(int role, const QVariant& value) override {
+    if (role != Qt::DisplayRole && role != Qt::EditRole) {
+      QTableWidgetItem::setData(role, value);
+      return;
+    }
+    QString text = value.toString();
+    if (text == text_) return;
+    text_ = std::move(text);
+    // As Qt's own item tells its model: the views, the readers and itemChanged hear of it.
+    if (auto* t = dynamic_cast<ListTable*>(tableWidget())) {
+      const QModelIndex at = t->index_of(this);
+      if (at.isValid()) emit t->model()->dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+    }
+  }
+  QTableWidgetItem* clone() const override { return new ListCell(*this); }
+
+ private:
+  QString text_;
+};
+
 QTableWidgetItem* cell_item(ListTable* t, int row, int column) {
   if (row < 0 || row >= t->rowCount() || column < 0 || column >= t->columnCount()) return nullptr;
   QTableWidgetItem* item = t->item(row, column);
   if (item == nullptr) {
-    item = new QTableWidgetItem;
+    item = new ListCell(QString());
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     t->setItem(row, column, item);
   }
@@ -1138,8 +1170,7 @@ void ListView::append_rows(std::span<const std::string_view> cells,
         const size_t end = row_ends[static_cast<size_t>(r - n)];
         for (int c = 0; c < columns && (c == 0 || first + static_cast<size_t>(c) < end); ++c) {
           const size_t at = first + static_cast<size_t>(c);
-          auto* item =
-              new QTableWidgetItem(decode.convert(at < end ? cells[at] : std::string_view()));
+          auto* item = new ListCell(decode.convert(at < end ? cells[at] : std::string_view()));
           item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
           if (c == 0 && t->check_boxes) show_check_box(item, true);
           t->setItem(r, c, item);

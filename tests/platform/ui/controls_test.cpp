@@ -69,6 +69,36 @@ TEST_F(Controls, ListViewColumnsRowsAndCells) {
   EXPECT_EQ(list.column_count(), 2);
 }
 
+// A cell's text set after its row is shown reaches the model, and the views and readers
+// that listen to the model hear that it changed, whichever way the row came; setting the
+// same text again tells nobody.
+TEST_F(Controls, ListViewCellChangesAreHeardThroughTheModel) {
+  ListView list(window, "超级列表框1", {256, 40, 344, 389});
+  list.insert_column(0, "名称", 200);
+  list.insert_column(1, "歌手", 100);
+  list.append_row("第一");
+  const std::vector<std::string_view> cells = {"第二", "甲"};
+  const std::vector<size_t> ends = {2};
+  list.append_rows(cells, ends);
+  auto* table = static_cast<QTableWidget*>(list.native());
+  std::vector<std::pair<int, int>> changed;
+  QObject::connect(table->model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     EXPECT_EQ(from, to);
+                     changed.emplace_back(from.row(), from.column());
+                   });
+  list.set_cell(0, 0, "首");
+  list.set_cell(1, 1, "乙");
+  list.set_cell(0, 1, "丙");  // a cell the row did not have
+  list.set_cell(1, 1, "乙");
+  EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {0, 1}, {0, 1}}));
+  EXPECT_EQ(table->model()->data(table->model()->index(0, 0)).toString(),
+            QString::fromUtf8("\xE9\xA6\x96"));  // 首
+  EXPECT_EQ(list.cell(1, 1), "乙");
+  EXPECT_EQ(list.cell(0, 1), "丙");
+  EXPECT_EQ(table->item(1, 0)->data(Qt::EditRole).toString(), table->item(1, 0)->text());
+}
+
 // Whichever way rows come and go, no row gets a number for a reader to say; the rows share
 // one empty header, which no removal and no end of the list frees twice (the sanitizers
 // see that).
