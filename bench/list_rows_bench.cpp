@@ -186,11 +186,11 @@ int main(int argc, char** argv) {
   std::printf("  its rows (both arrays and the list): %9.2f ms\n", delete_ours);
   std::printf("  Qt setRowCount(0):                   %9.2f ms\n", delete_qt);
   std::printf("  ratio: %.2fx (goal: 2x or less)\n", delete_ours / delete_qt);
-  // The list gives every row an empty header item, so that a screen reader says no row
-  // number; deleting those is part of what a setRowCount(0) on such a table costs.
+  // So that a screen reader says no row number, the list's rows share one empty header
+  // item; a table whose rows each carry one of their own pays for deleting those too.
   const double delete_qt_headers = median(cleared_with_headers);
   std::printf(
-      "  Qt setRowCount(0), rows with empty header items as the list has: %.2f ms"
+      "  Qt setRowCount(0), each row with an empty header item of its own: %.2f ms"
       " (ratio %.2fx)\n",
       delete_qt_headers, delete_ours / delete_qt_headers);
   std::printf("  the whole delete-all command, file emptied too: %.2f ms\n", median(deleted));

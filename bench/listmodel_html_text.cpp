@@ -1,8 +1,12 @@
 // HTML to text on pages of 1 MB of several shapes: the rule-based conversion (with and
 // without links) against the HTML-engine conversion of the same page. Target: the rules
-// within 2x of the engine on every shape.
+// within 2x of the engine on every shape. Then the rule-based conversion of a 16 MB news
+// page, median of the runs; goal: 100 MB/s or more.
+// Usage: listmodel_html_text_bench [runs=5]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,10 +16,10 @@ namespace {
 
 constexpr size_t kPageSize = 1u << 20;
 
-std::string news_page() {
+std::string news_page(size_t size = kPageSize) {
   std::string page =
       "<html><head><style>p{margin:0}</style><script>var a=1;</script></head><body>\r\n";
-  for (int k = 0; page.size() < kPageSize; ++k) {
+  for (int k = 0; page.size() < size; ++k) {
     page += "<div class=\"item\"><a href=\"http://news.example/" + std::to_string(k) +
             ".htm?a=1&amp;b=2\">第" + std::to_string(k) +
             "条新闻标题</a>&nbsp;<span>2026-12-18</span>\r\n<p>正文&ldquo;内容&rdquo;，<b>加粗</b>"
@@ -77,11 +81,26 @@ void run(const char* name, const std::string& page) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
   run("news page", news_page());
   run("50 distinct scripts", script_page(50));
   run("981 distinct scripts", script_page(981));
   run("25000 distinct scripts", script_page(25000));
   run("distinct anchor tags", anchor_page());
+
+  const std::string big = news_page(16u << 20);
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    std::string t = big;
+    times.push_back(milliseconds([&] { sink += html_to_text(t, 0).size(); }));
+  }
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  const double rate = static_cast<double>(big.size()) / (1u << 20) / (median / 1000);
+  std::printf(
+      "html_to_text on a %zu-byte news page, median of %d runs: %.1f ms, %.1f MB/s "
+      "(goal: 100 MB/s or more: %s)\n",
+      big.size(), runs, median, rate, rate >= 100 ? "met" : "missed");
   return sink > 0 ? 0 : 1;
 }

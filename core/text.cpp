@@ -12,7 +12,9 @@ char fold(char c) {
 // characters fold; the trail byte of a two-byte character must match exactly.
 bool matches_at(std::string_view text, size_t i, std::string_view needle, bool ignore_case) {
   if (i + needle.size() > text.size()) return false;
-  if (!ignore_case) return std::memcmp(text.data() + i, needle.data(), needle.size()) == 0;
+  if (!ignore_case)
+    return text[i] == needle[0] && (needle.size() < 2 || text[i + 1] == needle[1]) &&
+           std::memcmp(text.data() + i, needle.data(), needle.size()) == 0;
   for (size_t k = 0; k < needle.size(); ++k) {
     char a = text[i + k], b = needle[k];
     if (is_lead_byte(a)) {
@@ -60,9 +62,16 @@ size_t next_candidate(std::string_view text, std::string_view needle, size_t fro
 // out the character boundary only there, from the run of lead bytes before the candidate.
 size_t find_from_boundary(std::string_view text, std::string_view needle, size_t& i,
                           bool ignore_case) {
+  const bool ascii_first = !is_lead_byte(needle[0]);
   while (i < text.size()) {
     const size_t c = next_candidate(text, needle, i, ignore_case);
     if (c == std::string_view::npos) break;
+    if (ascii_first && !matches_at(text, c, needle, ignore_case)) {
+      // An ASCII byte, or the second byte of a character: either way the next character
+      // starts right after it, so the boundary is only worked out where the needle matches.
+      i = c + 1;
+      continue;
+    }
     const size_t at = boundary_at_or_after(text, c, i);
     if (at != c) {
       i = at;  // the candidate was a trail byte
@@ -151,16 +160,16 @@ std::string text_replace(std::string_view text, std::string_view from, std::stri
   if (from.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (matches_at(text, i, from, ignore_case)) {
-      out.append(to);
-      i += from.size();
-    } else {
-      size_t n = char_step(text, i);
-      out.append(text.substr(i, n));
-      i += n;
-    }
+  // The text between matches goes over as one block. A match ends where the walk goes on,
+  // so the byte after it is taken for a character boundary, as a walk from it would.
+  size_t copied = 0, i = 0;
+  for (size_t at;
+       (at = find_from_boundary(text, from, i, ignore_case)) != std::string_view::npos;) {
+    out.append(text.data() + copied, at - copied);
+    out.append(to);
+    copied = i = at + from.size();
   }
+  out.append(text.data() + copied, text.size() - copied);
   return out;
 }
 
@@ -171,15 +180,10 @@ std::vector<std::string> text_split(std::string_view text, std::string_view sepa
     pieces.emplace_back(text);
     return pieces;
   }
-  size_t piece_start = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (matches_at(text, i, separator, false)) {
-      pieces.emplace_back(text.substr(piece_start, i - piece_start));
-      i += separator.size();
-      piece_start = i;
-    } else {
-      i += char_step(text, i);
-    }
+  size_t piece_start = 0, i = 0;
+  for (size_t at; (at = find_from_boundary(text, separator, i, false)) != std::string_view::npos;) {
+    pieces.emplace_back(text.substr(piece_start, at - piece_start));
+    piece_start = i = at + separator.size();
   }
   if (piece_start < text.size()) pieces.emplace_back(text.substr(piece_start));
   return pieces;

@@ -847,6 +847,7 @@ namespace {
 class ListTable : public QTableWidget {
  public:
   explicit ListTable(QWidget* parent) : QTableWidget(parent) {}
+  ~ListTable() override { release_headers(0); }
   int columns = 0;
   bool check_boxes = false;
   bool one_click = false;
@@ -877,6 +878,21 @@ class ListTable : public QTableWidget {
     parking = true;
     selectionModel()->setCurrentIndex(back, QItemSelectionModel::NoUpdate);
     parking = false;
+  }
+
+  // Every row shows the one empty header item: without an item a reader says the row's
+  // number before each row, and an item of each row's own would double the items a page
+  // makes and frees. The model deletes the header items of the rows it removes, so the
+  // shared one is taken out of those rows first; the rows below go through these two.
+  void set_empty_header(int row) { setVerticalHeaderItem(row, empty_header_.get()); }
+  QModelIndex index_of(const QTableWidgetItem* item) const { return indexFromItem(item); }
+  void remove_row(int row) {
+    takeVerticalHeaderItem(row);
+    removeRow(row);
+  }
+  void keep_rows(int count) {
+    release_headers(count);
+    setRowCount(count);
   }
 
  protected:
@@ -915,13 +931,51 @@ class ListTable : public QTableWidget {
     focus.setChild(table->indexOfChild(cell));
     QAccessible::updateAccessibility(&focus);
   }
+
+  // Takes the shared header out of the rows from `first` on, which leaves them none.
+  void release_headers(int first) {
+    for (int r = rowCount(); r-- > first;) takeVerticalHeaderItem(r);
+  }
+
+  const std::unique_ptr<QTableWidgetItem> empty_header_ = std::make_unique<QTableWidgetItem>();
+};
+
+// A cell whose text lives in the item: Qt's own item keeps every value in a list that is
+// one more block to make and to free for each cell of a page. Other values (the check
+// state) stay in that list. The model's itemData, which only drag and drop reads (the list
+// has none), does not see the text.
+class ListCell : public QTableWidgetItem {
+ public:
+  explicit ListCell(QString text) : QTableWidgetItem(UserType), text_(std::move(text)) {}
+  QVariant data(int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return text_;
+    return QTableWidgetItem::data(role);
+  }
+  void setData(int role, const QVariant& value) override {
+    if (role != Qt::DisplayRole && role != Qt::EditRole) {
+      QTableWidgetItem::setData(role, value);
+      return;
+    }
+    QString text = value.toString();
+    if (text == text_) return;
+    text_ = std::move(text);
+    // As Qt's own item tells its model: the views, the readers and itemChanged hear of it.
+    if (auto* t = dynamic_cast<ListTable*>(tableWidget())) {
+      const QModelIndex at = t->index_of(this);
+      if (at.isValid()) emit t->model()->dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+    }
+  }
+  QTableWidgetItem* clone() const override { return new ListCell(*this); }
+
+ private:
+  QString text_;
 };
 
 QTableWidgetItem* cell_item(ListTable* t, int row, int column) {
   if (row < 0 || row >= t->rowCount() || column < 0 || column >= t->columnCount()) return nullptr;
   QTableWidgetItem* item = t->item(row, column);
   if (item == nullptr) {
-    item = new QTableWidgetItem;
+    item = new ListCell(QString());
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     t->setItem(row, column, item);
   }
@@ -1039,8 +1093,7 @@ int ListView::insert_row(int index, std::string_view text) {
     if (index < 0 || index > n) index = n;
     const Quiet quiet(d_->hooks);
     t->insertRow(index);
-    // An empty row header: a reader would otherwise say the row's number before each row.
-    t->setVerticalHeaderItem(index, new QTableWidgetItem);
+    t->set_empty_header(index);
     QTableWidgetItem* item = cell_item(t, index, 0);
     if (t->check_boxes) show_check_box(item, true);
     item->setText(q(text));
@@ -1065,12 +1118,11 @@ void ListView::append_rows(std::span<const std::string_view> cells,
       const QSignalBlocker quiet_model(model);
       size_t first = 0;
       for (int r = n; r <= last; ++r) {
-        // An empty row header: a reader would otherwise say the row's number before each row.
-        t->setVerticalHeaderItem(r, new QTableWidgetItem);
+        t->set_empty_header(r);
         const size_t end = row_ends[static_cast<size_t>(r - n)];
         for (int c = 0; c < columns && (c == 0 || first + static_cast<size_t>(c) < end); ++c) {
           const size_t at = first + static_cast<size_t>(c);
-          auto* item = new QTableWidgetItem(q(at < end ? cells[at] : std::string_view()));
+          auto* item = new ListCell(q(at < end ? cells[at] : std::string_view()));
           item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
           if (c == 0 && t->check_boxes) show_check_box(item, true);
           t->setItem(r, c, item);
@@ -1084,11 +1136,11 @@ void ListView::append_rows(std::span<const std::string_view> cells,
 }
 void ListView::delete_row(int index) {
   with<ListTable>(d_, [&](ListTable* t) {
-    if (index >= 0 && index < t->rowCount()) t->removeRow(index);
+    if (index >= 0 && index < t->rowCount()) t->remove_row(index);
   });
 }
 void ListView::clear() {
-  with<ListTable>(d_, [](ListTable* t) { t->setRowCount(0); });
+  with<ListTable>(d_, [](ListTable* t) { t->keep_rows(0); });
 }
 int ListView::row_count() const {
   return with<ListTable>(d_, [](ListTable* t) { return t->rowCount(); });

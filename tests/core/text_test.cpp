@@ -140,6 +140,102 @@ TEST(Text, ReplaceIsCharacterAware) {
   EXPECT_EQ(text_replace("abc", "", "z"), "abc");
 }
 
+// Whether needle matches text at byte offset i, as the walks below compare: when ignoring
+// case only single-byte characters fold.
+bool reference_matches_at(std::string_view text, size_t i, std::string_view needle,
+                          bool ignore_case) {
+  if (i + needle.size() > text.size()) return false;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t k = 0; k < needle.size(); ++k) {
+    const char a = text[i + k], b = needle[k];
+    if (is_lead_byte(a) && ignore_case) {
+      if (a != b || k + 1 >= needle.size() || text[i + k + 1] != needle[k + 1]) return false;
+      ++k;
+    } else if (ignore_case ? fold(a) != fold(b) : a != b) {
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t reference_step(std::string_view text, size_t i) {
+  return is_lead_byte(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+// The definitions of a replace and a split: a walk over the characters from the first byte,
+// comparing at each, going on after a match right behind it.
+std::string reference_replace(std::string_view text, std::string_view from, std::string_view to,
+                              bool ignore_case) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (reference_matches_at(text, i, from, ignore_case)) {
+      out.append(to);
+      i += from.size();
+    } else {
+      out.append(text.substr(i, reference_step(text, i)));
+      i += reference_step(text, i);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> reference_split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  if (separator.empty()) return {std::string(text)};
+  size_t piece_start = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (reference_matches_at(text, i, separator, false)) {
+      pieces.emplace_back(text.substr(piece_start, i - piece_start));
+      i += separator.size();
+      piece_start = i;
+    } else {
+      i += reference_step(text, i);
+    }
+  }
+  if (piece_start < text.size()) pieces.emplace_back(text.substr(piece_start));
+  return pieces;
+}
+
+// Texts of markers, letters and two-byte characters whose second bytes are those markers,
+// with needles that start or end on a lead byte, overlap themselves or are trail bytes:
+// the block-copying replace and split give what the walk gives.
+TEST(Text, ReplaceAndSplitAgreeWithTheWalk) {
+  const std::string alphabet[] = {
+      "[",    "a",        "A",        "&",  "\r\n", "\xB0\x5B", "\xB0\x41",
+      "\xB0", "\xB0\x26", "\xC4\x61", "\r", "\n",   "aa",       std::string(1, '\0')};
+  const std::string needles[] = {"[",
+                                 "a",
+                                 "A",
+                                 "aa",
+                                 "&a",
+                                 "\r\n",
+                                 "\n",
+                                 "\xB0",
+                                 "\xB0\x5B",
+                                 "\x5B",
+                                 "a\xB0",
+                                 "[\xB0",
+                                 "&",
+                                 "\xB0\x41\xB0",
+                                 "\x26",
+                                 "",
+                                 std::string(1, '\0')};
+  std::mt19937 gen(23);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(gen() % 30); k > 0; --k)
+      text += alphabet[gen() % std::size(alphabet)];
+    for (const auto& needle : needles) {
+      for (bool ci : {false, true})
+        ASSERT_EQ(text_replace(text, needle, "<>", ci), reference_replace(text, needle, "<>", ci))
+            << text << " / " << needle << " " << ci;
+      ASSERT_EQ(text_split(text, needle), reference_split(text, needle)) << text << " / " << needle;
+    }
+  }
+}
+
 TEST(Text, SplitDropsOnlyTheFinalEmptyPiece) {
   using V = std::vector<std::string>;
   struct Case {

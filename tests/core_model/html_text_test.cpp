@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "core/text.h"
+#include "tests/core_model/html_text_reference.h"
 
 namespace {
 
@@ -23,6 +27,8 @@ const Case rule_cases[] = {
      "<div>a</div>\r\n\r\n  \t \r\n&nbsp;&NBSP;\r\n<br>b<br>\r\n", "a\r\nb\r\n"},
     {"escaped tag stays text", "&lt;b&gt;x", "<b>x\r\n"},
     {"escaped entity decodes once", "&amp;lt;", "&lt;\r\n"},
+    {"an escaped name of a later pass decodes twice, each pass goes over once, a tab goes first",
+     "&amp;lt;&amp;gt;&amp;amp;gt;&g\tt;", "&lt;>&amp;gt;>\r\n"},
     {"entity case", "a&NBSP;b&AMP;c&Nbspd", "a b&AMP;c d\r\n"},
     {"entity table",
      "&#183;&mdash;&#8212;&ldquo;&rdquo;&lt;&amp;&gt;&quot;&apos;&hellip;&middot;\tx",
@@ -44,6 +50,8 @@ const Case rule_cases[] = {
      "<script>A</script>x<script>B <script>A</script> C</script>y", "xy\r\n"},
     {"a script tag that a removal joins goes in a later round",
      "<scr<script>x</script>ipt>y</script>z", "z\r\n"},
+    {"no script tag joins from the second byte of a character",
+     "\xB0<<script>x</script>script>y</script>z", "\xB0<script>yz\r\n"},
     {"no markup", "plain", "plain\r\n"},
     {"empty", "", ""},
 };
@@ -97,6 +105,51 @@ TEST(HtmlToText, AgreesWithTheRulesRoundByRound) {
       page += pieces[gen() % std::size(pieces)];
     std::string text = page;
     ASSERT_EQ(html_to_text(text, 0), rules_round_by_round(page)) << page;
+  }
+}
+
+// Every fixture page, as the sites send it (GBK or UTF-8 bytes alike): the one-pass
+// conversion gives what the character walks and the entity passes one by one gave.
+TEST(HtmlToText, FixturePagesConvertAsTheRulePassesDo) {
+  int pages = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TESSARIN_FIXTURES_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string page = bytes.str();
+    std::string text = page;
+    ASSERT_EQ(html_to_text(text, 0), reference::html_to_text(page)) << entry.path();
+    ++pages;
+  }
+  EXPECT_GT(pages, 100);
+}
+
+// Pages of tags, entities whole, cut, chained ("&amp;lt;") and split by tabs, in other
+// letter cases, two-byte characters whose second byte is a marker ("<", ">", "&", tab, CR,
+// "#", a letter of a name), lone lead bytes and zero bytes: the one-pass conversion gives
+// what the passes one by one give, also on pages long enough for the jumps to matter.
+TEST(HtmlToText, AgreesWithThePassesOneByOne) {
+  // clang-format off
+  const std::string pieces[] = {
+      "<script>", "</script>", "<SCRIPT>", "</scr", "<style>", "</STYLE>", "<b>", "</b>", "<",
+      ">", "<p class=\"a\">", "<script>x</script>", "script>", "cript>",
+      "&", "&nbsp;", "&NBSP;", "&Nbsp", "&nbsp", "&amp;", "&amp;lt;", "&amp;amp;gt;", "&lt;",
+      "&gt;", "&quot;", "&apos;", "&#183;", "&#8212;", "&mdash;", "&ldquo;", "&rdquo;",
+      "&hellip;", "&middot;", "&l\tt;", "&nb\tsp;", "&am\tp;gt;", "amp;", "lt;", "gt;",
+      "nbsp", ";", "#", "1", "\t", "\t\t", "\r\n", "\r", "\n", " ", "x", "Q",
+      "#huanhang#", "#huan", "hang#",
+      "中", "文字", "\xA1\xA4", "\xA1&", "\xB0<", "\xB0>", "\xB0&", "\xB0\t", "\xB0\r",
+      "\xB0#", "\xB0n", "\xB0;", "\xB0</", "\xB0\xB0<", "\xB0", "\xB0\xB0",
+      std::string(1, '\0')};
+  // clang-format on
+  std::mt19937 gen(29);
+  for (int round = 0; round < 10000; ++round) {
+    std::string page;
+    const int length = round % 10 == 0 ? 400 : static_cast<int>(gen() % 30);
+    for (int k = 0; k < length; ++k) page += pieces[gen() % std::size(pieces)];
+    std::string text = page;
+    ASSERT_EQ(html_to_text(text, 0), reference::html_to_text(page)) << page;
   }
 }
 

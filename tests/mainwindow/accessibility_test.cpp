@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "channels/frame/list_step.h"
@@ -199,17 +200,30 @@ TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
       EXPECT_EQ(tree[seen[i]].labels, controls[i].labels);
     }
 
-    // The main list: its column headers and its rows' cells, and no row numbers.
-    std::vector<std::string> headers, cells;
-    for (size_t i : children_of(tree, seen[2])) {
-      if (tree[i].role == "table column header") headers.push_back(tree[i].name);
-      if (tree[i].role == "table cell" && !tree[i].name.empty()) cells.push_back(tree[i].name);
-      if (tree[i].role == "table row header") {
-        EXPECT_EQ(tree[i].name, "");
+    // The main list: its column headers and its rows' cells, and no row numbers: each row
+    // has its row header, and the header says nothing.
+    const auto main_list = [&](const std::vector<Node>& nodes, size_t list) {
+      std::vector<std::string> headers, cells, row_headers;
+      for (size_t i : children_of(nodes, list)) {
+        if (nodes[i].role == "table column header") headers.push_back(nodes[i].name);
+        if (nodes[i].role == "table cell" && !nodes[i].name.empty()) cells.push_back(nodes[i].name);
+        if (nodes[i].role == "table row header") row_headers.push_back(nodes[i].name);
       }
-    }
+      return std::tuple(headers, cells, row_headers);
+    };
+    const auto [headers, cells, row_headers] = main_list(tree, seen[2]);
     EXPECT_EQ(headers, (std::vector<std::string>{"标题", "作者"}));
     EXPECT_EQ(cells, (std::vector<std::string>{"帖子一", "帖子二", "帖子三", "甲", "帖子四"}));
+    EXPECT_EQ(row_headers, std::vector<std::string>(4, ""));
+    // Rows deleted and inserted between others are as silent.
+    globals.list.remove_list_row(0);
+    globals.list.insert_list_row(1, "帖子五", "‘11’{1}[step2]()5", "帖子五");
+    const std::vector<Node> changed = read_tree();
+    const size_t changed_list = children_of(changed, child_with_role(changed, 0, "filler"))[2];
+    const auto [_, changed_cells, changed_row_headers] = main_list(changed, changed_list);
+    EXPECT_EQ(changed_cells,
+              (std::vector<std::string>{"帖子二", "帖子五", "帖子三", "甲", "帖子四"}));
+    EXPECT_EQ(changed_row_headers, std::vector<std::string>(4, ""));
 
     // The menu bar speaks the captions as they are shown.
     const size_t bar = child_with_role(tree, 0, "menu bar");

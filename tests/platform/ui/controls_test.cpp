@@ -2,8 +2,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -64,6 +67,90 @@ TEST_F(Controls, ListViewColumnsRowsAndCells) {
   list.clear();
   EXPECT_EQ(list.row_count(), 0);
   EXPECT_EQ(list.column_count(), 2);
+}
+
+// A cell's text set after its row is shown reaches the model, and the views and readers
+// that listen to the model hear that it changed, whichever way the row came; setting the
+// same text again tells nobody.
+TEST_F(Controls, ListViewCellChangesAreHeardThroughTheModel) {
+  ListView list(window, "超级列表框1", {256, 40, 344, 389});
+  list.insert_column(0, "名称", 200);
+  list.insert_column(1, "歌手", 100);
+  list.append_row("第一");
+  const std::vector<std::string_view> cells = {"第二", "甲"};
+  const std::vector<size_t> ends = {2};
+  list.append_rows(cells, ends);
+  auto* table = static_cast<QTableWidget*>(list.native());
+  std::vector<std::pair<int, int>> changed;
+  QObject::connect(table->model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     EXPECT_EQ(from, to);
+                     changed.emplace_back(from.row(), from.column());
+                   });
+  list.set_cell(0, 0, "首");
+  list.set_cell(1, 1, "乙");
+  list.set_cell(0, 1, "丙");  // a cell the row did not have
+  list.set_cell(1, 1, "乙");
+  EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {0, 1}, {0, 1}}));
+  EXPECT_EQ(table->model()->data(table->model()->index(0, 0)).toString(),
+            QString::fromUtf8("\xE9\xA6\x96"));  // 首
+  EXPECT_EQ(list.cell(1, 1), "乙");
+  EXPECT_EQ(list.cell(0, 1), "丙");
+  EXPECT_EQ(table->item(1, 0)->data(Qt::EditRole).toString(), table->item(1, 0)->text());
+}
+
+// Whichever way rows come and go, no row gets a number for a reader to say; the rows share
+// one empty header, which no removal and no end of the list frees twice (the sanitizers
+// see that).
+TEST_F(Controls, ListViewRowsNeverShowARowNumber) {
+  const auto numbered_rows = [](const ListView& list) {
+    auto* table = static_cast<QTableWidget*>(list.native());
+    std::vector<int> numbered;
+    for (int r = 0; r < table->rowCount(); ++r)
+      if (!table->model()->headerData(r, Qt::Vertical).toString().isEmpty()) numbered.push_back(r);
+    return numbered;
+  };
+  const std::vector<std::string_view> cells = {"甲", "乙", "丙"};
+  const std::vector<size_t> ends = {1, 2, 3};
+  const struct {
+    const char* how;
+    std::function<void(ListView&)> change;
+  } steps[] = {
+      {"rows appended", [](ListView& l) { l.append_row("一"), l.append_row("二"); }},
+      {"a row inserted in front", [](ListView& l) { l.insert_row(0, "零"); }},
+      {"a page appended", [&](ListView& l) { l.append_rows(cells, ends); }},
+      {"a row deleted in the middle", [](ListView& l) { l.delete_row(2); }},
+      {"the first row deleted", [](ListView& l) { l.delete_row(0); }},
+      {"a row inserted where one went", [](ListView& l) { l.insert_row(1, "新"); }},
+      {"the last row deleted", [](ListView& l) { l.delete_row(l.row_count() - 1); }},
+      {"all rows deleted", [](ListView& l) { l.clear(); }},
+      {"rows after the list was emptied",
+       [&](ListView& l) {
+         l.append_row("再");
+         l.append_rows(cells, ends);
+       }},
+  };
+  Window own("lists", "lists", {0, 0, 400, 400});
+  std::vector<QPointer<QObject>> tables;
+  for (int columns : {0, 2}) {
+    ListView list(own, "超级列表框1", {0, 0, 344, 389});
+    tables.emplace_back(static_cast<QObject*>(list.native()));
+    for (int c = 0; c < columns; ++c) list.insert_column(c, "名称", 100);
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.how);
+      step.change(list);
+      EXPECT_EQ(numbered_rows(list), std::vector<int>{});
+    }
+    EXPECT_EQ(list.row_count(), 4);
+  }
+  // The lists end with their rows, and a list that never had a row ends as well.
+  tables.emplace_back(static_cast<QObject*>(ListView(own, "空", {0, 0, 100, 100}).native()));
+  own.destroy();
+  EXPECT_TRUE(wait_until(
+      [&] {
+        return std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.isNull(); });
+      },
+      5000));
 }
 
 TEST_F(Controls, ListViewAppendsAPageOfRowsAtOnce) {
