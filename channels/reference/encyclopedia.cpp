@@ -1,7 +1,9 @@
 #include "channels/reference/encyclopedia.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
+#include <vector>
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
@@ -219,49 +221,93 @@ std::string without_footnotes_by_rounds(std::string text) {
   return text;
 }
 
-// The notes met so far, as a tree of their bytes, so that every note that begins a text is
-// found in one walk along it.
-class NoteTree {
+// The notes met so far, in a table keyed by a hash of their bytes. A hash of a text's
+// beginning grows byte by byte, so every note that begins a text is found in one walk along
+// it, looked up only at the lengths some note has.
+class MetNotes {
  public:
-  NoteTree() : nodes_(1) {}
-  int size() const { return notes_; }
+  explicit MetNotes(std::string_view text) : text_(text), slots_(256) {}
+  int size() const { return static_cast<int>(notes_.size()); }
+  // A note of the text, not met before.
   void add(std::string_view note) {
-    size_t node = 0;
-    for (char c : note) {
-      auto [edge, added] = edges_.try_emplace(key(node, c), nodes_.size());
-      if (added) nodes_.push_back({});
-      node = edge->second;
-    }
-    if (nodes_[node].note < 0) nodes_[node].note = notes_++;
+    if ((notes_.size() + 1) * 2 > slots_.size()) grow();
+    uint64_t h = hash_basis;
+    for (char c : note) h = hash_step(h, c);
+    notes_.push_back(
+        {static_cast<uint32_t>(note.data() - text_.data()), static_cast<uint32_t>(note.size()), h});
+    place(notes_.size() - 1);
+    if (lengths_.size() <= note.size()) lengths_.resize(note.size() + 1, 0);
+    lengths_[note.size()] = 1;
   }
   // The length of the earliest note met that the text begins with, or 0.
   size_t earliest_prefix(std::string_view text) const {
-    size_t node = 0, length = 0;
-    int earliest = -1;
-    for (size_t k = 0; k < text.size(); ++k) {
-      const auto edge = edges_.find(key(node, text[k]));
-      if (edge == edges_.end()) break;
-      node = edge->second;
-      const int note = nodes_[node].note;
-      if (note >= 0 && (earliest < 0 || note < earliest)) {
-        earliest = note;
-        length = k + 1;
+    const size_t top = std::min(text.size(), lengths_.empty() ? 0 : lengths_.size() - 1);
+    const size_t mask = slots_.size() - 1;
+    uint64_t h = hash_basis;
+    size_t length = 0;
+    uint32_t earliest = UINT32_MAX;
+    for (size_t k = 0; k < top; ++k) {
+      h = hash_step(h, text[k]);
+      if (lengths_[k + 1] == 0) continue;
+      for (size_t s = slot_of(h, mask); slots_[s] != 0; s = (s + 1) & mask) {
+        const uint32_t order = slots_[s] - 1;
+        const Note& note = notes_[order];
+        if (note.hash == h && note.length == k + 1 && order < earliest &&
+            std::memcmp(text_.data() + note.offset, text.data(), k + 1) == 0) {
+          earliest = order;
+          length = k + 1;
+          break;
+        }
       }
     }
     return length;
   }
 
  private:
-  struct Node {
-    int note = -1;  // the order in which the note ending here was met
+  struct Note {
+    uint32_t offset, length;  // in the text
+    uint64_t hash;
   };
-  static uint64_t key(size_t node, char c) {
-    return static_cast<uint64_t>(node) << 8 | static_cast<unsigned char>(c);
+  static constexpr uint64_t hash_basis = 0xcbf29ce484222325ULL;
+  static uint64_t hash_step(uint64_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
   }
-  std::vector<Node> nodes_;
-  std::unordered_map<uint64_t, size_t> edges_;
-  int notes_ = 0;
+  static size_t slot_of(uint64_t h, size_t mask) {
+    return static_cast<size_t>((h * 0x9e3779b97f4a7c15ULL) >> 40) & mask;
+  }
+  void place(size_t order) {
+    const size_t mask = slots_.size() - 1;
+    size_t s = slot_of(notes_[order].hash, mask);
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = static_cast<uint32_t>(order + 1);
+  }
+  void grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    for (size_t order = 0; order < notes_.size(); ++order) place(order);
+  }
+  std::string_view text_;
+  std::vector<Note> notes_;  // in the order met
+  // 1 + a note's order, 0 when free; a power of two in size, at most half full.
+  std::vector<uint32_t> slots_;
+  std::vector<unsigned char> lengths_;  // [n]: some note met is n bytes long
 };
+
+// The next "<" at or after the character boundary `i` that starts a character, or npos; `i`
+// is left on a boundary where the scan stopped. "<" is below 0x80, so it is the second byte
+// of a pair exactly when an odd run of lead bytes stands between it and the boundary.
+size_t next_tag_start(std::string_view t, size_t& i) {
+  while (i < t.size()) {
+    const void* hit = std::memchr(t.data() + i, '<', t.size() - i);
+    if (hit == nullptr) break;
+    const size_t c = static_cast<size_t>(static_cast<const char*>(hit) - t.data());
+    size_t run = c;
+    while (run > i && is_lead_byte(t[run - 1])) --run;
+    i = c + 1;  // after an ASCII "<" or after a pair's second byte, a character starts
+    if ((c - run) % 2 == 0) return c;
+  }
+  i = t.size();
+  return std::string_view::npos;
+}
 
 }  // namespace
 
@@ -271,35 +317,44 @@ class NoteTree {
 // begins the text at one is what the rounds remove there first; a "<sup>" that no note met
 // begins is the next round's first, and its note joins those met. Another "<sup>" before a
 // note's "</sup", or a removal that joins text into a marker, makes one round change what a
-// later one finds: such a text goes through the rounds themselves.
+// later one finds: such a text goes through the rounds themselves. The walk jumps from one
+// "<" that starts a character to the next and copies the text between removals as blocks.
 std::string without_footnotes(std::string text) {
   const std::string_view t = text;
-  NoteTree met;
-  TextScanner opens(t), closes(t);
+  MetNotes met(t);
   std::string out;
   size_t done = 0;  // the text before this offset is settled
-  for (int at = opens.find(note_open); at > 0;) {
-    const int end = closes.find(note_close, at);
-    const int next = opens.find(note_open, at + 1);
-    if (next > 0 && (end < 0 || next < end)) return without_footnotes_by_rounds(std::move(text));
-    const size_t from = static_cast<size_t>(at - 1);
-    out.append(t.substr(done, from - done));
-    size_t removed = met.earliest_prefix(t.substr(from));
+  // The note from `from` up to `end`; false when the text needs the rounds.
+  const auto settle = [&](size_t from, size_t end) {
+    const std::string_view note = t.substr(from, end - from);
+    size_t removed = met.earliest_prefix(note);
     if (removed == 0 && met.size() < most_notes) {
-      removed = end > 0 ? static_cast<size_t>(end - at) : t.size() - from;
-      met.add(t.substr(from, removed));
+      removed = note.size();
+      met.add(note);
     }
-    if (removed == 0) {
-      // Past the last round: the note stays.
-      removed = note_open.size();
-      out.append(note_open);
-    } else if (completes_marker(t.substr(from + removed), note_open) ||
-               completes_marker(t.substr(from + removed), note_close)) {
-      return without_footnotes_by_rounds(std::move(text));
-    }
+    if (removed == 0) return true;  // past the last round: the note stays
+    const std::string_view rest = t.substr(from + removed);
+    if (completes_marker(rest, note_open) || completes_marker(rest, note_close)) return false;
+    if (out.empty()) out.reserve(t.size());
+    out.append(t.substr(done, from - done));
     done = from + removed;
-    at = next;
+    return true;
+  };
+  size_t open = std::string_view::npos;  // the "<sup>" whose close is looked for
+  for (size_t i = 0, c; (c = next_tag_start(t, i)) != std::string_view::npos;) {
+    const std::string_view tag = t.substr(c);
+    if (tag.starts_with(note_open)) {
+      if (open != std::string_view::npos) return without_footnotes_by_rounds(std::move(text));
+      open = c;
+      i = c + note_open.size();
+    } else if (open != std::string_view::npos && tag.starts_with(note_close)) {
+      if (!settle(open, c)) return without_footnotes_by_rounds(std::move(text));
+      open = std::string_view::npos;
+      i = c + note_close.size();
+    }
   }
+  if (open != std::string_view::npos && !settle(open, t.size()))
+    return without_footnotes_by_rounds(std::move(text));
   if (done == 0) return text;
   out.append(t.substr(done));
   return out;

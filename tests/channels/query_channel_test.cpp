@@ -119,15 +119,27 @@ TEST(Footnotes, OnePassLeavesWhatTheRoundsLeave) {
                               "<sup>[1]<a name=\"r1\"></a></sup>"};
   const std::string rough[] = {
       "<sup>", "</sup>", "</sup", "<su", "p>", "sup>", ">", "<sup>a<sup>b</sup>", "</su"};
+  // Two-byte characters whose second byte is the "<" of a marker, and a lone lead byte that
+  // makes the first byte of what follows a second byte: neither is a marker there.
+  const std::string trail[] = {"\xA1<sup>[1]</sup>", "\xB3</sup>", "\xB3",
+                               "<sup>注\xA1",        "\xA1<sup>",  "<sup>\xB3</sup>"};
   std::mt19937 gen(5);
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     std::string page;
-    const int pieces = static_cast<int>(gen() % 30);
-    for (int k = 0; k < pieces; ++k)
-      page += round % 2 == 1 && gen() % 4 == 0 ? rough[gen() % std::size(rough)]
-                                               : tidy[gen() % std::size(tidy)];
+    const int pieces = static_cast<int>(gen() % 40);
+    for (int k = 0; k < pieces; ++k) {
+      const unsigned pick = gen() % 8;
+      page += round % 2 == 1 && pick < 2    ? rough[gen() % std::size(rough)]
+              : round % 3 != 0 && pick >= 6 ? trail[gen() % std::size(trail)]
+                                            : tidy[gen() % std::size(tidy)];
+    }
     pages.push_back(page);
   }
+  // The benchmark's shape, notes met again among new ones, in runs of two-byte text.
+  std::string notes;
+  for (int k = 0; k < 300; ++k)
+    notes += "<p>长城是古代中国的军事工程<sup>[" + std::to_string(k % 250) + "]</sup></p>\r\n";
+  pages.push_back(notes);
   pages.push_back("<sup>x</sup><su<sup>xp>y</sup>z");  // a removal that makes a "<sup>"
   pages.push_back("a<sup>1</sup>b<sup>1<sup>2</sup>");
   for (const std::string& page : pages)
