@@ -1,0 +1,71 @@
+#pragma once
+// The one way the program opens the files it reads or locks: anything but a regular file in
+// a file's place (a folder, a named pipe, a socket, a device) is refused at once, without
+// blocking on it, and the caller sees it fail as it would see a missing file fail.
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform::files {
+
+// An owned file descriptor, closed when it goes; moves, never copies.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) noexcept : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  explicit operator bool() const { return valid(); }
+  // Gives the descriptor up without closing it.
+  int release() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes the descriptor held (keeping errno) and holds fd instead.
+  void reset(int fd = -1) noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens file with open(2)'s access mode and creation flags (O_RDONLY, O_RDWR, O_CREAT,
+// O_NOFOLLOW, O_APPEND, ...), always close-on-exec. The open itself does not block, so a
+// named pipe cannot hang it; the descriptor returned is blocking again. Anything that is not
+// a regular file gives an empty Fd with errno EISDIR (a folder) or ENXIO (a pipe, socket
+// or device); a missing file or a dangling link gives ENOENT as open(2) does.
+Fd open_regular(const std::filesystem::path& file, int flags = O_RDONLY, mode_t mode = 0600);
+
+// Whether errno after a failed open_regular means "something else stands in the file's place".
+bool not_regular_error(int error);
+
+// The whole content of an open file from its first byte; nothing on a read error.
+std::optional<std::string> read_all(const Fd& fd);
+
+// The whole content of a regular file; nothing when it is missing, not a regular file or
+// cannot be read (errno says which).
+std::optional<std::string> read_regular_file(const std::filesystem::path& file);
+
+enum class LockWait { wait, try_once };
+
+// Opens file (creating it empty, mode 0600, when missing) and holds an exclusive flock on
+// it until the Fd goes; this is the lock of every process on the same file. A link in the
+// file's place is refused (ELOOP), as is anything but a regular file. The lock is taken on
+// the file the name leads to once it is held, since another process may have renamed a new
+// file over the one opened. With LockWait::try_once a lock held elsewhere gives an empty Fd
+// with errno EWOULDBLOCK.
+Fd open_locked(const std::filesystem::path& file, LockWait wait = LockWait::wait);
+
+}  // namespace platform::files

@@ -1,0 +1,157 @@
+#include "platform/files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <thread>
+
+#include "tests/core/temp_folder.h"
+#include "tests/support/file_kinds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::files::Fd;
+using platform::files::LockWait;
+
+void write_bytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(OpenRegular, ReadsARegularFileAndCreatesAMissingOne) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "data.txt";
+  write_bytes(file, "abc\ndef");
+  EXPECT_EQ(platform::files::read_regular_file(file), "abc\ndef");
+  const Fd fd = platform::files::open_regular(file);
+  ASSERT_TRUE(fd);
+  // The descriptor is an ordinary blocking one, closed on exec.
+  EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(::fcntl(fd.get(), F_GETFD) & FD_CLOEXEC, 0);
+
+  errno = 0;
+  EXPECT_FALSE(platform::files::read_regular_file(folder.path() / "missing.txt"));
+  EXPECT_EQ(errno, ENOENT);
+  const fs::path made = folder.path() / "made.txt";
+  EXPECT_TRUE(platform::files::open_regular(made, O_RDWR | O_CREAT, 0600));
+  EXPECT_TRUE(fs::is_regular_file(made));
+}
+
+// Every kind is refused at once (a pipe without a writer would hang a blocking open), for
+// reading, for writing and when asked to create, and nothing is created in its place.
+TEST(OpenRegular, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  const struct {
+    FileKind kind;
+    int error;
+  } cases[] = {
+      {FileKind::folder, EISDIR},
+      {FileKind::named_pipe, ENXIO},
+      {FileKind::dangling_link, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(file_kind_name(c.kind));
+    TempFolder folder;
+    const fs::path file = folder.path() / "cookies.txt";
+    ASSERT_TRUE(plant_file_kind(file, c.kind));
+    for (int flags : {O_RDONLY, O_RDWR}) {
+      errno = 0;
+      EXPECT_FALSE(platform::files::open_regular(file, flags));
+      EXPECT_EQ(errno, c.error);
+      EXPECT_TRUE(platform::files::not_regular_error(errno) == (c.error != ENOENT));
+    }
+    errno = 0;
+    EXPECT_FALSE(platform::files::read_regular_file(file));
+    EXPECT_EQ(errno, c.error);
+    errno = 0;
+    EXPECT_FALSE(platform::files::open_locked(file));
+    EXPECT_EQ(errno, c.kind == FileKind::dangling_link ? ELOOP : c.error);
+    EXPECT_FALSE(fs::exists(folder.path() / "cookies.txt.nowhere"));
+  }
+}
+
+TEST(OpenRegular, RefusesASocket) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "config.ini";
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(file.native().size(), sizeof address.sun_path);
+  file.native().copy(address.sun_path, file.native().size());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  errno = 0;
+  EXPECT_FALSE(platform::files::open_regular(file));
+  EXPECT_EQ(errno, ENXIO);
+  ::close(s);
+}
+
+TEST(OpenLocked, CreatesTheFileAndHoldsAnExclusiveLock) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "userdata.lock";
+  Fd held = platform::files::open_locked(file);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  // flock belongs to the open file, so a second open in this process meets the lock too.
+  errno = 0;
+  EXPECT_FALSE(platform::files::open_locked(file, LockWait::try_once));
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  held.reset();
+  EXPECT_TRUE(platform::files::open_locked(file, LockWait::try_once));
+}
+
+TEST(OpenLocked, ALinkInTheLockFilesPlaceIsRefused) {
+  TempFolder folder;
+  write_bytes(folder.path() / "target", "");
+  fs::create_symlink("target", folder.path() / "cookies.txt");
+  errno = 0;
+  EXPECT_FALSE(platform::files::open_locked(folder.path() / "cookies.txt"));
+  EXPECT_EQ(errno, ELOOP);
+}
+
+// A waiter whose file is renamed over while it waits ends up holding the new file's lock,
+// so that two writers that replace the file by renames still take turns.
+TEST(OpenLocked, TheLockIsOnTheFileTheNameLeadsToOnceItIsHeld) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "cookies.txt";
+  Fd first = platform::files::open_locked(file);
+  ASSERT_TRUE(first);
+  struct stat got {};
+  std::thread waiter([&] {
+    const Fd second = platform::files::open_locked(file);
+    if (second) ::fstat(second.get(), &got);
+  });
+  // Give the waiter time to open the old file and block on its lock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  write_bytes(folder.path() / "new", "new");
+  fs::rename(folder.path() / "new", file);
+  first.reset();
+  waiter.join();
+  struct stat named {};
+  ASSERT_EQ(::stat(file.c_str(), &named), 0);
+  EXPECT_EQ(got.st_ino, named.st_ino);
+}
+
+TEST(Fd, MovesOwnershipAndClosesOnce) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "a";
+  write_bytes(file, "x");
+  Fd a = platform::files::open_regular(file);
+  ASSERT_TRUE(a);
+  const int raw = a.get();
+  Fd b = std::move(a);
+  EXPECT_FALSE(a);
+  EXPECT_EQ(b.get(), raw);
+  b = Fd();
+  EXPECT_EQ(::fcntl(raw, F_GETFD), -1);
+}
+
+}  // namespace
