@@ -431,11 +431,12 @@ TEST_F(ConfigStore, AConfigFileThatIsNoRegularFileReadsAsEmptyWithoutHanging) {
     SCOPED_TRACE(file_kind_name(kind));
     ASSERT_TRUE(plant_file_kind(file, kind));
     const bool link = kind == FileKind::dangling_link;
-    EXPECT_TRUE(finishes_within(std::chrono::seconds(20), file, [&] {
+    const bool in_time = finishes_within(std::chrono::seconds(20), file, [&] {
       EXPECT_EQ(read_config_value("location", "cabin"), "");
       EXPECT_EQ(config_writable(), link) << file_kind_name(kind);
       write_config_value("location", "cabin", "5");
-    }));
+    });
+    EXPECT_TRUE(in_time) << "a read or write hung";
     if (!link)
       EXPECT_EQ(std::filesystem::symlink_status(file).type(),
                 kind == FileKind::folder ? std::filesystem::file_type::directory

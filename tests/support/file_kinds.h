@@ -48,35 +48,37 @@ inline bool plant_file_kind(const std::filesystem::path& path, FileKind kind) {
   return false;
 }
 
-// Runs body on a thread of its own and waits up to limit for it to end. A body still
-// running then is taken to hang in an open of the named pipe at pipe (when there is one):
-// the pipe is opened and closed again and again until the body ends, so that a test of a
-// hang fails in time instead of hanging itself. False when the limit was passed.
+// Runs body and tells whether it ended within limit. A body still running then is taken to
+// hang in an open of the named pipe at pipe (when one stands there): a watcher opens and
+// closes the pipe again and again until the body ends, so that a test of a hang fails in
+// time instead of hanging itself. The body runs on the calling thread.
 inline bool finishes_within(std::chrono::milliseconds limit, const std::filesystem::path& pipe,
                             const std::function<void()>& body) {
   std::mutex mutex;
   std::condition_variable ended;
-  bool done = false;
-  std::thread runner([&] {
-    body();
+  bool done = false, late = false;
+  std::thread watcher([&] {
+    std::unique_lock lock(mutex);
+    if (ended.wait_for(lock, limit, [&] { return done; })) return;
+    late = true;
+    while (!done) {
+      lock.unlock();
+      struct stat st {};
+      if (::lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        // Reading and writing at once never blocks, and lets a reader's or a writer's open end.
+        const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+      }
+      lock.lock();
+      ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; });
+    }
+  });
+  body();
+  {
     std::lock_guard lock(mutex);
     done = true;
-    ended.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  const bool in_time = ended.wait_for(lock, limit, [&] { return done; });
-  while (!done) {
-    lock.unlock();
-    struct stat st {};
-    if (::lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-      // Read and write at once, which never blocks: it lets a reader's or a writer's open end.
-      const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) ::close(fd);
-    }
-    lock.lock();
-    ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; });
   }
-  lock.unlock();
-  runner.join();
-  return in_time;
+  ended.notify_all();
+  watcher.join();
+  return !late;
 }
