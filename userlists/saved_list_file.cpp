@@ -16,6 +16,7 @@
 #include "core/new_file.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "platform/files/files.h"
 #include "platform/ui/dialogs.h"
 
 namespace fs = std::filesystem;
@@ -104,9 +105,7 @@ ListVersion version_of(const fs::path& path, const FileSlot& slot) {
 }
 
 std::optional<std::string> file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return platform::files::read_regular_file(path);
 }
 
 // Keeps the damaged file's bytes beside it, under the first free name "<name>.damaged",
