@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/files/files.h"
 #include "platform/zip/zip_reader.h"
 
 namespace {
@@ -32,6 +32,8 @@ struct PlannedEntry {
 // The components of an entry's name, or nothing when the name could leave the target.
 // "/" and "\" both separate, as they did where packages are made.
 std::optional<std::vector<std::string>> safe_parts(const platform::zip::EntryInfo& entry) {
+  // The file would be made under the name cut at a zero byte.
+  if (entry.name.find('\0') != std::string::npos) return std::nullopt;
   const std::string name = entry.utf8_name ? entry.name : platform::gbk_to_utf8(entry.name);
   if (name.empty() || name.front() == '/' || name.front() == '\\') return std::nullopt;
   const bool drive = name.size() >= 2 && name[1] == ':' &&
@@ -200,10 +202,12 @@ class StagingFolder {
   fs::path path_;
 };
 
+// A regular file that begins as a package does; a folder or a pipe in its place is none.
 bool starts_as_zip(const fs::path& archive) {
-  std::ifstream in(archive, std::ios::binary);
+  const platform::files::Fd fd = platform::files::open_regular(archive);
   char head[4] = {};
-  return in.read(head, 4) && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+  return fd && ::pread(fd.get(), head, 4, 0) == 4 && head[0] == 'P' && head[1] == 'K' &&
+         head[2] == 3 && head[3] == 4;
 }
 
 }  // namespace
@@ -211,11 +215,11 @@ bool starts_as_zip(const fs::path& archive) {
 bool extract_package(const fs::path& archive, const fs::path& target,
                      const UnzipProgress& progress) {
   std::error_code error;
-  if (archive.empty() || target.empty() || !fs::is_regular_file(archive, error)) return false;
+  if (archive.empty() || target.empty() || !starts_as_zip(archive)) return false;
   fs::create_directories(target, error);
   if (error || !fs::is_directory(target, error)) return false;
   const fs::path real_target = fs::canonical(target, error);
-  if (error || !starts_as_zip(archive)) return false;
+  if (error) return false;
   platform::zip::ZipReader zip(archive);
   if (!zip.is_open()) return false;
   const std::optional<uint64_t> total = zip.entry_count();
