@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -281,9 +280,11 @@ struct CookieJar::Impl {
   void keep_in_memory(const std::filesystem::path& file, int error) {
     if (memory_only) return;
     memory_only = true;
-    std::fprintf(stderr,
-                 "tessarin: %s is not a regular file (%s); cookies are kept in memory only\n",
-                 file.c_str(), std::strerror(error));
+    const char* what = error == EISDIR  ? "a folder"
+                       : error == ELOOP ? "a symbolic link"
+                                        : "not a regular file";
+    std::fprintf(stderr, "tessarin: %s is %s; cookies are kept in memory only, for this run\n",
+                 file.c_str(), what);
   }
 };
 

@@ -96,7 +96,10 @@ TEST_F(PageFetch, ACookieFileThatIsNoRegularFileKeepsTheCookiesInMemory) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(in_time) << "a fetch hung on the cookie file";
     EXPECT_EQ(text_count(said, "cookies are kept in memory only"), 1) << said;
-    EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+    const char* what = kind == FileKind::folder       ? " is a folder;"
+                       : kind == FileKind::named_pipe ? " is not a regular file;"
+                                                      : " is a symbolic link;";
+    EXPECT_NE(said.find(file.string() + what), std::string::npos) << said;
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), planted);
     EXPECT_FALSE(std::filesystem::exists(folder / "cookies.txt.nowhere"));
   }
