@@ -437,10 +437,11 @@ TEST_F(ConfigStore, AConfigFileThatIsNoRegularFileReadsAsEmptyWithoutHanging) {
       write_config_value("location", "cabin", "5");
     });
     EXPECT_TRUE(in_time) << "a read or write hung";
-    if (!link)
+    if (!link) {
       EXPECT_EQ(std::filesystem::symlink_status(file).type(),
                 kind == FileKind::folder ? std::filesystem::file_type::directory
                                          : std::filesystem::file_type::fifo);
+    }
   }
 }
 
