@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/files.h"
+
 #ifndef TESSARIN_DATA_PASSWORD_PREFIX
 #error "TESSARIN_DATA_PASSWORD_PREFIX must be set by the build"
 #endif
@@ -191,14 +193,11 @@ std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_
       if (conflicts(*other, impl->can_read, impl->can_write, share_mode)) return std::nullopt;
   }
   const bool creates = open_mode >= open_create;
-  impl->fd = ::open(impl->key.c_str(), impl->open_flags() | (creates ? O_CREAT : 0), 0644);
-  if (impl->fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(impl->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      (open_mode == open_create && ::ftruncate(impl->fd, 0) != 0)) {
-    ::close(impl->fd);
+  platform::files::Fd opened =
+      platform::files::open_regular(impl->key, impl->open_flags() | (creates ? O_CREAT : 0), 0644);
+  if (!opened || (open_mode == open_create && ::ftruncate(opened.get(), 0) != 0))
     return std::nullopt;
-  }
+  impl->fd = opened.release();
   if (!password.empty()) {
     impl->cipher = true;
     impl->digest = password_digest_text(password);
@@ -432,11 +431,9 @@ bool EncryptedFile::rewrite_whole_text(std::span<const std::string_view> pieces)
   if (auto it = registry().find(impl_->key); it != registry().end()) {
     for (Impl* other : it->second->handles) {
       if (other == impl_.get()) continue;
-      const int reopened = ::open(other->key.c_str(), other->open_flags());
-      if (reopened >= 0) {
-        ::dup2(reopened, other->fd);
-        ::close(reopened);
-      }
+      const platform::files::Fd reopened =
+          platform::files::open_regular(other->key, other->open_flags());
+      if (reopened) ::dup2(reopened.get(), other->fd);
     }
   }
   swapping.unlock();

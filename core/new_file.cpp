@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/files/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,13 +77,10 @@ bool replace_file_contents(const fs::path& file, std::string_view bytes) {
 }
 
 bool append_file_contents(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return false;
+  platform::files::Fd opened = platform::files::open_regular(file, O_WRONLY | O_APPEND);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
+  if (!opened || ::fstat(opened.get(), &st) != 0) return false;
+  const int fd = opened.release();
   const bool written = write_fd(fd, bytes);
   // A failed cut leaves the tail; the caller is told of the failure either way.
   if (!written) {

@@ -13,6 +13,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/timed_task.h"
 #include "output/reader_window.h"
+#include "platform/files/files.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/folder_dialog.h"
@@ -41,8 +42,8 @@ std::string program_file() {
 
 void open_help_file(std::string_view name, std::string_view missing, std::string_view title) {
   const std::filesystem::path file = program_folder() / std::string(name);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(file, ec))
+  // Read by the editor, but opened here first: a folder or a pipe in its place is no help file.
+  if (platform::files::open_regular(file))
     platform::shell::open_text_file(path_to_gbk(file));
   else
     ui::message_box(missing, title, ui::Icon::warning);

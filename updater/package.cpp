@@ -6,15 +6,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
+#include "platform/files/files.h"
 #include "platform/zip/zip_reader.h"
 
 namespace {
@@ -32,6 +33,8 @@ struct PlannedEntry {
 // The components of an entry's name, or nothing when the name could leave the target.
 // "/" and "\" both separate, as they did where packages are made.
 std::optional<std::vector<std::string>> safe_parts(const platform::zip::EntryInfo& entry) {
+  // The file would be made under the name cut at a zero byte.
+  if (entry.name.find('\0') != std::string::npos) return std::nullopt;
   const std::string name = entry.utf8_name ? entry.name : platform::gbk_to_utf8(entry.name);
   if (name.empty() || name.front() == '/' || name.front() == '\\') return std::nullopt;
   const bool drive = name.size() >= 2 && name[1] == ':' &&
@@ -47,9 +50,31 @@ std::optional<std::vector<std::string>> safe_parts(const platform::zip::EntryInf
   return parts;
 }
 
+// The names in each folder by their ASCII lower case, read once per unpack: a package of
+// many new files in one folder would otherwise read that folder again for each of them.
+class FolderNames {
+ public:
+  // The entry of folder whose name is part without regard to ASCII case (the first one the
+  // folder lists); nothing when there is none.
+  const fs::path* find(const fs::path& folder, const std::string& part) {
+    auto [names, added] = folders_.try_emplace(folder.native());
+    if (added) {
+      std::error_code error;
+      for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names->second.try_emplace(ascii_lower(it->path().filename().string()), it->path());
+    }
+    const auto hit = names->second.find(ascii_lower(part));
+    return hit == names->second.end() ? nullptr : &hit->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::unordered_map<std::string, fs::path>> folders_;
+};
+
 // Matches each component against what exists without regard to ASCII case, as the
 // program's own paths do; a missing component is taken as written.
-fs::path resolve_in(const fs::path& folder, const std::vector<std::string>& parts) {
+fs::path resolve_in(const fs::path& folder, const std::vector<std::string>& parts,
+                    FolderNames& names) {
   fs::path path = folder;
   for (const std::string& part : parts) {
     std::error_code error;
@@ -57,14 +82,8 @@ fs::path resolve_in(const fs::path& folder, const std::vector<std::string>& part
       path /= part;
       continue;
     }
-    const std::string wanted = ascii_lower(part);
-    fs::path found = path / part;
-    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-      if (ascii_lower(it->path().filename().string()) == wanted) {
-        found = it->path();
-        break;
-      }
-    path = found;
+    const fs::path* found = names.find(path, part);
+    path = found ? *found : path / part;
   }
   return path;
 }
@@ -200,10 +219,12 @@ class StagingFolder {
   fs::path path_;
 };
 
+// A regular file that begins as a package does; a folder or a pipe in its place is none.
 bool starts_as_zip(const fs::path& archive) {
-  std::ifstream in(archive, std::ios::binary);
+  const platform::files::Fd fd = platform::files::open_regular(archive);
   char head[4] = {};
-  return in.read(head, 4) && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+  return fd && ::pread(fd.get(), head, 4, 0) == 4 && head[0] == 'P' && head[1] == 'K' &&
+         head[2] == 3 && head[3] == 4;
 }
 
 }  // namespace
@@ -211,11 +232,11 @@ bool starts_as_zip(const fs::path& archive) {
 bool extract_package(const fs::path& archive, const fs::path& target,
                      const UnzipProgress& progress) {
   std::error_code error;
-  if (archive.empty() || target.empty() || !fs::is_regular_file(archive, error)) return false;
+  if (archive.empty() || target.empty() || !starts_as_zip(archive)) return false;
   fs::create_directories(target, error);
   if (error || !fs::is_directory(target, error)) return false;
   const fs::path real_target = fs::canonical(target, error);
-  if (error || !starts_as_zip(archive)) return false;
+  if (error) return false;
   platform::zip::ZipReader zip(archive);
   if (!zip.is_open()) return false;
   const std::optional<uint64_t> total = zip.entry_count();
@@ -229,6 +250,7 @@ bool extract_package(const fs::path& archive, const fs::path& target,
 
   // Every name and destination is checked before anything is written.
   std::vector<PlannedEntry> plan;
+  FolderNames names;
   for (bool more = zip.first_entry(); more; more = zip.next_entry()) {
     const std::optional<platform::zip::EntryInfo> entry = zip.current_entry();
     if (!entry || entry->symbolic_link || entry->encrypted) return false;
@@ -238,7 +260,7 @@ bool extract_package(const fs::path& archive, const fs::path& target,
     e.folder = entry->folder;
     e.staged = unpacked;
     for (const std::string& part : *parts) e.staged /= part;
-    e.destination = resolve_in(real_target, *parts);
+    e.destination = resolve_in(real_target, *parts, names);
     e.mode = new_file_mode(*entry, e.destination);
     e.parts = std::move(*parts);
     if (!destination_allowed(e, real_target)) return false;

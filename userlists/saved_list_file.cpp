@@ -198,9 +198,7 @@ ListVersion hold_version(const fs::path& path, const FileSlot& slot, platform::f
 }
 
 std::optional<std::string> file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return platform::files::read_regular_file(path);
 }
 
 // Keeps the damaged file's bytes beside it, under the first free name "<name>.damaged",

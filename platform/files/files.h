@@ -45,7 +45,8 @@ class Fd {
 // O_NOFOLLOW, O_APPEND, ...), always close-on-exec. The open itself does not block, so a
 // named pipe cannot hang it; the descriptor returned is blocking again. Anything that is not
 // a regular file gives an empty Fd with errno EISDIR (a folder) or ENXIO (a pipe, socket
-// or device); a missing file or a dangling link gives ENOENT as open(2) does.
+// or device); a missing file or a dangling link gives ENOENT as open(2) does (with O_CREAT,
+// open(2) makes the link's target: O_NOFOLLOW refuses links with ELOOP).
 Fd open_regular(const std::filesystem::path& file, int flags = O_RDONLY, mode_t mode = 0600);
 
 // Whether errno after a failed open_regular means "something else stands in the file's place".

@@ -1,17 +1,18 @@
 #include <fcntl.h>
 #include <libpsl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "platform/files/files.h"
 #include "platform/inet/inet.h"
 #include "platform/inet/inet_internal.h"
 
@@ -210,34 +211,6 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-bool read_all(int fd, std::string& out) {
-  char block[16384];
-  for (off_t at = 0;;) {
-    ssize_t n = ::pread(fd, block, sizeof block, at);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(block, static_cast<size_t>(n));
-    at += n;
-  }
-}
-
-// Opens the file (creating it empty when missing) and holds its advisory lock. The lock
-// is taken on the file that the name leads to after locking, since a save of another
-// process may have renamed a new file over the one that was opened. -1 when it fails.
-int lock_file(const std::filesystem::path& file) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
-    struct stat held {
-    }, named{};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-      return fd;
-    ::close(fd);
-  }
-  return -1;
-}
-
 // Replaces the file by a complete new one: a temporary file of its own name in the same
 // folder, flushed to the disk before it is renamed over the old one.
 bool replace_file(const std::filesystem::path& file, std::string_view text) {
@@ -270,6 +243,9 @@ struct CookieJar::Impl {
   // whether the store may have changed since.
   Persistent synced;
   bool dirty = false;
+  // Something other than a regular file stands in the file's place: the cookies live in
+  // this store only, and the file is left alone.
+  bool memory_only = false;
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Impl*>(user)->locks[data].lock();
@@ -300,6 +276,16 @@ struct CookieJar::Impl {
     add(c);
   }
   void wipe() { curl().set_str(control, CURLOPT_COOKIELIST, "ALL"); }
+
+  void keep_in_memory(const std::filesystem::path& file, int error) {
+    if (memory_only) return;
+    memory_only = true;
+    const char* what = error == EISDIR  ? "a folder"
+                       : error == ELOOP ? "a symbolic link"
+                                        : "not a regular file";
+    std::fprintf(stderr, "tessarin: %s is %s; cookies are kept in memory only, for this run\n",
+                 file.c_str(), what);
+  }
 };
 
 CURLSH* JarAccess::share(CookieJar& jar) {
@@ -339,14 +325,16 @@ bool CookieJar::attach_file(const std::filesystem::path& file) {
   impl_->wipe();
   impl_->synced.clear();
   impl_->dirty = false;
+  impl_->memory_only = false;
   file_ = file;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<std::string> text = files::read_regular_file(file);
+  if (!text) {
+    if (errno == ENOENT) return true;
+    if (files::not_regular_error(errno)) impl_->keep_in_memory(file, errno);
+    return false;
+  }
   long long now = std::time(nullptr);
-  std::vector<CookieLine> cookies = parse_file_text(text);
+  std::vector<CookieLine> cookies = parse_file_text(*text);
   for (const auto& c : cookies)
     if (live(c, now)) impl_->add(c);
   impl_->synced = persistent_of(cookies, now);
@@ -461,6 +449,7 @@ void CookieJar::clear() {
 bool CookieJar::can_save() {
   std::lock_guard lock(impl_->control_mutex);
   if (file_.empty()) return true;
+  if (impl_->memory_only) return false;
   std::string probe = file_.string() + ".XXXXXX";
   int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (fd < 0) return false;
@@ -487,11 +476,16 @@ bool CookieJar::save() {
   }
 
   // Another process (the updater) may have saved since: its cookies stay, ours win.
-  int fd = lock_file(file_);
-  if (fd < 0) return false;
-  std::string text;
-  bool ok = read_all(fd, text);
-  Persistent merged = persistent_of(parse_file_text(text), now);
+  if (impl_->memory_only) return false;
+  const files::Fd locked = files::open_locked(file_);
+  if (!locked) {
+    // A link in the file's place is not followed either.
+    if (files::not_regular_error(errno) || errno == ELOOP) impl_->keep_in_memory(file_, errno);
+    return false;
+  }
+  const std::optional<std::string> text = files::read_all(locked);
+  bool ok = text.has_value();
+  Persistent merged = persistent_of(parse_file_text(text.value_or("")), now);
   for (const auto& key : changed) {
     if (const CookieLine* c = find(ours, key))
       merged[key] = *c;
@@ -500,9 +494,7 @@ bool CookieJar::save() {
   }
   std::string out = "# Netscape HTTP Cookie File\n";
   for (const auto& [key, c] : merged) out += format_line(c) + "\n";
-  ok = ok && replace_file(file_, out);
-  ::close(fd);
-  if (!ok) return false;
+  if (!ok || !replace_file(file_, out)) return false;
   // What the other process changed comes into this store as well.
   for (const auto& [key, c] : merged)
     if (!same_cookie(&c, find(ours, key))) impl_->add(c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -116,33 +117,36 @@ void visit_fields(std::string_view raw_headers, std::string_view name, Visit vis
 }
 
 // Every Content-Length of the headers, which may repeat or list one value several times:
-// the length when they agree, -1 when there is none or it is no number, nullopt when
-// valid values differ.
+// the length when they agree, -1 when there is none, nullopt when a value is no whole
+// number within int64_t or valid values differ: which bytes frame the body cannot be known,
+// and taking it as no length would pass a body cut short for a whole one.
 std::optional<int64_t> agreed_length(std::string_view raw_headers) {
   std::optional<int64_t> length;
-  bool invalid = false, differ = false;
+  bool bad = false;
   visit_fields(raw_headers, "Content-Length", [&](std::string_view values) {
-    while (!values.empty()) {
+    bad = values.empty();
+    while (!bad && !values.empty()) {
       size_t comma = values.find(',');
       std::string_view v = trim_blanks_and_line_end(values.substr(0, comma));
       values = comma == std::string_view::npos ? std::string_view() : values.substr(comma + 1);
       int64_t n = 0;
-      bool digits = !v.empty() && v.size() <= 18;
+      bool whole = !v.empty();
       for (char c : v) {
-        digits = digits && c >= '0' && c <= '9';
-        if (digits) n = n * 10 + (c - '0');
+        const int digit = c - '0';
+        whole = whole && c >= '0' && c <= '9' && n <= (INT64_MAX - digit) / 10;
+        if (!whole) break;
+        n = n * 10 + digit;
       }
-      if (!digits)
-        invalid = true;
-      else if (length && *length != n)
-        differ = true;
-      else
-        length = n;
+      if (!whole || (length && *length != n)) {
+        bad = true;
+        break;
+      }
+      length = n;
     }
-    return !differ;
+    return !bad;
   });
-  if (differ) return std::nullopt;
-  return invalid || !length ? -1 : *length;
+  if (bad) return std::nullopt;
+  return length.value_or(-1);
 }
 
 // True when a redirect from the page at from to location would go from https to http.
@@ -362,8 +366,8 @@ struct Transfer::Impl {
     if (req.method == "HEAD" && req.send_body) head_done = true;
     std::optional<int64_t> length = agreed_length(resp.raw_headers);
     if (!length) {
-      // Which of the lengths frames the body cannot be known (RFC 9112).
-      fail(Error::failed, "differing Content-Length values");
+      // Which length frames the body cannot be known (RFC 9112).
+      fail(Error::failed, "a Content-Length that is no length, or differing ones");
       return false;
     }
     resp.content_length = *length;

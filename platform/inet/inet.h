@@ -111,7 +111,9 @@ class CookieJar {
   static CookieJar& shared();
 
   // Saves the cookies of a file attached before, then holds the cookies of this file (when
-  // it exists) in their place. False when the file exists but cannot be read.
+  // it exists) in their place. False when the file exists but cannot be read. When anything
+  // but a regular file stands there (a folder, a named pipe; when saving, a link too), the
+  // cookies are kept in memory only, which is said once on stderr.
   bool attach_file(const std::filesystem::path& file);
   const std::filesystem::path& file() const { return file_; }
 
@@ -129,11 +131,11 @@ class CookieJar {
   // Deletes every cookie (from the file with the next save).
   void clear();
   // Writes the persistent cookies to the attached file when they changed since it was
-  // read or last written. False when that write failed; true when nothing had to be
-  // written (also when no file is attached).
+  // read or last written. False when that write failed or the cookies are kept in memory
+  // only; true when nothing had to be written (also when no file is attached).
   bool save();
-  // Whether the attached file could be written now (its folder takes a new file); true
-  // when no file is attached. Writes nothing that stays.
+  // Whether the attached file could be written now (its folder takes a new file and the
+  // cookies are not kept in memory only); true when no file is attached. Writes nothing that stays.
   bool can_save();
 
  private:

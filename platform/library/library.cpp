@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files/files.h"
+
 namespace platform {
 
 namespace {
@@ -39,14 +41,11 @@ constexpr unsigned char native_data =
 }  // namespace
 
 bool whole_shared_object(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
+  const files::Fd opened = files::open_regular(file);
+  if (!opened) return false;
+  const int fd = opened.get();
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(fd, &st) != 0) return false;
   const auto size = static_cast<uint64_t>(st.st_size);
 
   ElfW(Ehdr) header{};

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/files/files.h"
+
 namespace platform {
 namespace {
 
@@ -66,30 +68,18 @@ struct FileContent {
 
 FileContent read_file(const fs::path& file) {
   FileContent c;
-  // Non-blocking, so that a named pipe in the file's place cannot hang the open.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  const files::Fd fd = files::open_regular(file);
+  if (!fd) {
     c.readable = errno == ENOENT;
+    c.exists = files::not_regular_error(errno);
     return c;
   }
   c.exists = true;
-  if (::fstat(fd, &c.st) == 0 && S_ISREG(c.st.st_mode)) {
-    c.readable = true;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n > 0) {
-        c.bytes.append(buffer, static_cast<size_t>(n));
-      } else if (n == 0) {
-        break;
-      } else if (errno != EINTR) {
-        c.readable = false;  // an error part-way is no end of the file
-        break;
-      }
-    }
+  if (::fstat(fd.get(), &c.st) == 0) {
+    std::optional<std::string> bytes = files::read_all(fd);
+    c.readable = bytes.has_value();
+    if (bytes) c.bytes = std::move(*bytes);
   }
-  ::close(fd);
-  if (!c.readable) c.bytes.clear();
   return c;
 }
 

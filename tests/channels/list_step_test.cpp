@@ -179,9 +179,15 @@ TEST_F(ListStepTest, ABrokenBodyShowsTheFailureMessageWithoutRows) {
   server.route_raw("/trickle", RawAnswer::trickle(50, "<html><ul>" + rows));
   server.route_raw("/chunked-cut", RawAnswer::chunked_cut_short("<html><ul>" + rows));
   server.route_raw("/length-cut", RawAnswer::length_cut_short("<html><ul>" + rows, 100000));
+  // A length beyond 64 bits is no length, and the body after it is cut short all the same.
+  server.route_raw("/huge-length-cut",
+                   RawAnswer().then("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                    "Content-Length: 99999999999999999999\r\n\r\n<html><ul>" +
+                                    rows));
   constexpr int64_t kLimit = 4 << 20;
   platform::inet::ScopedPageLimits limits({.max_body_bytes = kLimit, .deadline_ms = 2000});
-  for (const char* path : {"/endless", "/trickle", "/chunked-cut", "/length-cut"}) {
+  for (const char* path :
+       {"/endless", "/trickle", "/chunked-cut", "/length-cut", "/huge-length-cut"}) {
     SCOPED_TRACE(path);
     host.boxes.clear();
     std::vector<std::string> cues;

@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include "tests/support/file_kinds.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -248,6 +250,30 @@ TEST_F(EncryptedFileTest, OpenModes) {
   const FileText none = read_encrypted_text(dir_ / "other.dat", item_password);
   EXPECT_FALSE(none.opened);
   EXPECT_EQ(none.text, "");
+}
+
+// A folder or a named pipe in a data file's or a list's place is refused at once in every
+// mode and read as a missing file; a link to nothing reads as missing too.
+TEST_F(EncryptedFileTest, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+  const fs::path file = dir_ / "Sitemap.dat";
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(file, kind));
+    const auto planted = fs::symlink_status(file).type();
+    const bool in_time = finishes_within(std::chrono::seconds(20), file, [&] {
+      const FileText read = read_encrypted_text(file, item_password);
+      EXPECT_FALSE(read.opened);
+      EXPECT_EQ(read.text, "");
+      for (int mode : {open_read, open_write, open_read_write})
+        EXPECT_FALSE(EncryptedFile::open(file, mode, share_deny_none, item_password)) << mode;
+      if (kind == FileKind::dangling_link) return;  // creating follows the link, as open does
+      for (int mode : {open_create, open_write_keep, open_read_write_keep})
+        EXPECT_FALSE(EncryptedFile::open(file, mode, share_deny_none, item_password)) << mode;
+      EXPECT_FALSE(rewrite_encrypted_text(file, item_password, "x"));
+    });
+    EXPECT_TRUE(in_time) << "an open hung";
+    EXPECT_EQ(fs::symlink_status(file).type(), planted);
+  }
 }
 
 TEST_F(EncryptedFileTest, ShareModes) {

@@ -10,6 +10,7 @@
 
 #include "tests/core/file_limits.h"
 #include "tests/core/temp_folder.h"
+#include "tests/support/file_kinds.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +101,15 @@ TEST_F(NewFileTest, AnAppendAddsTheBytesOrLeavesTheFileAsItWas) {
   EXPECT_EQ(bytes_of(file), "one;two;");
   EXPECT_FALSE(append_file_contents(folder.path() / "missing.txt", "x"));
   EXPECT_FALSE(fs::exists(folder.path() / "missing.txt"));
+  // Whatever else stands at the name is refused at once, as a missing file is.
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(file, kind));
+    const bool in_time = finishes_within(std::chrono::seconds(20), file,
+                                         [&] { EXPECT_FALSE(append_file_contents(file, "x")); });
+    EXPECT_TRUE(in_time) << "the append hung";
+    EXPECT_FALSE(fs::exists(folder.path() / "book.txt.nowhere"));
+  }
 }
 
 }  // namespace

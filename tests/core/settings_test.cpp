@@ -15,6 +15,7 @@
 
 #include "core/paths.h"
 #include "temp_folder.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/process_io.h"
 
 namespace {
@@ -420,6 +421,28 @@ TEST_F(ConfigStore, WritableIsTriedWithoutChangingTheSettings) {
                           std::filesystem::directory_iterator()),
             1)
       << "no temporary file is left";
+}
+
+// Whatever stands in config.ini's place, reading and writing a setting end at once; a folder
+// or a pipe is never replaced by a write.
+TEST_F(ConfigStore, AConfigFileThatIsNoRegularFileReadsAsEmptyWithoutHanging) {
+  const std::filesystem::path file = folder_.path() / "config.ini";
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(file, kind));
+    const bool link = kind == FileKind::dangling_link;
+    const bool in_time = finishes_within(std::chrono::seconds(20), file, [&] {
+      EXPECT_EQ(read_config_value("location", "cabin"), "");
+      EXPECT_EQ(config_writable(), link) << file_kind_name(kind);
+      write_config_value("location", "cabin", "5");
+    });
+    EXPECT_TRUE(in_time) << "a read or write hung";
+    if (!link) {
+      EXPECT_EQ(std::filesystem::symlink_status(file).type(),
+                kind == FileKind::folder ? std::filesystem::file_type::directory
+                                         : std::filesystem::file_type::fifo);
+    }
+  }
 }
 
 TEST_F(ConfigStore, NumbersOutsideIntOrTheirRangeReadAsTheDefault) {

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/fixture_server.h"
 
 using tessarin::test::FixtureAnswer;
@@ -67,6 +68,42 @@ TEST_F(PageFetch, DefaultsAgentAndTheBodyAsReceived) {
   http_fetch_wininet(url, nullptr, nullptr, &headers);
   EXPECT_EQ(headers, before);
   EXPECT_EQ(server.last_request().header_count("Accept"), 1u);
+}
+
+// A folder, a named pipe or a link to nothing at cookies.txt neither ends nor hangs the
+// fetches: the cookies live for this run only, which stderr says once, and what stands in
+// the file's place is left as it is.
+TEST_F(PageFetch, ACookieFileThatIsNoRegularFileKeepsTheCookiesInMemory) {
+  FixtureServer server;
+  server.route("/set", FixtureAnswer::ok("set").header(
+                           "Set-Cookie", "k=1; Path=/; Expires=Fri, 1-Jan-2100 1:1:1 GMT"));
+  server.route("/show", FixtureAnswer::ok("show"));
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    const std::filesystem::path folder = dir_ / std::string(file_kind_name(kind));
+    const std::filesystem::path file = folder / "cookies.txt";
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(plant_file_kind(file, kind));
+    const auto planted = std::filesystem::symlink_status(file).type();
+    set_program_folder(folder);
+    testing::internal::CaptureStderr();
+    const bool in_time = finishes_within(std::chrono::seconds(20), file, [&] {
+      EXPECT_EQ(http_fetch_wininet(server.url("/set")), "set");
+      EXPECT_EQ(http_fetch_wininet(server.url("/show")), "show");
+      EXPECT_EQ(server.last_request().header("Cookie"), "k=1");
+      EXPECT_EQ(http_fetch_wininet(server.url("/show")), "show");
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(in_time) << "a fetch hung on the cookie file";
+    EXPECT_EQ(text_count(said, "cookies are kept in memory only"), 1) << said;
+    const char* what = kind == FileKind::folder       ? " is a folder;"
+                       : kind == FileKind::named_pipe ? " is not a regular file;"
+                                                      : " is a symbolic link;";
+    EXPECT_NE(said.find(file.string() + what), std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), planted);
+    EXPECT_FALSE(std::filesystem::exists(folder / "cookies.txt.nowhere"));
+  }
+  set_program_folder(dir_);
 }
 
 TEST_F(PageFetch, CallerHeadersCountWhateverTheirCase) {

@@ -396,6 +396,9 @@ TEST_F(BrokenBodies, EveryRequestGivesNothingForABodyCutShortEndlessOrTooSlow) {
   server.route("/whole", FixtureAnswer::ok("<html>whole</html>"));
   server.route_raw("/chunked-cut", RawAnswer::chunked_cut_short("<html><li>part"));
   server.route_raw("/length-cut", RawAnswer::length_cut_short("<html><li>part", 500));
+  server.route_raw("/huge-length-cut",
+                   RawAnswer().then("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                    "Content-Length: 99999999999999999999\r\n\r\n<html><li>part"));
   server.route_raw("/endless", RawAnswer::endless_chunks());
   server.route_raw("/trickle", RawAnswer::trickle(50));
   platform::inet::ScopedPageLimits limits({.max_body_bytes = 1 << 20, .deadline_ms = 1000});
@@ -415,7 +418,8 @@ TEST_F(BrokenBodies, EveryRequestGivesNothingForABodyCutShortEndlessOrTooSlow) {
   for (const auto& f : fetchers) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(f.fetch(server.url("/whole")), "<html>whole</html>");
-    for (const char* path : {"/chunked-cut", "/length-cut", "/endless", "/trickle"}) {
+    for (const char* path :
+         {"/chunked-cut", "/length-cut", "/huge-length-cut", "/endless", "/trickle"}) {
       SCOPED_TRACE(path);
       auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(f.fetch(server.url(path)), "");

@@ -10,6 +10,7 @@
 #include "mainwindow/timed_task.h"
 #include "platform/ui/ui.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/file_kinds.h"
 
 namespace {
 
@@ -380,6 +381,14 @@ TEST_F(LaunchTest, HelpFilesOpenInTheEditorAndTheAboutTextInTheReader) {
   EXPECT_EQ(boxes[0].text, "未找到帮助文件。");
   EXPECT_EQ(boxes[0].title, "Tessarin提醒您");
   EXPECT_EQ(boxes[1].text, "升级日志文件未找到，请重装本程序解决此问题。");
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(folder.path() / "readme.txt", kind));
+    boxes.clear();
+    window->menu_item(MenuId::help_readme).trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "未找到帮助文件。");
+  }
   std::ofstream(folder.path() / "history.txt") << "2.2.4.4\r\n";
   window->menu_item(MenuId::help_update_log).trigger();
   ASSERT_TRUE(wait([&] { return !lines_of(out).empty(); }));

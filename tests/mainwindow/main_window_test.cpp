@@ -8,6 +8,7 @@
 #include "output/post_editor_window.h"
 #include "output/speech_library.h"
 #include "tests/mainwindow/window_fixture.h"
+#include "tests/support/file_kinds.h"
 
 namespace {
 
@@ -94,6 +95,37 @@ TEST_F(WindowTest, TheStoredCategoryAndSiteBuildTheFirstList) {
   EXPECT_EQ(globals.list.current_entry, "‘5’{0}[step7]()/a.mp3");
   EXPECT_EQ(read_config_value("location", "songmusic"), "7");
   EXPECT_EQ(globals.media_player.volume(), 27);
+}
+
+// Named pipes in the places of every shipped data file, the cookie file and the help file:
+// the start, the chat rooms' list read from their data file on the list worker and the help
+// menu end as they do when the files are missing.
+TEST_F(WindowTest, NamedPipesForTheProgramsFilesHangNeitherTheStartNorItsSteps) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> pipes = {folder.path() / "cookies.txt", folder.path() / "readme.txt"};
+  fs::create_directories(folder.path() / "appdata");
+  for (const auto& source : fs::directory_iterator(fs::path(TESSARIN_SOURCE_DIR) / "data"))
+    if (source.path().extension() == ".txt")
+      pipes.push_back(folder.path() / "appdata" / source.path().stem().concat(".dat"));
+  ASSERT_GT(pipes.size(), 8u);
+  for (const fs::path& pipe : pipes) ASSERT_TRUE(plant_file_kind(pipe, FileKind::named_pipe));
+  write_config_value("settings", "AP", "1");
+  // Shorter than the wait for the worker, so that a hang is released before that wait ends.
+  const bool in_time = finishes_within(std::chrono::seconds(5), pipes, [&] {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(window->检索框.item_text(window->检索框.current()), "YY");
+    open(0);  // the recommended rooms, from the room file
+    window->menu_item(MenuId::help_readme).trigger();
+  });
+  EXPECT_TRUE(in_time) << "a step hung on a named pipe";
+  EXPECT_TRUE(rows().empty());
+  std::vector<std::string> texts;
+  for (const DialogRequest& box : boxes) texts.push_back(box.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "找不到数据文件：" + path_to_gbk(folder.path() / "appdata" / "YY.dat"),
+                       "未找到帮助文件。"}));
+  for (const fs::path& pipe : pipes)
+    EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo) << pipe;
 }
 
 TEST_F(WindowTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
@@ -431,7 +463,7 @@ TEST_F(ListWindowTest, TheFavouritesCommandsAreOnTheMenus) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"A", "C"}));
   answers.push_back({platform::ui::answer_yes, ""});
   window->列表右键菜单.find("删除全部\tCtrl+Shift+Delete").trigger();
-  EXPECT_TRUE(rows().empty());
+  EXPECT_TRUE(rows().empty()) << rows().size() << " " << (rows().empty() ? "" : rows()[0]);
   // The rows go in one clear: the selection does not walk up through them as they go, so
   // the current item stays the one that was selected.
   EXPECT_EQ(globals.list.current_entry, row_c);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "speech/presence.h"
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/elf_cut.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/wait_exit.h"
 
 extern char** environ;
@@ -222,5 +224,39 @@ TEST_F(WindowTest, ACutSpeechLibraryCountsAsNoneAndIsNamed) {
     EXPECT_EQ(read_config_value("tts", "speed"), "80");
   });
 }
+
+// A folder or a named pipe in the speech library's place is named as a damaged library and
+// the start goes on silent; a link to nothing is no library, as a missing file is.
+class SpeechLibraryPlace : public WindowTest, public testing::WithParamInterface<FileKind> {};
+
+TEST_P(SpeechLibraryPlace, WhatIsNotARegularFileNeitherHangsNorLoads) {
+  // The process looks for the speech library once.
+  in_own_process([&] {
+    const fs::path file = folder.path() / "libquenvox.so";
+    ASSERT_TRUE(plant_file_kind(file, GetParam()));
+    bool started = false, loaded = true;
+    const bool in_time = finishes_within(std::chrono::seconds(20), file, [&] {
+      started = start();
+      loaded = quenvox::loaded();
+    });
+    EXPECT_TRUE(in_time) << "the start hung on the speech library";
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(loaded);
+    if (GetParam() == FileKind::dangling_link) {
+      EXPECT_TRUE(boxes.empty());
+      return;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "语音库文件 " + path_to_gbk(file) +
+                                 " 已损坏或不完整，无法载入，程序将不能朗读。请重新安装这个文件。");
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpeechLibraryPlace, testing::ValuesIn(kAllFileKinds),
+                         [](const testing::TestParamInfo<FileKind>& kind) {
+                           std::string name(file_kind_name(kind.param));
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 enum class FileKind { folder, named_pipe, dangling_link };
 
@@ -49,10 +50,11 @@ inline bool plant_file_kind(const std::filesystem::path& path, FileKind kind) {
 }
 
 // Runs body and tells whether it ended within limit. A body still running then is taken to
-// hang in an open of the named pipe at pipe (when one stands there): a watcher opens and
-// closes the pipe again and again until the body ends, so that a test of a hang fails in
-// time instead of hanging itself. The body runs on the calling thread.
-inline bool finishes_within(std::chrono::milliseconds limit, const std::filesystem::path& pipe,
+// hang in an open of one of the named pipes at pipes (where one stands): a watcher opens and
+// closes them again and again until the body ends, so that a test of a hang fails in time
+// instead of hanging itself. The body runs on the calling thread.
+inline bool finishes_within(std::chrono::milliseconds limit,
+                            const std::vector<std::filesystem::path>& pipes,
                             const std::function<void()>& body) {
   std::mutex mutex;
   std::condition_variable ended;
@@ -63,8 +65,9 @@ inline bool finishes_within(std::chrono::milliseconds limit, const std::filesyst
     late = true;
     while (!done) {
       lock.unlock();
-      struct stat st {};
-      if (::lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+      for (const std::filesystem::path& pipe : pipes) {
+        struct stat st {};
+        if (::lstat(pipe.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
         // Reading and writing at once never blocks, and lets a reader's or a writer's open end.
         const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) ::close(fd);
@@ -81,4 +84,9 @@ inline bool finishes_within(std::chrono::milliseconds limit, const std::filesyst
   ended.notify_all();
   watcher.join();
   return !late;
+}
+
+inline bool finishes_within(std::chrono::milliseconds limit, const std::filesystem::path& pipe,
+                            const std::function<void()>& body) {
+  return finishes_within(limit, std::vector<std::filesystem::path>{pipe}, body);
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/core/temp_folder.h"
+#include "tests/support/file_kinds.h"
 #include "tests/updater/zip_maker.h"
 
 namespace {
@@ -112,6 +113,15 @@ TEST_F(Package, HostileAndBrokenPackagesChangeNothing) {
   const std::string empty =
       "PK\x03\x04" + std::string(26, '\0') + zip_bytes(temp.path() / "scratch.zip", {});
   fs::create_symlink(outside, program / "linked");
+  // minizip's writer takes the name as a C string: the zero byte goes in afterwards, in the
+  // local header and in the central directory alike.
+  auto with_zero_byte = [&](bool utf8_name) {
+    std::string bytes = zip_bytes(temp.path() / "scratch.zip",
+                                  {good, {"okZevil.txt", "bad", {}, false, utf8_name}});
+    for (size_t at = bytes.find("okZevil"); at != std::string::npos; at = bytes.find("okZevil"))
+      bytes[at + 2] = '\0';
+    return bytes;
+  };
 
   struct Case {
     const char* what;
@@ -139,6 +149,8 @@ TEST_F(Package, HostileAndBrokenPackagesChangeNothing) {
       {"end of the central directory cut", {}, valid.substr(0, valid.size() - 10)},
       {"spoiled data", {}, spoiled},
       {"empty file", {}, std::string("")},
+      {"a zero byte in the name", {}, with_zero_byte(false)},
+      {"a zero byte in a UTF-8 name", {}, with_zero_byte(true)},
   };
   const auto before = snapshot(temp.path());
   for (const Case& c : cases) {
@@ -152,6 +164,7 @@ TEST_F(Package, HostileAndBrokenPackagesChangeNothing) {
     EXPECT_EQ(snapshot(temp.path()), before);
     EXPECT_FALSE(fs::exists(temp.path() / "x"));
     EXPECT_FALSE(fs::exists(absolute));
+    EXPECT_FALSE(fs::exists(program / "ok"));
   }
 }
 
@@ -159,6 +172,15 @@ TEST_F(Package, MissingArgumentsOrArchiveFail) {
   EXPECT_FALSE(extract_package({}, program));
   EXPECT_FALSE(extract_package(archive, {}));
   EXPECT_FALSE(extract_package(archive, program));  // no such file
+  const auto before = snapshot(temp.path());
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(archive, kind));
+    EXPECT_TRUE(finishes_within(std::chrono::seconds(20), archive,
+                                [&] { EXPECT_FALSE(extract_package(archive, program)); }));
+    fs::remove_all(archive);
+    EXPECT_EQ(snapshot(temp.path()), before);
+  }
   write_zip(archive, {{"a.txt", "a"}});
   // The target is created when missing.
   EXPECT_TRUE(extract_package(archive, temp.path() / "new" / "folder"));

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "tests/core/file_limits.h"
 #include "tests/core_model/recording_view.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/process_io.h"
 #include "tests/userlists/saved_lists_fixture.h"
 
@@ -121,13 +122,30 @@ TEST_F(FavouritesTest, ADuplicateIsReplacedOnlyAfterYes) {
   EXPECT_EQ(list_text("Song"), lines({five[0], five[1], five[3], five[4], song("新的三", "3")}));
 }
 
+// A folder or a named pipe in the list's place fails at once; a link to nothing is a list
+// the user made a link, written through it.
 TEST_F(FavouritesTest, AFileThatCannotBeWrittenIsNoSuccess) {
-  std::filesystem::create_directories(program_path("\\userdata\\Song.dat"));
-  show({song("新", "n")});
-  commands.list_menu_add_to_favourites_selected();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
-  EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
+  const std::filesystem::path file = program_path("\\userdata\\Song.dat");
+  std::filesystem::create_directories(file.parent_path());
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(file, kind));
+    boxes.clear();
+    show({song("新", "n")});
+    const bool in_time = finishes_within(std::chrono::seconds(20), file,
+                                         [&] { commands.list_menu_add_to_favourites_selected(); });
+    EXPECT_TRUE(in_time) << "adding hung on the list file";
+    if (kind == FileKind::dangling_link) {
+      EXPECT_EQ(read_encrypted_text(folder.path() / "userdata" / "Song.dat.nowhere",
+                                    data_password("Song"))
+                    .text,
+                lines({song("新", "n")}));
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
+    EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
+  }
 }
 
 TEST_F(FavouritesTest, CancellingThePositionWritesNothing) {

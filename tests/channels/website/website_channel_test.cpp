@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/file_kinds.h"
 #include "userlists/favourites.h"
 #include "userlists/saved_list_file.h"
 
@@ -185,6 +186,23 @@ TEST_F(WebsiteTest, MissingEmptyOrDamagedDataFilesAreNamed) {
   // The search of either reads its file again and says so again.
   run(1, "{2}[sousuo]()读", "读");
   EXPECT_EQ(host.boxes.size(), 3u);
+}
+
+// A folder, a named pipe or a link to nothing in the directory's place: the step ends and
+// names the file as it names a missing one.
+TEST_F(WebsiteTest, ADataFileThatIsNoRegularFileIsNamedAsMissing) {
+  const std::filesystem::path file = program_path("\\appdata\\Sitemap.dat");
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(file, kind));
+    host.boxes.clear();
+    const bool in_time = finishes_within(std::chrono::seconds(20), file,
+                                         [&] { run(1, "{1}[step1]()", "网址大全"); });
+    EXPECT_TRUE(in_time) << "the step hung on the data file";
+    EXPECT_TRUE(names().empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "找不到数据文件：" + path_to_gbk(file));
+  }
 }
 
 TEST_F(WebsiteTest, DirectorySearchFindsNamesAndAddressesButNoGroupLines) {

@@ -155,6 +155,27 @@ TEST(InetPerform, RawAnswers) {
        Error::failed, 200, "", -1},
       {"differing lengths in a list fail",
        "HTTP/1.1 200 OK\r\nContent-Length: 10, 5\r\n\r\n0123456789", Error::failed, 200, "", -1},
+      {"leading zeros are the same length", "HTTP/1.1 200 OK\r\nContent-Length: 0004\r\n\r\nfour",
+       Error::none, 200, "four", 4},
+      // A length that is no whole number in range frames nothing: taken as no length, a body
+      // cut short after it would pass for a whole one.
+      {"a length beyond 64 bits, then a body cut short",
+       "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\npart", Error::failed, 200,
+       "", -1},
+      {"a length of 19 digits beyond 64 bits",
+       "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775808\r\n\r\npart", Error::failed, 200, "",
+       -1},
+      {"a signed length", "HTTP/1.1 200 OK\r\nContent-Length: +4\r\n\r\nfour", Error::failed, 200,
+       "", -1},
+      {"a length with letters", "HTTP/1.1 200 OK\r\nContent-Length: 4x\r\n\r\nfour", Error::failed,
+       200, "", -1},
+      {"an empty length", "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nfour", Error::failed, 200, "",
+       -1},
+      {"a list with an empty element", "HTTP/1.1 200 OK\r\nContent-Length: 4, , 4\r\n\r\nfour",
+       Error::failed, 200, "", -1},
+      {"the largest length is a length, and the body is cut short",
+       "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\npart", Error::failed, 200, "",
+       INT64_MAX},
   };
   FixtureServer server;
   for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 
 #include "tests/core/temp_folder.h"
 #include "tests/support/elf_cut.h"
+#include "tests/support/file_kinds.h"
 
 namespace {
 
@@ -63,6 +64,21 @@ TEST(SharedLibrary, OnlyWholeSharedObjectsAreLoaded) {
   EXPECT_FALSE(platform::whole_shared_object(folder.path() / "missing.so"));
   EXPECT_EQ(platform::open_library(folder.path() / "missing.so"), nullptr);
   EXPECT_FALSE(platform::whole_shared_object(folder.path()));
+}
+
+// A folder or a named pipe at the library's name is refused at once, never waited on.
+TEST(SharedLibrary, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "libquenvox.so";
+  for (FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(file_kind_name(kind));
+    ASSERT_TRUE(plant_file_kind(file, kind));
+    const bool in_time = finishes_within(std::chrono::seconds(20), file, [&] {
+      EXPECT_FALSE(platform::whole_shared_object(file));
+      EXPECT_EQ(platform::open_library(file), nullptr);
+    });
+    EXPECT_TRUE(in_time) << "the library check hung";
+  }
 }
 
 }  // namespace

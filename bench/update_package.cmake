@@ -1,0 +1,4 @@
+pkg_check_modules(BENCH_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+add_executable(update_package_bench ${CMAKE_CURRENT_LIST_DIR}/update_package_bench.cpp)
+target_link_libraries(update_package_bench PRIVATE tessarin_updater PkgConfig::BENCH_MINIZIP)
+set_target_properties(update_package_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
