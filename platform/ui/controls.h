@@ -31,6 +31,9 @@ class Control {
   std::string name() const;
   void set_visible(bool visible);
   bool visible() const;
+  // The one way a window is disabled: a window keeps its focused control while disabled,
+  // and enabling it again gives that control the focus back (a list tells the screen reader
+  // its selected row), as windows do on the desktop the program comes from.
   void set_enabled(bool enabled);
   bool enabled() const;
   void set_focus();
