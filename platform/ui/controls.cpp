@@ -789,6 +789,15 @@ int ComboBox::add_item(std::string_view text, int value) {
     return c->count() - 1;
   });
 }
+int ComboBox::add_item_utf8(std::string_view text, int value) {
+  return with<QComboBox>(d_, [&](QComboBox* c) {
+    c->addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), value);
+    return c->count() - 1;
+  });
+}
+std::string ComboBox::item_text_utf8(int index) const {
+  return with<QComboBox>(d_, [&](QComboBox* c) { return c->itemText(index).toStdString(); });
+}
 void ComboBox::insert_item(int index, std::string_view text, int value) {
   with<QComboBox>(d_, [&](QComboBox* c) { c->insertItem(index, q(text), value); });
 }

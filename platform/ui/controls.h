@@ -211,6 +211,10 @@ class ComboBox : public Control {
   ComboBox(const Control& parent, std::string_view name, const Rect& rect, bool editable = false);
   // Returns the index of the new item.
   int add_item(std::string_view text_gbk, int value = 0);
+  // An item whose text GBK cannot hold whole (a speech voice's name), in UTF-8, and an
+  // item's text read so.
+  int add_item_utf8(std::string_view text_utf8, int value = 0);
+  std::string item_text_utf8(int index) const;
   void insert_item(int index, std::string_view text_gbk, int value = 0);
   void remove_item(int index);
   void clear();

@@ -382,7 +382,9 @@ TEST_F(ScreenReaderTest, AfterAWindowThatDisabledTheMainWindowTheFocusIsOnTheRow
       EXPECT_TRUE(wait([&] { return window->超级列表框1.has_focus(); }, 3000));
       // A box that took the focus from no control tells nothing; whatever else took it
       // gives it back to the row.
-      if (!events.empty()) EXPECT_EQ(events.back(), row);
+      if (!events.empty()) {
+        EXPECT_EQ(events.back(), row);
+      }
       EXPECT_EQ(focused_cells(read_tree()), std::vector<std::string>{"帖子二"});
       EXPECT_EQ(window->超级列表框1.selected(), 1);
     }
