@@ -49,7 +49,10 @@ class WindowTest : public testing::Test {
       window->commands().end_list_worker();
       channel.release_all();
       EXPECT_TRUE(wait([&] { return window->commands().worker().running() == 0; }));
-      if (!ended) window->window().destroy();
+      // Also after the program ended: a window left standing keeps its controls, whose
+      // handlers would reach the main window object that goes below when a later test
+      // moves the focus to them. Destroying a destroyed window does nothing.
+      window->window().destroy();
       platform::ui::process_events();
     }
     window.reset();
