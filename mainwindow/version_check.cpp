@@ -118,8 +118,13 @@ bool check_for_update(MainWindow& window, int mode) {
   if (platform::inet::thread_cancelled()) return false;
   const UpdateInfo info = read_update_info(text);
   if (!info.received) {
-    if (mode == 2)
-      ask("获取版本信息数据失败，请稍后再试。", kReminderTitle, ui::Icon::warning, ui::Buttons::ok);
+    if (mode == 2) {
+      // Trying later cannot help while the server is no setting: the box says which.
+      std::string said = "获取版本信息数据失败，请稍后再试。";
+      if (site_address(site_setting::update, "").empty())
+        said += "\r\n" + unset_site_message(site_setting::update);
+      ask(said, kReminderTitle, ui::Icon::warning, ui::Buttons::ok);
+    }
     return false;
   }
   const double running = number_of(window.globals().numeric_version);

@@ -23,6 +23,10 @@ const char* qvttsGetVoiceA();
 int qvttsGetCount();
 const char* qvttsGetFirstVoiceA();
 const char* qvttsGetNextVoiceA();
+// The voices' names whole, as the ANSI listing cannot give every one (UTF-16).
+const char16_t* qvttsGetFirstVoiceW();
+const char16_t* qvttsGetNextVoiceW();
+int qvttsSpeakW(const char16_t* text);
 int qvttsSetSpeed(unsigned int speed);
 int qvttsGetSpeed();
 int qvttsSetPitch(unsigned int pitch);

@@ -1,13 +1,16 @@
 #include "output/voice_settings_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/text.h"
 #include "output/message_boxes.h"
 #include "output/speech_control.h"
 #include "output/speech_library.h"
+#include "platform/codepage/codepage.h"
 
 namespace ui = platform::ui;
 
@@ -91,11 +94,29 @@ void VoiceSettingsWindow::voice_window_created() {
     message_box_of(window, "未检测到你系统中安装的音库。", "Tessarin提醒您", ui::Icon::warning);
     return;
   }
+  // The list shows each name whole, which GBK cannot always hold ("Norwegian Bokmål"); the
+  // voice is chosen by its name in the ANSI listing, which the library takes back. The two
+  // listings share the library's place in its list, so they are walked one after the other.
+  voices_.clear();
+  std::vector<std::u16string> shown;
   for (int i = 0; i < count; ++i) {
     const char* name = i == 0 ? quenvox::qvttsGetFirstVoiceA() : quenvox::qvttsGetNextVoiceA();
-    if (name != nullptr) 音库.add_item(name);
+    if (name != nullptr) voices_.emplace_back(name);
   }
-  if (const char* current = quenvox::qvttsGetVoiceA()) 音库.set_current(音库.find_text(current));
+  for (int i = 0; i < count; ++i) {
+    const char16_t* name = i == 0 ? quenvox::qvttsGetFirstVoiceW() : quenvox::qvttsGetNextVoiceW();
+    if (name != nullptr) shown.emplace_back(name);
+  }
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    if (i < shown.size() && shown.size() == voices_.size())
+      音库.add_item_utf8(platform::from_utf16(shown[i], platform::cp_utf8));
+    else
+      音库.add_item(voices_[i]);
+  }
+  if (const char* current = quenvox::qvttsGetVoiceA()) {
+    const auto at = std::find(voices_.begin(), voices_.end(), current);
+    音库.set_current(at == voices_.end() ? -1 : static_cast<int>(at - voices_.begin()));
+  }
   set_sliders_from_library();
   for (int device = 0; device < quenvox::qvttsGetDeviceCount(); ++device) {
     // The name comes back terminated inside a buffer of blanks.
@@ -108,9 +129,11 @@ void VoiceSettingsWindow::voice_window_created() {
 }
 
 void VoiceSettingsWindow::voice_window_voice_chosen(int index) {
-  const std::string name = 音库.item_text(index);
+  if (index < 0 || index >= static_cast<int>(voices_.size())) return;
+  const std::string& name = voices_[static_cast<size_t>(index)];
   quenvox::qvttsSetVoiceA(name.c_str());
-  quenvox::qvttsSpeakA(name.c_str());
+  const std::u16string whole = platform::to_utf16(音库.item_text_utf8(index), platform::cp_utf8);
+  quenvox::qvttsSpeakW(whole.c_str());
   // After a voice change the library reports the new voice's values.
   set_sliders_from_library();
   // The IBM voices always speak on the default sound card.

@@ -4,6 +4,9 @@
 // choices in [tts]; however the window goes, the stored settings are applied again, so
 // that closing it otherwise discards the trial. The main window is disabled while it is
 // open.
+#include <string>
+#include <vector>
+
 #include "platform/ui/controls.h"
 
 class VoiceSettingsWindow {
@@ -37,4 +40,6 @@ class VoiceSettingsWindow {
   void set_sliders_from_library();
 
   platform::ui::Window main_window_;
+  // The voices as the library's ANSI listing names them, item by item.
+  std::vector<std::string> voices_;
 };

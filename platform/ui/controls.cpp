@@ -195,7 +195,30 @@ bool Control::visible() const {
   return with<QWidget>(d_, [](QWidget* w) { return w->isVisible(); });
 }
 void Control::set_enabled(bool enabled) {
-  with<QWidget>(d_, [&](QWidget* w) { w->setEnabled(enabled); });
+  with<QWidget>(d_, [&](QWidget* w) {
+    if (!w->isWindow()) {
+      w->setEnabled(enabled);
+      return;
+    }
+    // Qt takes the focus off the controls of a window it disables and gives it back to
+    // none when the window is enabled again, so that after a window that disabled the main
+    // window the user would stand nowhere. The window keeps its focused control instead,
+    // and that control gets the focus back (the list tells the reader its row), at once in
+    // an active window, otherwise when the window is next activated.
+    Hooks* hooks = d_->hooks.data();
+    if (!enabled) {
+      if (hooks && w->isEnabled()) hooks->focus_while_disabled = w->focusWidget();
+      w->setEnabled(false);
+      return;
+    }
+    const bool was_disabled = !w->isEnabled();
+    w->setEnabled(true);
+    if (!was_disabled || hooks == nullptr) return;
+    const QPointer<QWidget> back = std::exchange(hooks->focus_while_disabled, nullptr);
+    if (back && back->window() == w && back->isEnabled() && back->isVisibleTo(w) &&
+        w->focusWidget() == nullptr)
+      back->setFocus(Qt::OtherFocusReason);
+  });
 }
 bool Control::enabled() const {
   return with<QWidget>(d_, [](QWidget* w) { return w->isEnabled(); });
@@ -765,6 +788,15 @@ int ComboBox::add_item(std::string_view text, int value) {
     c->addItem(q(text), value);
     return c->count() - 1;
   });
+}
+int ComboBox::add_item_utf8(std::string_view text, int value) {
+  return with<QComboBox>(d_, [&](QComboBox* c) {
+    c->addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), value);
+    return c->count() - 1;
+  });
+}
+std::string ComboBox::item_text_utf8(int index) const {
+  return with<QComboBox>(d_, [&](QComboBox* c) { return c->itemText(index).toStdString(); });
 }
 void ComboBox::insert_item(int index, std::string_view text, int value) {
   with<QComboBox>(d_, [&](QComboBox* c) { c->insertItem(index, q(text), value); });

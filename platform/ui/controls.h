@@ -31,6 +31,9 @@ class Control {
   std::string name() const;
   void set_visible(bool visible);
   bool visible() const;
+  // The one way a window is disabled: a window keeps its focused control while disabled,
+  // and enabling it again gives that control the focus back (a list tells the screen reader
+  // its selected row), as windows do on the desktop the program comes from.
   void set_enabled(bool enabled);
   bool enabled() const;
   void set_focus();
@@ -208,6 +211,10 @@ class ComboBox : public Control {
   ComboBox(const Control& parent, std::string_view name, const Rect& rect, bool editable = false);
   // Returns the index of the new item.
   int add_item(std::string_view text_gbk, int value = 0);
+  // An item whose text GBK cannot hold whole (a speech voice's name), in UTF-8, and an
+  // item's text read so.
+  int add_item_utf8(std::string_view text_utf8, int value = 0);
+  std::string item_text_utf8(int index) const;
   void insert_item(int index, std::string_view text_gbk, int value = 0);
   void remove_item(int index);
   void clear();

@@ -29,6 +29,9 @@ class Hooks : public QObject {
 
   bool dead = false;
   bool quiet = false;  // set while the program itself changes a value
+  // A window's focused control when the window was disabled, given the focus back when it
+  // is enabled again.
+  QPointer<QWidget> focus_while_disabled;
   KeyHandler key;
   std::function<void()> focus, right_click, click, changed, shown, hidden, destroyed;
   std::function<bool()> close_request;

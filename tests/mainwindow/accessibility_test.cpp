@@ -19,9 +19,11 @@
 #include "channels/table/channel_table.h"
 #include "output/post_editor_window.h"
 #include "output/reader_window.h"
+#include "output/voice_settings_window.h"
 #include "platform/codepage/codepage.h"
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/desktop_session.h"
+#include "tests/support/wav_file.h"
 #include "userlists/batch_window.h"
 #include "userlists/transfer_queues.h"
 
@@ -49,12 +51,28 @@ size_t child_with_role(const std::vector<Node>& tree, size_t parent, const std::
   return tree.size();
 }
 
+// The names of the table cells that are focused.
+std::vector<std::string> focused_cells(const std::vector<Node>& tree) {
+  std::vector<std::string> names;
+  for (const Node& n : tree)
+    if (n.role == "table cell" && n.states.find("focused") != std::string::npos)
+      names.push_back(n.name);
+  return names;
+}
+
 class ScreenReaderTest : public WindowTest {
  protected:
   void SetUp() override {
     for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
                                 "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+    if (runs_in_own_process()) {
+      // This process only waits for the test's own run: an application object it made on
+      // this test's X server would end the process when the server goes with the test.
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      WindowTest::SetUp();
+      return;
+    }
     const std::string display = session_.start_x({"-screen", "0", "1024x768x24"});
     ASSERT_FALSE(display.empty());
     const std::string bus = session_.start_session_bus();
@@ -258,13 +276,6 @@ TEST_F(ScreenReaderTest, TheListsFocusNamesItsSelectedRow) {
     window->超级列表框1.set_selected(1);
     window->总分类.set_focus();
     ASSERT_TRUE(wait([&] { return window->总分类.has_focus(); }));
-    const auto focused_cells = [](const std::vector<Node>& tree) {
-      std::vector<std::string> names;
-      for (const Node& n : tree)
-        if (n.role == "table cell" && n.states.find("focused") != std::string::npos)
-          names.push_back(n.name);
-      return names;
-    };
     // A cell left behind is not focused.
     EXPECT_EQ(focused_cells(read_tree()), std::vector<std::string>{});
 
@@ -297,6 +308,127 @@ TEST_F(ScreenReaderTest, TheListsFocusNamesItsSelectedRow) {
       EXPECT_EQ(window->超级列表框1.selected(), 1);
     }
     EXPECT_EQ(focused_cells(read_tree()), std::vector<std::string>{"帖子二"});
+  });
+}
+
+// A window that disables the main window gives the focus back to the row that had it when
+// it goes, and the reader is told that row: every window and dialog that disables it.
+TEST_F(ScreenReaderTest, AfterAWindowThatDisabledTheMainWindowTheFocusIsOnTheRowAgain) {
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    show_forum_rows(previous);
+    ASSERT_TRUE(start());
+    const auto open_reader = [&] {
+      globals.reader.reader_title = "标题";
+      globals.reader.reader_text = "正文";
+      window->reader().main_label1_feedback_event();
+      wait([&] { return window->reader().window3.active(); }, 3000);
+    };
+    const struct {
+      const char* window;
+      std::function<void()> open, close;
+    } windows[] = {
+        {"音库设置", [&] { window->menu_item(MenuId::voice_settings).trigger(); },
+         [&] {
+           ASSERT_NE(window->speech().voice_window(), nullptr);
+           window->speech().voice_window()->取消.click();
+         }},
+        {"默认保存路径设置", [&] { window->menu_item(MenuId::default_save_folder).trigger(); },
+         [] {}},
+        {"一键保存 asking for the folder, then the reader closed",
+         [&] {
+           write_config_value("settings", "path", "");
+           open_reader();
+           window->reader().reader_menu_one_key_save_selected();
+         },
+         [&] { window->reader().window3.destroy(); }},
+        {"批量操作", [&] { window->list_menu_batch_selected(); },
+         [&] { window->batch().window.destroy(); }},
+        {"文件下载",
+         [&] {
+           // The batch window hands its lines to the download window and closes.
+           window->list_menu_batch_selected();
+           globals.queue.queue_lines = {"帖子一，‘11’{1}[step2]()1"};
+           globals.queue.queue_folder = path_to_gbk(folder.path()) + "/";
+           window->transfers().open_download_window();
+           window->batch().window.destroy();
+         },
+         [&] { window->transfers().download_controls().window.destroy(); }},
+        {"文件保存",
+         [&] {
+           globals.queue.queue_lines = {"帖子一，‘11’{1}[step2]()1"};
+           globals.queue.queue_folder = path_to_gbk(folder.path()) + "/";
+           globals.queue.book_text = "保存文件";
+           channel.hold("‘11’{1}[step2]()1");
+           window->transfers().open_save_window();
+         },
+         [&] {
+           channel.release_all();
+           if (platform::ui::Window saving = platform::ui::Window::find("文件保存"); saving.valid())
+             saving.destroy();
+         }},
+        {"发表新帖",
+         [&] {
+           PostEditorWindow* editor = window->open_post_editor();
+           ASSERT_NE(editor, nullptr);
+           editor->window.set_caption("发表新帖 - 晴砚论坛");
+         },
+         [&] {
+           if (platform::ui::Window editor = platform::ui::Window::find("发表新帖 - 晴砚论坛");
+               editor.valid())
+             editor.request_close();
+         }},
+        {"天气地区设置", [&] { window->menu_item(MenuId::weather_area).trigger(); }, [] {}},
+    };
+    const std::pair<std::string, std::string> row{"table cell", "帖子二"};
+    for (const auto& w : windows) {
+      SCOPED_TRACE(platform::gbk_to_utf8(w.window));
+      window->超级列表框1.set_selected(1);
+      window->window().bring_to_front();
+      window->超级列表框1.set_focus();
+      ASSERT_TRUE(wait([&] { return window->超级列表框1.has_focus(); }));
+      const auto events = focus_events([&] {
+        w.open();
+        platform::ui::wait_ms(300);
+        w.close();
+      });
+      EXPECT_TRUE(window->window().enabled());
+      EXPECT_TRUE(wait([&] { return window->超级列表框1.has_focus(); }, 3000));
+      // A box that took the focus from no control tells nothing; whatever else took it
+      // gives it back to the row.
+      if (!events.empty()) {
+        EXPECT_EQ(events.back(), row);
+      }
+      EXPECT_EQ(focused_cells(read_tree()), std::vector<std::string>{"帖子二"});
+      EXPECT_EQ(window->超级列表框1.selected(), 1);
+    }
+  });
+}
+
+// 播放目录 ends on the folder's first song, which the reader is told.
+TEST_F(ScreenReaderTest, AFolderPickedInLocalMusicLeavesTheFocusOnItsFirstSong) {
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    write_config_value("location", "cabin", "4");      // music
+    write_config_value("location", "songmusic", "7");  // "本地音乐"
+    const fs::path music = folder.path() / "songs";
+    fs::create_directories(music);
+    tessarin::test::write_wav(music / "a.mp3", 400);
+    tessarin::test::write_wav(music / "b.wav", 400);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(rows(), (std::vector<std::string>{"播放文件", "播放目录"}));
+    window->超级列表框1.set_selected(1);
+    window->超级列表框1.set_focus();
+    ASSERT_TRUE(wait([&] { return window->超级列表框1.has_focus(); }));
+    answers.push_back({platform::ui::answer_ok, music.string()});
+    const auto events = focus_events([&] {
+      window->超级列表框1.send_key(platform::ui::vk::enter, 0);
+      wait([&] { return rows() == std::vector<std::string>{"a", "b"}; });
+    });
+    ASSERT_EQ(rows(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(window->超级列表框1.has_focus());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (std::pair<std::string, std::string>{"table cell", "a"}));
   });
 }
 

@@ -55,8 +55,12 @@ if len(sys.argv) > 4 and sys.argv[2] == "--focus-events":
     focused = []
 
     def on_focus(event):
-        if event.detail1 == 1 and event.source is not None:
+        if event.detail1 != 1 or event.source is None:
+            return
+        try:
             focused.append("\t".join([event.source.getRoleName(), event.source.name]))
+        except GLib.GError:
+            pass  # an object that went before it could be asked, such as a closed window's
 
     def ready():
         with open(sys.argv[3], "w") as out:

@@ -195,20 +195,27 @@ TEST_F(VersionCheck, EqualOlderAndTesterOnlyVersionsOfferNothing) {
 
 TEST_F(VersionCheck, NoDescriptionIsSilentAtStartAndReportedOnRequest) {
   ASSERT_TRUE(start());
+  const std::string failed = "获取版本信息数据失败，请稍后再试。";
   const struct {
     const char* name;
     std::function<void()> set_up;
+    std::string said;
   } cases[] = {
-      {"malformed", [&] { serve("/vkr/update.txt", "<html>升级服务器维护中 version</html>"); }},
-      {"no version key", [&] { serve("/vkr/update.txt", "oversion=\"1.0\" name=\"x\""); }},
+      {"malformed", [&] { serve("/vkr/update.txt", "<html>升级服务器维护中 version</html>"); },
+       failed},
+      {"no version key", [&] { serve("/vkr/update.txt", "oversion=\"1.0\" name=\"x\""); }, failed},
       {"server error",
-       [&] { server.route("/vkr/update.txt", tessarin::test::FixtureAnswer::status_only(500)); }},
-      {"no server set", [&] { write_config_value("hosts", "update", ""); }},
+       [&] { server.route("/vkr/update.txt", tessarin::test::FixtureAnswer::status_only(500)); },
+       failed},
+      // Only an empty setting is named.
+      {"no server set", [&] { write_config_value("hosts", "update", ""); },
+       failed + "\r\n“升级服务器”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 update。"},
       {"no answer at all",
        [&] {
          tessarin::test::FixtureServer gone;
          write_config_value("hosts", "update", gone.url(""));
-       }},
+       },
+       failed},
   };
   for (const auto& c : cases) {
     c.set_up();
@@ -217,7 +224,7 @@ TEST_F(VersionCheck, NoDescriptionIsSilentAtStartAndReportedOnRequest) {
     EXPECT_TRUE(boxes.empty()) << c.name;
     ASSERT_TRUE(check_on_request());
     ASSERT_EQ(boxes.size(), 1u) << c.name;
-    EXPECT_EQ(boxes[0].text, "获取版本信息数据失败，请稍后再试。") << c.name;
+    EXPECT_EQ(boxes[0].text, c.said) << c.name;
     EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
     EXPECT_EQ(boxes[0].icon, Icon::warning);
   }

@@ -50,7 +50,10 @@ class WindowTest : public testing::Test {
       window->commands().end_list_worker();
       channel.release_all();
       EXPECT_TRUE(wait([&] { return window->commands().worker().running() == 0; }));
-      if (!ended) window->window().destroy();
+      // Also after the program ended: a window left standing keeps its controls, whose
+      // handlers would reach the main window object that goes below when a later test
+      // moves the focus to them. Destroying a destroyed window does nothing.
+      window->window().destroy();
       platform::ui::process_events();
     }
     window.reset();
@@ -65,8 +68,7 @@ class WindowTest : public testing::Test {
   // bridge), which an earlier test of a whole run has made already.
   template <class Body>
   void in_own_process(Body body) {
-    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
-    if (!child && testing::UnitTest::GetInstance()->test_to_run_count() == 1) {
+    if (!runs_in_own_process()) {
       body();
       return;
     }
@@ -82,6 +84,13 @@ class WindowTest : public testing::Test {
           std::_Exit(code);
         },
         testing::ExitedWithCode(0), "");
+  }
+
+  // Whether in_own_process hands its body to a fresh run of this binary: a fixture that
+  // sets up what the body alone uses (an X server) leaves it to that run.
+  static bool runs_in_own_process() {
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    return !child && testing::UnitTest::GetInstance()->test_to_run_count() > 1;
   }
 
   // Puts the test channel in a category's place.

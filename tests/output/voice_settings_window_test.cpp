@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/codepage/codepage.h"
+
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -127,6 +133,40 @@ TEST_F(VoiceWindowTest, EveryOtherWayOutRestoresTheStoredSettings) {
     EXPECT_EQ(read_config_value("tts", "voice"), "IBM Male Voice SC") << way.way;
     EXPECT_EQ(read_config_value("tts", "speed"), "61") << way.way;
   }
+}
+
+// espeak-ng names some voices with letters GBK lacks: the list shows every name whole, and
+// choosing one takes that voice.
+TEST_F(VoiceWindowTest, EveryVoiceNameIsShownWholeAndChoosesItsVoice) {
+  if (!install_library()) GTEST_SKIP() << "no espeak-ng data";
+  VoiceSettingsWindow& w = open_window();
+  std::vector<std::string> listed;
+  for (const char16_t* name = quenvox::qvttsGetFirstVoiceW(); name;
+       name = quenvox::qvttsGetNextVoiceW())
+    listed.push_back(platform::from_utf16(name, platform::cp_utf8));
+  std::vector<std::string> shown;
+  for (int i = 0; i < w.音库.count(); ++i) shown.push_back(w.音库.item_text_utf8(i));
+  EXPECT_EQ(shown, listed);
+  // The window still shows the current voice.
+  EXPECT_EQ(w.音库.text(), "IBM Male Voice SC");
+
+  const auto utf8 = [](const char8_t* text) {
+    return std::string(reinterpret_cast<const char*>(text));
+  };
+  for (const std::string& name : {utf8(u8"Norwegian Bokmål"), utf8(u8"Māori")}) {
+    SCOPED_TRACE(name);
+    const auto at = std::find(shown.begin(), shown.end(), name);
+    ASSERT_NE(at, shown.end());
+    const int index = static_cast<int>(at - shown.begin());
+    w.音库.set_current(index - 1);
+    w.音库.send_key(ui::vk::down, 0);
+    ASSERT_EQ(w.音库.current(), index);
+    EXPECT_EQ(w.音库.item_text_utf8(w.音库.current()), name);
+    // The library names the voice in GBK as far as GBK goes.
+    EXPECT_EQ(quenvox::qvttsGetVoiceA(), platform::utf8_to_gbk(name));
+    wait_for_silence();
+  }
+  w.取消.click();
 }
 
 TEST_F(VoiceWindowTest, WithoutVoicesTheListsStayEmptyAndTheStoredSettingsStay) {
