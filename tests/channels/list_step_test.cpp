@@ -456,10 +456,12 @@ TEST_F(ListStepTest, AMissingOrDamagedMenuFileIsNamedWhenTheMenuOpens) {
   EXPECT_EQ(model.row_names()[0], "甲");
 }
 
-TEST(PageText, AZeroByteInGbkTextBecomesABlankAndTheRestStays) {
+TEST(PageText, AZeroByteBecomesABlankAndTheRestStaysInEveryCodePage) {
   EXPECT_EQ(page_text_of(std::string("啊\0b\0\0c", 7), Charset::gbk), "啊 b  c");
   EXPECT_EQ(page_text_of(std::string("a\0\\b", 4), Charset::gbk, "\\"), "a b");
   EXPECT_EQ(page_text_of("\xE5\x95\x8A", Charset::utf8), "啊");
+  EXPECT_EQ(page_text_of(std::string("\xE5\x95\x8A\0b\0\xE5\x95\x8A", 9), Charset::utf8),
+            "啊 b 啊");
 }
 
 }  // namespace

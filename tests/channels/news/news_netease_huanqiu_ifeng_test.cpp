@@ -267,4 +267,26 @@ TEST_F(NewsThreePortalsTest, AQueuedIfengArticleFetchesTheQueueItemNotTheSelecte
   EXPECT_EQ(reader.reader_title, "凤凰：新闻一");
 }
 
+// A zero byte inside a UTF-8 page reads as a blank: the article keeps its text, the list the
+// rows after it (a GBK page: NewsPortalsTest).
+TEST_F(NewsThreePortalsTest, AZeroByteInAUtf8PageCutsNothing) {
+  const auto with_zero_after = [](std::string page, std::string_view mark) {
+    const size_t at = page.find(mark);
+    EXPECT_NE(at, std::string::npos) << mark;
+    return page.insert(at + mark.size(), 1, '\0');
+  };
+  server.route("/a/1.html",
+               tessarin::test::FixtureAnswer::ok(with_zero_after(
+                   channel_fixture("news", "huanqiu", "article.html"), "id=\"text\">")));
+  run(1, "‘4’!@@!【】<>{2}[step8]()http://world.huanqiu.com/a/1.html");
+  EXPECT_EQ(reader.reader_title, "国际：新闻一");
+  EXPECT_EQ(reader.reader_text, "  第一段·引语&rsquo;。\r\n  第二段。\r\n");
+
+  server.route("/world/roll.html",
+               tessarin::test::FixtureAnswer::ok(with_zero_after(
+                   channel_fixture("news", "huanqiu", "roll.html"), "</li>")));
+  run(1, "‘4’{2}[huanqiuxiangmu]()/world/roll.html", "国际");
+  EXPECT_EQ(names(), (Strings{"国际新闻一", "国际新闻二", "#翻页专用#", "#翻页专用#"}));
+}
+
 }  // namespace
