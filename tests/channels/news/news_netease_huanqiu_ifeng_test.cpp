@@ -282,9 +282,8 @@ TEST_F(NewsThreePortalsTest, AZeroByteInAUtf8PageCutsNothing) {
   EXPECT_EQ(reader.reader_title, "国际：新闻一");
   EXPECT_EQ(reader.reader_text, "  第一段·引语&rsquo;。\r\n  第二段。\r\n");
 
-  server.route("/world/roll.html",
-               tessarin::test::FixtureAnswer::ok(with_zero_after(
-                   channel_fixture("news", "huanqiu", "roll.html"), "</li>")));
+  server.route("/world/roll.html", tessarin::test::FixtureAnswer::ok(with_zero_after(
+                                       channel_fixture("news", "huanqiu", "roll.html"), "</li>")));
   run(1, "‘4’{2}[huanqiuxiangmu]()/world/roll.html", "国际");
   EXPECT_EQ(names(), (Strings{"国际新闻一", "国际新闻二", "#翻页专用#", "#翻页专用#"}));
 }
