@@ -52,6 +52,7 @@ constexpr ListStep day_list{
     .menu_after = news_item_commands_shown,
     .address = day_fetch,
     .parse = day_rows,
+    .rows = RowCheck::title,
     .message = "获取“历史上的今天”数据失败。",
 };
 

@@ -1,0 +1,120 @@
+// Every list step of the channel table, found through its site's dispatch, cuts pages of its
+// channel's fixtures and broken copies of them: a page that ends in the step's marker, one
+// whose pieces lack their address marks, one whose pieces lack their titles. No list it
+// shows has a row without a title or without an entry, and a list cut from a site's page no
+// row without an address, unless the step shows its lines as they stand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "channels/frame/site.h"
+#include "core/escapes.h"
+#include "core/list_entry.h"
+#include "core/text.h"
+#include "platform/codepage/codepage.h"
+#include "tests/channels/sweep/sweep_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture folder of each category's sites.
+constexpr const char* fixture_folders[] = {"",      "chat",      "website",  "live",
+                                           "news",  "music",     "video",    "audiobook",
+                                           "novel", "reference", "shopping", "forum"};
+
+std::vector<std::string> fixture_pages(int category) {
+  std::vector<std::string> pages;
+  const fs::path root = fs::path(TESSARIN_FIXTURES_DIR) / fixture_folders[category];
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(root)) {
+    if (!file.is_regular_file()) continue;
+    std::ifstream in(file.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    pages.push_back(bytes.str());
+  }
+  return pages;
+}
+
+// The broken copies of a page: as read in either code page, then without its address marks
+// and without the texts between its tags; each ends in the step's marker.
+std::string without_texts(std::string_view page) {
+  std::string kept;
+  bool in_tag = false;
+  for (char c : page) {
+    if (c == '<') in_tag = true;
+    if (in_tag || c == '\r' || c == '\n') kept += c;
+    if (c == '>') in_tag = false;
+  }
+  return kept;
+}
+
+std::vector<std::string> broken_pages(const std::string& page, std::string_view marker) {
+  std::vector<std::string> pages;
+  for (const std::string& read : {page, utf8_to_ansi(page)}) {
+    pages.push_back(read + std::string(marker));
+    pages.push_back(text_replace(text_replace(read, "href=", "hre="), "http://", "") +
+                    std::string(marker));
+    pages.push_back(without_texts(read) + std::string(marker));
+  }
+  return pages;
+}
+
+// An entry of the site that runs the step: its mark, then its label.
+std::string step_entry(const SiteDef& site, const StepDef& step) {
+  std::string mark(site.mark);
+  std::string label(step.label);
+  if (label.ends_with("(")) label.pop_back();
+  if (!label.starts_with("[")) return mark + "[x]()http://sweep.example/" + label;
+  if (mark.ends_with("[")) mark.pop_back();
+  return mark + label + "()";
+}
+
+class RowsSweepTest : public SweepRunTest {};
+
+TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
+  int swept = 0;
+  for (int category = category::first; category <= category::last; ++category) {
+    const ChannelDef* channel = channel_def(category);
+    ASSERT_NE(channel, nullptr);
+    const std::vector<std::string> pages = fixture_pages(category);
+    for (const SiteDef& site : channel->sites)
+      for (const StepDef& def : site.steps) {
+        if (def.list == nullptr || def.label.empty()) continue;
+        const std::string entry = step_entry(site, def);
+        StepInput in;
+        in.entry = entry;
+        // A step that an earlier label of its site shadows never runs.
+        if (find_step(site, in) != &def) continue;
+        const bool addresses = def.list->rows == RowCheck::title_and_address && !def.list->source &&
+                               !def.list->data_file;
+        ++swept;
+        for (const std::string& fixture : pages)
+          for (const std::string& page : broken_pages(fixture, def.list->marker)) {
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            if (def.list->rows == RowCheck::none) continue;
+            const std::vector<std::string> names = model.row_names();
+            const std::vector<std::string> entries = model.row_entries();
+            for (size_t r = 0; r < names.size(); ++r) {
+              const std::string& shown = view.rows.at(r).at(0);
+              const bool paging = names[r] == "#翻页专用#";
+              EXPECT_FALSE(shown.empty() || entries[r].empty())
+                  << platform::gbk_to_utf8(entry) << " row " << r;
+              if (addresses && !paging)
+                EXPECT_FALSE(entry_url(entries[r]).empty())
+                    << platform::gbk_to_utf8(entry) << " row " << r << ": "
+                    << platform::gbk_to_utf8(entries[r]);
+            }
+            if (HasFailure()) return;
+          }
+      }
+  }
+  // Every channel has list steps of the frame; the sweep saw them.
+  EXPECT_GT(swept, 80);
+}
+
+}  // namespace
