@@ -175,9 +175,11 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& cut) {
       }
       send_focus(step, def.empty_focus);
     }
-    // A list opened empty without a word of its own would leave the user in silence.
-    if (host && mode == channel_mode::open && page.rows.empty() &&
-        (page.found || def.message.empty()) && def.ending != Ending::none && !step.told()) {
+    // A page that held nothing, of a step without a word of its own, would leave the user in
+    // silence; an empty list that the page, file or view gave as it stands is no failure.
+    if (host && mode == channel_mode::open && page.rows.empty() && !page.found &&
+        def.message.empty() && !def.quiet_when_empty && def.ending != Ending::none &&
+        !step.told()) {
       HostBox box;
       box.text = empty_list;
       box.title = notice_title;

@@ -88,7 +88,9 @@ inline constexpr std::string_view notice_title = "Tessarin提醒您：";
 inline constexpr std::string_view no_search_result =
     "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
-// What a list opened without rows says when its step has no message of its own.
+// What a list opened in mode 1 says when its page held nothing and its step has no message
+// of its own for that. A page that held its marker but no rows, an empty saved list, data
+// file or menu, gives its empty list without a word (the finish cue plays).
 inline constexpr std::string_view empty_list = "列表为空。";
 
 struct ListStep {
@@ -131,6 +133,9 @@ struct ListStep {
   bool message_owned = true;
   Focus found_focus = Focus::none;
   Focus empty_focus = Focus::none;
+  // A page that held nothing, of a step without a message, leaves the list empty without
+  // saying empty_list either.
+  bool quiet_when_empty = false;
   // 9. Ending, and for Ending::bookmark what selects the row last read or heard.
   Ending ending = Ending::ordinary;
   void (*bookmark)(ListModel& model) = nullptr;

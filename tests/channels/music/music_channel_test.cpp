@@ -244,7 +244,7 @@ TEST_F(MusicTest, DispatchFindsTheSectionThenTheLabelAndIgnoresEverythingElse) {
       // The first mark decides: site {3}'s song leaf runs, without a host finding nothing.
       {"{3}[step7]()http://x/{0}[step1]()", -1, "解析歌曲地址失败。\r\n是否需要使用浏览器播放？",
        "", ""},
-      {"{100}[step1]()", 0, std::string(empty_list), "", ""},
+      {"{100}[step1]()", 0, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::gbk_to_utf8(c.entry));
@@ -542,9 +542,7 @@ TEST_F(MusicTest, AMissingViewFileIsCreatedEmptyAndBackReadsTheFileAgain) {
   choose_site("我的收藏", 100);
   select_site(100);
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_TRUE(fs::exists(program_path("\\userdata\\Song.dat")));
 
   write_lines(*favourites_file(5), {"甲，‘5’<>【本地音乐】!@@!{0}[step7]()/m/a.mp3",

@@ -201,15 +201,12 @@ TEST_F(NewsHotTest, TheChinanewsHotListLeavesOutItsLastPiece) {
   expect_list_frame("chinanews");
   expect_back_to_menu(1, "总排行");
 
-  // A single item piece is the last one: no row, and no failure either, only the empty list's
-  // word.
+  // A single item piece is the last one: no row, and no failure either.
   serve("/paihang/gn.html", "chinanews", "paihang_single.html");
   cues.clear();
   run(1, "‘4’{3}[zhongxinxiangmu]()/paihang/gn.html", "国内");
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(cues, (Strings{"\\sound\\finish.wav"}));
 
   expect_list_failures("/paihang/index.html", "‘4’{3}[zhongxinxiangmu]()/paihang/index.html",
@@ -244,13 +241,11 @@ TEST_F(NewsHotTest, TheHuanqiuHotListReadsTheRankingRootWithTheNewsMark) {
   EXPECT_EQ(view.selected, 4);
   EXPECT_EQ(server.request_count(), requests);
 
-  // One match is the list's head alone: no row, no failure, the empty list's word.
+  // One match is the list's head alone: no row, no failure.
   serve("/", "huanqiu", "mood_single.html");
   run(1, "{3}[step10]()http://mood.huanqiu.com/mood/index.html", "环球网");
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
 
   expect_list_failures("/", "{3}[step10]()http://elsewhere.example/", "huanqiu", "mood_none.html",
                        "获取“环球网”热点新闻数据失败。");
