@@ -103,7 +103,8 @@ TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
               const std::string& shown = view.rows.at(r).at(0);
               const bool paging = names[r] == "#翻页专用#";
               EXPECT_FALSE(shown.empty() || entries[r].empty())
-                  << platform::gbk_to_utf8(entry) << " row " << r;
+                  << category << " " << platform::gbk_to_utf8(entry) << " row " << r << ": "
+                  << platform::gbk_to_utf8(entries[r]);
               if (addresses && !paging)
                 EXPECT_FALSE(entry_url(entries[r]).empty())
                     << platform::gbk_to_utf8(entry) << " row " << r << ": "
@@ -115,6 +116,60 @@ TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
   }
   // Every channel has list steps of the frame; the sweep saw them.
   EXPECT_GT(swept, 80);
+}
+
+// The steps of their own whose lines are shown as they stand: a room or a site line without
+// its "，" is a row all the same (so is a static menu's line; those pages are told by the
+// hot tracking that only they switch on).
+struct Kept {
+  int category, site;
+  std::string_view label;
+};
+constexpr Kept kept_as_they_stand[] = {
+    {category::chat_room, 3, "[step2]"},   // the room list
+    {category::chat_room, 3, "[sousuo]"},  // the room search
+    {category::website, 1, "[sousuo]"},    // the directory search
+};
+
+bool kept(int category, const SiteDef& site, const StepDef& step) {
+  for (const Kept& k : kept_as_they_stand)
+    if (k.category == category && k.site == site.value && k.label == step.label) return true;
+  return site.value >= 100;  // the saved views
+}
+
+// The steps of their own: every list they show is handed over by the frame, which leaves out
+// a row without a title or an entry.
+TEST_F(RowsSweepTest, NoStepOfItsOwnShowsARowWithoutATitle) {
+  int swept = 0;
+  for (int category = category::first; category <= category::last; ++category) {
+    const ChannelDef* channel = channel_def(category);
+    ASSERT_NE(channel, nullptr);
+    std::vector<std::string> pages = fixture_pages(category);
+    if (pages.size() > 6) pages.resize(6);
+    for (const SiteDef& site : channel->sites)
+      for (const StepDef& def : site.steps) {
+        if (def.run == nullptr || def.label.empty() || kept(category, site, def)) continue;
+        const std::string entry = step_entry(site, def);
+        StepInput in;
+        in.entry = entry;
+        if (find_step(site, in) != &def) continue;
+        ++swept;
+        for (const std::string& fixture : pages)
+          for (const std::string& page : broken_pages(fixture, "")) {
+            model.begin_list_page(channel_mode::open);
+            view.hot_tracking = false;
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            if (view.hot_tracking) continue;
+            const std::vector<std::string> entries = model.row_entries();
+            for (size_t r = 0; r < entries.size() && r < view.rows.size(); ++r)
+              EXPECT_FALSE(view.rows[r].at(0).empty() || entries[r].empty())
+                  << category << " " << platform::gbk_to_utf8(entry) << " row " << r << ": "
+                  << platform::gbk_to_utf8(entries[r]);
+            if (HasFailure()) return;
+          }
+      }
+  }
+  EXPECT_GT(swept, 300);
 }
 
 }  // namespace
