@@ -46,6 +46,15 @@ TEST_F(NewsThreePortalsTest, TheNeteaseListHasNoPageRows) {
   run(1, "{2}[step10]()http://news.163.com/special/0001220O/news_json.js");
   EXPECT_EQ(cells(), (Cells{{"唯一", "12-19 08:00"}}));
 
+  // A record without its link and a record marker at the very end give no row.
+  server.route("/special/0001220O/news_json.js",
+               tessarin::test::FixtureAnswer::ok(
+                   "var newsList={\"news\":[[{\"c\":0,\"t\":\"无链接\",\"p\":\"10:00\"},"
+                   "{\"c\":1,\"t\":\"有链接\",\"l\":\"http://news.163.com/a.html\",\"p\":"
+                   "\"09:00\"},{\"c\":2,\"t\":\""));
+  run(1, "{2}[step10]()http://news.163.com/special/0001220O/news_json.js");
+  EXPECT_EQ(cells(), (Cells{{"有链接", "09:00"}}));
+
   expect_list_failures("/special/0001220O/news_json.js",
                        "{2}[step10]()http://news.163.com/special/0001220O/news_json.js", "netease",
                        "news_none.js", "获取“网易网”滚动新闻数据失败。");
