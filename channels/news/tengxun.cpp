@@ -46,7 +46,7 @@ Rows tengxun_rows(std::string_view page, const StepInput&) {
   for (std::string_view piece : pieces_after(page, "<li>")) {
     const int last_quote = text_find_last(piece, "\">");
     const std::string time =
-        cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</span>"));
+        cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</span>"));
     const std::string title = text_replace(
         cut_span(piece, past_marker(last_quote, "\">"), text_find(piece, "</a>")), "&quot;", "\"");
     const std::string url =
