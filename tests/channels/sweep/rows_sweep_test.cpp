@@ -5,6 +5,8 @@
 // row without an address, unless the step shows its lines as they stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,6 +118,110 @@ TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
   }
   // Every channel has list steps of the frame; the sweep saw them.
   EXPECT_GT(swept, 80);
+}
+
+// Pages whose mark before a text the page holds once is broken: the byte just before it
+// gone, then every copy in the page of the last two bytes and of the last byte before it,
+// so that no other copy of the mark stands in for it. None when the text is not there once.
+std::vector<std::string> without_mark_before(const std::string& page, std::string_view text) {
+  if (text.size() < 2) return {};
+  const size_t at = page.find(text);
+  if (at == std::string::npos || at < 2 || page.find(text, at + 1) != std::string::npos) return {};
+  // A text that goes on a longer one (a path after its host) has no mark of its own.
+  const char before = page[at - 1];
+  if (std::isalnum(static_cast<unsigned char>(before)) || before == ':' || before == '/') return {};
+  std::vector<std::string> pages;
+  for (size_t k : {2, 1}) {
+    const std::string mark = page.substr(at - k, k);
+    std::string broken = page.substr(0, at - k) + "\x01" + page.substr(at);
+    broken = text_replace(text_replace(broken, mark, ""), "\x01", "");
+    pages.push_back(broken);
+  }
+  return pages;
+}
+
+// Where a row's address stands in its page: as it is, or, when the page lacks it, from the
+// path after its host.
+std::vector<std::string> broken_address_pages(const std::string& page, const std::string& url) {
+  const std::vector<std::string> broken = without_mark_before(page, url);
+  const size_t scheme = url.find("://");
+  const size_t path = scheme == std::string::npos ? scheme : url.find('/', scheme + 3);
+  if (page.find(url) == std::string::npos && path != std::string::npos)
+    return without_mark_before(page, std::string_view(url).substr(path));
+  return broken;
+}
+
+// A cut that adds its mark's length to a search that found nothing starts at its piece's
+// head and gives a title or an address all the same. So a piece whose title mark is gone
+// must give no row with its address and another title, and one whose address mark is gone
+// no row with its title and another address; a row of each list is broken so, its first,
+// middle and last (a paging row is the step's own).
+TEST_F(RowsSweepTest, APieceWithoutItsTitleOrAddressMarkGivesNoRow) {
+  int swept = 0;
+  for (int category = category::first; category <= category::last; ++category) {
+    const ChannelDef* channel = channel_def(category);
+    ASSERT_NE(channel, nullptr);
+    const std::vector<std::string> pages = fixture_pages(category);
+    for (const SiteDef& site : channel->sites)
+      for (const StepDef& def : site.steps) {
+        if (def.list == nullptr || def.label.empty() || def.list->rows == RowCheck::none ||
+            def.list->source || def.list->data_file)
+          continue;
+        const std::string entry = step_entry(site, def);
+        StepInput in;
+        in.entry = entry;
+        if (find_step(site, in) != &def) continue;
+        bool broke_one = false;
+        bool failed = false;
+        for (const std::string& fixture : pages)
+          for (const std::string& page : {fixture, utf8_to_ansi(fixture)}) {
+            if (failed) break;
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            std::vector<std::string> entries = model.row_entries();
+            if (entries.size() > view.rows.size()) entries.resize(view.rows.size());
+            std::vector<std::string> shown;
+            for (size_t r = 0; r < entries.size(); ++r) shown.push_back(view.rows[r].at(0));
+            const auto once = [](const std::vector<std::string>& all, const std::string& one) {
+              return std::count(all.begin(), all.end(), one) == 1;
+            };
+            for (size_t r : {size_t{0}, entries.size() / 2, entries.size() - 1}) {
+              if (r >= entries.size() || failed) continue;
+              if (!once(shown, shown[r]) || !once(entries, entries[r])) continue;
+              const std::vector<std::string> names = model.row_names();
+              if (r >= names.size() || names[r].starts_with("#翻页专用#")) continue;
+              const std::string url = entry_url(entries[r]);
+              const std::vector<std::string> without_title = without_mark_before(page, shown[r]);
+              const std::vector<std::string> without_address = broken_address_pages(page, url);
+              for (const std::vector<std::string>* breaks : {&without_title, &without_address})
+                for (const std::string& broken : *breaks) {
+                  if (failed) break;
+                  broke_one = true;
+                  const bool title_gone = breaks == &without_title;
+                  run_entry(category, site.value, channel_mode::back, entry, broken);
+                  const std::vector<std::string> now = model.row_entries();
+                  for (size_t k = 0; k < now.size() && k < view.rows.size() && !failed; ++k) {
+                    // The other half of the broken piece, now with a title that runs on from
+                    // before its own, or with another address.
+                    const std::string& title = view.rows.at(k).at(0);
+                    const std::string address = entry_url(now[k]);
+                    failed = title_gone ? address == url && title != shown[r] &&
+                                              text_contains(title, shown[r])
+                                        : title == shown[r] && address != url;
+                    if (failed)
+                      ADD_FAILURE()
+                          << category << " " << platform::gbk_to_utf8(entry)
+                          << (title_gone ? " without its title mark" : " without its address mark")
+                          << ": " << platform::gbk_to_utf8(title) << " | "
+                          << platform::gbk_to_utf8(now[k]);
+                  }
+                }
+            }
+          }
+        if (broke_one) ++swept;
+      }
+  }
+  // The sweep broke pieces of most list steps, not of a few.
+  EXPECT_GT(swept, 40);
 }
 
 // The steps of their own whose lines are shown as they stand: a room or a site line without
