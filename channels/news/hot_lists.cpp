@@ -221,10 +221,12 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
     } else {
       const int t = text_find(piece, "\">");
       address = cut_span(piece, 1, t);
-      title = cut_span(piece, t + 2, text_find(piece, "</"));
+      title = cut_span(piece, past_marker(t, "\">"), text_find(piece, "</"));
     }
-    // An address outside the agency's domain is a path of its site.
-    if (domain.empty() || !text_contains(address, domain)) address = site + address;
+    // An address outside the agency's domain is a path of its site; a piece without one has
+    // none.
+    if (!address.empty() && (domain.empty() || !text_contains(address, domain)))
+      address = site + address;
     rows.push_back(hot_row("中新网", std::move(title),
                            cut_span(piece, time, text_find(piece, "</div>", time)), address));
   }

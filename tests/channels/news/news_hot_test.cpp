@@ -213,6 +213,22 @@ TEST_F(NewsHotTest, TheChinanewsHotListLeavesOutItsLastPiece) {
                        "chinanews", "paihang_none.html", "获取“中新网”热点新闻数据失败。");
 }
 
+// A piece whose link lacks its "\">" has no address: no row with a title cut from its head
+// and the site's own address.
+TEST_F(NewsHotTest, AChinanewsPieceWithoutItsLinkEndGivesNoRow) {
+  server.route("/paihang/gn.html",
+               tessarin::test::FixtureAnswer::ok(
+                   "<ul><li><div class=\"dd_bt\"><a href=\"/gn/1.shtml lone</a></div>"
+                   "<div class=dd_time>12-19 10:05</div></li>"
+                   "<li><div class=\"dd_bt\"><a href=\"/gj/2.shtml\">good</a></div>"
+                   "<div class=\"dd_time\">12-19 09:00</div></li>"
+                   "<li><div class=\"dd_bt\"><a href=\"/sh/3.shtml\">last</a></div></li></ul>"));
+  run(1, "‘4’{3}[zhongxinxiangmu]()/paihang/gn.html", "国内");
+  EXPECT_EQ(
+      model.row_entries(),
+      (Strings{"‘4’!@@!【中新网】<12-19 09:00>{2}[step8]()http://www.chinanews.com/gj/2.shtml"}));
+}
+
 // 环球网.
 
 TEST_F(NewsHotTest, TheHuanqiuHotListReadsTheRankingRootWithTheNewsMark) {
