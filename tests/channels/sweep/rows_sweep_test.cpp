@@ -224,6 +224,49 @@ TEST_F(RowsSweepTest, APieceWithoutItsTitleOrAddressMarkGivesNoRow) {
   EXPECT_GT(swept, 40);
 }
 
+// Pages whose marks the sweep cannot break without breaking the pieces themselves (a
+// record's fields in one line): a piece lacking its title or address mark beside one that
+// has them.
+struct LonePiece {
+  int category;
+  int site;
+  std::string_view entry, page;
+};
+constexpr LonePiece lone_pieces[] = {
+    // 人民网's instant news: a record without its "url".
+    {category::news, 2, "{2}[step9]()",
+     R"([{"title":"good","date":"2026-12-19","url":"http:\/\/n.example\/a.html"},)"
+     R"({"title":"lone one","date":"2026-12-19","link":"b"}])"},
+    // 新浪网's rolling news: a record without its "url".
+    {category::news, 2, "{2}[xinlangxiangmu]()",
+     R"(,title : "good",url : "http://n.example/a.shtml",time : 1766100000})"
+     R"(,title : "lone",link : "b",time : 1766100000})"},
+    // 东方网: a link without its "'>" before the title.
+    {category::news, 2, "{2}[step5]()",
+     "<a href=/>x</a><a href=http://n.example/a.html target='_blank'>good</a>"
+     "<span class='hui12'>12-19 10:05</span></a><a href=http://n.example/b.html "
+     "target=_blank>lone</a></div>"},
+    // 16K's chapters: a chapter link without its "\">".
+    {category::novel, 6, "{6}[step3]()",
+     R"(<dd><a href="1.html">good</a></dd><dd><a href="2.html" lone</a></dd>)"},
+};
+
+TEST_F(RowsSweepTest, ARecordWithoutItsMarkGivesNoRow) {
+  for (const LonePiece& c : lone_pieces) {
+    SCOPED_TRACE(c.entry);
+    run_entry(c.category, c.site, channel_mode::back, std::string(c.entry), std::string(c.page));
+    const std::vector<std::string> entries = model.row_entries();
+    bool good = false;
+    for (size_t r = 0; r < entries.size() && r < view.rows.size(); ++r) {
+      const std::string& shown = view.rows[r].at(0);
+      good = good || shown == "good";
+      EXPECT_FALSE(text_contains(shown, "lone") || text_contains(entries[r], "lone"))
+          << shown << " | " << entries[r];
+    }
+    EXPECT_TRUE(good);
+  }
+}
+
 // The steps of their own whose lines are shown as they stand: a room or a site line without
 // its "，" is a row all the same (so is a static menu's line; those pages are told by the
 // hot tracking that only they switch on).
