@@ -86,7 +86,6 @@ Rows search_rows(std::string_view page, bool summary) {
     std::string title =
         cut_span(piece, past_marker(text_find(piece, ">"), ">"), text_find(piece, "</a>"));
     std::string address = url_decode(cut_span(piece, url, text_find(piece, "&amp;", url)));
-    if (!cut_gives_row(title, address)) continue;
     Row row = news_article_row(
         "新浪网", std::move(title),
         summary ? cut_span(piece, b, text_find(piece, "<br/>", b)) : cut_span(piece, a, line_end),

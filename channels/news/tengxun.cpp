@@ -51,7 +51,6 @@ Rows tengxun_rows(std::string_view page, const StepInput&) {
         cut_span(piece, past_marker(last_quote, "\">"), text_find(piece, "</a>")), "&quot;", "\"");
     const std::string url =
         cut_span(piece, past_marker(text_find(piece, "href="), "href=\""), last_quote);
-    if (!cut_gives_row(title, url)) continue;
     rows.push_back(news_article_row("腾讯网", title, time, url));
   }
   return rows;
