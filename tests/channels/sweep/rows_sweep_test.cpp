@@ -120,9 +120,9 @@ TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
   EXPECT_GT(swept, 80);
 }
 
-// Pages whose mark before a text the page holds once is broken: the byte just before it
-// gone, then every copy in the page of the last two bytes and of the last byte before it,
-// so that no other copy of the mark stands in for it. None when the text is not there once.
+// Pages whose mark before a text the page holds once is gone: every copy in the page of the
+// two bytes just before the text, then of the one byte, so that no other copy of the mark
+// stands in for it (the text itself is kept whole). None when the text is not there once.
 std::vector<std::string> without_mark_before(const std::string& page, std::string_view text) {
   if (text.size() < 2) return {};
   const size_t at = page.find(text);
