@@ -128,8 +128,8 @@ Rows aiting_works_rows(std::string_view page, const StepInput&) {
 Rows aiting_episode_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<a href='")) {
-    const std::string name =
-        cut_span(piece, text_find(piece, "_blank'>") + 8, text_find(piece, "</a>"));
+    const std::string name = cut_span(piece, past_marker(text_find(piece, "_blank'>"), "_blank'>"),
+                                      text_find(piece, "</a>"));
     rows.push_back({name, "‘7’{3}[step8]()" + cut_span(piece, 1, text_find(piece, "'"))});
   }
   return rows;

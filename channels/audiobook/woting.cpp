@@ -134,7 +134,8 @@ Rows woting_works_rows(std::string_view page, const StepInput& in) {
   Rows rows;
   for (std::string_view piece : pieces_after(text, "href='")) {
     if (text_contains(piece, "'></a>")) continue;
-    const std::string name = cut_span(piece, text_find(piece, "'>") + 2, text_find(piece, "</a>"));
+    const std::string name =
+        cut_span(piece, past_marker(text_find(piece, "'>"), "'>"), text_find(piece, "</a>"));
     rows.push_back({name, work_entry(in, cut_span(piece, 1, text_find(piece, "'")))});
   }
   return rows;
@@ -143,10 +144,11 @@ Rows woting_works_rows(std::string_view page, const StepInput& in) {
 Rows woting_episode_rows(std::string_view page, const StepInput& in) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "/play/")) {
-    // A link without a page name would open no episode.
-    const int html = text_find(piece, "html");
+    // A link without a page name would open no episode; the name lies inside the link.
+    const int html = text_find(piece.substr(0, piece.find_first_of("\"'>")), "html");
     if (html < 0) continue;
-    const std::string name = cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>"));
+    const std::string name =
+        cut_span(piece, past_marker(text_find(piece, ">"), ">"), text_find(piece, "</a>"));
     rows.push_back({text_replace(name, "&nbsp;", " "),
                     "‘7’{1}[step8]()" + in.host + "/play/" + text_left(piece, html + 3)});
   }
@@ -160,8 +162,9 @@ Rows woting_search_rows(std::string_view page, const StepInput& in) {
       text_replace(cut_span(page, found, text_find_last(page, "</ul>")), "／", "");
   Rows rows;
   for (std::string_view piece : pieces_after(text, "a href=")) {
-    const std::string title = cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "<"));
-    const int narrator = text_find(piece, "<span>") + 6;
+    const std::string title =
+        cut_span(piece, past_marker(text_find(piece, ">"), ">"), text_find(piece, "<"));
+    const int narrator = past_marker(text_find(piece, "<span>"), "<span>");
     const std::string name =
         title + " - 播音:" + cut_span(piece, narrator, text_find(piece, "</span>", narrator));
     rows.push_back({name, work_entry(in, cut_span(piece, 1, text_find(piece, ">")))});

@@ -1,6 +1,5 @@
 #include "channels/chatroom/chat_room_channel.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ constexpr std::string_view room_head = "‘1’【YY】$111$!@@!{3}[step8]()";
 constexpr std::string_view client_link = "yy://join:room_id=";
 
 std::string room_file(ChannelStep& step) {
-  return read_data_file(step, "\\AppData\\YY.dat", "Chat");
+  return read_data_file(step, data_file::rooms);
 }
 
 using enum ListMenuItem;
@@ -57,11 +56,13 @@ constexpr ListStep room_list{
     .header = Header::hidden,
     .verb = "进入",
     .menu_before = room_list_menu,
+    .rows = RowCheck::none,  // a line without its name or number is still a room
     .no_rows_is_empty = false,
 };
 constexpr ListStep room_search{
     .verb = "进入",
     .menu_after = search_menu,
+    .rows = RowCheck::none,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -69,22 +70,20 @@ constexpr ListStep room_search{
 };
 
 // A room line: the name before its last "，", the room number from there up to the next
-// "【". A line without a name or a number is no room.
-std::optional<Row> room_row(std::string_view line) {
+// "【" (a line without "，" is all number up to its first "【"). A line without a name or a
+// number is a room all the same, shown and entered like the others.
+Row room_row(std::string_view line) {
   const int comma = text_find_last(line, "，");
-  if (comma < 0) return std::nullopt;
-  const int start = comma + static_cast<int>(std::string_view("，").size());
-  const std::string name = cut_span(line, 1, comma);
+  const int start = comma < 0 ? 1 : comma + static_cast<int>(std::string_view("，").size());
+  const std::string name = comma < 0 ? std::string() : cut_span(line, 1, comma);
   const std::string number = cut_span(line, start, text_find(line, "【", start));
-  if (!cut_gives_row(name, number)) return std::nullopt;
-  return Row{name, std::string(room_head) + number};
+  return {name, std::string(room_head) + number};
 }
 
 Rows room_rows(const std::vector<std::string>& lines, size_t first, std::string_view word) {
   Rows rows;
   for (size_t k = first; k < lines.size(); ++k)
-    if (word.empty() || text_contains(lines[k], word))
-      if (std::optional<Row> row = room_row(lines[k])) rows.push_back(std::move(*row));
+    if (word.empty() || text_contains(lines[k], word)) rows.push_back(room_row(lines[k]));
   return rows;
 }
 

@@ -159,6 +159,7 @@ constexpr ListStep my_menu{
     .menu_before = forum_menu::menu_hidden,
     .address = forum_fetch,
     .parse = my_menu_rows,
+    .rows = RowCheck::title,
 };
 
 constexpr ListStep author_menu{
@@ -167,6 +168,7 @@ constexpr ListStep author_menu{
     .verb = "打开",
     .menu_before = forum_menu::menu_hidden,
     .parse = author_menu_rows,
+    .rows = RowCheck::title,
 };
 
 }  // namespace

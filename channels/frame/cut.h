@@ -60,6 +60,12 @@ inline bool cut_gives_row(std::string_view title, std::string_view address) {
 inline int past_marker(int found, std::string_view marker) {
   return found < 0 ? -1 : found + static_cast<int>(marker.size());
 }
+// The position a step's offset after the start of a marker that a search found (past the
+// marker and what always follows it); -1 when it found none, so that a cut from there is
+// empty instead of one from the head of the text.
+inline int past_found(int found, int offset) {
+  return found < 0 ? -1 : found + offset;
+}
 
 // What the loop "find the first open marker and the first close marker after it, then
 // replace every copy of the text from the one through the other by `by`", run until an open

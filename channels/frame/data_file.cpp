@@ -13,14 +13,9 @@ constexpr std::string_view name_end = "，";
 
 }  // namespace
 
-std::string read_data_file(std::string_view windows_path, std::string_view kind_word) {
-  return read_encrypted_text(program_path(windows_path), data_password(kind_word)).text;
-}
-
-std::string read_data_file(ChannelStep& step, std::string_view windows_path,
-                           std::string_view kind_word) {
-  const std::filesystem::path path = program_path(windows_path);
-  FileText file = read_encrypted_text(path, data_password(kind_word));
+std::string read_data_file(ChannelStep& step, const DataFile& data) {
+  const std::filesystem::path path = program_path(data.windows_path);
+  FileText file = read_encrypted_text(path, data_password(data.kind_word));
   report_data_file(step, path, file);
   return std::move(file.text);
 }
@@ -61,6 +56,8 @@ void show_group_list(ChannelStep& step, int width, std::string_view file_text,
       .header = Header::hidden,
       .verb = "打开",
       .menu_before = hidden,
+      // A group line without its name is still a group; the rows name steps, not addresses.
+      .rows = RowCheck::none,
       .no_rows_is_empty = false,
       .ending = Ending::mode2_only,  // mode 1 selects no row
   };

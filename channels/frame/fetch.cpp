@@ -78,9 +78,12 @@ bool open_site_page(ChannelStep& step, std::string_view address, const SiteSetti
 }
 
 std::string page_text_of(std::string_view body, Charset charset, std::string_view remove) {
-  std::string text = charset == Charset::utf8 ? utf8_to_ansi(body) : std::string(body);
-  // A stray zero byte in a GBK page would end the text there and lose the rows after it.
-  if (charset == Charset::gbk) std::replace(text.begin(), text.end(), '\0', ' ');
+  // A stray zero byte would end the text there (the UTF-8 conversion stops at it) and lose
+  // the rows after it: it reads as a blank in every code page. No code page the sites send
+  // has a zero byte inside a character, so the bytes are mended before the conversion.
+  std::string raw(body);
+  std::replace(raw.begin(), raw.end(), '\0', ' ');
+  std::string text = charset == Charset::utf8 ? utf8_to_ansi(raw) : std::move(raw);
   if (remove.empty()) return text;
   std::string kept;
   kept.reserve(text.size());

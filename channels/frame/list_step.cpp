@@ -1,5 +1,7 @@
 #include "channels/frame/list_step.h"
 
+#include <algorithm>
+
 #include "channels/frame/channel_step.h"
 #include "channels/frame/data_file.h"
 #include "core/encrypted_file.h"
@@ -33,6 +35,11 @@ void apply_controls(ChannelHost& host, const Controls& c) {
 void apply_menu(ChannelHost* host, std::span<const MenuShown> items) {
   if (host == nullptr) return;
   for (const MenuShown& m : items) host->show_menu_item(m.item, m.shown);
+}
+
+void keep_passing_rows(Rows& rows, RowCheck check) {
+  if (check == RowCheck::none) return;
+  std::erase_if(rows, [check](const Row& row) { return !row_passes(row, check); });
 }
 
 void send_focus(ChannelStep& step, Focus focus) {
@@ -78,6 +85,10 @@ CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in
   cut.found = def.marker.empty() || text_contains(page, def.marker);
   if (!cut.found) return cut;
   if (def.parse) cut.rows = def.parse(page, in);
+  // Only the pieces of a site's page lack an address by a fault of the page.
+  const bool own_text = def.source || def.data_file;
+  keep_passing_rows(
+      cut.rows, own_text && def.rows == RowCheck::title_and_address ? RowCheck::title : def.rows);
   if (cut.rows.empty() && def.no_rows_is_empty) {
     cut.found = false;
     return cut;
@@ -90,7 +101,9 @@ CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in
 
 void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in) {
   CutPage cut;
-  if (def.source) {
+  if (def.data_file) {
+    cut = cut_page(def, read_data_file(step, *def.data_file), in);
+  } else if (def.source) {
     cut = cut_page(def, def.source(in), in);
   } else if (in.mode == channel_mode::open) {
     if (!site_host_ready(step, in)) return;
@@ -106,7 +119,29 @@ void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in) 
   show_page(step, def, cut);
 }
 
-bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
+bool row_passes(const Row& row, RowCheck check) {
+  switch (check) {
+    case RowCheck::title_and_address:
+      return !(row.shown.empty() ? row.name : row.shown).empty() && !entry_url(row.entry).empty();
+    case RowCheck::title:
+      return !(row.shown.empty() ? row.name : row.shown).empty() && !row.entry.empty();
+    case RowCheck::none:
+      return true;
+  }
+  return true;
+}
+
+bool show_page(ChannelStep& step, const ListStep& def, const CutPage& cut) {
+  // A step that makes its rows itself meets the rule here.
+  const RowCheck check = def.rows == RowCheck::none ? RowCheck::none : RowCheck::title;
+  CutPage kept;
+  const bool checked = !std::all_of(cut.rows.begin(), cut.rows.end(),
+                                    [check](const Row& row) { return row_passes(row, check); });
+  if (checked) {
+    kept = cut;
+    keep_passing_rows(kept.rows, check);
+  }
+  const CutPage& page = checked ? kept : cut;
   ChannelHost* host = step.host();
   const int mode = step.mode();
   const bool columns = !def.columns.empty() && (page.found || !def.columns_only_with_rows);
@@ -140,9 +175,11 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page) {
       }
       send_focus(step, def.empty_focus);
     }
-    // A list opened empty without a word of its own would leave the user in silence.
-    if (host && mode == channel_mode::open && page.rows.empty() &&
-        (page.found || def.message.empty()) && def.ending != Ending::none && !step.told()) {
+    // A page that held nothing, of a step without a word of its own, would leave the user in
+    // silence; an empty list that the page, file or view gave as it stands is no failure.
+    if (host && mode == channel_mode::open && page.rows.empty() && !page.found &&
+        def.message.empty() && !def.quiet_when_empty && def.ending != Ending::none &&
+        !step.told()) {
       HostBox box;
       box.text = empty_list;
       box.title = notice_title;
@@ -205,10 +242,7 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
 }
 
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key) {
-  if (in.mode == channel_mode::open) {
-    const std::filesystem::path menus = program_path("\\appdata\\Item.dat");
-    report_data_file(step, menus, read_encrypted_text(menus, data_password("Item")));
-  }
+  if (in.mode == channel_mode::open) read_data_file(step, data_file::menus);
   step.change_list([&](ListModel& model) {
     model.current_entry = in.entry;
     model.current_display_name = in.display_name;

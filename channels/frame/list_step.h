@@ -18,6 +18,7 @@
 
 class ChannelStep;
 class ListModel;
+struct DataFile;
 
 // What a step's functions are given: the copies the step started with and its site.
 struct StepInput {
@@ -44,6 +45,16 @@ enum class Header {
   keep,
 };
 enum class Switch : unsigned char { keep, on, off };
+// The rows a list shows. A piece cut from a site's page without its title or without its
+// address (a piece that lacks a mark, the empty piece after a row marker at the very end of
+// a page) gives no row. Rows made from constant text (menus, whose rows name steps and
+// carry no address) need a title and an entry. The lines of a data file or a saved list
+// make rows without a name or an address on purpose and are shown as they stand.
+enum class RowCheck : unsigned char {
+  title_and_address,  // of a site's page; a title and an entry for a source's rows
+  title,              // a title and an entry, for menus cut from a site's page
+  none,               // lines shown as they stand
+};
 // The controls beside the main list that a step enables or disables; each combo goes
 // with its caption label.
 struct Controls {
@@ -77,7 +88,9 @@ inline constexpr std::string_view notice_title = "Tessarin提醒您：";
 inline constexpr std::string_view no_search_result =
     "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";
 
-// What a list opened without rows says when its step has no message of its own.
+// What a list opened in mode 1 says when its page held nothing and its step has no message
+// of its own for that. A page that held its marker but no rows, an empty saved list, data
+// file or menu, gives its empty list without a word (the finish cue plays).
 inline constexpr std::string_view empty_list = "列表为空。";
 
 struct ListStep {
@@ -95,14 +108,17 @@ struct ListStep {
   std::span<const MenuShown> menu_before = {};
   std::span<const MenuShown> menu_after = {};
   // 5. Page: in mode 1 the fetch (null: entry_url of the entry, a GET read as GBK); a step
-  // whose rows come from constant text or a data file gives a source instead, read in
-  // every mode. Other modes cut the page text on show, without network access.
+  // whose rows come from constant text gives a source instead, one whose rows come from a
+  // shipped data file that file (read with its warning); either is read in every mode.
+  // Other modes cut the page text on show, without network access.
   Fetch (*address)(const StepInput&) = nullptr;
   std::string (*source)(const StepInput&) = nullptr;
+  const DataFile* data_file = nullptr;
   // The transfer itself, for a site that retries or sends a request first; null: fetch_page.
   std::optional<std::string> (*fetch_with)(ChannelStep&, const StepInput&, const Fetch&) = nullptr;
-  // 6. Cutting: page text in, rows out; no network and no window.
+  // 6. Cutting: page text in, rows out; no network and no window. Which rows may be shown.
   Rows (*parse)(std::string_view page, const StepInput&) = nullptr;
+  RowCheck rows = RowCheck::title_and_address;
   // 7. Paging: the next and previous pages, and the label of the page-jump step.
   PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
   std::string_view jump_label = {};
@@ -117,6 +133,9 @@ struct ListStep {
   bool message_owned = true;
   Focus found_focus = Focus::none;
   Focus empty_focus = Focus::none;
+  // A page that held nothing, of a step without a message, leaves the list empty without
+  // saying empty_list either.
+  bool quiet_when_empty = false;
   // 9. Ending, and for Ending::bookmark what selects the row last read or heard.
   Ending ending = Ending::ordinary;
   void (*bookmark)(ListModel& model) = nullptr;
@@ -140,11 +159,17 @@ Fetch utf8_entry_fetch(const StepInput& in);
 // paged and shown. Returns at once, changing nothing, when the step is ended during its
 // fetch.
 void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in);
-// Cuts a page text by the step's marker, parse and paging.
+// Cuts a page text by the step's marker, parse (the rows that pass the step's check; rows
+// of a source need no address) and paging.
 CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in);
 // Begins, sets up, fills and finishes the page in one hand-over; false when the step has
-// been ended. For steps that obtain their rows in a way of their own.
+// been ended. For steps that obtain their rows in a way of their own. Every page reaches the
+// list here: a row without a title or an entry is left out, unless the step shows its rows
+// as they stand.
 bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page);
+// Whether a row passes the check: a title is its shown text or display name; an address
+// the text of its entry after the step label.
+bool row_passes(const Row& row, RowCheck check);
 // Appends the rows with their further columns to the list on show (on the user-interface
 // thread, inside a hand-over).
 void append_rows(ListModel& model, const Rows& rows);

@@ -24,6 +24,13 @@ Rows saved_view_rows(const SavedView& view, const std::vector<std::string>& line
 
 namespace {
 
+// A saved line without its "，‘" is a row all the same: an empty display name, the whole
+// line as its entry.
+ListStep kept_whole(ListStep def) {
+  def.rows = RowCheck::none;
+  return def;
+}
+
 const SavedView& view_of(const SavedViews& views, int site) {
   return site == 100 ? views.favourites : views.recent;
 }
@@ -42,7 +49,7 @@ void run_saved_list(ChannelStep& step, const StepInput& in, const SavedViews& vi
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   page.fetched = std::move(text);
-  show_page(step, view.list, page);
+  show_page(step, kept_whole(view.list), page);
 }
 
 void run_saved_search(ChannelStep& step, const StepInput& in, const SavedViews& views) {
@@ -52,5 +59,5 @@ void run_saved_search(ChannelStep& step, const StepInput& in, const SavedViews& 
   page.rows = saved_view_rows(view, lines_of(views, in.site), &word);
   page.found = !page.rows.empty();
   page.fetched = word;
-  show_page(step, view.search, page);
+  show_page(step, kept_whole(view.search), page);
 }

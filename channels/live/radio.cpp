@@ -19,7 +19,7 @@ constexpr std::string_view search_entry = "‘3’【广播频率】$111$!@@!{2}
 constexpr std::string_view station_mark = "channels/";
 
 std::string radio_file(ChannelStep& step) {
-  return read_data_file(step, "\\appdata\\radio.dat", "Radio");
+  return read_data_file(step, data_file::radio);
 }
 
 using enum ListMenuItem;
@@ -37,6 +37,7 @@ constexpr ListStep station_list{
     .verb = "收听",
     .captions = station_captions,
     .menu_after = station_shown,
+    .rows = RowCheck::none,
     .no_rows_is_empty = false,
 };
 
@@ -46,6 +47,7 @@ constexpr ListStep station_search{
     .verb = "收听",
     .captions = station_captions,
     .menu_after = search_shown,
+    .rows = RowCheck::none,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,

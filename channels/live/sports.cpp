@@ -83,6 +83,7 @@ constexpr ListStep days_step{
     .verb = "打开",
     .menu_before = days_hidden,
     .parse = day_rows,
+    .rows = RowCheck::title,
     .marker = days_marker,
     .no_rows_is_empty = false,
     .message = "获取赛事直播动态数据失败。",

@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::string_view channel_entry = "‘3’$111$【电视频道】!@@!{1}[step4]()";
 
-constexpr std::string_view television_path = "\\appdata\\television.dat";
-
-std::string television_file() {
-  return read_data_file(television_path, "Television");
-}
-
 using enum ListMenuItem;
 constexpr MenuCaption channel_captions[] = {{ctrl_enter, "定时开启当前平道(&T)"},
                                             {ctrl_shift_enter, "将当前平道设为一键登录(&K)"}};
@@ -25,12 +19,9 @@ constexpr ListStep channel_list{
     .verb = "观看",
     .captions = channel_captions,
     .menu_after = channel_shown,
+    .rows = RowCheck::none,
     .no_rows_is_empty = false,
 };
-
-std::string search_source(const StepInput&) {
-  return television_file();
-}
 
 Rows search_rows(std::string_view file_text, const StepInput& in) {
   return station_search_rows(file_text, entry_url(in.entry), channel_entry);
@@ -42,8 +33,9 @@ constinit const ListStep tv_channel_search{
     .verb = "观看",
     .captions = channel_captions,
     .menu_after = search_shown,
-    .source = search_source,
+    .data_file = &data_file::television,
     .parse = search_rows,
+    .rows = RowCheck::none,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -52,8 +44,7 @@ constinit const ListStep tv_channel_search{
 
 void tv_group_list(ChannelStep& step, const StepInput&) {
   // The guide and the sports schedule come first; the list shows the second as "赛事直播".
-  show_group_list(step, 160, read_data_file(step, television_path, "Television"),
-                  "$111${1}[step2]()",
+  show_group_list(step, 160, read_data_file(step, data_file::television), "$111${1}[step2]()",
                   {{"节目预告", "$111${1}[step11]()"}, {"赛事动态", "{1}[step21]()", "赛事直播"}},
                   live_menu::group_hidden);
 }

@@ -60,7 +60,7 @@ constinit const ListStep chinanews_list = portal_list({
 Rows chinanews_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "dd_bt\"><a href=\"")) {
-    const int time = text_find(piece, "dd_time\">") + 9;
+    const int time = past_marker(text_find(piece, "dd_time\">"), "dd_time\">");
     const int url_end = text_find(piece, "\">");
     rows.push_back(news_article_row(
         "中新网", cut_span(piece, url_end + 2, text_find(piece, "</a>")),

@@ -38,8 +38,8 @@ constinit const ListStep eastday_list = portal_list({
 Rows eastday_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "</a><a href=")) {
-    const int time = text_find(piece, "'hui12'>") + 8;
-    const int title = text_find(piece, "'>") + 2;
+    const int time = past_marker(text_find(piece, "'hui12'>"), "'hui12'>");
+    const int title = past_marker(text_find(piece, "'>"), "'>");
     rows.push_back(news_article_row("东方网", cut_span(piece, title, text_find(piece, "</a>")),
                                     cut_span(piece, time, text_find(piece, "</span>")),
                                     cut_span(piece, 1, text_find(piece, " target"))));

@@ -52,6 +52,7 @@ constexpr ListStep day_list{
     .menu_after = news_item_commands_shown,
     .address = day_fetch,
     .parse = day_rows,
+    .rows = RowCheck::title,
     .message = "获取“历史上的今天”数据失败。",
 };
 
@@ -125,10 +126,11 @@ Rows news_search_rows(std::string_view page, const StepInput&) {
   Rows rows;
   const std::string work = text_replace(page, "&quot;", "\"");
   for (std::string_view piece : pieces_after(work, "<h3><a href=\"")) {
-    const int time = text_find(piece, "green stat") + 12;
+    const int time = past_found(text_find(piece, "green stat"), 12);
     const std::string title = text_replace(
-        cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>")), "</font>", "");
-    const int p = text_find(piece, "<p>") + 4;
+        cut_span(piece, past_marker(text_find(piece, ">"), ">"), text_find(piece, "</a>")),
+        "</font>", "");
+    const int p = past_found(text_find(piece, "<p>"), 4);
     int end = text_find(piece, "<nobr>", p);
     if (end < 0) end = text_find(piece, "</p>", p);
     const std::string summary = without_spaces(

@@ -175,8 +175,8 @@ Rows netease_hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
   const std::string part = netease_part(page);
   for (std::string_view piece : pieces_after(part, "><a href=\"")) {
-    const int title = text_find(piece, "\">") + 2;
-    const int clicks = text_find(piece, "cBlue\"") + 7;
+    const int title = past_marker(text_find(piece, "\">"), "\">");
+    const int clicks = past_found(text_find(piece, "cBlue\""), 7);
     Row row = hot_row("网易网", cut_span(piece, title, text_find(piece, "</a>", title)), "",
                       text_before(piece, "\""));
     row.columns = {cut_span(piece, clicks, text_find(piece, "</td>", clicks))};
@@ -189,11 +189,11 @@ Rows sina_hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "title\":\"")) {
     const auto quoted = [&](std::string_view marker, int skip) {
-      const int first = text_find(piece, marker) + skip;
+      const int first = past_found(text_find(piece, marker), skip);
       return cut_span(piece, first, text_find(piece, "\"", first));
     };
     const std::string time = quoted("create_date\"", 14) + " " + quoted("create_time\"", 14);
-    const int url = text_find_last(piece, "url\":\"") + 6;
+    const int url = past_marker(text_find_last(piece, "url\":\""), "url\":\"");
     Row row = hot_row("新浪网", text_before(piece, "\""), time,
                       text_replace(cut_span(piece, url, text_find(piece, "\"", url)), "\\", ""));
     row.columns.push_back(quoted("media\"", 8));
@@ -210,21 +210,23 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
   const std::string site = read_site_setting(site_setting::news_chinanews);
   for (size_t i = 0; i + 1 < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
-    const int time = text_find(piece, "dd_time\">") + 9;
+    const int time = past_marker(text_find(piece, "dd_time\">"), "dd_time\">");
     const int link = text_find(piece, "><a href=", 1, true);
     std::string title, address;
     if (link > 0) {
       const int q = link + 10;
-      const int t = text_find(piece, "\">", q, true) + 2;
+      const int t = past_marker(text_find(piece, "\">", q, true), "\">");
       title = cut_span(piece, t, text_find(piece, "</", t, true));
       address = cut_span(piece, q, text_find(piece, "\"", q));
     } else {
       const int t = text_find(piece, "\">");
       address = cut_span(piece, 1, t);
-      title = cut_span(piece, t + 2, text_find(piece, "</"));
+      title = cut_span(piece, past_marker(t, "\">"), text_find(piece, "</"));
     }
-    // An address outside the agency's domain is a path of its site.
-    if (domain.empty() || !text_contains(address, domain)) address = site + address;
+    // An address outside the agency's domain is a path of its site; a piece without one has
+    // none.
+    if (!address.empty() && (domain.empty() || !text_contains(address, domain)))
+      address = site + address;
     rows.push_back(hot_row("中新网", std::move(title),
                            cut_span(piece, time, text_find(piece, "</div>", time)), address));
   }
@@ -246,7 +248,7 @@ Rows ifeng_hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<h3><a href=\"")) {
     const std::vector<std::string> cells = text_split(piece, "<td nowrap>");
-    const int title = text_find(piece, "\">") + 2;
+    const int title = past_marker(text_find(piece, "\">"), "\">");
     Row row = source_first_row("凤凰网", cut_span(piece, title, text_find(piece, "</a>", title)),
                                cells.size() >= 5 ? text_before(cells[2], "</td>") : std::string(),
                                text_before(piece, "\""));

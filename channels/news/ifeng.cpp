@@ -49,7 +49,6 @@ Rows ifeng_rows(std::string_view page, const StepInput&) {
     std::string title =
         cut_span(piece, past_marker(text_find(piece, "\">", a), "\">"), text_find(piece, "</a>"));
     const std::string url = cut_span(piece, a, text_find(piece, "\"", a));
-    if (!cut_gives_row(title, url)) continue;
     rows.push_back(news_article_row("凤凰网", std::move(title),
                                     cut_span(piece, 1, text_find(piece, "</h4>")), url));
   }

@@ -29,8 +29,10 @@ constinit const ListStep netease_list = portal_list({
 Rows netease_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "t\":\"")) {
-    const int time = text_find(piece, "p\":\"") + 4;
-    const int url = text_find(piece, "l\":\"") + 4;
+    // A record without its time or its link cuts nothing there, so that the frame leaves a
+    // record without a link out.
+    const int time = past_marker(text_find(piece, "p\":\""), "p\":\"");
+    const int url = past_marker(text_find(piece, "l\":\""), "l\":\"");
     rows.push_back(news_article_row("网易网", cut_span(piece, 1, text_find(piece, "\"")),
                                     cut_span(piece, time, text_find(piece, "\"", time)),
                                     cut_span(piece, url, text_find(piece, "\"", url))));

@@ -64,8 +64,8 @@ Rows people_instant_rows(std::string_view page, const StepInput&) {
   Rows rows;
   const std::string text = text_replace(page, "&nbsp;", " ");
   for (std::string_view piece : pieces_after(text, "title\":\"")) {
-    const int date = text_find(piece, "date\":\"") + 7;
-    const int url = text_find(piece, "url\":\"") + 6;
+    const int date = past_marker(text_find(piece, "date\":\""), "date\":\"");
+    const int url = past_marker(text_find(piece, "url\":\""), "url\":\"");
     rows.push_back(news_article_row(
         "人民网", text_replace(cut_span(piece, 1, text_find(piece, "\"")), "&quot;", "\""),
         cut_span(piece, date, text_find(piece, "\"", date)),
@@ -84,10 +84,11 @@ Rows people_day_rows(std::string_view page, const StepInput&) {
   Rows rows;
   const std::string part = day_list_part(page);
   for (std::string_view piece : pieces_after(part, "href=\"")) {
-    const int title = text_find(piece, ">") + 1;
+    const int title = past_marker(text_find(piece, ">"), ">");
     rows.push_back(news_article_row(
         "人民网", text_replace(cut_span(piece, title, text_find(piece, "</a>")), "&nbsp;", " "),
-        cut_span(piece, text_find(piece, "</a>[") + 5, text_find_last(piece, "]<")),
+        cut_span(piece, past_marker(text_find(piece, "</a>["), "</a>["),
+                 text_find_last(piece, "]<")),
         article_url(cut_span(piece, 1, text_find(piece, "\"")))));
   }
   return rows;

@@ -15,9 +15,9 @@ constexpr Column list_columns[] = {{"标题", 400}, {"时间", 200}};
 Rows qingyan_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<p><a accesskey=")) {
-    const int time = text_find(piece, "发表于：<a style=") + 34;
-    const int url = text_find(piece, "href=") + 6;
-    const int title = text_find(piece, "><u>", 1, true) + 4;
+    const int time = past_found(text_find(piece, "发表于：<a style="), 34);
+    const int url = past_found(text_find(piece, "href="), 6);
+    const int title = past_marker(text_find(piece, "><u>", 1, true), "><u>");
     rows.push_back(news_article_row("晴砚网视障资讯",
                                     cut_span(piece, title, text_find(piece, "</u>", title, true)),
                                     cut_span(piece, time, text_find(piece, "</a>", time)),

@@ -79,13 +79,13 @@ Rows search_rows(std::string_view page, bool summary) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, ".<a href=\"")) {
     // The character after the title's line break is skipped.
-    const int a = text_find(piece, "</a><br/>") + 10;
+    const int a = past_found(text_find(piece, "</a><br/>"), 10);
     const int line_end = text_find(piece, "<br/> ", a);
     const int b = line_end + 6;
     const int url = past_marker(text_find(piece, "url="), "url=");
-    std::string title = cut_span(piece, text_find(piece, ">") + 1, text_find(piece, "</a>"));
+    std::string title =
+        cut_span(piece, past_marker(text_find(piece, ">"), ">"), text_find(piece, "</a>"));
     std::string address = url_decode(cut_span(piece, url, text_find(piece, "&amp;", url)));
-    if (!cut_gives_row(title, address)) continue;
     Row row = news_article_row(
         "新浪网", std::move(title),
         summary ? cut_span(piece, b, text_find(piece, "<br/>", b)) : cut_span(piece, a, line_end),
@@ -182,8 +182,8 @@ void sina_category_menu(ChannelStep& step, const StepInput& in) {
 Rows sina_rolling_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, ",title : \"")) {
-    const int time = text_find(piece, "time : ") + 7;
-    const int url = text_find(piece, "url : \"") + 7;
+    const int time = past_marker(text_find(piece, "time : "), "time : ");
+    const int url = past_marker(text_find(piece, "url : \""), "url : \"");
     rows.push_back(news_article_row("新浪网", cut_span(piece, 1, text_find(piece, "\"")),
                                     china_time(cut_span(piece, time, text_find(piece, "}", time))),
                                     cut_span(piece, url, text_find(piece, "\"", url))));

@@ -46,12 +46,11 @@ Rows tengxun_rows(std::string_view page, const StepInput&) {
   for (std::string_view piece : pieces_after(page, "<li>")) {
     const int last_quote = text_find_last(piece, "\">");
     const std::string time =
-        cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</span>"));
+        cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</span>"));
     const std::string title = text_replace(
         cut_span(piece, past_marker(last_quote, "\">"), text_find(piece, "</a>")), "&quot;", "\"");
     const std::string url =
         cut_span(piece, past_marker(text_find(piece, "href="), "href=\""), last_quote);
-    if (!cut_gives_row(title, url)) continue;
     rows.push_back(news_article_row("腾讯网", title, time, url));
   }
   return rows;

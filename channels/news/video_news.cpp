@@ -84,8 +84,8 @@ Rows hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
   if (!text_contains(page, hot_marker, true)) return rows;
   for (std::string_view piece : pieces_after(page, hot_marker)) {
-    const int time = text_find(piece, "'pubtime':") + 11;
-    const int url = text_find(piece, "'url':'") + 7;
+    const int time = past_found(text_find(piece, "'pubtime':"), 11);
+    const int url = past_marker(text_find(piece, "'url':'"), "'url':'");
     const std::string published = cut_span(piece, time, text_find_last(piece, "'"));
     rows.push_back({cut_span(piece, 1, text_find(piece, "'")),
                     "‘4’!@@!【视频精选】$111$<" + published + ">{4}[step7]()" +
@@ -119,7 +119,7 @@ Rows category_rows(std::string_view page, const StepInput&) {
   Rows rows;
   if (!text_contains(page, category_marker, true)) return rows;
   for (std::string_view piece : pieces_after(page, category_marker)) {
-    const int u = text_find(piece, "href=\"") + 6;
+    const int u = past_marker(text_find(piece, "href=\""), "href=\"");
     const int t = after_tag_end(piece, u);
     const int clicks = after_tag_end(piece, t);
     const int time = after_tag_end(piece, clicks);

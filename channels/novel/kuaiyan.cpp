@@ -30,7 +30,7 @@ std::string work_entry(std::string_view author, std::string_view address) {
 
 // The text that ends before the first "</a>" and begins after the first "\">".
 std::string link_text(std::string_view piece) {
-  return cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</a>"));
+  return cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>"));
 }
 
 std::optional<std::string> fetch_warmed(ChannelStep& step, const StepInput& in, const Fetch& fetch,

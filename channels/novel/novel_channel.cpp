@@ -206,7 +206,7 @@ WorkCells work_cells(std::string_view piece, std::string_view link_end,
                      std::string_view author_marker, std::string_view size_marker) {
   WorkCells w;
   w.link = text_before(piece, link_end);
-  w.name = cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</a>"));
+  w.name = cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>"));
   const int author = text_find(piece, author_marker);
   if (author < 0) return w;
   int at = author + 5;

@@ -92,7 +92,7 @@ Rows suimeng_search_rows(std::string_view page, const StepInput&) {
     const int quote = text_find(piece, "\">");
     const std::string address = cut_span(piece, 1, quote);
     const std::string title = cut_span(piece, quote + 2, text_find(piece, "</a>"));
-    const int author_at = text_find(piece, "odd\">") + 5;
+    const int author_at = past_marker(text_find(piece, "odd\">"), "odd\">");
     const int author_end = text_find(piece, "</td>", author_at);
     const std::string author = cut_span(piece, author_at, author_end);
     PageCursor cells(piece.substr(author_end < 1 ? piece.size() : author_end - 1));

@@ -25,7 +25,7 @@ constexpr MenuShown chapter_hidden[] = {
 
 // The text from just after the first "'>" up to the first "</a>".
 std::string link_text(std::string_view piece) {
-  return cut_span(piece, text_find(piece, "'>") + 2, text_find(piece, "</a>"));
+  return cut_span(piece, past_marker(text_find(piece, "'>"), "'>"), text_find(piece, "</a>"));
 }
 
 Rows work_rows(std::string_view page, const StepInput& in) {

@@ -108,7 +108,8 @@ Rows chapter_rows(std::string_view page, const StepInput& in) {
   const std::string block = cut_span(page, first, text_find_last(page, "info\">"));
   const std::string folder = xunshu_chapter_folder(in);
   for (std::string_view piece : pieces_after(block, "<a href=\"")) {
-    const std::string name = cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</a>"));
+    const std::string name =
+        cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>"));
     rows.push_back({name, "‘8’{9}[step8](" + std::to_string(rows.size()) + ")" + folder +
                               text_before(piece, "\"")});
   }
@@ -121,7 +122,8 @@ Rows download_rows(std::string_view page, const StepInput&) {
   const std::string block = cut_span(page, at, text_find(page, "</ul>", at < 0 ? 1 : at));
   Rows rows;
   for (std::string_view piece : pieces_after(block, "><a href=\"")) {
-    const std::string name = cut_span(piece, text_find(piece, "\">") + 2, text_find(piece, "</a>"));
+    const std::string name =
+        cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>"));
     rows.push_back({name, "‘8’{9}[step6]()" + text_before(piece, "\">")});
   }
   return rows;

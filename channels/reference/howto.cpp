@@ -131,7 +131,8 @@ Rows parse_results(std::string_view raw, const StepInput& in) {
     const std::string path = q > 9 ? cut_span(piece, q, text_find(piece, "\"", q)) : "";
     const int title = q > 9 ? text_find(piece, "\">", q) : -1;
     Row row{title > 0 ? cut_span(piece, title + 2, text_find(piece, "</a>", title + 2)) : "",
-            "‘9’{4}[step6]()" + site_address(in, path)};
+            // A piece without its link gives no address, not the site's own.
+            "‘9’{4}[step6]()" + (path.empty() ? std::string() : site_address(in, path))};
     const int votes = text_find(piece, "succ-times\"");
     const int author = text_find(piece, "data-jasme=");
     const int dash = author > 0 ? text_find(piece, "-", author + 18) : -1;

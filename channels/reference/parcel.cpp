@@ -6,6 +6,7 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/data_file.h"
 #include "channels/frame/text_item_action.h"
 #include "channels/reference/query_frame.h"
 #include "core/list_entry.h"
@@ -36,12 +37,11 @@ struct Carrier {
   std::string display, name, code;
 };
 
-// The carrier table of the shipped menu file, read anew by each step that needs it, so that
-// no list step can overwrite it.
-std::vector<Carrier> carriers() {
+// The carrier table of the shipped menu file's text, read anew by each step that needs it
+// (a missing file named), so that no list step can overwrite it.
+std::vector<Carrier> carriers(std::string_view menu_file) {
   std::vector<Carrier> table;
-  const std::string section =
-      static_menu_section(read_static_menu_file(), "‘9’{5}[kuaidigongsi]()");
+  const std::string section = static_menu_section(menu_file, "‘9’{5}[kuaidigongsi]()");
   for (const std::string& line : text_split(section, "\r\n")) {
     const int comma = text_find_last(line, "，");
     const std::string display = comma > 0 ? text_left(line, comma - 1) : std::string();
@@ -66,7 +66,7 @@ void setup(ChannelStep& step, const StepInput&) {
   host->set_enabled(HostControl::超级列表框1, false);
   set_enabled(*host, search_controls, true);
   host->clear_items(HostControl::搜索站点);
-  const std::vector<Carrier> table = carriers();
+  const std::vector<Carrier> table = carriers(read_data_file(step, data_file::menus));
   for (size_t k = 0; k < table.size(); ++k)
     host->add_item(HostControl::搜索站点, table[k].display, static_cast<int>(k));
   host->set_current(HostControl::搜索站点, 0);
@@ -96,7 +96,7 @@ std::string events_text(std::string_view page) {
 void query(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   const int index = host ? host->value(HostControl::搜索站点) : 0;
-  const std::vector<Carrier> table = carriers();
+  const std::vector<Carrier> table = carriers(read_data_file(step, data_file::menus));
   const std::string carrier =
       index >= 0 && static_cast<size_t>(index) < table.size() ? table[index].name : std::string();
   const std::string typed = host ? host->search_word() : std::string();
@@ -140,7 +140,9 @@ constinit const StepDef parcel_steps[2] = {
 };
 
 std::string parcel_carrier_code(int index) {
-  const std::vector<Carrier> table = carriers();
+  // The search form's check, before any step: the step that filled the combo named a
+  // missing file.
+  const std::vector<Carrier> table = carriers(read_static_menu_file());
   return index >= 0 && static_cast<size_t>(index) < table.size() ? table[index].code
                                                                  : std::string();
 }

@@ -54,13 +54,18 @@ Row program_row(std::string_view piece, int a, std::string_view name_end) {
           "‘9’{17}[step6]()" + after_up_to(piece, a, "\"")};
 }
 
+// Where a program's address begins in a piece of the latest list and of the search results.
+constexpr std::string_view latest_link = "class=app-name><A href=\"";
+constexpr std::string_view result_link = "class=\"app-name\" href=\"";
+
 constexpr Column program_columns[] = {{"名称", 270}, {"更新", 110}, {"大小", 90}, {"类别", 120}};
 
 Rows parse_latest(std::string_view page, const StepInput& in) {
   const std::string list = text_before(page, "<!--列表页循环结束后面部分-->");
   Rows rows;
   for (std::string_view piece : pieces_after(list, "<SPAN class=app-date>")) {
-    Row row = program_row(piece, text_find(piece, "class=app-name>") + 24, "</A>");
+    Row row = program_row(piece, past_marker(text_find(piece, latest_link, 1, true), latest_link),
+                          "</A>");
     const int red = text_find(piece, "<font color=red>");
     const std::string updated =
         red > 0 ? after_up_to(piece, red + 16, "</font>") : text_before(piece, " | ");
@@ -102,7 +107,7 @@ Rows parse_results(std::string_view page, const StepInput& in) {
   constexpr std::string_view centre = "align=\"center\">";
   Rows rows;
   for (std::string_view piece : pieces_after(list, ">[<a href=\"")) {
-    Row row = program_row(piece, text_find(piece, "class=\"app-name") + 23, "</a>");
+    Row row = program_row(piece, past_marker(text_find(piece, result_link), result_link), "</a>");
     const int red = text_find(piece, "<font color=red>");
     int s = red > 0 ? red + 16 : text_find(piece, centre) + 15;
     if (red < 1 && s < 16) s = -1;

@@ -302,6 +302,7 @@ constinit const ListStep history_table{
     .columns = table_columns,
     .header = Header::shown,
     .parse = history_rows,
+    .rows = RowCheck::title,
     .marker = "[\"",
     .message = "查询失败。",
 };

@@ -5,6 +5,7 @@
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/data_file.h"
 #include "channels/reference/query_frame.h"
 #include "core/encrypted_file.h"
 #include "core/list_entry.h"
@@ -19,12 +20,10 @@ namespace {
 // name it expects as "app"); the site's own setting holds the weather page site whose
 // addresses the entries and the default region carry.
 
-// The region file's whole text; a missing file reads as the empty text, which lists no
-// province and finds no place.
-std::string region_text() {
-  return read_encrypted_text(program_path("\\appdata\\weather.dat"), data_password("Weather"),
-                             open_read, share_deny_write)
-      .text;
+// The region file's whole text; a missing file, named, reads as the empty text, which lists
+// no province and finds no place.
+std::string region_text(ChannelStep& step) {
+  return read_data_file(step, data_file::regions);
 }
 
 std::string element(const std::vector<std::string>& parts, size_t index) {
@@ -66,7 +65,7 @@ constexpr ListStep province_list{
 
 void setup(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
-  const std::vector<std::string> provinces = text_split(region_text(), "(");
+  const std::vector<std::string> provinces = text_split(region_text(step), "(");
   CutPage page;
   for (size_t k = 1; k < provinces.size(); ++k)
     page.rows.push_back({text_before(provinces[k], ")"), "$111${19}[step2]()"});
@@ -107,7 +106,9 @@ constexpr MenuShown place_menu[] = {{ListMenuItem::open_with, true},
                                     {ListMenuItem::details, true},
                                     {ListMenuItem::copy_url, true},
                                     {ListMenuItem::ctrl_enter, true}};
-constexpr ListStep place_list{.verb = "查看", .menu_after = place_menu, .no_rows_is_empty = false};
+// A blank line of a group still gives its place row.
+constexpr ListStep place_list{
+    .verb = "查看", .menu_after = place_menu, .rows = RowCheck::none, .no_rows_is_empty = false};
 
 void places(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
@@ -136,7 +137,7 @@ constexpr ListStep search_list{
 void search(ChannelStep& step, const StepInput& in) {
   const std::string words = entry_url(in.entry);
   CutPage page;
-  for (const std::string& line : text_split(region_text(), "\r\n"))
+  for (const std::string& line : text_split(region_text(step), "\r\n"))
     if (text_contains(line, words) && !text_contains(line, "(") && !text_contains(line, "["))
       page.rows.push_back(place_row(line, in));
   page.found = !page.rows.empty();

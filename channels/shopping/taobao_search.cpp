@@ -3,6 +3,7 @@
 // jump, buying an item in the browser and talking to its seller.
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
+#include "channels/frame/data_file.h"
 #include "channels/frame/fetch.h"
 #include "channels/frame/pattern.h"
 #include "channels/shopping/shopping_steps.h"
@@ -233,7 +234,8 @@ SearchPage taobao_search_rows(std::string_view page, const StepInput& in) {
 void taobao_home(ChannelStep& step, const StepInput&) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  const std::string regions = static_menu_section(read_static_menu_file(), "‘10’{1}[diqu]()");
+  const std::string regions =
+      static_menu_section(read_data_file(step, data_file::menus), "‘10’{1}[diqu]()");
   step.change_list([&](ListModel& model) {
     clear_site_lists(model, *host);
     host->clear_items(HostControl::搜索站点);

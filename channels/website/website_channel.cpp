@@ -24,10 +24,10 @@ constexpr std::string_view site_head = "‘2’!@@!{1}[step4]()";
 constexpr std::string_view group_entry = "‘2’!@@!{1}[step2]()";
 
 std::string sitemap(ChannelStep& step) {
-  return read_data_file(step, "\\AppData\\Sitemap.dat", "Website");
+  return read_data_file(step, data_file::sitemap);
 }
 std::string blind_sites(ChannelStep& step) {
-  return read_data_file(step, "\\Appdata\\BlindSite.dat", "BlindSite");
+  return read_data_file(step, data_file::blind_sites);
 }
 
 using enum ListMenuItem;
@@ -46,11 +46,13 @@ constexpr MenuShown deletes_hidden[] = {{delete_row, false}, {delete_all, false}
 constexpr ListStep group_sites{
     .verb = "访问",
     .menu_after = site_items_shown,
+    .rows = RowCheck::none,
     .no_rows_is_empty = false,
 };
 constexpr ListStep directory_search{
     .verb = "访问",
     .menu_after = site_items_shown,
+    .rows = RowCheck::none,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -62,10 +64,12 @@ constexpr ListStep blind_site_list{
     .verb = "访问",
     .menu_before = deletes_hidden,
     .menu_after = site_items_shown,
+    .rows = RowCheck::none,
     .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
 constexpr ListStep blind_site_search{
+    .rows = RowCheck::none,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,

@@ -88,9 +88,8 @@ TEST_F(DramaTest, TheSearchListsDramasOrTheOneItFoundOrSaysNone) {
   HeadlessStep& empty = run(1, query_search_entry(26, "x"));
   EXPECT_TRUE(names().empty());
   EXPECT_EQ(empty.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, 1}}));
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  // The result list without a match: an empty list, no word.
+  EXPECT_TRUE(host.boxes.empty());
 
   server.route("/search.asp", FixtureAnswer::ok(fixture("none.html")));
   HeadlessStep& none = run(1, query_search_entry(26, "x"));

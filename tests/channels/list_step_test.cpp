@@ -219,9 +219,10 @@ std::string empty_source(const StepInput&) {
   return {};
 }
 
-// A list that opens without rows says so where its step has no word of its own: a menu
-// that ships no lines, a page with its marker and no items, an empty data file; Back over
-// such a list stays quiet, and a step's own message is said alone.
+// A list whose page held nothing says so where its step has no word of its own; a page that
+// held its marker but no rows, an empty data file and a step whose failure is silent give an
+// empty list without a word; Back over such a list stays quiet, and a step's own message is
+// said alone.
 TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
   server.route("/list-1.html", FixtureAnswer::ok("<html><ul></ul></html>"));
   server.route("/list-2.html", FixtureAnswer::ok("<html>维护中</html>"));
@@ -232,6 +233,9 @@ TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
   ListStep shipped = silent;
   shipped.source = empty_source;
   shipped.marker = {};
+  shipped.no_rows_is_empty = false;
+  ListStep quiet = silent;
+  quiet.quiet_when_empty = true;
   const struct {
     const char* what;
     const ListStep* def;
@@ -241,8 +245,9 @@ TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
   } cases[] = {
       {"no message, no marker", &silent, 1, "/list-2.html", {"列表为空。"}},
       {"no message, marker without items", &silent, 1, "/list-1.html", {"列表为空。"}},
-      {"a page that holds no rows", &kept_rows, 1, "/list-1.html", {"列表为空。"}},
-      {"an empty data file", &shipped, 1, "/list-1.html", {"列表为空。"}},
+      {"a page that holds no rows", &kept_rows, 1, "/list-1.html", {}},
+      {"an empty data file", &shipped, 1, "/list-1.html", {}},
+      {"a step whose failure is silent", &quiet, 1, "/list-2.html", {}},
       {"its own message", &news_list, 1, "/list-2.html", {"获取“测试网”新闻数据失败。"}},
       {"back over an empty list", &silent, 2, "/list-1.html", {}},
   };
@@ -462,10 +467,12 @@ TEST_F(ListStepTest, AMissingOrDamagedMenuFileIsNamedWhenTheMenuOpens) {
   EXPECT_EQ(model.row_names()[0], "甲");
 }
 
-TEST(PageText, AZeroByteInGbkTextBecomesABlankAndTheRestStays) {
+TEST(PageText, AZeroByteBecomesABlankAndTheRestStaysInEveryCodePage) {
   EXPECT_EQ(page_text_of(std::string("啊\0b\0\0c", 7), Charset::gbk), "啊 b  c");
   EXPECT_EQ(page_text_of(std::string("a\0\\b", 4), Charset::gbk, "\\"), "a b");
   EXPECT_EQ(page_text_of("\xE5\x95\x8A", Charset::utf8), "啊");
+  EXPECT_EQ(page_text_of(std::string("\xE5\x95\x8A\0b\0\xE5\x95\x8A", 9), Charset::utf8),
+            "啊 b 啊");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "channels/reference/weather.h"
 #include "core/encrypted_file.h"
 #include "core/list_entry.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/site_settings.h"
 #include "core/text.h"
@@ -156,13 +157,14 @@ TEST_F(WeatherStockTest, TheSearchListsMatchingPlacesInFileOrderOrSaysThereAreNo
                 "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。"}));
   EXPECT_EQ(host.focus, HostControl::用户名);
 
-  // Without a region file nothing is listed, and the empty list says so.
+  // Without a region file nothing is listed, and the missing file is named.
   std::filesystem::remove(folder.path() / "appdata" / "weather.dat");
   host.boxes.clear();
   run(1, "{19}[step1]()");
   EXPECT_TRUE(names().empty());
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
+  EXPECT_EQ(host.boxes[0].text,
+            "找不到数据文件：" + path_to_gbk(folder.path() / "appdata" / "weather.dat"));
   host.boxes.clear();
 }
 

@@ -205,9 +205,7 @@ TEST_F(AudioBookViewsTest, AMissingFileIsAnEmptyViewAndARowOpensItsAlbum) {
   list(101);
   EXPECT_EQ(model.row_count(), 0);
   EXPECT_EQ(view.columns, columns());
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(cues, (Texts{"\\sound\\finish.wav"}));
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "userdata" / "Recently-Audio.dat"));
 

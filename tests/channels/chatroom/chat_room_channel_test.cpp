@@ -62,10 +62,12 @@ TEST_F(ChatRoomTest, MenuThenRoomListThenBackWithoutReadingTheFile) {
   EXPECT_FALSE(shown(add_to_favourites));
 
   open_row(0);
-  // The first line is no room; the last "，" ends a name; a line without "，" (no name) and
-  // one without "【" after its "，" (no number) are no rooms either.
-  EXPECT_EQ(names(), (std::vector<std::string>{"读书会", "音乐，点播厅"}));
-  EXPECT_EQ(model.row_entries(), (std::vector<std::string>{room("10001"), room("10002")}));
+  // The first line is no room; the last "，" ends a name; a line without "，" is all number
+  // up to its "【"; a line without "【" after its "，" has no number. Both are rooms all the
+  // same, though the frame shows no row without a title or an address elsewhere.
+  EXPECT_EQ(names(), (std::vector<std::string>{"读书会", "音乐，点播厅", "", "无号房间"}));
+  EXPECT_EQ(model.row_entries(),
+            (std::vector<std::string>{room("10001"), room("10002"), room("20003"), room("")}));
   EXPECT_EQ(view.columns,
             (std::vector<std::pair<std::string, int>>{{"聊天室", 270}, {"节目预告", 270}}));
   EXPECT_FALSE(view.header_visible);
@@ -77,12 +79,12 @@ TEST_F(ChatRoomTest, MenuThenRoomListThenBackWithoutReadingTheFile) {
   EXPECT_FALSE(shown(delete_all));
 
   // Back to the room list from a search rebuilds it from its page text: the file is gone.
-  view.select_row(1);
+  view.select_row(2);
   run(1, "{3}[sousuo]()读书", "读书");
   std::filesystem::remove(program_path("\\AppData\\YY.dat"));
   back();
-  EXPECT_EQ(names().size(), 2u);
-  EXPECT_EQ(view.selected, 1);
+  EXPECT_EQ(names().size(), 4u);
+  EXPECT_EQ(view.selected, 2);
   EXPECT_EQ(cues.size(), 4u);
 }
 
@@ -95,7 +97,7 @@ TEST_F(ChatRoomTest, EnterOpensTheClientLinkAndTheWebVersionThePage) {
   // "网页版" (mode 2) opens the platform's page for the same room.
   run(2, model.current_entry, model.current_display_name);
   EXPECT_EQ(host.browser_addresses.back(), "https://www.yy.example.com/10002");
-  EXPECT_EQ(names().size(), 2u);
+  EXPECT_EQ(names().size(), 4u);
   // Entering records nothing.
   EXPECT_FALSE(std::filesystem::exists(program_path("\\userdata\\YY数据.txt")));
 }
@@ -108,7 +110,8 @@ TEST_F(ChatRoomTest, SearchReadsTheFirstLineAndMatchesNumbers) {
   } cases[] = {
       {"官方", {"YY 官方推荐"}},   // only the first line holds it
       {"0002", {"音乐，点播厅"}},  // part of a room number
-      {"会", {"读书会"}},
+      {"2000", {""}},              // "20003【无名房间】": a room without a name
+      {"房间", {"", "无号房间"}},
   };
   for (const auto& c : cases) {
     HeadlessStep& found = run(1, "{3}[sousuo]()" + std::string(c.word), c.word);
@@ -120,7 +123,7 @@ TEST_F(ChatRoomTest, SearchReadsTheFirstLineAndMatchesNumbers) {
     EXPECT_FALSE(shown(add_to_favourites));
     EXPECT_FALSE(shown(delete_row));
   }
-  EXPECT_EQ(model.row_entries()[0], room("10001"));
+  EXPECT_EQ(model.row_entries()[0], room("20003"));
   EXPECT_TRUE(host.boxes.empty());
 
   const int depth = model.history.depth();
@@ -133,12 +136,7 @@ TEST_F(ChatRoomTest, SearchReadsTheFirstLineAndMatchesNumbers) {
   EXPECT_EQ(model.history.depth(), depth + 1);
   // Back returns to the search it came from, its rows shown once.
   back();
-  EXPECT_EQ(names(), (std::vector<std::string>{"读书会"}));
-  // Only lines that are no rooms hold the word: nothing found.
-  run(1, "{3}[sousuo]()房间", "房间");
-  EXPECT_TRUE(names().empty());
-  ASSERT_EQ(host.boxes.size(), 2u);
-  EXPECT_EQ(host.boxes[1].text, no_result);
+  EXPECT_EQ(names(), (std::vector<std::string>{"", "无号房间"}));
 }
 
 TEST_F(ChatRoomTest, AMissingRoomFileIsNamedAndGivesAnEmptyListAndNoSearchResult) {

@@ -527,13 +527,11 @@ TEST_F(LiveTest, TheSportsScheduleFromTheMenuToTheEventsOfADay) {
   EXPECT_EQ(model.page_text, sides()[1]);
   const size_t requests = server.request_count();
 
-  // A day without events: an empty list that says so, and no failure.
+  // A day without events: an empty list, no message.
   back();
   open_row(2);
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   back();
   open_row(1);
   EXPECT_EQ(names(), (std::vector<std::string>{"CBA 广东vs北京"}));

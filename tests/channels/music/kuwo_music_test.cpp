@@ -266,9 +266,7 @@ TEST_F(KuwoMusicTest, TheSearchesListSongsAndAlbumsOrSayTheyFoundNothing) {
   serve("/ws/NSearch?key=%E7%A9%BA&type=music&pn=1", "search_head.html");
   HeadlessStep& head = run(1, search_entry("空", 1), "空");
   EXPECT_EQ(names(), Texts{});
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(head.events, (Events{{5, 1}}));
 
   serve("/ws/NSearch?key=x&type=music&pn=1", "empty.html");

@@ -245,7 +245,7 @@ TEST_F(MusicTest, DispatchFindsTheSectionThenTheLabelAndIgnoresEverythingElse) {
       {"{0}[zhuanji]()", -1, "", "", ""},  // no such label
       // The first mark decides: site {3}'s song leaf runs and names its unset host.
       {"{3}[step7]()http://x/{0}[step1]()", -1, unset_site_message(site_setting::music3), "", ""},
-      {"{100}[step1]()", 0, std::string(empty_list), "", ""},
+      {"{100}[step1]()", 0, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::gbk_to_utf8(c.entry));
@@ -543,9 +543,7 @@ TEST_F(MusicTest, AMissingViewFileIsCreatedEmptyAndBackReadsTheFileAgain) {
   choose_site("我的收藏", 100);
   select_site(100);
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_TRUE(fs::exists(program_path("\\userdata\\Song.dat")));
 
   write_lines(*favourites_file(5), {"甲，‘5’<>【本地音乐】!@@!{0}[step7]()/m/a.mp3",

@@ -181,9 +181,7 @@ TEST_F(XiamiMusicTest, AChartsSongsCarryTheirSingersAndTheSingerMenuComesBackOnB
   server.route("/music/hothuayu", FixtureAnswer::ok("<td class=\"SONG_NAME\"></td>"));
   host.boxes.clear();
   open("step3", "/music/hothuayu", "华语歌曲排行榜");
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(XiamiMusicTest, HotAlbumsArePagedByTheirPathAndJumpToATypedPage) {

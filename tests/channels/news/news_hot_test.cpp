@@ -201,19 +201,32 @@ TEST_F(NewsHotTest, TheChinanewsHotListLeavesOutItsLastPiece) {
   expect_list_frame("chinanews");
   expect_back_to_menu(1, "总排行");
 
-  // A single item piece is the last one: no row, and no failure either, only the empty list's
-  // word.
+  // A single item piece is the last one: no row, and no failure either.
   serve("/paihang/gn.html", "chinanews", "paihang_single.html");
   cues.clear();
   run(1, "‘4’{3}[zhongxinxiangmu]()/paihang/gn.html", "国内");
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(cues, (Strings{"\\sound\\finish.wav"}));
 
   expect_list_failures("/paihang/index.html", "‘4’{3}[zhongxinxiangmu]()/paihang/index.html",
                        "chinanews", "paihang_none.html", "获取“中新网”热点新闻数据失败。");
+}
+
+// A piece whose link lacks its "\">" has no address: no row with a title cut from its head
+// and the site's own address.
+TEST_F(NewsHotTest, AChinanewsPieceWithoutItsLinkEndGivesNoRow) {
+  server.route("/paihang/gn.html",
+               tessarin::test::FixtureAnswer::ok(
+                   "<ul><li><div class=\"dd_bt\"><a href=\"/gn/1.shtml lone</a></div>"
+                   "<div class=dd_time>12-19 10:05</div></li>"
+                   "<li><div class=\"dd_bt\"><a href=\"/gj/2.shtml\">good</a></div>"
+                   "<div class=\"dd_time\">12-19 09:00</div></li>"
+                   "<li><div class=\"dd_bt\"><a href=\"/sh/3.shtml\">last</a></div></li></ul>"));
+  run(1, "‘4’{3}[zhongxinxiangmu]()/paihang/gn.html", "国内");
+  EXPECT_EQ(
+      model.row_entries(),
+      (Strings{"‘4’!@@!【中新网】<12-19 09:00>{2}[step8]()http://www.chinanews.com/gj/2.shtml"}));
 }
 
 // 环球网.
@@ -244,13 +257,11 @@ TEST_F(NewsHotTest, TheHuanqiuHotListReadsTheRankingRootWithTheNewsMark) {
   EXPECT_EQ(view.selected, 4);
   EXPECT_EQ(server.request_count(), requests);
 
-  // One match is the list's head alone: no row, no failure, the empty list's word.
+  // One match is the list's head alone: no row, no failure.
   serve("/", "huanqiu", "mood_single.html");
   run(1, "{3}[step10]()http://mood.huanqiu.com/mood/index.html", "环球网");
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
 
   expect_list_failures("/", "{3}[step10]()http://elsewhere.example/", "huanqiu", "mood_none.html",
                        "获取“环球网”热点新闻数据失败。");

@@ -46,6 +46,15 @@ TEST_F(NewsThreePortalsTest, TheNeteaseListHasNoPageRows) {
   run(1, "{2}[step10]()http://news.163.com/special/0001220O/news_json.js");
   EXPECT_EQ(cells(), (Cells{{"唯一", "12-19 08:00"}}));
 
+  // A record without its link and a record marker at the very end give no row.
+  server.route("/special/0001220O/news_json.js",
+               tessarin::test::FixtureAnswer::ok(
+                   "var newsList={\"news\":[[{\"c\":0,\"t\":\"无链接\",\"p\":\"10:00\"},"
+                   "{\"c\":1,\"t\":\"有链接\",\"l\":\"http://news.163.com/a.html\",\"p\":"
+                   "\"09:00\"},{\"c\":2,\"t\":\""));
+  run(1, "{2}[step10]()http://news.163.com/special/0001220O/news_json.js");
+  EXPECT_EQ(cells(), (Cells{{"有链接", "09:00"}}));
+
   expect_list_failures("/special/0001220O/news_json.js",
                        "{2}[step10]()http://news.163.com/special/0001220O/news_json.js", "netease",
                        "news_none.js", "获取“网易网”滚动新闻数据失败。");
@@ -265,6 +274,27 @@ TEST_F(NewsThreePortalsTest, AQueuedIfengArticleFetchesTheQueueItemNotTheSelecte
   EXPECT_EQ(server.request_count(), 1u);
   EXPECT_EQ(server.last_request().target, "/a/20261219/1_0.shtml");
   EXPECT_EQ(reader.reader_title, "凤凰：新闻一");
+}
+
+// A zero byte inside a UTF-8 page reads as a blank: the article keeps its text, the list the
+// rows after it (a GBK page: NewsPortalsTest).
+TEST_F(NewsThreePortalsTest, AZeroByteInAUtf8PageCutsNothing) {
+  const auto with_zero_after = [](std::string page, std::string_view mark) {
+    const size_t at = page.find(mark);
+    EXPECT_NE(at, std::string::npos) << mark;
+    return page.insert(at + mark.size(), 1, '\0');
+  };
+  server.route("/a/1.html",
+               tessarin::test::FixtureAnswer::ok(with_zero_after(
+                   channel_fixture("news", "huanqiu", "article.html"), "id=\"text\">")));
+  run(1, "‘4’!@@!【】<>{2}[step8]()http://world.huanqiu.com/a/1.html");
+  EXPECT_EQ(reader.reader_title, "国际：新闻一");
+  EXPECT_EQ(reader.reader_text, "  第一段·引语&rsquo;。\r\n  第二段。\r\n");
+
+  server.route("/world/roll.html", tessarin::test::FixtureAnswer::ok(with_zero_after(
+                                       channel_fixture("news", "huanqiu", "roll.html"), "</li>")));
+  run(1, "‘4’{2}[huanqiuxiangmu]()/world/roll.html", "国际");
+  EXPECT_EQ(names(), (Strings{"国际新闻一", "国际新闻二", "#翻页专用#", "#翻页专用#"}));
 }
 
 }  // namespace

@@ -365,4 +365,16 @@ TEST_F(NewsPortalsTest, AnAddressOfNoPortalIsStillUnknown) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
+// A zero byte inside a GBK page reads as a blank: the row after it stays (a UTF-8 page:
+// NewsThreePortalsTest).
+TEST_F(NewsPortalsTest, AZeroByteInAGbkListKeepsTheRowsAfterIt) {
+  std::string page = channel_fixture("news", "chinanews", "news.html");
+  const size_t at = page.find("</li>");
+  ASSERT_NE(at, std::string::npos);
+  page.insert(at + 5, 1, '\0');
+  server.route("/scroll-news/news1.html", FixtureAnswer::ok(page));
+  run(1, "{2}[step14]()http://www.chinanews.com/scroll-news/news1.html");
+  EXPECT_EQ(names(), (Strings{"国内新闻一", "图片新闻二", "#翻页专用#", "#翻页专用#"}));
+}
+
 }  // namespace

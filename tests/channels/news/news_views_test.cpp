@@ -194,9 +194,7 @@ TEST_F(NewsViewsTest, AMissingFileIsAnEmptyView) {
   choose(100);
   list(100);
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(cues, (std::vector<std::string>{"\\sound\\finish.wav"}));
   EXPECT_EQ(lines(100), std::vector<std::string>{});
 }

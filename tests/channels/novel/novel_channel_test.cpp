@@ -105,9 +105,7 @@ TEST_F(NovelTest, AWorksPageOfOnePageOrNoneAndAFailedOne) {
   server.route("/list/1-1.html", FixtureAnswer::ok(fixture("list_empty.htm")));
   run(1, "‘8’{1}[step2]()/list/1-1.html", "玄幻魔法");
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
 
   for (const FixtureAnswer& answer :
        {FixtureAnswer::ok(fixture("list_none.htm")), FixtureAnswer::status_only(404)}) {

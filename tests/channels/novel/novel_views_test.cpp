@@ -154,9 +154,7 @@ TEST_F(NovelViewsTest, AMissingFileIsAnEmptyViewAndARowOpensItsSite) {
   choose(101);
   run(1, list(101), "最近阅读");
   EXPECT_EQ(model.row_count(), 0);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, empty_list);
-  host.boxes.clear();
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(cues, (std::vector<std::string>{"\\sound\\finish.wav"}));
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "userdata" / "Recently-Novel.dat"));
 

@@ -1,0 +1,324 @@
+// Every list step of the channel table, found through its site's dispatch, cuts pages of its
+// channel's fixtures and broken copies of them: a page that ends in the step's marker, one
+// whose pieces lack their address marks, one whose pieces lack their titles. No list it
+// shows has a row without a title or without an entry, and a list cut from a site's page no
+// row without an address, unless the step shows its lines as they stand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "channels/frame/site.h"
+#include "core/escapes.h"
+#include "core/list_entry.h"
+#include "core/text.h"
+#include "platform/codepage/codepage.h"
+#include "tests/channels/sweep/sweep_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture folder of each category's sites.
+constexpr const char* fixture_folders[] = {"",      "chat",      "website",  "live",
+                                           "news",  "music",     "video",    "audiobook",
+                                           "novel", "reference", "shopping", "forum"};
+
+std::vector<std::string> fixture_pages(int category) {
+  std::vector<std::string> pages;
+  const fs::path root = fs::path(TESSARIN_FIXTURES_DIR) / fixture_folders[category];
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(root)) {
+    if (!file.is_regular_file()) continue;
+    std::ifstream in(file.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    pages.push_back(bytes.str());
+  }
+  return pages;
+}
+
+// The broken copies of a page: as read in either code page, then without its address marks
+// and without the texts between its tags; each ends in the step's marker.
+std::string without_texts(std::string_view page) {
+  std::string kept;
+  bool in_tag = false;
+  for (char c : page) {
+    if (c == '<') in_tag = true;
+    if (in_tag || c == '\r' || c == '\n') kept += c;
+    if (c == '>') in_tag = false;
+  }
+  return kept;
+}
+
+std::vector<std::string> broken_pages(const std::string& page, std::string_view marker) {
+  std::vector<std::string> pages;
+  for (const std::string& read : {page, utf8_to_ansi(page)}) {
+    pages.push_back(read + std::string(marker));
+    pages.push_back(text_replace(text_replace(read, "href=", "hre="), "http://", "") +
+                    std::string(marker));
+    pages.push_back(without_texts(read) + std::string(marker));
+  }
+  return pages;
+}
+
+// An entry of the site that runs the step: its mark, then its label.
+std::string step_entry(const SiteDef& site, const StepDef& step) {
+  std::string mark(site.mark);
+  std::string label(step.label);
+  if (label.ends_with("(")) label.pop_back();
+  if (!label.starts_with("[")) return mark + "[x]()http://sweep.example/" + label;
+  if (mark.ends_with("[")) mark.pop_back();
+  return mark + label + "()";
+}
+
+class RowsSweepTest : public SweepRunTest {};
+
+TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
+  int swept = 0;
+  for (int category = category::first; category <= category::last; ++category) {
+    const ChannelDef* channel = channel_def(category);
+    ASSERT_NE(channel, nullptr);
+    const std::vector<std::string> pages = fixture_pages(category);
+    for (const SiteDef& site : channel->sites)
+      for (const StepDef& def : site.steps) {
+        if (def.list == nullptr || def.label.empty()) continue;
+        const std::string entry = step_entry(site, def);
+        StepInput in;
+        in.entry = entry;
+        // A step that an earlier label of its site shadows never runs.
+        if (find_step(site, in) != &def) continue;
+        const bool addresses = def.list->rows == RowCheck::title_and_address && !def.list->source &&
+                               !def.list->data_file;
+        ++swept;
+        for (const std::string& fixture : pages)
+          for (const std::string& page : broken_pages(fixture, def.list->marker)) {
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            if (def.list->rows == RowCheck::none) continue;
+            const std::vector<std::string> names = model.row_names();
+            const std::vector<std::string> entries = model.row_entries();
+            for (size_t r = 0; r < names.size(); ++r) {
+              const std::string& shown = view.rows.at(r).at(0);
+              const bool paging = names[r] == "#翻页专用#";
+              EXPECT_FALSE(shown.empty() || entries[r].empty())
+                  << category << " " << platform::gbk_to_utf8(entry) << " row " << r << ": "
+                  << platform::gbk_to_utf8(entries[r]);
+              if (addresses && !paging)
+                EXPECT_FALSE(entry_url(entries[r]).empty())
+                    << platform::gbk_to_utf8(entry) << " row " << r << ": "
+                    << platform::gbk_to_utf8(entries[r]);
+            }
+            if (HasFailure()) return;
+          }
+      }
+  }
+  // Every channel has list steps of the frame; the sweep saw them.
+  EXPECT_GT(swept, 80);
+}
+
+// Pages whose mark before a text the page holds once is gone: every copy in the page of the
+// two bytes just before the text, then of the one byte, so that no other copy of the mark
+// stands in for it (the text itself is kept whole). None when the text is not there once.
+std::vector<std::string> without_mark_before(const std::string& page, std::string_view text) {
+  if (text.size() < 2) return {};
+  const size_t at = page.find(text);
+  if (at == std::string::npos || at < 2 || page.find(text, at + 1) != std::string::npos) return {};
+  // A text that goes on a longer one (a path after its host) has no mark of its own.
+  const char before = page[at - 1];
+  if (std::isalnum(static_cast<unsigned char>(before)) || before == ':' || before == '/') return {};
+  std::vector<std::string> pages;
+  for (size_t k : {2, 1}) {
+    const std::string mark = page.substr(at - k, k);
+    std::string broken = page.substr(0, at - k) + "\x01" + page.substr(at);
+    broken = text_replace(text_replace(broken, mark, ""), "\x01", "");
+    pages.push_back(broken);
+  }
+  return pages;
+}
+
+// Where a row's address stands in its page: as it is, or, when the page lacks it, from the
+// path after its host.
+std::vector<std::string> broken_address_pages(const std::string& page, const std::string& url) {
+  const std::vector<std::string> broken = without_mark_before(page, url);
+  const size_t scheme = url.find("://");
+  const size_t path = scheme == std::string::npos ? scheme : url.find('/', scheme + 3);
+  if (page.find(url) == std::string::npos && path != std::string::npos)
+    return without_mark_before(page, std::string_view(url).substr(path));
+  return broken;
+}
+
+// A cut that adds its mark's length to a search that found nothing starts at its piece's
+// head and gives a title or an address all the same. So a piece whose title mark is gone
+// must give no row with its address and another title, and one whose address mark is gone
+// no row with its title and another address; a row of each list is broken so, its first,
+// middle and last (a paging row is the step's own).
+TEST_F(RowsSweepTest, APieceWithoutItsTitleOrAddressMarkGivesNoRow) {
+  int swept = 0;
+  for (int category = category::first; category <= category::last; ++category) {
+    const ChannelDef* channel = channel_def(category);
+    ASSERT_NE(channel, nullptr);
+    const std::vector<std::string> pages = fixture_pages(category);
+    for (const SiteDef& site : channel->sites)
+      for (const StepDef& def : site.steps) {
+        if (def.list == nullptr || def.label.empty() || def.list->rows == RowCheck::none ||
+            def.list->source || def.list->data_file)
+          continue;
+        const std::string entry = step_entry(site, def);
+        StepInput in;
+        in.entry = entry;
+        if (find_step(site, in) != &def) continue;
+        bool broke_one = false;
+        bool failed = false;
+        for (const std::string& fixture : pages)
+          for (const std::string& page : {fixture, utf8_to_ansi(fixture)}) {
+            if (failed) break;
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            std::vector<std::string> entries = model.row_entries();
+            if (entries.size() > view.rows.size()) entries.resize(view.rows.size());
+            std::vector<std::string> shown;
+            for (size_t r = 0; r < entries.size(); ++r) shown.push_back(view.rows[r].at(0));
+            const auto once = [](const std::vector<std::string>& all, const std::string& one) {
+              return std::count(all.begin(), all.end(), one) == 1;
+            };
+            for (size_t r : {size_t{0}, entries.size() / 2, entries.size() - 1}) {
+              if (r >= entries.size() || failed) continue;
+              if (!once(shown, shown[r]) || !once(entries, entries[r])) continue;
+              const std::vector<std::string> names = model.row_names();
+              if (r >= names.size() || names[r].starts_with("#翻页专用#")) continue;
+              const std::string url = entry_url(entries[r]);
+              const std::vector<std::string> without_title = without_mark_before(page, shown[r]);
+              const std::vector<std::string> without_address = broken_address_pages(page, url);
+              for (const std::vector<std::string>* breaks : {&without_title, &without_address})
+                for (const std::string& broken : *breaks) {
+                  if (failed) break;
+                  broke_one = true;
+                  const bool title_gone = breaks == &without_title;
+                  run_entry(category, site.value, channel_mode::back, entry, broken);
+                  const std::vector<std::string> now = model.row_entries();
+                  for (size_t k = 0; k < now.size() && k < view.rows.size() && !failed; ++k) {
+                    // The other half of the broken piece, now with a title that runs on from
+                    // before its own, or with another address.
+                    const std::string& title = view.rows.at(k).at(0);
+                    const std::string address = entry_url(now[k]);
+                    failed = title_gone ? address == url && title != shown[r] &&
+                                              text_contains(title, shown[r])
+                                        : title == shown[r] && address != url;
+                    if (failed)
+                      ADD_FAILURE()
+                          << category << " " << platform::gbk_to_utf8(entry)
+                          << (title_gone ? " without its title mark" : " without its address mark")
+                          << ": " << platform::gbk_to_utf8(title) << " | "
+                          << platform::gbk_to_utf8(now[k]);
+                  }
+                }
+            }
+          }
+        if (broke_one) ++swept;
+      }
+  }
+  // The sweep broke pieces of most list steps, not of a few.
+  EXPECT_GT(swept, 40);
+}
+
+// Pages whose marks the sweep cannot break without breaking the pieces themselves (a
+// record's fields in one line): a piece lacking its title or address mark beside one that
+// has them.
+struct LonePiece {
+  int category;
+  int site;
+  std::string_view entry, page;
+};
+constexpr LonePiece lone_pieces[] = {
+    // 人民网's instant news: a record without its "url".
+    {category::news, 2, "{2}[step9]()",
+     R"([{"title":"good","date":"2026-12-19","url":"http:\/\/n.example\/a.html"},)"
+     R"({"title":"lone one","date":"2026-12-19","link":"b"}])"},
+    // 新浪网's rolling news: a record without its "url".
+    {category::news, 2, "{2}[xinlangxiangmu]()",
+     R"(,title : "good",url : "http://n.example/a.shtml",time : 1766100000})"
+     R"(,title : "lone",link : "b",time : 1766100000})"},
+    // 东方网: a link without its "'>" before the title.
+    {category::news, 2, "{2}[step5]()",
+     "<a href=/>x</a><a href=http://n.example/a.html target='_blank'>good</a>"
+     "<span class='hui12'>12-19 10:05</span></a><a href=http://n.example/b.html "
+     "target=_blank>lone</a></div>"},
+    // 16K's chapters: a chapter link without its "\">".
+    {category::novel, 6, "{6}[step3]()",
+     R"(<dd><a href="1.html">good</a></dd><dd><a href="2.html" lone</a></dd>)"},
+};
+
+TEST_F(RowsSweepTest, ARecordWithoutItsMarkGivesNoRow) {
+  for (const LonePiece& c : lone_pieces) {
+    SCOPED_TRACE(c.entry);
+    run_entry(c.category, c.site, channel_mode::back, std::string(c.entry), std::string(c.page));
+    const std::vector<std::string> entries = model.row_entries();
+    bool good = false;
+    for (size_t r = 0; r < entries.size() && r < view.rows.size(); ++r) {
+      const std::string& shown = view.rows[r].at(0);
+      good = good || shown == "good";
+      EXPECT_FALSE(text_contains(shown, "lone") || text_contains(entries[r], "lone"))
+          << shown << " | " << entries[r];
+    }
+    EXPECT_TRUE(good);
+  }
+}
+
+// The steps of their own whose lines are shown as they stand: a room or a site line without
+// its "，" is a row all the same (so is a static menu's line; those pages are told by the
+// hot tracking that only they switch on).
+struct Kept {
+  int category, site;
+  std::string_view label;
+};
+constexpr Kept kept_as_they_stand[] = {
+    {category::chat_room, 3, "[step2]"},   // the room list
+    {category::chat_room, 3, "[sousuo]"},  // the room search
+    {category::website, 1, "[sousuo]"},    // the directory search
+};
+
+bool kept(int category, const SiteDef& site, const StepDef& step) {
+  for (const Kept& k : kept_as_they_stand)
+    if (k.category == category && k.site == site.value && k.label == step.label) return true;
+  return site.value >= 100;  // the saved views
+}
+
+// The steps of their own: every list they show is handed over by the frame, which leaves out
+// a row without a title or an entry.
+TEST_F(RowsSweepTest, NoStepOfItsOwnShowsARowWithoutATitle) {
+  int swept = 0;
+  for (int category = category::first; category <= category::last; ++category) {
+    const ChannelDef* channel = channel_def(category);
+    ASSERT_NE(channel, nullptr);
+    std::vector<std::string> pages = fixture_pages(category);
+    if (pages.size() > 6) pages.resize(6);
+    for (const SiteDef& site : channel->sites)
+      for (const StepDef& def : site.steps) {
+        if (def.run == nullptr || def.label.empty() || kept(category, site, def)) continue;
+        const std::string entry = step_entry(site, def);
+        StepInput in;
+        in.entry = entry;
+        if (find_step(site, in) != &def) continue;
+        ++swept;
+        for (const std::string& fixture : pages)
+          for (const std::string& page : broken_pages(fixture, "")) {
+            model.begin_list_page(channel_mode::open);
+            view.hot_tracking = false;
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            if (view.hot_tracking) continue;
+            const std::vector<std::string> entries = model.row_entries();
+            for (size_t r = 0; r < entries.size() && r < view.rows.size(); ++r)
+              EXPECT_FALSE(view.rows[r].at(0).empty() || entries[r].empty())
+                  << category << " " << platform::gbk_to_utf8(entry) << " row " << r << ": "
+                  << platform::gbk_to_utf8(entries[r]);
+            if (HasFailure()) return;
+          }
+      }
+  }
+  EXPECT_GT(swept, 300);
+}
+
+}  // namespace
