@@ -74,11 +74,13 @@ bool replace_file_contents(const fs::path& file, std::string_view bytes) {
   return false;
 }
 
-bool append_file_contents(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+bool append_file_contents(const fs::path& file, std::string_view bytes,
+                          std::uintmax_t expected_size) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      static_cast<std::uintmax_t>(st.st_size) != expected_size) {
     ::close(fd);
     return false;
   }
