@@ -122,9 +122,10 @@ void search_directory(ChannelStep& step, const StepInput& in) {
 void visit_site(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  if (const std::optional<std::string> address =
-          browser_address_or_warn(*host, entry_url(in.entry)))
-    host->open_address_in_browser(*address);
+  const std::optional<std::string> address = browser_address_or_warn(*host, entry_url(in.entry));
+  // A refused address was never opened, so it is no recent visit either.
+  if (!address) return;
+  host->open_address_in_browser(*address);
   record_opened_item(step, in);
 }
 
