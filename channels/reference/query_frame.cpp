@@ -54,10 +54,12 @@ std::string site_address(const StepInput& in, std::string_view path) {
 std::string host_word(std::string_view host) {
   std::string_view name = host_name(host);
   name = name.substr(0, name.find_first_of(":/"));
+  // A host of two labels or fewer ("baike.test") is its own word: with a dot after it no
+  // address would hold it.
   const size_t first = name.find('.');
-  if (first == std::string_view::npos) return std::string(name) + ".";
+  if (first == std::string_view::npos) return std::string(name);
   const size_t second = name.find('.', first + 1);
-  if (second == std::string_view::npos) return std::string(name) + ".";
+  if (second == std::string_view::npos) return std::string(name);
   return std::string(name.substr(0, second + 1));
 }
 

@@ -43,7 +43,8 @@ inline constexpr std::initializer_list<HostControl> search_controls = {
 
 // "http://" + the site's host + path; the host may be set with or without its scheme.
 std::string site_address(const StepInput& in, std::string_view path);
-// The first two labels of the host's name, each followed by its dot ("zhidao.example.").
+// The first two labels of the host's name, each followed by its dot ("zhidao.example."); a
+// name of two labels or fewer as it stands ("baike.test").
 std::string host_word(std::string_view host);
 
 // A warning (style 48) owned by the main window, titled "Tessarin提醒您：".
