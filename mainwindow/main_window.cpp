@@ -980,6 +980,9 @@ void MainWindow::subsite_combo_item_selected() {
   // other site it is the masked password field again.
   const bool translation = k == category::query && site == translation_site;
   密码.set_kind(translation ? ui::Edit::Kind::multi_line : ui::Edit::Kind::masked);
+  // Its caption follows, so that a reader never names the password field by the
+  // translation's caption.
+  if (!translation && 标签3.caption() == "翻译内容") 标签3.set_caption("密码");
   if (k == category::query) {
     if (translation) 标签3.set_caption("翻译内容");
     密码.set_enabled(translation);

@@ -306,6 +306,7 @@ TEST_F(ScreenReaderTest, TheTranslationFieldIsPlainTextNamedByItsCaption) {
     window->subsite_combo_item_selected();
     shown = field();
     EXPECT_EQ(shown.role, "password text");
+    EXPECT_EQ(shown.name, "密码");
   });
 }
 
