@@ -383,7 +383,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
   play_window_ = std::make_unique<WindowPlay>(*this, *commands_, *speech_);
   play_ = std::make_unique<PlayControls>(
       PlayState{g_.play_queue, g_.media_player, g_.vlc_player, g_.media_url, g_.playing_item_title,
-                g_.items.playing_item_line, g_.list, g_.reading_queue},
+                g_.items.playing_item_line, g_.list, g_.reading_queue, g_.media_file},
       *play_window_);
   timer(2).on_timeout([this] { play_->main_timer2_periodic_event(); });
   recorded_ = std::make_unique<platform::system::SoundPlayer>();
@@ -1126,6 +1126,7 @@ constexpr TextOf host_texts[] = {
     [](ProgramGlobals& g) -> std::string& { return g.reader.reader_title; },
     [](ProgramGlobals& g) -> std::string& { return g.media_url; },
     [](ProgramGlobals& g) -> std::string& { return g.download_url; },
+    [](ProgramGlobals& g) -> std::string& { return g.media_file; },
 };
 static_assert(std::size(host_texts) == host_text_count);
 constexpr std::vector<std::string> ProgramGlobals::*row_arrays[] = {

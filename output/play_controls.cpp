@@ -68,7 +68,12 @@ void PlayControls::arm_timer() {
 
 void PlayControls::main_label3_feedback_event() {
   s_.stream.stop();
-  s_.media.url(s_.media_url, true);
+  if (!s_.media_file.empty() && s_.media_file == s_.media_url)
+    s_.media.play_file(s_.media_url);
+  else
+    s_.media.url(s_.media_url, true);
+  // Taken once: the next hand-over says again what it is.
+  s_.media_file.clear();
   arm_timer();
 }
 
@@ -145,7 +150,7 @@ void PlayControls::play_menu_play_selected() {
     return;
   }
   if (s_.media.play_state() == platform::media::state_playing)
-    s_.media.url(s_.media.url(), true);
+    s_.media.restart();
   else
     s_.media.play();
   arm_timer();

@@ -53,6 +53,9 @@ struct PlayState {
   std::string& playing_item_line;
   ListModel& list;  // current_display_name and current_entry, rows and history
   ReadingQueue& reading_queue;
+  // media_url when it is a file the user chose (the local music channel sets both): only
+  // then does "标签3" open it from the disk; any other media_url must be a network stream.
+  std::string& media_file;
 };
 
 // Whether [settings] playerfile names a program that can be started.
@@ -86,9 +89,11 @@ class PlayControls {
   void settings_menu_player_program_selected();
   void settings_menu_external_player_default_selected();
   void list_menu_play_all_from_here_selected();
+  // The stream player stopped and the media player started on media_url: from the disk
+  // when media_file names it, else as a network stream.
   void main_label3_feedback_event();
-  // The stream player stopped and the media player started on the address, the monitor and
-  // the queue left as they are (a file of a quality list).
+  // The stream player stopped and the media player started on the network address, the
+  // monitor and the queue left as they are (a file of a quality list).
   void play_address(std::string_view address);
   void main_timer2_periodic_event();
 

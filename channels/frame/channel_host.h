@@ -88,8 +88,10 @@ enum class HostText {
   reader_title,  // also the title of what is read aloud and saved
   media_url,     // what the player is to play
   download_url,  // what the download queue is to fetch
+  media_file,    // media_url when it is a file the user chose, else "": only then is it opened
+                 // from the disk
 };
-inline constexpr int host_text_count = 13;
+inline constexpr int host_text_count = 14;
 
 // Arrays beside the rows of a list: element r + 1 belongs to row r.
 enum class RowArray {

@@ -126,7 +126,8 @@ void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in) 
   const std::optional<std::string> address = def.resolve ? def.resolve(step, in) : std::nullopt;
   if (step.ended()) return;
   if (address) {
-    music_item_action(step, in.mode, *address);
+    // Resolved from the site's pages: a network stream, never a file of this machine.
+    music_item_action(step, in.mode, *address, SongSource::network);
     return;
   }
   if (in.mode > channel_mode::continuous_reading) {

@@ -153,7 +153,7 @@ TEST_F(ListToolHandOvers, TheBrowserTheClipboardAndTheSaveAndDownloadQueuesAreNa
 TEST_F(ListToolHandOvers, ThePlayersAndThePlayQueueAreNamed) {
   // The music item action as a song leaf calls it, with the step's mode.
   use_routine(category::music, [](ChannelStep& step) {
-    music_item_action(step, step.mode(), "http://files.example.test/song.mp3");
+    music_item_action(step, step.mode(), "http://files.example.test/song.mp3", SongSource::network);
   });
   ASSERT_EQ(run_entry(category::music, 1, "{1}[x]()"), 0);
   EXPECT_EQ(lines_with(out.str(), "player: "),
