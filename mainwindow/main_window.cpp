@@ -1067,6 +1067,10 @@ bool MainWindow::play_in_external_player(std::string_view address) {
   return ::play_in_external_player(address);
 }
 
+bool MainWindow::play_file_in_external_player(std::string_view path) {
+  return ::play_file_in_external_player(path);
+}
+
 void MainWindow::feedback(int label, int value, ChannelStep& step) {
   // The handlers of the seven labels, each with the subsystem whose work it does.
   const std::array<std::function<void()>, 7> handlers = {

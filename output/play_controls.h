@@ -61,9 +61,13 @@ struct PlayState {
 // Whether [settings] playerfile names a program that can be started.
 bool external_player_set();
 // Starts the external player with the address as its one argument, never through a shell;
-// the address must be an http or https address or an absolute file path. False when no
-// player is set, the address is refused or the program could not be started.
+// the address must be a network stream (playable_address), a bare path among others is
+// refused. False when no player is set, the address is refused or the program could not be
+// started.
 bool play_in_external_player(std::string_view address);
+// The same for a file the user chose (the local music channel and its file dialogs): an
+// absolute path (playable_file).
+bool play_file_in_external_player(std::string_view path);
 
 // The video window, loaded without being modal, navigating to an http or https page; when
 // it has gone, the main window comes to the front if it is visible and enabled.

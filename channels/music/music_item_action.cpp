@@ -90,7 +90,10 @@ void music_item_action(ChannelStep& step, int mode, std::string_view address, So
       record(step, *host, item_kind::playing, true, true);
       break;
     case channel_mode::back:
-      host->play_in_external_player(media);
+      if (source == SongSource::chosen_file)
+        host->play_file_in_external_player(media);
+      else
+        host->play_in_external_player(media);
       if (!step.change_list(
               [&](ListModel&) { host->host_text(HostText::opened_item_line) = item_line(*host); }))
         return;

@@ -410,9 +410,21 @@ TEST_F(PlayControlsTest, TheExternalPlayerGetsTheAddressAsOneArgument) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{address, "end"}));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
-  for (std::string_view refused : {"-fullscreen", "file:///etc/passwd", "ftp://h/a.mp3", "a.mp3"})
+  // An address from a page is a network stream only: a bare path, whole or not, is refused.
+  const std::string file = wav("a.wav", 100);
+  for (std::string_view refused :
+       {std::string_view("-fullscreen"), std::string_view("file:///etc/passwd"),
+        std::string_view("ftp://h/a.mp3"), std::string_view("a.mp3"), std::string_view(file)})
     EXPECT_FALSE(play_in_external_player(refused)) << refused;
-  EXPECT_TRUE(play_in_external_player(wav("a.wav", 100)));
+  // A file the user chose goes as an absolute path, and only as one.
+  for (std::string_view refused : {"-fullscreen", "a.mp3", "file:///etc/passwd", ""})
+    EXPECT_FALSE(play_file_in_external_player(refused)) << refused;
+  EXPECT_TRUE(play_file_in_external_player(file));
+  EXPECT_TRUE(wait_for([&] {
+    std::ifstream again(record);
+    std::string first;
+    return std::getline(again, first) && first == file;
+  }));
 }
 
 TEST_F(PlayControlsTest, TickingTheExternalPlayerWithoutOneAsksForIt) {

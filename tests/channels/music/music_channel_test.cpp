@@ -680,6 +680,15 @@ TEST_F(MusicTest, ABarePathFromASongPageIsNeverOpenedFromTheDisk) {
   run(1, std::string(local_prefix) + file, "on-disk");
   EXPECT_TRUE(platform::ui::wait_until(
       [&] { return media_player.play_state() == platform::media::state_playing; }, 10000));
+
+  // The external player likewise: the page's path is refused, the chosen file goes.
+  write_config_value("settings", "playerfile", "/bin/true");
+  choose_site("百度音乐", 1);
+  run(2, "‘5’<>【百度音乐】!@@!{1}[step8]()" + base + "/song/1", "甲");
+  choose_site("本地音乐", 0);
+  run(2, std::string(local_prefix) + file, "on-disk");
+  EXPECT_EQ(host.external, (std::vector<std::string>{file, file}));
+  EXPECT_EQ(host.external_started, (std::vector<std::string>{file}));
 }
 
 TEST_F(MusicTest, TheQualityListOffersTheFilesThatAnswerAndItsRowsPlayDownloadAndCopy) {
