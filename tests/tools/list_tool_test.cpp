@@ -164,6 +164,13 @@ TEST_F(ListToolHandOvers, ThePlayersAndThePlayQueueAreNamed) {
   ASSERT_EQ(run_entry(category::music, 4, "{1}[x]()"), 0);
   EXPECT_EQ(lines_with(out.str(), "browser: "),
             std::vector<std::string>{"browser: http://files.example.test/song.mp3"});
+  // A file the local music channel hands over goes to the external player as well.
+  use_routine(category::music, [](ChannelStep& step) {
+    music_item_action(step, step.mode(), "/music/a.mp3", SongSource::chosen_file);
+  });
+  ASSERT_EQ(run_entry(category::music, 2, "{0}[x]()"), 0);
+  EXPECT_EQ(lines_with(out.str(), "external player: "),
+            std::vector<std::string>{"external player: /music/a.mp3"});
 
   // A list that fills the play queue: its lines come last, in order.
   use_routine(category::music, [](ChannelStep& step) {
