@@ -55,7 +55,10 @@ class ListToolHandOvers : public testing::Test {
     server.route("/zi/", FixtureAnswer::ok(fixture("reference/dictionary/two_articles.html")));
   }
   void TearDown() override {
-    for (auto& [category, routine] : previous) register_channel(category, routine);
+    // Newest first: a category replaced twice gets its own routine back, not the test's
+    // first one, which would run in the tests after this.
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+      register_channel(it->first, it->second);
   }
 
   // Runs the tool in this process; stdout and stderr as UTF-8 text.
