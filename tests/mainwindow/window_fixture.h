@@ -55,7 +55,9 @@ class WindowTest : public testing::Test {
     window.reset();
     platform::ui::process_events();
     platform::ui::set_dialog_responder({});
-    for (auto& [category, routine] : previous) register_channel(category, routine);
+    // Newest first: a category replaced twice gets its own routine back.
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+      register_channel(it->first, it->second);
   }
 
   // Runs body in a process of its own when other tests run in this one: a fresh run of this
