@@ -54,6 +54,14 @@ class ScreenReaderTest : public WindowTest {
     for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
                                 "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+    // The session and the application on its display belong where the test's body runs.
+    // A process that only waits for its child makes the application as every window test
+    // does: made here on this test's display, it would be the one of every later test of
+    // the run, after the display has gone.
+    if (!runs_own_process_body_here()) {
+      WindowTest::SetUp();
+      return;
+    }
     const std::string display = session_.start_x({"-screen", "0", "1024x768x24"});
     ASSERT_FALSE(display.empty());
     const std::string bus = session_.start_session_bus();

@@ -66,8 +66,7 @@ class WindowTest : public testing::Test {
   // bridge), which an earlier test of a whole run has made already.
   template <class Body>
   void in_own_process(Body body) {
-    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
-    if (!child && testing::UnitTest::GetInstance()->test_to_run_count() == 1) {
+    if (!own_process_child() && runs_alone()) {
       body();
       return;
     }
@@ -84,6 +83,16 @@ class WindowTest : public testing::Test {
         },
         testing::ExitedWithCode(0), "");
   }
+
+  // The process that in_own_process started for one test.
+  static bool own_process_child() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+  // This is the one test of a run that runs once: its process is its own already.
+  static bool runs_alone() {
+    return testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&
+           GTEST_FLAG_GET(repeat) == 1;
+  }
+  // Whether in_own_process runs its body in this process.
+  static bool runs_own_process_body_here() { return own_process_child() || runs_alone(); }
 
   // Puts the test channel in a category's place.
   void use_channel(int category) {
