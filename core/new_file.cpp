@@ -76,10 +76,13 @@ bool replace_file_contents(const fs::path& file, std::string_view bytes) {
   return false;
 }
 
-bool append_file_contents(const fs::path& file, std::string_view bytes) {
-  platform::files::Fd opened = platform::files::open_regular(file, O_WRONLY | O_APPEND);
+bool append_file_contents(const fs::path& file, std::string_view bytes,
+                          std::uintmax_t expected_size) {
+  platform::files::Fd opened = platform::files::open_regular(file, O_WRONLY | O_APPEND | O_NOFOLLOW);
   struct stat st {};
-  if (!opened || ::fstat(opened.get(), &st) != 0) return false;
+  if (!opened || ::fstat(opened.get(), &st) != 0 || st.st_nlink != 1 ||
+      static_cast<std::uintmax_t>(st.st_size) != expected_size)
+    return false;
   const int fd = opened.release();
   const bool written = write_fd(fd, bytes);
   // A failed cut leaves the tail; the caller is told of the failure either way.

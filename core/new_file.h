@@ -3,6 +3,7 @@
 // stands at the name (a stale file of an earlier run, or a link planted there) is removed
 // first and the file is created with O_CREAT | O_EXCL | O_NOFOLLOW, so that writing it can
 // never reach another file through a link.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -39,6 +40,11 @@ class NewFile {
 // file as it was and no temporary file behind. False when nothing was stored.
 bool replace_file_contents(const std::filesystem::path& file, std::string_view bytes);
 
-// Appends the bytes to an existing file; a write that fails midway is cut off again, so the
-// file keeps exactly what it held before. False when nothing was stored.
-bool append_file_contents(const std::filesystem::path& file, std::string_view bytes);
+// Appends the bytes to the file that this program wrote there with expected_size bytes: a
+// regular file of that size with no other name, reached without following a link and
+// without waiting on a pipe. Anything else at the name (nothing, a link, a file changed or
+// put there since) is left alone and false returned, so that the caller can write the whole
+// file anew. A write that fails midway is cut off again, so the file keeps exactly what it
+// held before. False when nothing was stored.
+bool append_file_contents(const std::filesystem::path& file, std::string_view bytes,
+                          std::uintmax_t expected_size);

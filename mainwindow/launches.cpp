@@ -130,11 +130,21 @@ std::vector<std::string> command_line_words(std::string_view line) {
   return words;
 }
 
+std::string launch_target(std::string_view text) {
+  // A television launch starts with the channel's display name, which may hold ")" itself
+  // ("体育(直播)"): the address follows the kind's own "()".
+  for (std::string_view kind : {"[URL]()", "[TV]()", "[Radio]()"}) {
+    const int at = text_find(text, kind);
+    if (at > 0) return text_mid(text, at + static_cast<int>(kind.size()));
+  }
+  return text_after(text, ")");
+}
+
 void run_launch_entry(MainWindow& window, char k) {
   const std::string key = k == 0 ? std::string("openurl") : std::string("default") + k;
   const std::string text = config_cipher_value(1, "settings", key);
   window.play_cue("\\sound\\click.wav");
-  const std::string target = text_after(text, ")");
+  const std::string target = launch_target(text);
   ProgramGlobals& g = window.globals();
   if (text_contains(text, "[URL]")) {
     // The browser command followed by an address opens the address in the browser, which

@@ -383,7 +383,7 @@ MainWindow::MainWindow(ProgramGlobals& globals, Options options)
   play_window_ = std::make_unique<WindowPlay>(*this, *commands_, *speech_);
   play_ = std::make_unique<PlayControls>(
       PlayState{g_.play_queue, g_.media_player, g_.vlc_player, g_.media_url, g_.playing_item_title,
-                g_.items.playing_item_line, g_.list, g_.reading_queue},
+                g_.items.playing_item_line, g_.list, g_.reading_queue, g_.media_file},
       *play_window_);
   timer(2).on_timeout([this] { play_->main_timer2_periodic_event(); });
   recorded_ = std::make_unique<platform::system::SoundPlayer>();
@@ -988,6 +988,9 @@ void MainWindow::subsite_combo_item_selected() {
   // other site it is the masked password field again.
   const bool translation = k == category::query && site == translation_site;
   密码.set_kind(translation ? ui::Edit::Kind::multi_line : ui::Edit::Kind::masked);
+  // Its caption follows, so that a reader never names the password field by the
+  // translation's caption.
+  if (!translation && 标签3.caption() == "翻译内容") 标签3.set_caption("密码");
   if (k == category::query) {
     if (translation) 标签3.set_caption("翻译内容");
     密码.set_enabled(translation);
@@ -1072,6 +1075,10 @@ bool MainWindow::play_in_external_player(std::string_view address) {
   return ::play_in_external_player(address);
 }
 
+bool MainWindow::play_file_in_external_player(std::string_view path) {
+  return ::play_file_in_external_player(path);
+}
+
 void MainWindow::feedback(int label, int value, ChannelStep& step) {
   // The handlers of the seven labels, each with the subsystem whose work it does.
   const std::array<std::function<void()>, 7> handlers = {
@@ -1131,6 +1138,7 @@ constexpr TextOf host_texts[] = {
     [](ProgramGlobals& g) -> std::string& { return g.reader.reader_title; },
     [](ProgramGlobals& g) -> std::string& { return g.media_url; },
     [](ProgramGlobals& g) -> std::string& { return g.download_url; },
+    [](ProgramGlobals& g) -> std::string& { return g.media_file; },
 };
 static_assert(std::size(host_texts) == host_text_count);
 constexpr std::vector<std::string> ProgramGlobals::*row_arrays[] = {

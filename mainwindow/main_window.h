@@ -203,6 +203,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   void show_video_window(std::string_view caption, std::string_view url) override;
   void choose_player_program() override;
   bool play_in_external_player(std::string_view address) override;
+  bool play_file_in_external_player(std::string_view path) override;
   void select_site() override { subsite_combo_item_selected(); }
   void feedback(int label, int value, ChannelStep& step) override;
   ChannelHost* channel_host() override { return this; }

@@ -58,6 +58,7 @@ struct ProgramGlobals {
   // What channel steps leave for the item actions and the user lists.
   std::string item_entry, item_text, playing_item_title;
   std::string bookmark_text, media_url, download_url;
+  std::string media_file;  // media_url when it is a file the user chose
   std::string search_history_kind;
   // The forum account of the login in flight ("user，password"), stored once the forum has
   // accepted it; never written anywhere before.

@@ -11,6 +11,7 @@
 #include "core/list_model.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "output/players/playable_address.h"
 #include "output/speech_control.h"
 #include "platform/codepage/codepage.h"
 #include "platform/media/media.h"
@@ -43,13 +44,25 @@ bool external_player_set() {
          ::access(path.c_str(), X_OK) == 0;
 }
 
-bool play_in_external_player(std::string_view address) {
+namespace {
+
+// The media is one argument, never through a shell; the callers have checked what it is.
+bool start_external_player(std::string_view media) {
   if (!external_player_set()) return false;
-  // The address is one argument; one that is neither a web address nor an absolute path
-  // could be read by the player as an option.
-  if (!platform::shell::is_web_address(address) && !address.starts_with("/")) return false;
   return platform::shell::start_detached(
-      {read_config_value("settings", "playerfile"), std::string(address)});
+      {read_config_value("settings", "playerfile"), std::string(media)});
+}
+
+}  // namespace
+
+bool play_in_external_player(std::string_view address) {
+  // The same rule as the built-in players': an address from a page is a network stream,
+  // never a file of this machine nor a text the player could read as an option.
+  return playable_address(address) && start_external_player(address);
+}
+
+bool play_file_in_external_player(std::string_view path) {
+  return playable_file(path) && start_external_player(path);
 }
 
 void open_video_window(std::string_view caption, std::string_view url) {
@@ -68,7 +81,12 @@ void PlayControls::arm_timer() {
 
 void PlayControls::main_label3_feedback_event() {
   s_.stream.stop();
-  s_.media.url(s_.media_url, true);
+  if (!s_.media_file.empty() && s_.media_file == s_.media_url)
+    s_.media.play_file(s_.media_url);
+  else
+    s_.media.url(s_.media_url, true);
+  // Taken once: the next hand-over says again what it is.
+  s_.media_file.clear();
   arm_timer();
 }
 
@@ -145,7 +163,7 @@ void PlayControls::play_menu_play_selected() {
     return;
   }
   if (s_.media.play_state() == platform::media::state_playing)
-    s_.media.url(s_.media.url(), true);
+    s_.media.restart();
   else
     s_.media.play();
   arm_timer();

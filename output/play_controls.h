@@ -53,14 +53,21 @@ struct PlayState {
   std::string& playing_item_line;
   ListModel& list;  // current_display_name and current_entry, rows and history
   ReadingQueue& reading_queue;
+  // media_url when it is a file the user chose (the local music channel sets both): only
+  // then does "标签3" open it from the disk; any other media_url must be a network stream.
+  std::string& media_file;
 };
 
 // Whether [settings] playerfile names a program that can be started.
 bool external_player_set();
 // Starts the external player with the address as its one argument, never through a shell;
-// the address must be an http or https address or an absolute file path. False when no
-// player is set, the address is refused or the program could not be started.
+// the address must be a network stream (playable_address), a bare path among others is
+// refused. False when no player is set, the address is refused or the program could not be
+// started.
 bool play_in_external_player(std::string_view address);
+// The same for a file the user chose (the local music channel and its file dialogs): an
+// absolute path (playable_file).
+bool play_file_in_external_player(std::string_view path);
 
 // The video window, loaded without being modal, navigating to an http or https page; when
 // it has gone, the main window comes to the front if it is visible and enabled.
@@ -86,9 +93,11 @@ class PlayControls {
   void settings_menu_player_program_selected();
   void settings_menu_external_player_default_selected();
   void list_menu_play_all_from_here_selected();
+  // The stream player stopped and the media player started on media_url: from the disk
+  // when media_file names it, else as a network stream.
   void main_label3_feedback_event();
-  // The stream player stopped and the media player started on the address, the monitor and
-  // the queue left as they are (a file of a quality list).
+  // The stream player stopped and the media player started on the network address, the
+  // monitor and the queue left as they are (a file of a quality list).
   void play_address(std::string_view address);
   void main_timer2_periodic_event();
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "core/http_fetch.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/site_settings.h"
@@ -52,6 +53,8 @@ std::string fetch_description(std::string server) {
   request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
   request.connect_timeout_ms = kDescriptionTimeoutMs;
   request.idle_timeout_ms = kDescriptionTimeoutMs;
+  // The same file the main program's version check reads, within the same bounds.
+  const platform::inet::ScopedPageLimits limits(startup_page_limits);
   platform::inet::Response response = platform::inet::perform(request);
   if (response.error != platform::inet::Error::none) return {};
   std::string text = std::move(response.body);

@@ -766,15 +766,27 @@ void TransferQueues::save_queue_write_item(int mode, std::string_view item_text)
                                     platform::gbk_to_utf8(item_text));
   } else {
     // The file after each chapter holds the book so far: the first chapter written starts
-    // it anew and every later one is appended, so no chapter is written twice.
+    // it anew and every later one is appended to the file written before. When that file
+    // is gone (removed, moved away) or something else stands at its name (a link, another
+    // file), the whole book so far is written anew in its place.
     const int cut = text_find_last(line, "，");
     const std::string title = cut > 0 ? text_left(line, cut - 1) : line;
-    const std::string chapter =
-        platform::gbk_to_utf8("      " + title + "\r\n" + std::string(item_text) + "\r\n");
+    const std::string chapter_text = "      " + title + "\r\n" + std::string(item_text) + "\r\n";
+    const std::string chapter = platform::gbk_to_utf8(chapter_text);
     const fs::path book = gbk_to_path(state_.queue_target_path);
-    written =
-        book_started_ ? append_file_contents(book, chapter) : replace_file_contents(book, chapter);
-    book_started_ = book_started_ || written;
+    const bool appended = book_started_ && append_file_contents(book, chapter, book_bytes_);
+    std::string whole;
+    written = appended;
+    if (!written) {
+      whole = platform::gbk_to_utf8(state_.book_text + chapter_text);
+      written = replace_file_contents(book, whole);
+    }
+    if (written) {
+      // Only a chapter stored is part of the book: a failed one is tried again or skipped.
+      state_.book_text += chapter_text;
+      book_bytes_ = appended ? book_bytes_ + chapter.size() : whole.size();
+      book_started_ = true;
+    }
   }
   if (!written) {
     // A text that could not be stored is a failed item, not a saved one.

@@ -3,6 +3,7 @@
 // program-wide queue state that both share (only one of the two windows is open at a time),
 // one transfer at a time through the HttpClient, and the failure path of queue items.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ struct QueueState {
   std::string queue_folder;       // ends in "\"
   std::string queue_target_path;  // the file written (downloads: without extension)
   std::chrono::steady_clock::time_point queue_opened_time;
-  // "保存文件" for single files; empty for a book, whose text so far is its file's.
+  // "保存文件" for single files; for a book empty at first, then the chapters stored so far
+  // (its file holds them in UTF-8).
   std::string book_text;
 };
 
@@ -160,6 +162,7 @@ class TransferQueues {
   std::unique_ptr<platform::ui::Timer> timer_;  // "时钟1"
   std::shared_ptr<Link> link_;                  // what the transfer thread may reach
   std::string extension_;
-  bool transfer_done_ = false;  // the current file is complete and closed
-  bool book_started_ = false;   // a chapter of this book has been written
+  bool transfer_done_ = false;     // the current file is complete and closed
+  bool book_started_ = false;      // a chapter of this book has been written
+  std::uintmax_t book_bytes_ = 0;  // the size of the book file as last written
 };

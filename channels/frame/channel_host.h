@@ -88,8 +88,10 @@ enum class HostText {
   reader_title,  // also the title of what is read aloud and saved
   media_url,     // what the player is to play
   download_url,  // what the download queue is to fetch
+  media_file,    // media_url when it is a file the user chose, else "": only then is it opened
+                 // from the disk
 };
-inline constexpr int host_text_count = 13;
+inline constexpr int host_text_count = 14;
 
 // Arrays beside the rows of a list: element r + 1 belongs to row r.
 enum class RowArray {
@@ -147,9 +149,11 @@ class ChannelHost {
   virtual std::optional<std::string> input_text(std::string_view prompt, std::string_view title,
                                                 std::string_view initial) = 0;
   virtual std::string clipboard_text() const = 0;
-  // Starts the external player on a media address (an http or https address or an
-  // absolute file path) as its one argument; false when it could not.
+  // Starts the external player on a media address (a network stream, never a bare path)
+  // as its one argument; false when it could not or the address is refused.
   virtual bool play_in_external_player(std::string_view) { return false; }
+  // The same for a file the user chose in the local music channel (an absolute path).
+  virtual bool play_file_in_external_player(std::string_view) { return false; }
   // The search kind of the site on show: its stored searches are loaded into "用户名".
   virtual void load_search_history(std::string_view /*kind*/) {}
   // The saved pairs of a word ("qyvt" forum accounts, "express" parcel numbers): loaded into

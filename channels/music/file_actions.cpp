@@ -72,7 +72,7 @@ void music_download_file(ChannelStep& step, const StepInput& in) {
       step.change_list([&](ListModel&) { host->save_or_download_current_item(2); });
     return;
   }
-  music_item_action(step, in.mode, entry_url(in.entry));
+  music_item_action(step, in.mode, entry_url(in.entry), SongSource::network);
 }
 
 void music_copy_file_address(ChannelStep& step, const StepInput& in) {

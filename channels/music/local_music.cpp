@@ -190,7 +190,8 @@ void local_file(ChannelStep& step, const StepInput& in) {
     case channel_mode::open:
     case channel_mode::back:
     case channel_mode::play_queue_item:
-      music_item_action(step, in.mode, path);
+      // The one hand-over of a file from the disk: the user chose it here.
+      music_item_action(step, in.mode, path, SongSource::chosen_file);
       break;
     case channel_mode::download:
       // A local file is never downloaded: the queue counts it failed, quietly.

@@ -128,7 +128,8 @@ void run_song_leaf(ChannelStep& step, const SongLeaf& def, const StepInput& in) 
   // A step that named an unset setting has said all there is.
   if (step.ended() || step.unset_named()) return;
   if (address) {
-    music_item_action(step, in.mode, *address);
+    // Resolved from the site's pages: a network stream, never a file of this machine.
+    music_item_action(step, in.mode, *address, SongSource::network);
     return;
   }
   if (in.mode > channel_mode::continuous_reading) {

@@ -49,6 +49,13 @@ void record(ChannelStep& step, ChannelHost& host, int kind, bool recent_first, b
   });
 }
 
+// The address for "标签3", with what it is: only a file the user chose is opened from the
+// disk.
+void hand_to_player(ChannelHost& host, const std::string& media, SongSource source) {
+  host.host_text(HostText::media_url) = media;
+  host.host_text(HostText::media_file) = source == SongSource::chosen_file ? media : "";
+}
+
 std::string item_line(ChannelHost& host) {
   return host.host_text(HostText::item_title) + "，" + host.host_text(HostText::item_entry);
 }
@@ -59,7 +66,7 @@ void record_music_item(ChannelStep& step, int kind) {
   if (ChannelHost* host = step.host()) record(step, *host, kind, true, false);
 }
 
-void music_item_action(ChannelStep& step, int mode, std::string_view address) {
+void music_item_action(ChannelStep& step, int mode, std::string_view address, SongSource source) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
   const std::string media(address);
@@ -71,7 +78,7 @@ void music_item_action(ChannelStep& step, int mode, std::string_view address) {
               queue->lines.clear();
               queue->current_index = 0;
             }
-            host->host_text(HostText::media_url) = media;
+            hand_to_player(*host, media, source);
           }))
         return;
       if (!step.send_feedback_event(feedback_label::play, 1)) return;
@@ -83,7 +90,10 @@ void music_item_action(ChannelStep& step, int mode, std::string_view address) {
       record(step, *host, item_kind::playing, true, true);
       break;
     case channel_mode::back:
-      host->play_in_external_player(media);
+      if (source == SongSource::chosen_file)
+        host->play_file_in_external_player(media);
+      else
+        host->play_in_external_player(media);
       if (!step.change_list(
               [&](ListModel&) { host->host_text(HostText::opened_item_line) = item_line(*host); }))
         return;
@@ -99,8 +109,7 @@ void music_item_action(ChannelStep& step, int mode, std::string_view address) {
       });
       break;
     case channel_mode::play_queue_item:
-      if (!step.change_list([&](ListModel&) { host->host_text(HostText::media_url) = media; }))
-        return;
+      if (!step.change_list([&](ListModel&) { hand_to_player(*host, media, source); })) return;
       if (!step.send_feedback_event(feedback_label::play, 1)) return;
       if (!step.change_list([&](ListModel&) {
             std::string line;

@@ -48,10 +48,12 @@ std::string host_word(std::string_view host) {
   const std::string host_text = host_name(host);
   std::string_view name = host_text;
   name = name.substr(0, name.find_first_of(":/"));
+  // A host of two labels or fewer ("baike.test") is its own word: with a dot after it no
+  // address would hold it.
   const size_t first = name.find('.');
-  if (first == std::string_view::npos) return std::string(name) + ".";
+  if (first == std::string_view::npos) return std::string(name);
   const size_t second = name.find('.', first + 1);
-  if (second == std::string_view::npos) return std::string(name) + ".";
+  if (second == std::string_view::npos) return std::string(name);
   return std::string(name.substr(0, second + 1));
 }
 

@@ -42,7 +42,8 @@ inline constexpr std::initializer_list<HostControl> search_controls = {
 // The site's address (its host setting by the one rule, scheme kept) + path; path alone
 // when the host is empty, which the fetch then names as unset.
 std::string site_address(const StepInput& in, std::string_view path);
-// The first two labels of the host's name, each followed by its dot ("zhidao.example.").
+// The first two labels of the host's name, each followed by its dot ("zhidao.example."); a
+// name of two labels or fewer as it stands ("baike.test").
 std::string host_word(std::string_view host);
 
 // A warning (style 48) owned by the main window, titled "Tessarin提醒您：".

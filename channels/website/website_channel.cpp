@@ -129,10 +129,13 @@ void visit_site(ChannelStep& step, const StepInput& in) {
   if (host == nullptr) return;
   // The directory's addresses are its own, not a setting's: one without a host is invalid.
   const std::optional<std::string> address = browser_address_or_warn(*host, entry_url(in.entry));
-  if (address && !address_has_host(*address))
+  // A refused address was never opened, so it is no recent visit either.
+  if (!address) return;
+  if (!address_has_host(*address)) {
     warn_invalid_address(*host);
-  else if (address)
-    host->open_address_in_browser(*address);
+    return;
+  }
+  host->open_address_in_browser(*address);
   record_opened_item(step, in);
 }
 

@@ -21,6 +21,7 @@ void MediaPlayerControl::close() {
   if (control_) control_->stop();
   control_.reset();
   refused_.clear();
+  file_.clear();
   window_ = 0;
 }
 
@@ -70,6 +71,7 @@ std::string MediaPlayerControl::url(std::string_view address, bool set) {
   if (!control_) return {};
   if (set) {
     refused_.clear();
+    file_.clear();
     if (address.empty() || playable_address(address)) {
       control_->set_url(address);
     } else {
@@ -79,6 +81,27 @@ std::string MediaPlayerControl::url(std::string_view address, bool set) {
     }
   }
   return refused_.empty() ? control_->url() : refused_;
+}
+
+void MediaPlayerControl::play_file(std::string_view path) {
+  if (!control_) return;
+  if (!playable_file(path)) {
+    file_.clear();
+    control_->set_url({});
+    refused_ = path;
+    return;
+  }
+  refused_.clear();
+  file_ = path;
+  control_->set_url(path);
+}
+
+void MediaPlayerControl::restart() {
+  if (!control_) return;
+  if (!file_.empty())
+    play_file(std::string(file_));
+  else
+    url(url(), true);
 }
 
 int MediaPlayerControl::play_state() {

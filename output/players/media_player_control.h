@@ -43,11 +43,16 @@ class MediaPlayerControl {
   bool enabled(bool value = false, bool set = false);
 
   // Writing an address loads and plays it, also the one loaded already (it restarts); the
-  // empty text stops playback. Returns the address now set. An address that the players
-  // may not open (playable_address) stops playback and stands as a failed open: play_state
-  // says 10 until another address is written.
+  // empty text stops playback. Returns the address now set. Only a network stream is
+  // written here (playable_address): anything else, a bare path among it, stops playback
+  // and stands as a failed open: play_state says 10 until another address is written.
   std::string url(std::string_view address, bool set);
   std::string url() { return url({}, false); }
+  // Loads and plays a file the user chose (the local music channel, its file dialogs): an
+  // absolute path (playable_file), refused as url refuses an address otherwise.
+  void play_file(std::string_view path);
+  // Loads what is loaded (a file or an address) again and plays it from the start.
+  void restart();
   // 1 stopped or ended, 2 paused, 3 playing, 9 opening, 10 ready (a failed open); 0
   // before creation.
   int play_state();
@@ -74,4 +79,5 @@ class MediaPlayerControl {
   std::shared_ptr<platform::media::MediaPlayer> control_;
   std::string ui_mode_;
   std::string refused_;  // the address written last, when the players may not open it
+  std::string file_;     // the file play_file loaded, while it is the one loaded
 };

@@ -1,8 +1,9 @@
 #pragma once
 // What the players are allowed to open. Addresses cut from pages must not reach libVLC's
-// other access modules (file://, v4l2://, smb://, screen:// ...), so only the schemes of
-// network streams pass, and, without a scheme, an absolute file path (local music that
-// the user chose).
+// other access modules (file://, v4l2://, smb://, screen:// ...) nor a file on this
+// machine, so only the schemes of network streams pass. A local file reaches the players
+// only through their own entry for a file the user chose (the local music channel and its
+// file dialogs), which takes an absolute path without a scheme.
 #include <array>
 #include <string_view>
 
@@ -10,7 +11,7 @@ inline bool playable_address(std::string_view address) {
   static constexpr std::array<std::string_view, 5> kSchemes = {"http", "https", "mms", "rtsp",
                                                                "rtmp"};
   const size_t sep = address.find("://");
-  if (sep == std::string_view::npos) return !address.empty() && address.front() == '/';
+  if (sep == std::string_view::npos) return false;
   const std::string_view scheme = address.substr(0, sep);
   for (std::string_view known : kSchemes) {
     if (known.size() != scheme.size()) continue;
@@ -23,4 +24,9 @@ inline bool playable_address(std::string_view address) {
     if (same) return true;
   }
   return false;
+}
+
+// A file the user chose: an absolute path, never an address.
+inline bool playable_file(std::string_view path) {
+  return !path.empty() && path.front() == '/' && path.find("://") == std::string_view::npos;
 }

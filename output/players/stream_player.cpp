@@ -61,7 +61,7 @@ void VlcPlayer::init() {}
 
 void VlcPlayer::open_path(std::string_view path) {
   std::lock_guard guard(d_->lock);
-  if (path.find("://") == std::string_view::npos && playable_address(path))
+  if (playable_file(path))
     d_->open(libvlc_media_new_path, path);
   else
     d_->refuse();
@@ -69,7 +69,7 @@ void VlcPlayer::open_path(std::string_view path) {
 
 void VlcPlayer::open_location(std::string_view url) {
   std::lock_guard guard(d_->lock);
-  if (url.find("://") != std::string_view::npos && playable_address(url))
+  if (playable_address(url))
     d_->open(libvlc_media_new_location, url);
   else
     d_->refuse();

@@ -17,9 +17,10 @@ class VlcPlayer {
 
   // Nothing is made here: libVLC starts when the first stream is opened.
   void init();
-  // Hand the media to the player without starting it. Texts go to libVLC as they are: an
-  // absolute file path, or the address of a network stream (playable_address); any other
-  // text stops the player and leaves it with nothing to play.
+  // Hand the media to the player without starting it. Texts go to libVLC as they are:
+  // open_path takes a file the user chose (an absolute path, playable_file), open_location
+  // the address of a network stream (playable_address); any other text stops the player and
+  // leaves it with nothing to play.
   void open_path(std::string_view path);
   void open_location(std::string_view url);
   void play();

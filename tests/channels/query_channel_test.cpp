@@ -230,6 +230,25 @@ TEST_F(QueryChannelTest, TheAddressInputAsksUntilTheTextHoldsTheHostWord) {
   EXPECT_EQ(host_word("zhidao.example.com:8080"), "zhidao.example.");
 }
 
+TEST_F(QueryChannelTest, TheHostWordOfAShortHostNameIsTheNameItself) {
+  const std::pair<std::string_view, std::string_view> words[] = {
+      {"http://baike.example.com", "baike.example."},
+      {"http://baike.test:8080/", "baike.test"},
+      {"baike.test", "baike.test"},
+      {"http://localhost:8080", "localhost"},
+  };
+  for (const auto& [host_setting, word] : words) EXPECT_EQ(host_word(host_setting), word);
+  // The encyclopaedia's address input on a host of two labels takes its own addresses.
+  write_config_value("hosts", "baike", "http://baike.test");
+  host.clipboard = "";
+  host.input_answers = {"http://other.test/item/1", "http://baike.test/item/春天/7"};
+  run(1, "{1}[step201]()");
+  EXPECT_EQ(host.inputs.size(), 2u);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"输入内容不正确！请输入一个正确的百科地址。"}));
+  EXPECT_EQ(model.current_entry, "{1}[step3]()http://baike.test/item/春天/7");
+  EXPECT_EQ(follow_ups, (std::vector<std::pair<int, int>>{{category::query, 1}}));
+}
+
 TEST_F(QueryChannelTest, TheDictionarySetUpPreparesTheSearchControlsAndKeepsTheRows) {
   HeadlessStep earlier = step(1, "{1}[step2]()x");
   earlier.append_list_row("旧词条", "‘9’{1}[step3]()x", "旧词条");

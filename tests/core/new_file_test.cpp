@@ -3,9 +3,11 @@
 #include "core/new_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/core/file_limits.h"
@@ -92,14 +94,14 @@ TEST_F(NewFileTest, AReplaceGoesThroughANewTemporaryFileAndLeavesNoneBehind) {
 TEST_F(NewFileTest, AnAppendAddsTheBytesOrLeavesTheFileAsItWas) {
   const fs::path file = folder.path() / "book.txt";
   write_bytes(file, "one;");
-  ASSERT_TRUE(append_file_contents(file, "two;"));
+  ASSERT_TRUE(append_file_contents(file, "two;", 4));
   EXPECT_EQ(bytes_of(file), "one;two;");
   {
     FileSizeLimit limit(12);
-    EXPECT_FALSE(append_file_contents(file, "three is too long;"));
+    EXPECT_FALSE(append_file_contents(file, "three is too long;", 8));
   }
   EXPECT_EQ(bytes_of(file), "one;two;");
-  EXPECT_FALSE(append_file_contents(folder.path() / "missing.txt", "x"));
+  EXPECT_FALSE(append_file_contents(folder.path() / "missing.txt", "x", 0));
   EXPECT_FALSE(fs::exists(folder.path() / "missing.txt"));
   // Whatever else stands at the name is refused at once, as a missing file is.
   for (FileKind kind : kAllFileKinds) {
@@ -110,6 +112,32 @@ TEST_F(NewFileTest, AnAppendAddsTheBytesOrLeavesTheFileAsItWas) {
     EXPECT_TRUE(in_time) << "the append hung";
     EXPECT_FALSE(fs::exists(folder.path() / "book.txt.nowhere"));
   }
+}
+
+// Only the file written before is appended to; whatever else stands at its name is left
+// as it is, so that the caller writes the whole file anew.
+TEST_F(NewFileTest, AnAppendReachesNoOtherFileThanTheOneWrittenBefore) {
+  const fs::path file = folder.path() / "book.txt";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(outside, file); }},
+      {"a dangling link", [&] { fs::create_symlink(folder.path() / "nowhere", file); }},
+      {"a second name of a file", [&] { fs::create_hard_link(outside, file); }},
+      {"a file of another size", [&] { write_bytes(file, "one;two;"); }},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    write_bytes(outside, "keep");
+    c.make();
+    EXPECT_FALSE(append_file_contents(file, "two;", 4));
+    EXPECT_EQ(bytes_of(outside), "keep");
+    EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
+  }
+  fs::remove(file);
 }
 
 }  // namespace

@@ -66,10 +66,11 @@ class ScreenReaderTest : public WindowTest {
     for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
                                 "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
-    if (runs_in_own_process()) {
-      // This process only waits for the test's own run: an application object it made on
-      // this test's X server would end the process when the server goes with the test.
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The session and the application on its display belong where the test's body runs.
+    // A process that only waits for its child makes the application as every window test
+    // does: made here on this test's display, it would be the one of every later test of
+    // the run, after the display has gone.
+    if (!runs_own_process_body_here()) {
       WindowTest::SetUp();
       return;
     }
@@ -452,6 +453,7 @@ TEST_F(ScreenReaderTest, TheTranslationFieldIsPlainTextNamedByItsCaption) {
     window->subsite_combo_item_selected();
     shown = field();
     EXPECT_EQ(shown.role, "password text");
+    EXPECT_EQ(shown.name, "密码");
   });
 }
 

@@ -213,18 +213,23 @@ TEST_F(DesktopWindowTest, TheTranslationSiteTakesItsTextPlainOnManyLines) {
   window->密码.set_text("第一行\r\n第二行");
   EXPECT_EQ(window->密码.text(), "第一行\r\n第二行");
 
+  // Masked again, it is named a password field again.
   window->检索框.set_current(0);
   window->subsite_combo_item_selected();
   EXPECT_EQ(window->密码.kind(), Edit::Kind::masked);
   EXPECT_FALSE(window->密码.enabled());
+  EXPECT_EQ(window->标签3.caption(), "密码");
+  EXPECT_EQ(window->密码.accessible_name(), "密码");
   window->检索框.set_current(11);
   window->subsite_combo_item_selected();
   EXPECT_EQ(window->密码.kind(), Edit::Kind::multi_line);
+  EXPECT_EQ(window->密码.accessible_name(), "翻译内容");
 
   // Another category masks it again.
   window->总分类.set_current(3);
   window->category_combo_item_selected();
   EXPECT_EQ(window->密码.kind(), Edit::Kind::masked);
+  EXPECT_EQ(window->密码.accessible_name(), "密码");
 }
 
 }  // namespace

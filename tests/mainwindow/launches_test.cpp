@@ -85,6 +85,18 @@ TEST(LaunchText, IsBuiltByCategoryAndSite) {
         c.expected);
 }
 
+// The address follows the kind's own "()", also after a display name holding ")".
+TEST(LaunchText, TheTargetFollowsTheKindsOwnParentheses) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"体育(直播)，{}[TV]()http://tv.example/live(1)", "http://tv.example/live(1)"},
+      {"台一，{}[TV]()http://tv.example/1", "http://tv.example/1"},
+      {"{}[URL]()xdg-open http://a.example/(x)", "xdg-open http://a.example/(x)"},
+      {"{}[Radio]()http://radio.example/s", "http://radio.example/s"},
+      {"‘1’【YY】{3}[step8]()123", "123"},
+  };
+  for (const auto& [text, target] : cases) EXPECT_EQ(launch_target(text), target) << text;
+}
+
 TEST(LaunchText, CommandLineWordsKeepEverythingButBlanksAndQuotes) {
   EXPECT_EQ(command_line_words(R"(/bin/p "a b"  'c;$(d)|&' \"e\" "")"),
             (std::vector<std::string>{"/bin/p", "a b", "'c;$(d)|&'", "\"e\"", ""}));

@@ -345,13 +345,11 @@ TEST_F(ForumLoginTest, TheAccountIsStoredOnlyOnceTheForumAcceptedIt) {
   std::mutex lock;
   std::string entry;
   int mode = 0;
-  // Restored before the channel that it replaces, which is restored last.
-  previous.emplace(previous.begin(), category::forum,
-                   register_channel(category::forum, [&](ChannelStep& step) {
-                     std::lock_guard guard(lock);
-                     entry = step.entry();
-                     mode = step.mode();
-                   }));
+  previous.emplace_back(category::forum, register_channel(category::forum, [&](ChannelStep& step) {
+                          std::lock_guard guard(lock);
+                          entry = step.entry();
+                          mode = step.mode();
+                        }));
   config_cipher_value(2, "keywords", "bbs", "旧帖#||#");
   window->用户名.set_text("tom");
   search_box_text_changed(*window);

@@ -59,7 +59,9 @@ class WindowTest : public testing::Test {
     window.reset();
     platform::ui::process_events();
     platform::ui::set_dialog_responder({});
-    for (auto& [category, routine] : previous) register_channel(category, routine);
+    // Newest first: a category replaced twice gets its own routine back.
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+      register_channel(it->first, it->second);
   }
 
   // Runs body in a process of its own when other tests run in this one: a fresh run of this
@@ -68,7 +70,7 @@ class WindowTest : public testing::Test {
   // bridge), which an earlier test of a whole run has made already.
   template <class Body>
   void in_own_process(Body body) {
-    if (!runs_in_own_process()) {
+    if (!own_process_child() && runs_alone()) {
       body();
       return;
     }
@@ -86,12 +88,15 @@ class WindowTest : public testing::Test {
         testing::ExitedWithCode(0), "");
   }
 
-  // Whether in_own_process hands its body to a fresh run of this binary: a fixture that
-  // sets up what the body alone uses (an X server) leaves it to that run.
-  static bool runs_in_own_process() {
-    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
-    return !child && testing::UnitTest::GetInstance()->test_to_run_count() > 1;
+  // The process that in_own_process started for one test.
+  static bool own_process_child() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+  // This is the one test of a run that runs once: its process is its own already.
+  static bool runs_alone() {
+    return testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&
+           GTEST_FLAG_GET(repeat) == 1;
   }
+  // Whether in_own_process runs its body in this process.
+  static bool runs_own_process_body_here() { return own_process_child() || runs_alone(); }
 
   // Puts the test channel in a category's place.
   void use_channel(int category) {

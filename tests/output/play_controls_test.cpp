@@ -59,12 +59,13 @@ class PlayControlsTest : public PlayerTest {
     PlayerTest::SetUp();
     answer_dialogs(boxes, answers, ui::answer_no);
     media_player.create(1, 11, 141);
+    // The rows stand for the local music channel's: files the user chose.
     window.on_start = [this] {
       // The entry names its file after the last "’".
       const std::string& entry = list.current_entry;
       const std::string file = entry.substr(entry.rfind("’") + 2);
       played.push_back(file);
-      media_url = file.empty() ? std::string() : (folder.path() / file).string();
+      media_url = media_file = file.empty() ? std::string() : (folder.path() / file).string();
       playing_title = list.current_display_name;
       controls.main_label3_feedback_event();
     };
@@ -93,12 +94,12 @@ class PlayControlsTest : public PlayerTest {
   PlayQueue queue;
   MediaPlayerControl media_player;
   VlcPlayer stream;
-  std::string media_url, playing_title, playing_line;
+  std::string media_url, playing_title, playing_line, media_file;
   ReadingQueue reading;
   FakeWindow window;
-  PlayControls controls{
-      PlayState{queue, media_player, stream, media_url, playing_title, playing_line, list, reading},
-      window};
+  PlayControls controls{PlayState{queue, media_player, stream, media_url, playing_title,
+                                  playing_line, list, reading, media_file},
+                        window};
   std::vector<std::string> played;
 };
 
@@ -229,7 +230,7 @@ TEST_F(PlayControlsTest, LoopReplaysTheItemAndStopsOnAFailedOne) {
       },
       0));
   window.checks[PlayCheck::loop] = true;
-  media_url = wav("a.wav", 300);
+  media_url = media_file = wav("a.wav", 300);
   controls.main_label3_feedback_event();
   EXPECT_EQ(window.period, 1000);
   for (int waited = 0; starts < 3 && waited < 20000; waited += 50) {
@@ -238,7 +239,7 @@ TEST_F(PlayControlsTest, LoopReplaysTheItemAndStopsOnAFailedOne) {
   }
   EXPECT_GE(starts.load(), 3);
   EXPECT_EQ(window.period, 1000);
-  media_url = (folder.path() / "missing.wav").string();
+  media_url = media_file = (folder.path() / "missing.wav").string();
   controls.main_label3_feedback_event();
   run_monitor();
   EXPECT_EQ(window.period, 0);
@@ -281,8 +282,43 @@ TEST_F(PlayControlsTest, VolumeStepsClampAndReachBothPlayers) {
   }
 }
 
+// "标签3" opens a file from the disk only when the local music channel handed it over as a
+// file the user chose; a path in its place from anywhere else (an address cut from a page)
+// is refused as an address the players may not open, and the queue moves on.
+TEST_F(PlayControlsTest, OnlyAChosenFileIsOpenedFromTheDisk) {
+  const std::string file = wav("long.wav", 6000);
+  const struct {
+    const char* what;
+    std::string chosen;
+    bool plays;
+  } cases[] = {
+      {"an address from a page", "", false},
+      {"another file chosen before", (folder.path() / "other.wav").string(), false},
+      {"the file the user chose", file, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    media_url = file;
+    media_file = c.chosen;
+    controls.main_label3_feedback_event();
+    EXPECT_TRUE(media_file.empty());
+    if (c.plays) {
+      EXPECT_TRUE(wait_for([&] { return media_player.play_state() == media::state_playing; }));
+    } else {
+      EXPECT_EQ(media_player.play_state(), media::state_ready);
+      ui::wait_ms(300);
+      EXPECT_EQ(media_player.play_state(), media::state_ready);
+    }
+  }
+  // The chosen file restarts; a bare path as a network address is refused.
+  controls.play_menu_play_selected();
+  EXPECT_TRUE(wait_for([&] { return media_player.play_state() == media::state_playing; }));
+  controls.play_address(file);
+  EXPECT_EQ(media_player.play_state(), media::state_ready);
+}
+
 TEST_F(PlayControlsTest, PlayRestartsAndPauseTogglesTheMediaPlayer) {
-  media_url = wav("long.wav", 6000);
+  media_url = media_file = wav("long.wav", 6000);
   controls.main_label3_feedback_event();
   EXPECT_EQ(window.period, 0) << "no queue and no loop: the timer stays off";
   ASSERT_TRUE(wait_for([&] {
@@ -320,7 +356,7 @@ TEST_F(PlayControlsTest, WithoutAnAddressPlayAndPauseActOnTheStreamPlayer) {
   controls.play_menu_pause_resume_selected();
   EXPECT_TRUE(wait_for([&] { return !stream.paused() && stream.playing(); }));
   // A hand-over to the media player stops the stream.
-  media_url = wav("a.wav", 300);
+  media_url = media_file = wav("a.wav", 300);
   controls.main_label3_feedback_event();
   EXPECT_FALSE(stream.playing());
 }
@@ -374,9 +410,21 @@ TEST_F(PlayControlsTest, TheExternalPlayerGetsTheAddressAsOneArgument) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{address, "end"}));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
-  for (std::string_view refused : {"-fullscreen", "file:///etc/passwd", "ftp://h/a.mp3", "a.mp3"})
+  // An address from a page is a network stream only: a bare path, whole or not, is refused.
+  const std::string file = wav("a.wav", 100);
+  for (std::string_view refused :
+       {std::string_view("-fullscreen"), std::string_view("file:///etc/passwd"),
+        std::string_view("ftp://h/a.mp3"), std::string_view("a.mp3"), std::string_view(file)})
     EXPECT_FALSE(play_in_external_player(refused)) << refused;
-  EXPECT_TRUE(play_in_external_player(wav("a.wav", 100)));
+  // A file the user chose goes as an absolute path, and only as one.
+  for (std::string_view refused : {"-fullscreen", "a.mp3", "file:///etc/passwd", ""})
+    EXPECT_FALSE(play_file_in_external_player(refused)) << refused;
+  EXPECT_TRUE(play_file_in_external_player(file));
+  EXPECT_TRUE(wait_for([&] {
+    std::ifstream again(record);
+    std::string first;
+    return std::getline(again, first) && first == file;
+  }));
 }
 
 TEST_F(PlayControlsTest, TickingTheExternalPlayerWithoutOneAsksForIt) {

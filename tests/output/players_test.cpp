@@ -151,7 +151,8 @@ TEST_F(MediaControl, PlaysAnAddressAndKeepsUnclampedVolume) {
   EXPECT_EQ(control.volume(100, true), 100);
   EXPECT_EQ(control.volume(101, true), 101);
   const std::string file = wav("song.wav", 3000);
-  EXPECT_EQ(control.url(file, true), file);
+  control.play_file(file);
+  EXPECT_EQ(control.url(), file);
   EXPECT_NE(control.play_state(), platform::media::state_stopped);
   ASSERT_TRUE(wait_for([&] { return control.play_state() == platform::media::state_playing; }));
   control.current_position(1.5, true);
@@ -162,8 +163,9 @@ TEST_F(MediaControl, PlaysAnAddressAndKeepsUnclampedVolume) {
   EXPECT_EQ(control.play_state(), platform::media::state_undefined);
 }
 
-// Addresses cut from pages reach libVLC only as network streams or absolute files.
-TEST(PlayableAddress, NetworkStreamsAndAbsoluteFilesOnly) {
+// Addresses cut from pages reach libVLC only as network streams; a file only as a path the
+// user chose.
+TEST(PlayableAddress, NetworkStreamsOnlyAndChosenFilesAsAbsolutePaths) {
   struct Case {
     const char* address;
     bool playable;
@@ -174,7 +176,7 @@ TEST(PlayableAddress, NetworkStreamsAndAbsoluteFilesOnly) {
       {"mms://example.test/live", true},
       {"rtsp://example.test/live", true},
       {"rtmp://example.test/live", true},
-      {"/home/user/音乐/a.mp3", true},
+      {"/home/user/音乐/a.mp3", false},  // a file only through the entry for a chosen file
       {"file:///etc/passwd", false},
       {"FILE:///home/user/a.mp3", false},
       {"v4l2:///dev/video0", false},
@@ -188,16 +190,23 @@ TEST(PlayableAddress, NetworkStreamsAndAbsoluteFilesOnly) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(playable_address(c.address), c.playable) << c.address;
+  const std::pair<std::string_view, bool> files[] = {
+      {"/home/user/音乐/a.mp3", true}, {"a.mp3", false},       {"../a.mp3", false},
+      {"file:///etc/passwd", false},   {"/x/http://y", false}, {"", false},
+  };
+  for (const auto& [path, chosen] : files) EXPECT_EQ(playable_file(path), chosen) << path;
 }
 
 TEST_F(MediaControl, AnAddressOfAnotherSchemeStopsPlaybackAndFailsAsAnOpenDoes) {
   MediaPlayerControl control;
   control.create(1, 11, 141);
   const std::string file = wav("song.wav", 6000);
-  control.url(file, true);
+  const std::string other = wav("other.wav", 6000);
+  control.play_file(file);
   ASSERT_TRUE(wait_for([&] { return control.play_state() == platform::media::state_playing; }));
+  // A bare path, even of a file that is there, is no address.
   for (const std::string& refused :
-       std::vector<std::string>{"file://" + file, "v4l2:///dev/video0", "song.wav"}) {
+       std::vector<std::string>{"file://" + file, "v4l2:///dev/video0", "song.wav", other}) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(control.url(refused, true), refused);
     EXPECT_EQ(control.play_state(), platform::media::state_ready);
@@ -205,10 +214,12 @@ TEST_F(MediaControl, AnAddressOfAnotherSchemeStopsPlaybackAndFailsAsAnOpenDoes) 
     platform::ui::wait_ms(300);
     EXPECT_EQ(control.play_state(), platform::media::state_ready);
   }
-  // The next address plays again.
-  control.url(file, true);
+  // A file the user chose plays again; its own entry takes no relative path.
+  control.play_file(file);
   EXPECT_EQ(control.url(), file);
   EXPECT_TRUE(wait_for([&] { return control.play_state() == platform::media::state_playing; }));
+  control.play_file("song.wav");
+  EXPECT_EQ(control.play_state(), platform::media::state_ready);
 }
 
 TEST_F(StreamPlayer, AnAddressOfAnotherSchemeLeavesNothingToPlay) {

@@ -55,7 +55,10 @@ class ListToolHandOvers : public testing::Test {
     server.route("/zi/", FixtureAnswer::ok(fixture("reference/dictionary/two_articles.html")));
   }
   void TearDown() override {
-    for (auto& [category, routine] : previous) register_channel(category, routine);
+    // Newest first: a category replaced twice gets its own routine back, not the test's
+    // first one, which would run in the tests after this.
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+      register_channel(it->first, it->second);
   }
 
   // Runs the tool in this process; stdout and stderr as UTF-8 text.
@@ -153,7 +156,7 @@ TEST_F(ListToolHandOvers, TheBrowserTheClipboardAndTheSaveAndDownloadQueuesAreNa
 TEST_F(ListToolHandOvers, ThePlayersAndThePlayQueueAreNamed) {
   // The music item action as a song leaf calls it, with the step's mode.
   use_routine(category::music, [](ChannelStep& step) {
-    music_item_action(step, step.mode(), "http://files.example.test/song.mp3");
+    music_item_action(step, step.mode(), "http://files.example.test/song.mp3", SongSource::network);
   });
   ASSERT_EQ(run_entry(category::music, 1, "{1}[x]()"), 0);
   EXPECT_EQ(lines_with(out.str(), "player: "),
@@ -164,6 +167,13 @@ TEST_F(ListToolHandOvers, ThePlayersAndThePlayQueueAreNamed) {
   ASSERT_EQ(run_entry(category::music, 4, "{1}[x]()"), 0);
   EXPECT_EQ(lines_with(out.str(), "browser: "),
             std::vector<std::string>{"browser: http://files.example.test/song.mp3"});
+  // A file the local music channel hands over goes to the external player as well.
+  use_routine(category::music, [](ChannelStep& step) {
+    music_item_action(step, step.mode(), "/music/a.mp3", SongSource::chosen_file);
+  });
+  ASSERT_EQ(run_entry(category::music, 2, "{0}[x]()"), 0);
+  EXPECT_EQ(lines_with(out.str(), "external player: "),
+            std::vector<std::string>{"external player: /music/a.mp3"});
 
   // A list that fills the play queue: its lines come last, in order.
   use_routine(category::music, [](ChannelStep& step) {

@@ -94,6 +94,24 @@ TEST_F(UpdaterTest, AnUnusableDescriptionAsksAndEnds) {
   }
 }
 
+// The description is a start-up text: beyond the main program's 2 MB for the same file it
+// counts as not received.
+TEST_F(UpdaterTest, ADescriptionBeyondTheStartUpLimitIsNotRead) {
+  const std::string under = description() + std::string((2 << 20) - 4096, ' ');
+  const std::string over = description() + std::string((2 << 20) + 4096, ' ');
+  serve_description(under);
+  ASSERT_TRUE(start());
+  EXPECT_EQ(window->组合框1.count(), 2);
+  window->按钮2.click();
+  serve_description(over);
+  boxes.clear();
+  answers = {answer_cancel};
+  EXPECT_FALSE(start());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "获取所需升级配置数据失败,请稍后再试。\r\n点击“确定”去官网瞧瞧。");
+  EXPECT_TRUE(window->destroyed());
+}
+
 TEST_F(UpdaterTest, WithoutServersOnlyTheAddressButtonsWork) {
   serve_description("log=\"x\" packageurl=\"" + std::string(kInstaller) + "\"");
   ASSERT_TRUE(start());

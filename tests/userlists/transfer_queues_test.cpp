@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -84,7 +85,10 @@ class TransferQueuesTest : public testing::Test {
           queues_->download_queue_start_item(server_.url(what));
         return;
       }
-      if (mode == 8) book_before_.push_back(file_bytes(gbk_to_path(state_.queue_target_path)));
+      if (mode == 8) {
+        if (before_chapter_) before_chapter_(what);
+        book_before_.push_back(file_bytes(gbk_to_path(state_.queue_target_path)));
+      }
       // The save queue's item runs on a thread of its own, which hands the item back.
       std::lock_guard lock(threads_mutex_);
       threads_.emplace_back([this, mode, what] {
@@ -147,7 +151,8 @@ class TransferQueuesTest : public testing::Test {
   std::vector<ui::DialogRequest> boxes_;
   std::deque<ui::DialogAnswer> answers_;
   std::vector<std::string> runs_, cues_, opened_, shown_;
-  std::vector<std::string> book_before_;  // the book file as each chapter starts
+  std::vector<std::string> book_before_;                    // the book file as each chapter starts
+  std::function<void(const std::string&)> before_chapter_;  // runs as a chapter is fetched
   std::vector<int> categories_;
   std::vector<std::pair<int, int>> workers_;
   bool main_enabled_ = true, show_items_ = false;
@@ -433,6 +438,63 @@ TEST_F(TransferQueuesTest, TheBookIsStartedAnewByItsFirstChapterAndGrowsChapterB
   EXPECT_EQ(s.制作文件列表框.cell(3, 1), "保存成功");
   EXPECT_EQ(cue_count("\\sound\\save.wav"), 2);
   EXPECT_EQ(count_containing(out_, ".tmp"), 0);
+}
+
+// Whatever happens to the book file between two chapters, the next one leaves the whole
+// book so far at its name, and nothing outside it is written.
+TEST_F(TransferQueuesTest, ABookFileGoneOrReplacedBetweenChaptersIsWrittenAnewWhole) {
+  const fs::path book = at("书.txt");
+  const fs::path outside = folder_.path() / "outside";
+  const fs::path moved = folder_.path() / "moved.txt";
+  const std::string one = utf8("      第1章\r\n正文一\r\n");
+  const std::string two = utf8("      第2章\r\n正文二\r\n");
+  const std::string three = utf8("      第3章\r\n正文三\r\n");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"removed", [&] { fs::remove(book); }},
+      {"moved away", [&] { fs::rename(book, moved); }},
+      {"a link planted at its name",
+       [&] {
+         fs::remove(book);
+         fs::create_symlink(outside, book);
+       }},
+      {"a second name given to another file",
+       [&] {
+         fs::remove(book);
+         fs::create_hard_link(outside, book);
+       }},
+      {"changed in an editor", [&] { std::ofstream(book, std::ios::app) << "note"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(book);
+    fs::remove(moved);
+    std::ofstream(outside) << "keep";
+    boxes_.clear();
+    book_before_.clear();
+    before_chapter_ = [&](const std::string& what) {
+      if (what == "二") c.change();
+    };
+    state_.book_text = "";
+    state_.queue_target_path = path_to_gbk(book);
+    state_.queue_lines = {"第1章，‘8’一", "第2章，‘8’二", "第3章，‘8’三"};
+    queues_->open_save_window("书名");
+    ASSERT_TRUE(ui::wait_until([&] { return has_box("制作完成"); }, 10000));
+    EXPECT_EQ(file_bytes(book), one + two + three);
+    EXPECT_FALSE(fs::is_symlink(book));
+    EXPECT_EQ(fs::hard_link_count(book), 1u);
+    EXPECT_EQ(file_bytes(outside), "keep");
+    auto& s = queues_->save_controls();
+    for (int row : {0, 1, 2}) EXPECT_EQ(s.制作文件列表框.cell(row, 1), "保存成功");
+    EXPECT_EQ(s.标签2.caption(), "当前共完成 3 项;失败 0 项");
+    if (fs::exists(moved)) {
+      EXPECT_EQ(file_bytes(moved), one);
+    }
+    EXPECT_EQ(count_containing(out_, ".tmp"), 0);
+    s.window.destroy();
+  }
 }
 
 // A folder whose parent is a file: no one can write there, root included.

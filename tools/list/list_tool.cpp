@@ -182,6 +182,10 @@ class ListToolHost : public HeadlessHost {
     hand_on("external player", address);
     return true;
   }
+  bool play_file_in_external_player(std::string_view path) override {
+    hand_on("external player", path);
+    return true;
+  }
   void open_address_in_browser(std::string_view address) override {
     HeadlessHost::open_address_in_browser(address);
     hand_on("browser", address);

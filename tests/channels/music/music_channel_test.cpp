@@ -138,6 +138,16 @@ constexpr SongLeaf test_leaf{.resolve = test_resolve};
 void test_song(ChannelStep& step, const StepInput& in) {
   run_song_leaf(step, test_leaf, in);
 }
+// A site whose song page holds the whole address, taken as it stands.
+std::optional<std::string> whole_address(ChannelStep& step, const StepInput& in) {
+  std::vector<std::string> files = song_files(step, in);
+  if (files.empty()) return std::nullopt;
+  return files.front();
+}
+constexpr SongLeaf whole_address_leaf{.resolve = whole_address};
+void test_song_of_whole_address(ChannelStep& step, const StepInput& in) {
+  run_song_leaf(step, whole_address_leaf, in);
+}
 void test_quality(ChannelStep& step, const StepInput& in) {
   run_quality_list(step, music_quality_list(1, test_offers), in);
 }
@@ -155,9 +165,12 @@ void test_lyrics_step(ChannelStep& step, const StepInput& in) {
 }
 
 constexpr StepDef test_steps[] = {
-    {.label = "[gequgeci]", .run = test_lyrics_step}, {.label = "[step1]", .run = test_home},
-    {.label = "[step2](", .list = &test_list},        {.label = "[step7]", .run = test_song},
+    {.label = "[gequgeci]", .run = test_lyrics_step},
+    {.label = "[step1]", .run = test_home},
+    {.label = "[step2](", .list = &test_list},
+    {.label = "[step7]", .run = test_song},
     {.label = "[weisuxiazai]", .run = test_quality},
+    {.label = "[step8]", .run = test_song_of_whole_address},
 };
 constexpr SiteDef test_sites[] = {{"百度音乐", 1, "{1}[", &test_site, test_steps}};
 constexpr ChannelDef test_channel{category::music, test_sites, {}};
@@ -218,7 +231,7 @@ class MusicTest : public ChannelRunTest {
   PlayControls controls{
       PlayState{play_queue, media_player, stream, host.host_text(HostText::media_url),
                 host.host_text(HostText::playing_item_title), host.items.playing_item_line, model,
-                reading},
+                reading, host.host_text(HostText::media_file)},
       window};
 };
 
@@ -643,6 +656,38 @@ TEST_F(MusicTest, ASongLeafResolvesItsAddressOrAsksOrTellsTheQueue) {
   EXPECT_EQ(host.boxes[0].text, "解析歌曲地址失败。\r\n是否需要使用浏览器播放？");
   EXPECT_EQ(host.boxes[0].buttons, HostBox::Buttons::yes_no);
   EXPECT_EQ(host.browser_opened, 1);
+}
+
+// A song page that gives a bare path of this machine: it reaches the player as an address,
+// which must be a network stream, and is refused; the same file chosen in the local music
+// channel plays.
+TEST_F(MusicTest, ABarePathFromASongPageIsNeverOpenedFromTheDisk) {
+  use_routine(test_routine);
+  map_test_site();
+  const std::string file = wav(folder.path() / "on-disk.wav", 6000);
+  server.route("/song/1", FixtureAnswer::ok("<a href=\"" + file + "\">mp3</a>"));
+  const std::string base = read_config_value("hosts", "music_test");
+  choose_site("百度音乐", 1);
+  HeadlessStep& page = run(1, "‘5’<>【百度音乐】!@@!{1}[step8]()" + base + "/song/1", "甲");
+  EXPECT_EQ(page.events, (std::vector<std::pair<int, int>>{{feedback_label::play, 1}}));
+  EXPECT_EQ(media_player.url(), file);
+  EXPECT_EQ(media_player.play_state(), platform::media::state_ready);
+  platform::ui::wait_ms(300);
+  EXPECT_EQ(media_player.play_state(), platform::media::state_ready);
+
+  choose_site("本地音乐", 0);
+  run(1, std::string(local_prefix) + file, "on-disk");
+  EXPECT_TRUE(platform::ui::wait_until(
+      [&] { return media_player.play_state() == platform::media::state_playing; }, 10000));
+
+  // The external player likewise: the page's path is refused, the chosen file goes.
+  write_config_value("settings", "playerfile", "/bin/true");
+  choose_site("百度音乐", 1);
+  run(2, "‘5’<>【百度音乐】!@@!{1}[step8]()" + base + "/song/1", "甲");
+  choose_site("本地音乐", 0);
+  run(2, std::string(local_prefix) + file, "on-disk");
+  EXPECT_EQ(host.external, (std::vector<std::string>{file, file}));
+  EXPECT_EQ(host.external_started, (std::vector<std::string>{file}));
 }
 
 TEST_F(MusicTest, TheQualityListOffersTheFilesThatAnswerAndItsRowsPlayDownloadAndCopy) {

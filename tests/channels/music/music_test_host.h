@@ -8,19 +8,30 @@
 #include <vector>
 
 #include "channels/frame/channel_step.h"
+#include "output/play_controls.h"
 #include "tests/channels/channel_run_test.h"
 #include "tests/channels/search_button_entry.h"
 #include "tools/list/headless.h"
 
-// The external player is started by the host; here it is recorded.
+// The external player as the main window starts it ([settings] playerfile, none unless a
+// test sets one): what it is handed is recorded, and in external_started what it took.
 class MusicHost : public ReaderHost {
  public:
   using ReaderHost::ReaderHost;
   bool play_in_external_player(std::string_view address) override {
-    external.emplace_back(address);
-    return true;
+    return handed(address, ::play_in_external_player(address));
   }
-  std::vector<std::string> external;
+  bool play_file_in_external_player(std::string_view path) override {
+    return handed(path, ::play_file_in_external_player(path));
+  }
+  std::vector<std::string> external, external_started;
+
+ private:
+  bool handed(std::string_view media, bool started) {
+    external.emplace_back(media);
+    if (started) external_started.emplace_back(media);
+    return started;
+  }
 };
 
 // Column c of every row (0 the first); "" where a row has no such column.

@@ -255,10 +255,11 @@ TEST_F(WebsiteTest, AVisitToAStoredAddressThatIsNoWebAddressIsWarnedOf) {
   for (const char* address : {"javascript:alert(1)", "file:///etc/passwd"}) {
     SCOPED_TRACE(address);
     host.boxes.clear();
-    run(1, std::string("{1}[step4]()") + address, "奇怪");
+    run(1, site(address), "奇怪");
     EXPECT_TRUE(host.browser_addresses.empty());
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, invalid_address_message);
+    EXPECT_TRUE(saved_lines(true).empty());
   }
 }
 
