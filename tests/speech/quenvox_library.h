@@ -138,9 +138,15 @@ inline double fundamental_hz(const std::vector<int16_t>& samples) {
 class SpeechFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessarin-speech-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A new folder each time, even for a test run again in the same process: the synthesis
+    // thread outlives the library and keeps its WAV file open while the path stays the same.
+    // A parameterised test's name holds a slash, which would leave a parent folder behind.
+    static int runs = 0;
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir_ =
+        std::filesystem::temp_directory_path() / ("tessarin-speech-" + std::to_string(::getpid()) +
+                                                  "-" + std::to_string(++runs) + "-" + name);
     std::filesystem::create_directories(dir_);
     wav_ = dir_ / "out.wav";
     setenv("TESSARIN_AUDIO_WAV", wav_.c_str(), 1);

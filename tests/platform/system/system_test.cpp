@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -253,19 +255,35 @@ class Sound : public ::testing::Test {
   std::filesystem::path dir;
 };
 
+// The instance is one per process and any other test may have made it already, so this is
+// checked in a fresh run of the binary that runs nothing else.
 TEST_F(Sound, LibVlcIsMadeOnlyWhenASoundIsPreparedOrPlayed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   write_wav(dir / "click.wav", 300);
-  {
-    SoundPlayer idle;
-    EXPECT_FALSE(idle.playing());
-    idle.stop();
-  }
-  EXPECT_FALSE(platform::vlc::instance_made());
-  SoundPlayer player;
-  player.prepare();
-  EXPECT_TRUE(wait_for([] { return platform::vlc::instance_made(); }, 5000));
-  // Playing waits for the player being made.
-  EXPECT_TRUE(player.play((dir / "click.wav").string()));
+  const auto check = [this]() -> std::string {
+    if (platform::vlc::instance_made()) return "made before any sound";
+    {
+      SoundPlayer idle;
+      if (idle.playing()) return "an idle player plays";
+      idle.stop();
+    }
+    if (platform::vlc::instance_made()) return "made by a player that never sounded";
+    SoundPlayer player;
+    player.prepare();
+    if (!wait_for([] { return platform::vlc::instance_made(); }, 5000))
+      return "not made by prepare";
+    // Playing waits for the player being made.
+    if (!player.play((dir / "click.wav").string())) return "the prepared player did not play";
+    return "";
+  };
+  EXPECT_EXIT(
+      {
+        const std::string fault = check();
+        std::filesystem::remove_all(dir);
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::exit(fault.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Sound, PlaysAsynchronouslyOneAtATime) {
