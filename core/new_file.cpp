@@ -78,7 +78,8 @@ bool replace_file_contents(const fs::path& file, std::string_view bytes) {
 
 bool append_file_contents(const fs::path& file, std::string_view bytes,
                           std::uintmax_t expected_size) {
-  platform::files::Fd opened = platform::files::open_regular(file, O_WRONLY | O_APPEND | O_NOFOLLOW);
+  platform::files::Fd opened =
+      platform::files::open_regular(file, O_WRONLY | O_APPEND | O_NOFOLLOW);
   struct stat st {};
   if (!opened || ::fstat(opened.get(), &st) != 0 || st.st_nlink != 1 ||
       static_cast<std::uintmax_t>(st.st_size) != expected_size)

@@ -108,7 +108,7 @@ TEST_F(NewFileTest, AnAppendAddsTheBytesOrLeavesTheFileAsItWas) {
     SCOPED_TRACE(file_kind_name(kind));
     ASSERT_TRUE(plant_file_kind(file, kind));
     const bool in_time = finishes_within(std::chrono::seconds(20), file,
-                                         [&] { EXPECT_FALSE(append_file_contents(file, "x")); });
+                                         [&] { EXPECT_FALSE(append_file_contents(file, "x", 0)); });
     EXPECT_TRUE(in_time) << "the append hung";
     EXPECT_FALSE(fs::exists(folder.path() / "book.txt.nowhere"));
   }
