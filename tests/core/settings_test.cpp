@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -272,9 +274,22 @@ long long bytes_read() {
   return process_io_count("rchar:");
 }
 
-// Long enough that the file's timestamps mark any later change.
-void let_the_file_settle() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+// Until the file's timestamps are old enough by the wall clock to mark any later change.
+// A fixed wait is not enough: the timestamps a file is given can run ahead of the wall clock
+// that a program reads, by most of a second at times on a virtual machine, and such a file
+// rightly looks newly written, to be read again at each use.
+void let_the_file_settle(const std::filesystem::path& file) {
+  const auto ns = [](const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    struct stat st {};
+    timespec now{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (std::max(ns(st.st_mtim), ns(st.st_ctim)) < ns(now) - 250'000'000) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the file's timestamps stay ahead";
+  }
 }
 
 TEST_F(ConfigFile, AnUnchangedFileIsReadOnce) {
@@ -282,7 +297,7 @@ TEST_F(ConfigFile, AnUnchangedFileIsReadOnce) {
   for (int i = 0; i < 400; ++i)
     text += "key" + std::to_string(i) + "=value of key " + std::to_string(i) + "\r\n";
   put(text);
-  let_the_file_settle();
+  let_the_file_settle(file());
   ASSERT_EQ(read_config_value("settings", "key0"), "value of key 0");
   const long long before = bytes_read();
   ASSERT_GE(before, 0);
@@ -320,14 +335,14 @@ TEST_F(ConfigFile, AChangeByAnotherProgramIsSeenAtTheNextRead) {
   EXPECT_EQ(read_config_value("settings", "openhide"), "1");
   for (const auto& step : steps) {
     if (step.settle) {
-      let_the_file_settle();
+      let_the_file_settle(file());
       read_config_value("settings", "openhide");  // kept as a settled file
     }
     step.change();
     EXPECT_EQ(read_config_value("settings", "openhide"), step.expected) << step.what;
   }
   // A write goes over what the file holds now, not over what was read before.
-  let_the_file_settle();
+  let_the_file_settle(file());
   read_config_value("settings", "openhide");
   put("[settings]\r\nopenhide=6\r\n[tts]\r\nvoice=edited\r\n");
   ASSERT_TRUE(write_config_value("location", "cabin", "1"));
@@ -337,7 +352,7 @@ TEST_F(ConfigFile, AChangeByAnotherProgramIsSeenAtTheNextRead) {
 
 TEST_F(ConfigFile, AWriteThatChangesNothingLeavesTheFileAlone) {
   put(kText);
-  let_the_file_settle();
+  let_the_file_settle(file());
   struct stat before {};
   ASSERT_EQ(::stat(file().c_str(), &before), 0);
   EXPECT_TRUE(write_config_value("settings", "openhide", "1"));
