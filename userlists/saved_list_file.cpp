@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,18 +139,15 @@ class ListsLock {
     if (s.holders++ > 0) return;
     if (s.folder != folder || !s.fd) {
       s.folder = folder;
-      s.fd = platform::files::Fd(
-          ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+      s.fd = platform::files::open_folder(folder);
     }
-    if (s.fd)
-      while (::flock(s.fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-      }
+    if (s.fd) platform::files::lock(s.fd);
   }
   ~ListsLock() {
     State& s = state();
     std::lock_guard guard(s.mutex);
     if (--s.holders > 0) return;
-    if (s.fd) ::flock(s.fd.get(), LOCK_UN);
+    if (s.fd) platform::files::unlock(s.fd);
     s.free.notify_all();
   }
   ListsLock(const ListsLock&) = delete;

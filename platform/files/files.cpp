@@ -64,15 +64,10 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& file) 
 }
 
 Fd open_locked(const std::filesystem::path& file, LockWait wait) {
-  const int operation = LOCK_EX | (wait == LockWait::try_once ? LOCK_NB : 0);
   for (int attempt = 0; attempt < 20; ++attempt) {
     Fd fd = open_regular(file, O_RDONLY | O_CREAT | O_NOFOLLOW, 0600);
     if (!fd) return fd;
-    int locked;
-    do {
-      locked = ::flock(fd.get(), operation);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) return Fd();
+    if (!lock(fd, wait)) return Fd();
     struct stat held {
     }, named{};
     if (::fstat(fd.get(), &held) == 0 && ::lstat(file.c_str(), &named) == 0 &&
@@ -82,6 +77,33 @@ Fd open_locked(const std::filesystem::path& file, LockWait wait) {
   }
   errno = EAGAIN;
   return Fd();
+}
+
+Fd open_folder(const std::filesystem::path& folder) {
+  Fd fd;
+  do {
+    fd.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  } while (!fd && errno == EINTR);
+  return fd;
+}
+
+bool lock(const Fd& fd, LockWait wait) {
+  const int operation = LOCK_EX | (wait == LockWait::try_once ? LOCK_NB : 0);
+  int locked;
+  do {
+    locked = ::flock(fd.get(), operation);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0;
+}
+
+void unlock(const Fd& fd) {
+  ::flock(fd.get(), LOCK_UN);
+}
+
+Fd open_locked_folder(const std::filesystem::path& folder, LockWait wait) {
+  Fd fd = open_folder(folder);
+  if (!fd || !lock(fd, wait)) return Fd();
+  return fd;
 }
 
 }  // namespace platform::files

@@ -69,4 +69,20 @@ enum class LockWait { wait, try_once };
 // with errno EWOULDBLOCK.
 Fd open_locked(const std::filesystem::path& file, LockWait wait = LockWait::wait);
 
+// Opens folder for a lock on it (a link to a folder is followed): the lock of every process
+// on the files inside, for files that cannot carry a lock themselves because each write
+// renames a new file over them. Anything but a folder gives an empty Fd with errno ENOTDIR
+// (ENOENT when nothing is there).
+Fd open_folder(const std::filesystem::path& folder);
+
+// Takes an exclusive flock on fd, and lets it go; false with errno where it could not (a
+// file system that takes no flock, or with LockWait::try_once EWOULDBLOCK when it is held
+// elsewhere). Closing the last descriptor of the open file lets the lock go too.
+bool lock(const Fd& fd, LockWait wait = LockWait::wait);
+void unlock(const Fd& fd);
+
+// open_folder and lock in one: the lock is held until the Fd goes. Where the folder cannot
+// be opened or locked the Fd is empty (errno says why).
+Fd open_locked_folder(const std::filesystem::path& folder, LockWait wait = LockWait::wait);
+
 }  // namespace platform::files

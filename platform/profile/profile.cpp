@@ -1,7 +1,6 @@
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,20 +197,11 @@ std::string value_of(std::string_view line) {
 class WritersLock {
  public:
   explicit WritersLock(const fs::path& file)
-      : fd_(::open((file.has_parent_path() ? file.parent_path() : fs::path(".")).c_str(),
-                   O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~WritersLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  WritersLock(const WritersLock&) = delete;
-  WritersLock& operator=(const WritersLock&) = delete;
+      : held_(files::open_locked_folder(file.has_parent_path() ? file.parent_path()
+                                                               : fs::path("."))) {}
 
  private:
-  int fd_;
+  files::Fd held_;
 };
 
 bool write_all_at(int fd, std::string_view data) {

@@ -6,10 +6,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "tests/core/temp_folder.h"
@@ -138,6 +141,98 @@ TEST(OpenLocked, TheLockIsOnTheFileTheNameLeadsToOnceItIsHeld) {
   struct stat named {};
   ASSERT_EQ(::stat(file.c_str(), &named), 0);
   EXPECT_EQ(got.st_ino, named.st_ino);
+}
+
+// Another process holding the folder's lock refuses a second holder that will not wait and
+// holds back one that waits, until it lets go.
+TEST(OpenLockedFolder, ALockHeldInAnotherProcessKeepsASecondHolderOut) {
+  TempFolder folder;
+  const fs::path locked = folder.path() / "userdata";
+  fs::create_directory(locked);
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const Fd held = platform::files::open_locked_folder(locked);
+    const char mark = held ? 'y' : 'n';
+    char byte;
+    if (::write(ready[1], &mark, 1) != 1 || ::read(release[0], &byte, 1) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  char mark = 0;
+  ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+  ASSERT_EQ(mark, 'y');
+
+  errno = 0;
+  EXPECT_FALSE(platform::files::open_locked_folder(locked, LockWait::try_once));
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  std::atomic<bool> got{false};
+  std::thread waiter([&] { got = static_cast<bool>(platform::files::open_locked_folder(locked)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(got);
+
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  waiter.join();
+  EXPECT_TRUE(got);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+// A folder kept open between operations is locked and let go without closing it.
+TEST(OpenLockedFolder, AFolderKeptOpenIsLockedAndLetGo) {
+  TempFolder folder;
+  const Fd open = platform::files::open_folder(folder.path());
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(platform::files::lock(open));
+  errno = 0;
+  EXPECT_FALSE(platform::files::open_locked_folder(folder.path(), LockWait::try_once));
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_FALSE(
+      platform::files::lock(platform::files::open_folder(folder.path()), LockWait::try_once));
+  platform::files::unlock(open);
+  EXPECT_TRUE(platform::files::open_locked_folder(folder.path(), LockWait::try_once));
+}
+
+TEST(OpenLockedFolder, RefusesWhatIsNotAFolder) {
+  TempFolder folder;
+  const fs::path place = folder.path() / "userdata";
+  struct Case {
+    const char* name;
+    std::function<bool()> plant;
+    int error;
+  };
+  const Case cases[] = {
+      {"regular file",
+       [&] {
+         write_bytes(place, "x");
+         return true;
+       },
+       ENOTDIR},
+      {"named pipe", [&] { return plant_file_kind(place, FileKind::named_pipe); }, ENOTDIR},
+      {"dangling link", [&] { return plant_file_kind(place, FileKind::dangling_link); }, ENOENT},
+      {"nothing", [&] { return true; }, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(place);
+    ASSERT_TRUE(c.plant());
+    errno = 0;
+    bool refused = false;
+    EXPECT_TRUE(finishes_within(std::chrono::seconds(5), {place}, [&] {
+      refused = !platform::files::open_locked_folder(place, LockWait::try_once);
+    }));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(errno, c.error);
+  }
+  // A link to a folder is followed, as the folders the program locks may be links.
+  fs::remove_all(place);
+  fs::create_directory(folder.path() / "elsewhere");
+  fs::create_directory_symlink("elsewhere", place);
+  EXPECT_TRUE(platform::files::open_locked_folder(place, LockWait::try_once));
 }
 
 TEST(Fd, MovesOwnershipAndClosesOnce) {
