@@ -107,42 +107,37 @@ class RunTable {
   }
   // The round stored for the run, or, when there is none, `round` stored for it and 0.
   size_t find_or_add(std::string_view run, size_t round) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
-    const size_t hash = hash_of(run);
-    for (size_t k = hash & mask();; k = (k + 1) & mask()) {
-      if (marks_[k] == 0) {
-        marks_[k] = mark_of(hash);
-        slots_[k] = {hash, bytes_.size(), run.size(), round};
-        bytes_.append(run);
-        ++used_;
-        return 0;
-      }
-      if (marks_[k] == mark_of(hash) && slots_[k].hash == hash && key_of(slots_[k]) == run)
-        return slots_[k].round;
-    }
+    bool added = false;
+    const Slot& slot = place(run, round, added);
+    return added ? 0 : slot.round;
   }
   void assign(std::string_view run, size_t round) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
-    const size_t hash = hash_of(run);
-    for (size_t k = hash & mask();; k = (k + 1) & mask()) {
-      if (marks_[k] == 0) {
-        marks_[k] = mark_of(hash);
-        slots_[k] = {hash, bytes_.size(), run.size(), round};
-        bytes_.append(run);
-        ++used_;
-        return;
-      }
-      if (marks_[k] == mark_of(hash) && slots_[k].hash == hash && key_of(slots_[k]) == run) {
-        slots_[k].round = round;
-        return;
-      }
-    }
+    bool added = false;
+    place(run, round, added).round = round;
   }
 
  private:
   struct Slot {
     size_t hash, at, length, round;
   };
+
+  // The run's slot; where it has none, one made for it with `round`, and added set.
+  Slot& place(std::string_view run, size_t round, bool& added) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    const size_t hash = hash_of(run);
+    for (size_t k = hash & mask();; k = (k + 1) & mask()) {
+      if (marks_[k] == 0) {
+        marks_[k] = mark_of(hash);
+        slots_[k] = {hash, bytes_.size(), run.size(), round};
+        bytes_.append(run);
+        ++used_;
+        added = true;
+        return slots_[k];
+      }
+      if (marks_[k] == mark_of(hash) && slots_[k].hash == hash && key_of(slots_[k]) == run)
+        return slots_[k];
+    }
+  }
 
   // A hash that takes eight bytes at a step: runs are mostly tags of a few dozen bytes.
   static size_t hash_of(std::string_view run) {
