@@ -105,7 +105,7 @@ inline double rms(const std::vector<int16_t>& samples) {
 }
 
 // The median fundamental frequency in Hz of the voiced stretches of 22,050 Hz speech: the
-// autocorrelation peak between 60 and 400 Hz of each loud enough frame.
+// autocorrelation's shortest strong period between 60 and 400 Hz of each loud enough frame.
 inline double fundamental_hz(const std::vector<int16_t>& samples) {
   constexpr size_t frame = 512, hop = 1024, lag_min = 22050 / 400, lag_max = 22050 / 60;
   double loudest = 0;
@@ -116,7 +116,7 @@ inline double fundamental_hz(const std::vector<int16_t>& samples) {
     const int16_t* x = samples.data() + at;
     if (rms({x, x + frame}) < loudest / 3) continue;
     double best = 0;
-    size_t best_lag = 0;
+    std::vector<double> r(lag_max + 2, 0);
     for (size_t lag = lag_min; lag <= lag_max; ++lag) {
       double xy = 0, xx = 0, yy = 0;
       for (size_t i = 0; i < frame; ++i) {
@@ -124,10 +124,17 @@ inline double fundamental_hz(const std::vector<int16_t>& samples) {
         xx += double(x[i]) * x[i];
         yy += double(x[i + lag]) * x[i + lag];
       }
-      double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-      if (r > best) best = r, best_lag = lag;
+      r[lag] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+      best = std::max(best, r[lag]);
     }
-    if (best > 0.6) found.push_back(22050.0 / best_lag);
+    if (best <= 0.6) continue;
+    // The shortest period that correlates almost as well as the best: a rough voice's
+    // periods alternate, so twice the period often correlates a little better, and taking
+    // it would halve the pitch of some frames and leave the median to chance.
+    size_t lag = lag_min;
+    while (lag < lag_max && !(r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]))
+      ++lag;
+    found.push_back(22050.0 / lag);
   }
   if (found.empty()) return 0;
   std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());

@@ -177,6 +177,35 @@ TEST_P(SpeechQueue, UninitWhileSpeakingReportsNothing) {
   EXPECT_EQ(lib_.qvttsSpeakA(long_text), 0);
 }
 
+using SpeechVoiceChange = SpeechFolder;
+
+// A voice's pitch range is the same after another voice has spoken. After a short Mandarin
+// text, the rough female voice's pitch was read as half in some frames, its period taken
+// twice over, and its high pitch came out lower than the voice says it.
+TEST_F(SpeechVoiceChange, AVoiceKeepsItsPitchRangeAfterAMandarinOne) {
+  ASSERT_EQ(lib_.qvttsInitA("tessarin", 0), 1);
+  lib_.qvttsSetNotify(&NotifyLog::callback, 1, 0);
+  auto speak = [&](unsigned pitch, const char* text) {
+    EXPECT_EQ(lib_.qvttsSetPitch(pitch), 1);
+    size_t before = samples();
+    size_t reports = log_.count();
+    EXPECT_EQ(lib_.qvttsSpeak2A(text), 1);
+    EXPECT_TRUE(log_.wait_for(reports + 1));
+    return fundamental_hz(samples_from(before));
+  };
+  // The two voices alternate, the Mandarin one with a short text as a menu would speak.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(lib_.qvttsSetVoiceA("IBM Male Voice SC"), 1);
+    speak(50, "One.");
+    ASSERT_EQ(lib_.qvttsSetVoiceA("Adult Female 1"), 1);
+    double low = speak(10, english);
+    double high = speak(90, english);
+    ASSERT_GT(low, 0);
+    EXPECT_GT(high / low, 1.3) << "round " << round << ": " << low << " to " << high;
+    EXPECT_LT(high / low, 4) << "round " << round << ": " << low << " to " << high;
+  }
+}
+
 using SpeechMarkup = SpeechFolder;
 
 TEST_F(SpeechMarkup, Sapi5SpeaksMarkupInTheTextAsText) {
