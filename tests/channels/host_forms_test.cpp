@@ -16,6 +16,7 @@
 #include "core/url.h"
 #include "platform/inet/inet.h"
 #include "platform/ui/ui.h"
+#include "tests/channels/setting_host.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
@@ -24,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tessarin::test::FixtureServer;
-
-std::string host_of(std::string_view key) {
-  std::string host(key);
-  for (char& c : host)
-    if (c == '_') c = '-';
-  return host + ".example.test";
-}
 
 // How every host setting is written, and the address the rule must make of it.
 struct Form {

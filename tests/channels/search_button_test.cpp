@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "platform/inet/inet.h"
 #include "platform/ui/ui.h"
+#include "tests/channels/setting_host.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
@@ -26,14 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// "music1_files" -> "music1-files.example.test": a host name without "_".
-std::string host_of(std::string_view key) {
-  std::string host(key);
-  for (char& c : host)
-    if (c == '_') c = '-';
-  return host + ".example.test";
-}
 
 constexpr int views = 100;  // "我的收藏": a saved list, searched without the network
 

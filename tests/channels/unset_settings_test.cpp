@@ -24,6 +24,7 @@
 #include "core/url.h"
 #include "platform/inet/inet.h"
 #include "platform/ui/ui.h"
+#include "tests/channels/setting_host.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
 #include "tools/list/headless.h"
@@ -31,14 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// "music1_files" -> "music1-files.example.test": a host name without "_".
-std::string host_of(std::string_view key) {
-  std::string host(key);
-  for (char& c : host)
-    if (c == '_') c = '-';
-  return host + ".example.test";
-}
 
 // What one run of a step did.
 struct Outcome {
