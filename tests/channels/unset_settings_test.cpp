@@ -172,7 +172,9 @@ class UnsetSettingsTest : public testing::Test {
       EXPECT_TRUE(address_has_host(address)) << address;
     // An address the browser gets whatever the settings (a chat-room link) is no setting's.
     const bool reached = filled.requests > 0 || filled.browser != bare.browser;
-    if (reached || !bare.transfers.empty()) EXPECT_TRUE(bare.named) << describe(bare);
+    if (reached || !bare.transfers.empty()) {
+      EXPECT_TRUE(bare.named) << describe(bare);
+    }
     ++swept;
   }
 
@@ -328,7 +330,9 @@ TEST_F(UnsetSettingsTest, AQueueItemFailsInsteadOfABox) {
     const Events failed = c.queue ? Events{{feedback_label::queue_failed, c.mode}} : Events{};
     EXPECT_EQ(step.events, failed);
     ASSERT_EQ(host.boxes.size(), c.queue ? 0u : 1u);
-    if (!c.queue) EXPECT_TRUE(is_unset_message(host.boxes[0].text));
+    if (!c.queue) {
+      EXPECT_TRUE(is_unset_message(host.boxes[0].text));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,22 +77,36 @@ std::string step_entry(const SiteDef& site, const StepDef& step) {
   return mark + label + "()";
 }
 
+// Every step of the channel tables that its own label reaches (an earlier label of its site
+// may shadow one), with at most most_pages of its category's fixture pages; visit returns
+// false to end the sweep.
+template <class Visit>
+void for_each_reached_step(size_t most_pages, Visit visit) {
+  for (int category = category::first; category <= category::last; ++category) {
+    const ChannelDef* channel = channel_def(category);
+    ASSERT_NE(channel, nullptr);
+    std::vector<std::string> pages = fixture_pages(category);
+    if (pages.size() > most_pages) pages.resize(most_pages);
+    for (const SiteDef& site : channel->sites)
+      for (const StepDef& def : site.steps) {
+        if (def.label.empty()) continue;
+        const std::string entry = step_entry(site, def);
+        StepInput in;
+        in.entry = entry;
+        if (find_step(site, in) != &def) continue;
+        if (!visit(category, pages, site, def, entry)) return;
+      }
+  }
+}
+
 class RowsSweepTest : public SweepRunTest {};
 
 TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
   int swept = 0;
-  for (int category = category::first; category <= category::last; ++category) {
-    const ChannelDef* channel = channel_def(category);
-    ASSERT_NE(channel, nullptr);
-    const std::vector<std::string> pages = fixture_pages(category);
-    for (const SiteDef& site : channel->sites)
-      for (const StepDef& def : site.steps) {
-        if (def.list == nullptr || def.label.empty()) continue;
-        const std::string entry = step_entry(site, def);
-        StepInput in;
-        in.entry = entry;
-        // A step that an earlier label of its site shadows never runs.
-        if (find_step(site, in) != &def) continue;
+  for_each_reached_step(
+      SIZE_MAX, [&](int category, const std::vector<std::string>& pages, const SiteDef& site,
+                    const StepDef& def, const std::string& entry) {
+        if (def.list == nullptr) return true;
         const bool addresses = def.list->rows == RowCheck::title_and_address && !def.list->source &&
                                !def.list->data_file;
         ++swept;
@@ -107,15 +122,16 @@ TEST_F(RowsSweepTest, NoListShowsARowWithoutATitleOrAnAddress) {
               EXPECT_FALSE(shown.empty() || entries[r].empty())
                   << category << " " << platform::gbk_to_utf8(entry) << " row " << r << ": "
                   << platform::gbk_to_utf8(entries[r]);
-              if (addresses && !paging)
+              if (addresses && !paging) {
                 EXPECT_FALSE(entry_url(entries[r]).empty())
                     << platform::gbk_to_utf8(entry) << " row " << r << ": "
                     << platform::gbk_to_utf8(entries[r]);
+              }
             }
-            if (HasFailure()) return;
+            if (HasFailure()) return false;
           }
-      }
-  }
+        return true;
+      });
   // Every channel has list steps of the frame; the sweep saw them.
   EXPECT_GT(swept, 80);
 }
@@ -158,19 +174,12 @@ std::vector<std::string> broken_address_pages(const std::string& page, const std
 // middle and last (a paging row is the step's own).
 TEST_F(RowsSweepTest, APieceWithoutItsTitleOrAddressMarkGivesNoRow) {
   int swept = 0;
-  for (int category = category::first; category <= category::last; ++category) {
-    const ChannelDef* channel = channel_def(category);
-    ASSERT_NE(channel, nullptr);
-    const std::vector<std::string> pages = fixture_pages(category);
-    for (const SiteDef& site : channel->sites)
-      for (const StepDef& def : site.steps) {
-        if (def.list == nullptr || def.label.empty() || def.list->rows == RowCheck::none ||
-            def.list->source || def.list->data_file)
-          continue;
-        const std::string entry = step_entry(site, def);
-        StepInput in;
-        in.entry = entry;
-        if (find_step(site, in) != &def) continue;
+  for_each_reached_step(
+      SIZE_MAX, [&](int category, const std::vector<std::string>& pages, const SiteDef& site,
+                    const StepDef& def, const std::string& entry) {
+        if (def.list == nullptr || def.list->rows == RowCheck::none || def.list->source ||
+            def.list->data_file)
+          return true;
         bool broke_one = false;
         bool failed = false;
         for (const std::string& fixture : pages)
@@ -218,8 +227,8 @@ TEST_F(RowsSweepTest, APieceWithoutItsTitleOrAddressMarkGivesNoRow) {
             }
           }
         if (broke_one) ++swept;
-      }
-  }
+        return true;
+      });
   // The sweep broke pieces of most list steps, not of a few.
   EXPECT_GT(swept, 40);
 }
@@ -290,34 +299,25 @@ bool kept(int category, const SiteDef& site, const StepDef& step) {
 // a row without a title or an entry.
 TEST_F(RowsSweepTest, NoStepOfItsOwnShowsARowWithoutATitle) {
   int swept = 0;
-  for (int category = category::first; category <= category::last; ++category) {
-    const ChannelDef* channel = channel_def(category);
-    ASSERT_NE(channel, nullptr);
-    std::vector<std::string> pages = fixture_pages(category);
-    if (pages.size() > 6) pages.resize(6);
-    for (const SiteDef& site : channel->sites)
-      for (const StepDef& def : site.steps) {
-        if (def.run == nullptr || def.label.empty() || kept(category, site, def)) continue;
-        const std::string entry = step_entry(site, def);
-        StepInput in;
-        in.entry = entry;
-        if (find_step(site, in) != &def) continue;
-        ++swept;
-        for (const std::string& fixture : pages)
-          for (const std::string& page : broken_pages(fixture, "")) {
-            model.begin_list_page(channel_mode::open);
-            view.hot_tracking = false;
-            run_entry(category, site.value, channel_mode::back, entry, page);
-            if (view.hot_tracking) continue;
-            const std::vector<std::string> entries = model.row_entries();
-            for (size_t r = 0; r < entries.size() && r < view.rows.size(); ++r)
-              EXPECT_FALSE(view.rows[r].at(0).empty() || entries[r].empty())
-                  << category << " " << platform::gbk_to_utf8(entry) << " row " << r << ": "
-                  << platform::gbk_to_utf8(entries[r]);
-            if (HasFailure()) return;
-          }
+  for_each_reached_step(6, [&](int category, const std::vector<std::string>& pages,
+                               const SiteDef& site, const StepDef& def, const std::string& entry) {
+    if (def.run == nullptr || kept(category, site, def)) return true;
+    ++swept;
+    for (const std::string& fixture : pages)
+      for (const std::string& page : broken_pages(fixture, "")) {
+        model.begin_list_page(channel_mode::open);
+        view.hot_tracking = false;
+        run_entry(category, site.value, channel_mode::back, entry, page);
+        if (view.hot_tracking) continue;
+        const std::vector<std::string> entries = model.row_entries();
+        for (size_t r = 0; r < entries.size() && r < view.rows.size(); ++r)
+          EXPECT_FALSE(view.rows[r].at(0).empty() || entries[r].empty())
+              << category << " " << platform::gbk_to_utf8(entry) << " row " << r << ": "
+              << platform::gbk_to_utf8(entries[r]);
+        if (HasFailure()) return false;
       }
-  }
+    return true;
+  });
   EXPECT_GT(swept, 300);
 }
 
