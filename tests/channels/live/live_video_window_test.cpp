@@ -58,7 +58,10 @@ TEST_F(LiveVideoWindowTest, AChannelIsWatchedInTheVideoWindow) {
   // Offscreen the load reports failure although the page is there: its title counts.
   EXPECT_TRUE(ui::wait_until([] { return ui::video_window_page_title() == "台一直播"; }, 60000))
       << ui::video_window_page_title();
-  EXPECT_EQ(server.last_request().target, "/live/one");
+  // The page is the first thing asked for; the browser engine may ask for its icon after it.
+  const auto requests = server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.front().target, "/live/one");
 }
 
 }  // namespace
