@@ -219,14 +219,7 @@ class SearchButtonTest : public testing::Test {
     platform::ui::ensure_application();
     // Every [hosts] key of the table of site settings (the keys the README documents), each
     // a host of its own on the fixture server.
-    for (const SiteSetting* setting : site_settings()) {
-      if (setting->section != "hosts") continue;
-      write_site_setting(*setting, "http://" + host_of(setting->key));
-      platform::inet::map_host(host_of(setting->key), 80, "127.0.0.1", server.port());
-    }
-    for (int n = 1; n <= netdisk_service_count; ++n)
-      write_site_setting(netdisk_service(n), "网盘" + std::to_string(n) + "，pan" +
-                                                 std::to_string(n) + ".example.test");
+    point_every_setting_at(server.port());
   }
   void TearDown() override { platform::inet::clear_host_map(); }
 

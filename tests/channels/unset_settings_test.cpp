@@ -96,14 +96,7 @@ class UnsetSettingsTest : public testing::Test {
     for (const fs::path& folder : {set.path(), empty.path()})
       fs::copy(fs::path(TESSARIN_PROGRAM_DIR) / "appdata", folder / "appdata");
     set_program_folder(set.path());
-    for (const SiteSetting* setting : site_settings()) {
-      if (setting->section != "hosts") continue;
-      write_site_setting(*setting, "http://" + host_of(setting->key));
-      platform::inet::map_host(host_of(setting->key), 80, "127.0.0.1", server.port());
-    }
-    for (int n = 1; n <= netdisk_service_count; ++n)
-      write_site_setting(netdisk_service(n), "网盘" + std::to_string(n) + "，pan" +
-                                                 std::to_string(n) + ".example.test");
+    point_every_setting_at(server.port());
     // Short answers: a step that waits on a page gets an empty one at once.
     platform::inet::set_page_limits({.max_body_bytes = int64_t{1} << 20, .deadline_ms = 3000});
   }
