@@ -20,6 +20,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
 #include "tests/core_model/recording_view.h"
+#include "tests/userlists/songs_window.h"
 #include "userlists/favourites.h"
 #include "userlists/recent_lists.h"
 #include "userlists/saved_list_file.h"
@@ -28,14 +29,6 @@ namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
 namespace {
-
-class SongWindow : public FavouritesWindow {
- public:
-  int category() const override { return 5; }
-  int site() const override { return 1; }
-  std::string site_text() const override { return {}; }
-  void select_site() override {}
-};
 
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -71,7 +64,7 @@ int main(int argc, char** argv) {
   RecordingView view;
   ListModel list(view);
   ItemState items;
-  SongWindow window;
+  SongsWindow window;
   FavouritesCommands commands(list, items, window);
   std::vector<double> add_ms, anchor_ms;
   for (int r = 0; r < rounds; ++r) {

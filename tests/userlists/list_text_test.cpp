@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "tests/core_model/recording_view.h"
 #include "tests/userlists/saved_lists_fixture.h"
+#include "tests/userlists/songs_window.h"
 #include "userlists/favourites.h"
 #include "userlists/saved_list_file.h"
 
@@ -113,14 +114,6 @@ TEST(ListText, LinesKeysAndOffsetsAreTheSplitLinesOwn) {
   }
 }
 
-class FavouritesWindowOfSongs : public FavouritesWindow {
- public:
-  int category() const override { return 5; }
-  int site() const override { return 101; }
-  std::string site_text() const override { return {}; }
-  void select_site() override {}
-};
-
 class ListTextWritersTest : public SavedListsTest {
  protected:
   // A list of song lines whose addresses end one another, some without an access time,
@@ -148,7 +141,7 @@ class ListTextWritersTest : public SavedListsTest {
   std::mt19937 random{1219};
   RecordingView view;
   ListModel list{view};
-  FavouritesWindowOfSongs window;
+  SongsWindow window{101};
   FavouritesCommands commands{list, items, window};
 };
 

@@ -14,21 +14,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ui.h"
 #include "tests/core_model/recording_view.h"
+#include "tests/userlists/songs_window.h"
 #include "userlists/favourites.h"
 
 namespace ui = platform::ui;
-
-namespace {
-
-class SongsWindow : public FavouritesWindow {
- public:
-  int category() const override { return 5; }
-  int site() const override { return 1; }
-  std::string site_text() const override { return {}; }
-  void select_site() override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
