@@ -65,10 +65,9 @@ AddressCheck check_address(ChannelStep& step, std::string_view url, const SiteSe
 
 std::optional<std::string> step_site_address(ChannelStep& step, const SiteSetting& setting,
                                              std::string_view path) {
-  std::string address = site_address(setting, path);
-  if (address.empty()) address = path;
-  if (check_address(step, address, &setting) != AddressCheck::ready) return std::nullopt;
-  return address;
+  Fetch fetch = site_fetch(setting, path);
+  if (check_address(step, fetch.url, &setting) != AddressCheck::ready) return std::nullopt;
+  return std::move(fetch.url);
 }
 
 bool open_site_page(ChannelStep& step, std::string_view address, const SiteSetting* setting) {

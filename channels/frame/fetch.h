@@ -9,8 +9,9 @@
 class ChannelStep;
 struct SiteSetting;
 
+// In either, a zero byte of the body reads as a blank.
 enum class Charset {
-  gbk,   // the body as GBK text, a zero byte read as a blank
+  gbk,   // the body as GBK text
   utf8,  // UTF-8 converted to GBK
 };
 

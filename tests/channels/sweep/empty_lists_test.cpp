@@ -56,7 +56,9 @@ TEST_F(EmptyListsTest, EachKindOfStepGivesItsEmptyListWithoutABox) {
     std::vector<std::string> texts;
     for (const auto& box : host.boxes) texts.push_back(platform::gbk_to_utf8(box.text));
     EXPECT_EQ(texts, std::vector<std::string>{});
-    if (c.cue) EXPECT_EQ(cues, std::vector<std::string>{"\\sound\\finish.wav"});
+    if (c.cue) {
+      EXPECT_EQ(cues, std::vector<std::string>{"\\sound\\finish.wav"});
+    }
   }
 }
 
