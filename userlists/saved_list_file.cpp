@@ -431,6 +431,36 @@ size_t list_line_offset(std::string_view text, size_t index) {
   return reader.offset();
 }
 
+std::optional<TextLine> list_line_at(std::string_view text, size_t index) {
+  ListLineReader reader(text);
+  for (size_t i = 0; i < index; ++i)
+    if (!reader.next()) return std::nullopt;
+  const size_t start = reader.offset();
+  const std::optional<std::string_view> line = reader.next();
+  if (!line) return std::nullopt;
+  return TextLine{start, start + line->size()};
+}
+
+std::optional<TextLine> find_line_in_text(std::string_view text, std::string_view line) {
+  for (size_t from = 0; from <= text.size();) {
+    const void* hit =
+        line.empty() ? text.data() + from
+                     : ::memmem(text.data() + from, text.size() - from, line.data(), line.size());
+    if (hit == nullptr) return std::nullopt;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    // A line of its own: it starts a line, and the first line end after it is right
+    // behind it (or the text ends there).
+    if (at == text.size()) return std::nullopt;
+    if (at == 0 || ends_line(text, at - 1)) {
+      const size_t cr = line_end_from(text, at);
+      const size_t end = cr == std::string_view::npos ? text.size() : cr;
+      if (end == at + line.size()) return TextLine{at, end};
+    }
+    from = at + 1;
+  }
+  return std::nullopt;
+}
+
 std::optional<TextKeyPlace> find_key_in_text(std::string_view text, std::string_view key) {
   if (key.empty()) return std::nullopt;
   // Each match in the text, at a character boundary, that lies within its line and the

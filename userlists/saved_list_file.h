@@ -129,6 +129,15 @@ std::optional<TextKeyPlace> find_key_in_text(std::string_view text, std::string_
 // index after the last line).
 size_t count_list_lines(std::string_view text);
 size_t list_line_offset(std::string_view text, size_t index);
+// A line of a list's text: its first byte and the end of its text (where its CR LF stands).
+struct TextLine {
+  size_t start, end;
+};
+// Line `index` of a text as its lines read; nothing past the last.
+std::optional<TextLine> list_line_at(std::string_view text, size_t index);
+// The first line of a text that is `line` exactly, found by a search of the whole text
+// rather than line by line.
+std::optional<TextLine> find_line_in_text(std::string_view text, std::string_view line);
 
 // The field opened by the last `open` that ends before position `limit` (1-based; past
 // the end: the whole line) and closed by the next `close` that ends before `limit`.

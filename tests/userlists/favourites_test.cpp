@@ -281,6 +281,71 @@ TEST_F(FavouritesTest, DeletingRemovesTheRowsOwnLineAfterTheListWasReordered) {
   EXPECT_EQ(list_text("Recently-Song"), lines({a, c}));
 }
 
+// Deleting all rows of a view narrowed by a search removes the lines of the rows shown, as
+// deleting each of them would, and keeps every line the search did not show; only a whole
+// view empties its file.
+TEST_F(FavouritesTest, DeletingAllOfASearchRemovesOnlyTheLinesShown) {
+  const std::string apple = song("Apple", "a"), banana = song("Banana", "b"),
+                    cherry = song("Cherry", "c"), apple_pie = song("Apple pie", "p");
+  const struct {
+    const char* what;
+    int site;
+    std::string link;
+    std::vector<std::string> file, shown, left;
+  } cases[] = {
+      {"a favourites search",
+       100,
+       "{100}[step2]()Apple",
+       {apple, banana, cherry, apple_pie},
+       {apple, apple_pie},
+       {banana, cherry}},
+      {"a recent search",
+       101,
+       "{101}[step2]()Cherry",
+       {apple, banana, cherry},
+       {cherry},
+       {apple, banana}},
+      // The row's line was stamped since the view was built: its address finds it.
+      {"a line changed since",
+       100,
+       "{100}[step2]()Apple",
+       {song("Apple", "a", "2026-12-27"), banana},
+       {apple},
+       {banana}},
+      // Two rows that show the same line take two lines.
+      {"a line twice",
+       100,
+       "{100}[step2]()Banana",
+       {banana, apple, banana, cherry},
+       {banana, banana},
+       {apple, cherry}},
+      {"the whole favourites view",
+       100,
+       "{100}[step1]()",
+       {apple, banana, cherry},
+       {apple, banana, cherry},
+       {}},
+      {"the whole recent view", 101, "{101}[step1]()", {apple, banana}, {apple}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.site_value = c.site;
+    const std::string word = c.site == 100 ? "Song" : "Recently-Song";
+    std::string text;
+    for (const std::string& line : c.file) text += line + "\r\n";
+    write_list(word, text);
+    show(c.shown, 0);
+    list.last_list_link = c.link;
+    boxes.clear();
+    commands.list_menu_delete_all_selected();
+    std::string left;
+    for (const std::string& line : c.left) left += line + "\r\n";
+    EXPECT_EQ(list_text(word), left);
+    EXPECT_EQ(list.row_count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);  // the question alone
+  }
+}
+
 TEST_F(FavouritesTest, ADeleteThatCannotBeWrittenIsSaidAndKeepsTheRows) {
   const std::string a = song("A", "a"), b = song("B", "b");
   for (const int site : {101, 100}) {
