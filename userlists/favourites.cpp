@@ -328,11 +328,7 @@ void FavouritesCommands::list_menu_delete_all_selected() {
                                  had_lines = remove_row_lines(list.text, list_, window_.category());
                                  return had_lines;
                                })
-            : change_list_text(*file, [&](ListText& list) {
-                had_lines = !list.text.empty();
-                list.text.clear();
-                return had_lines;
-              });
+            : empty_list_file(*file, had_lines);
     if (had_lines && !stored) {
       ui::message_box(delete_failed, notice_title, ui::Icon::warning);
       return;

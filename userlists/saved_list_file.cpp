@@ -231,13 +231,30 @@ struct DamageNote {
   std::string report;  // to be shown once the file's lock is released
 };
 
+struct DamageStates {
+  std::mutex mutex;
+  std::map<std::string, DamageState> by_key;
+};
+DamageStates& damage_states() {
+  static DamageStates states;
+  return states;
+}
+
+// Whether a read of the file found it damaged and could not keep its copy: it is then left
+// unchanged.
+bool damaged_without_copy(const std::string& key) {
+  DamageStates& states = damage_states();
+  std::lock_guard guard(states.mutex);
+  const auto found = states.by_key.find(key);
+  return found != states.by_key.end() && !found->second.copied;
+}
+
 // Called under the file's lock when a read found damage: keeps a copy once and words the
 // report the first time in this run.
 DamageNote note_damage(const std::string& key, const fs::path& path) {
-  static std::mutex states_mutex;
-  static std::map<std::string, DamageState> states;
-  std::lock_guard guard(states_mutex);
-  DamageState& state = states[key];
+  DamageStates& states = damage_states();
+  std::lock_guard guard(states.mutex);
+  DamageState& state = states.by_key[key];
   std::optional<fs::path> copy;
   if (!state.copied) {
     copy = keep_damaged_copy(path);
@@ -359,6 +376,24 @@ bool change_list_lines(const ListFile& file,
 
 bool change_list_text(const ListFile& file, const std::function<bool(ListText& list)>& change) {
   return use_list_file(file, nullptr, nullptr, &change);
+}
+
+bool empty_list_file(const ListFile& file, bool& had_text) {
+  const fs::path folder = ensure_program_path("\\userdata\\");
+  const fs::path path = ensure_program_path(file.path);
+  const std::string key = lock_key(path);
+  FileSlot& slot = file_slot(key);
+  std::lock_guard guard(slot.lock);
+  const ListsLock others(folder);
+  std::optional<EncryptedFile> handle =
+      EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
+  had_text = false;
+  if (!handle) return false;
+  had_text = handle->length() > 0;
+  if (!had_text || damaged_without_copy(key)) return false;
+  const bool stored = handle->rewrite_whole_text(std::string_view());
+  if (stored) ++slot.rewrites;
+  return stored;
 }
 
 bool change_list_text(const ListFile& file, ListSnapshot&& known,

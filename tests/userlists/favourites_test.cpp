@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/list_model.h"
 #include "core/text.h"
 #include "tests/core/file_limits.h"
@@ -9,6 +11,7 @@
 #include "tests/support/file_kinds.h"
 #include "tests/support/process_io.h"
 #include "tests/userlists/saved_lists_fixture.h"
+#include "userlists/saved_list_file.h"
 
 namespace ui = platform::ui;
 
@@ -344,6 +347,27 @@ TEST_F(FavouritesTest, DeletingAllOfASearchRemovesOnlyTheLinesShown) {
     EXPECT_EQ(list.row_count(), 0);
     EXPECT_EQ(boxes.size(), 1u);  // the question alone
   }
+}
+
+// Emptying a whole view's file reads none of it, yet a damaged file whose copy could not be
+// kept when the view read it stays as it is.
+TEST_F(FavouritesTest, DeletingAllLeavesADamagedFileWithoutItsCopyAlone) {
+  const std::string a = song("A", "a");
+  window.site_value = 100;
+  write_list("Song", lines({a}) + "B，‘5’!@@!{1}[st");
+  const std::string path = program_path(list_path("Song")).string();
+  for (int n = 1; n < 100; ++n)
+    std::ofstream(path + (n == 1 ? ".damaged" : ".damaged" + std::to_string(n))) << "other";
+  const std::string original = raw_bytes(path);
+  ASSERT_EQ(read_list_lines(*favourites_file(5)), std::vector<std::string>{a});
+  show({a}, 0);
+  list.last_list_link = "{100}[step1]()";
+  boxes.clear();
+  commands.list_menu_delete_all_selected();
+  EXPECT_EQ(raw_bytes(path), original);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "删除失败！收藏文件无法写入。");
+  EXPECT_EQ(list.row_count(), 1);
 }
 
 TEST_F(FavouritesTest, ADeleteThatCannotBeWrittenIsSaidAndKeepsTheRows) {
