@@ -68,6 +68,13 @@ int main(int argc, char** argv) {
   ItemState items;
   SongsWindow window;
   FavouritesCommands commands(list, items, window);
+  // The anchor: one read and one rewrite of the same file.
+  const auto read_and_rewrite_ms = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const FileText read = read_encrypted_text(file, songs.password, open_read_write_keep);
+    rewrite_encrypted_text(file, songs.password, read.text);
+    return ms_since(start);
+  };
   std::vector<double> add_ms, anchor_ms;
   for (int r = 0; r < rounds; ++r) {
     list.current_display_name = "新歌" + std::to_string(r);
@@ -77,10 +84,7 @@ int main(int argc, char** argv) {
     commands.list_menu_add_to_favourites_selected();
     add_ms.push_back(ms_since(start));
 
-    start = std::chrono::steady_clock::now();
-    const FileText read = read_encrypted_text(file, songs.password, open_read_write_keep);
-    rewrite_encrypted_text(file, songs.password, read.text);
-    anchor_ms.push_back(ms_since(start));
+    anchor_ms.push_back(read_and_rewrite_ms());
   }
   // The stamp of an opened item on the same list, for an item in it (the last line) and for
   // one that is not; the same goal.
@@ -112,13 +116,10 @@ int main(int argc, char** argv) {
   std::vector<double> delete_ms, delete_anchor_ms;
   for (int r = 0; r < rounds; ++r) {
     view.select_row(list.row_count() / 2);
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     view_commands.delete_saved_entry();
     delete_ms.push_back(ms_since(start));
-    start = std::chrono::steady_clock::now();
-    const FileText read = read_encrypted_text(file, songs.password, open_read_write_keep);
-    rewrite_encrypted_text(file, songs.password, read.text);
-    delete_anchor_ms.push_back(ms_since(start));
+    delete_anchor_ms.push_back(read_and_rewrite_ms());
   }
   const size_t left = read_list_lines(songs).size();
   if (left != lines.size() - static_cast<size_t>(rounds)) {
