@@ -223,8 +223,8 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
       address = cut_span(piece, 1, t);
       title = cut_span(piece, past_marker(t, "\">"), text_find(piece, "</"));
     }
-    // An address outside the agency's domain is a path of its site; a piece without one has
-    // none.
+    // A path outside the agency's domain is one of its site's; an absolute address stands,
+    // and a piece without an address has none.
     if (!address.empty() && (domain.empty() || !text_contains(address, domain)))
       address = site_link(site, address);
     rows.push_back(hot_row("中新网", std::move(title),

@@ -84,8 +84,8 @@ constexpr ListStep search_results{
     .empty_focus = Focus::search_box,
 };
 
-// The question's address: a link on the site's own host as it stands, else built from the
-// question id and the link's query.
+// The question's address: an absolute link, or one on the site's own host, as it stands;
+// else built from the question id and the link's query.
 std::string question_address(const StepInput& in) {
   const std::string host = host_name(in.host);
   const std::string link = entry_url(in.entry);
