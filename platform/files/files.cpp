@@ -9,8 +9,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace platform::files {
 
@@ -21,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 // How long a lock held elsewhere is waited for before the caller fails as it does on a file
 // it cannot write: the holder may be a stopped or hung process, which must not freeze this one.
 constexpr auto kLockWaitBound = std::chrono::seconds(3);
+constexpr auto kKeptLockWait = std::chrono::milliseconds(100);
 
 bool try_lock(int fd) {
   int locked;
@@ -89,12 +93,53 @@ Fd wait_for_lock(Fd fd, Clock::time_point deadline) {
   return std::move(w->fd);
 }
 
+// The files whose lock was kept past a whole wait. Their holder is likely stopped or hung:
+// later waits on them are short, so that a run of writes (the settings stored at a start)
+// does not wait the bound out once for each, until the lock is had again.
+class KeptLocks {
+ public:
+  using Key = std::pair<dev_t, ino_t>;
+  static std::optional<Key> key_of(const Fd& fd) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    return Key{st.st_dev, st.st_ino};
+  }
+  bool contains(const std::optional<Key>& key) {
+    std::lock_guard guard(mutex_);
+    return key && kept_.count(*key) > 0;
+  }
+  void mark(const std::optional<Key>& key, bool kept) {
+    if (!key) return;
+    std::lock_guard guard(mutex_);
+    if (kept)
+      kept_.insert(*key);
+    else
+      kept_.erase(*key);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<Key> kept_;
+};
+
+KeptLocks& kept_locks() {
+  static KeptLocks locks;
+  return locks;
+}
+
 // The lock on a descriptor of its own: at once when it is free, else refused (try_once) or
 // waited for in turn until the deadline.
 Fd take_lock(Fd fd, LockWait wait, Clock::time_point deadline) {
-  if (try_lock(fd.get())) return fd;
+  const std::optional<KeptLocks::Key> key = KeptLocks::key_of(fd);
+  if (try_lock(fd.get())) {
+    kept_locks().mark(key, false);
+    return fd;
+  }
   if (errno != EWOULDBLOCK || wait == LockWait::try_once) return Fd();
-  return wait_for_lock(std::move(fd), deadline);
+  if (kept_locks().contains(key)) deadline = std::min(deadline, Clock::now() + kKeptLockWait);
+  Fd locked = wait_for_lock(std::move(fd), deadline);
+  if (!locked && errno == EWOULDBLOCK) kept_locks().mark(key, true);
+  return locked;
 }
 
 }  // namespace
@@ -205,7 +250,9 @@ Fd open_folder(const std::filesystem::path& folder) {
 
 bool lock(const Fd& fd, LockWait wait) {
   const Clock::time_point deadline = Clock::now() + kLockWaitBound;
-  return lock_until(fd, wait == LockWait::wait ? &deadline : nullptr);
+  if (!lock_until(fd, wait == LockWait::wait ? &deadline : nullptr)) return false;
+  kept_locks().mark(KeptLocks::key_of(fd), false);
+  return true;
 }
 
 void unlock(const Fd& fd) {

@@ -62,7 +62,8 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& file);
 
 // wait: a lock held elsewhere is waited for, in turn with the other waiters, a few seconds
 // at most (its holder may be a stopped process), and then refused as try_once refuses it
-// (EWOULDBLOCK); try_once: it is refused at once.
+// (EWOULDBLOCK); once a wait on a file ran out, later ones on it are short until its lock
+// is had again. try_once: it is refused at once.
 enum class LockWait { wait, try_once };
 
 // Whether the regular file with this status is read-only for a writer: it has no write bits,

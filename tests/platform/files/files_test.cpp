@@ -247,15 +247,17 @@ TEST(OpenLocked, ALockAStoppedProcessKeepsIsRefusedAfterABoundedWait) {
     const char* name;
     fs::path place;
     std::function<Fd(LockWait)> take;
+    bool own_descriptor;  // opened for the lock, which then waits in turn
   } cases[] = {
-      {"file", file, [&](LockWait w) { return platform::files::open_locked(file, w); }},
+      {"file", file, [&](LockWait w) { return platform::files::open_locked(file, w); }, true},
       {"folder", userdata,
-       [&](LockWait w) { return platform::files::open_locked_folder(userdata, w); }},
+       [&](LockWait w) { return platform::files::open_locked_folder(userdata, w); }, true},
       {"folder kept open", userdata,
        [&](LockWait w) {
          Fd open = platform::files::open_folder(userdata);
          return platform::files::lock(open, w) ? std::move(open) : Fd();
-       }},
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +267,13 @@ TEST(OpenLocked, ALockAStoppedProcessKeepsIsRefusedAfterABoundedWait) {
       errno = 0;
       EXPECT_FALSE(c.take(wait));
       EXPECT_EQ(errno, EWOULDBLOCK);
+    }
+    // Once a wait has run out, the next ones on that lock are short: a run of writes does
+    // not wait the bound out once each.
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.take(LockWait::wait));
+    if (c.own_descriptor) {
+      EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(2));
     }
     holder.end();
     EXPECT_TRUE(c.take(LockWait::wait));
