@@ -24,8 +24,10 @@ class StoppedLockHolder {
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      // Only async-signal-safe calls in the child of a threaded process.
-      ::close(ready[0]);
+      // Only async-signal-safe calls in the child of a threaded process. The descriptors
+      // it was given go first: one may hold the very lock this process is to take.
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != ready[1]) ::close(fd);
       const int fd =
           ::open(name.c_str(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_CREAT, 0600);
       const char mark = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
