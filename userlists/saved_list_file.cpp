@@ -399,9 +399,11 @@ bool empty_list_file(const ListFile& file, bool& had_text) {
   FileSlot& slot = file_slot(key);
   std::lock_guard guard(slot.lock);
   const ListsLock others(folder);
+  // Unread behind another process's lock, the file may hold lines that stay.
+  had_text = !others.held();
+  if (!others.held()) return false;
   std::optional<EncryptedFile> handle =
       EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
-  had_text = false;
   if (!handle) return false;
   had_text = handle->length() > 0;
   if (!had_text || damaged_without_copy(key)) return false;

@@ -171,6 +171,12 @@ TEST_F(FavouritesTest, AListsFolderAStoppedProcessKeepsLockedFailsTheAdd) {
     EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
     EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
     EXPECT_TRUE(read_list_lines(*favourites_file(5)).empty());
+    // Nor is a list emptied: that is said, and the rows stay.
+    boxes.clear();
+    commands.list_menu_delete_all_selected();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "删除失败！收藏文件无法写入。");
+    EXPECT_EQ(list.row_count(), 1);
   }
   EXPECT_EQ(read_list_lines(*favourites_file(5)), std::vector<std::string>{song("旧", "o")});
   boxes.clear();
