@@ -1109,10 +1109,7 @@ void MainWindow::queue_item_failed(int mode) {
     else
       speech_->reading_menu_previous_selected();
   } else if (mode == channel_mode::play_queue_item) {
-    if (g_.play_queue.direction == 1)
-      play_->play_menu_next_selected();
-    else
-      play_->play_menu_previous_selected();
+    play_->play_queue_item_failed();
   } else {
     label7_feedback(mode);
   }
