@@ -150,9 +150,11 @@ TEST_F(LiveTest, TheGroupListStartsWithTheGuideAndTheSportsRows) {
   EXPECT_EQ(model.row_entries(),
             (std::vector<std::string>{"$111${1}[step11]()", "{1}[step21]()", "$111${1}[step2]()",
                                       "$111${1}[step2]()"}));
-  ASSERT_EQ(sides().size(), 3u);
-  EXPECT_EQ(sides()[0], "电视频道 (说明)\r\n");
-  EXPECT_EQ(sides()[2].rfind("卫视#) 备注\r\n湖南卫视，", 0), 0u);
+  // Each group's piece stands beside its row; the guide and sports rows have none.
+  ASSERT_EQ(sides().size(), 5u);
+  EXPECT_EQ(sides()[1], "");
+  EXPECT_EQ(sides()[3].rfind("中央台#)", 0), 0u);
+  EXPECT_EQ(sides()[4].rfind("卫视#) 备注\r\n湖南卫视，", 0), 0u);
   EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{{"", 160}}));
   EXPECT_FALSE(view.header_visible);
   EXPECT_EQ(model.open_caption, "打开\tEnter");

@@ -619,11 +619,12 @@ TEST_F(MusicTest, TheOffsetOfAListLinkIsReplacedOrAppended) {
   EXPECT_EQ(link_with_offset("http://a/l?x=1&start=20&y=2", "&start=", "40"),
             "http://a/l?x=1&start=40");
   EXPECT_EQ(link_with_offset("http://a/l?x=1", "&start=", "0"), "http://a/l?x=1&start=0");
-  // The row lists of a page: both replaced together.
+  // The row lists of a page: both emptied together.
   HeadlessStep& step = run(1, "{9}[x]()", "");
   host.row_array(RowArray::singer_entries) = {"old", "older"};
-  EXPECT_TRUE(set_row_lists(step, {singer_element(1, "geshou", "")}, {}));
-  EXPECT_EQ(host.row_array(RowArray::singer_entries), (std::vector<std::string>{"{1}[geshou]()"}));
+  host.row_array(RowArray::album_entries) = {"old"};
+  EXPECT_TRUE(clear_row_lists(step));
+  EXPECT_TRUE(host.row_array(RowArray::singer_entries).empty());
   EXPECT_TRUE(host.row_array(RowArray::album_entries).empty());
   EXPECT_EQ(singer_element(1, "geshou", ""), "{1}[geshou]()");
   EXPECT_EQ(album_element(3, "http://a/1"), "{3}[zhuanjiqumu]()http://a/1");
