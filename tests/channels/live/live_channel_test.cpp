@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "output/play_controls.h"
+#include "platform/codepage/codepage.h"
 #include "platform/media/media.h"
 #include "platform/vlc/vlc.h"
 #include "tests/channels/channel_run_test.h"
@@ -833,6 +834,23 @@ TEST(LiveStations, TheBuildShipsTheStationFilesAndTheGuideMenu) {
   }
   const FileText item = read_encrypted_text(appdata / "Item.dat", data_password("Item"));
   EXPECT_TRUE(text_contains(item.text, "<‘3’{1}[step12]()>\r\n央视频道，/epg.asp?"));
+}
+
+// A day without its title gives no row, and each day row opens its own day's events.
+TEST_F(LiveTest, ADayWithoutItsTitleLeavesTheOtherDaysTheirOwnEvents) {
+  const std::string home = text_replace(fixture("sports", "home.htm"),
+                                        platform::gbk_to_utf8("<b>01月17日 星期日</b>"), "");
+  server.route("/", FixtureAnswer::ok(home, "text/html; charset=utf-8"));
+  run(1, "{1}[step1]()", "看看电视");
+  open_row(1);
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01月18日 星期一", "01月19日 星期二"}));
+  open_row(0);
+  ASSERT_EQ(view.rows.size(), 1u);
+  EXPECT_EQ(view.rows[0].at(2), "广东体育");
+  back();
+  open_row(1);
+  EXPECT_EQ(model.row_count(), 0);
 }
 
 }  // namespace
