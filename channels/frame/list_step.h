@@ -120,7 +120,8 @@ struct ListStep {
   Rows (*parse)(std::string_view page, const StepInput&) = nullptr;
   RowCheck rows = RowCheck::title_and_address;
   // The arrays beside the rows that the page writes: the hand-over fills each from the rows
-  // it keeps (emptied when no row has an element in it), so that element r + 1 is row r's.
+  // it keeps, so that element r + 1 is row r's (r + 2 for the forum floors), up to the last
+  // row that has an element in it; emptied when none has.
   std::span<const RowArray> beside = {};
   // 7. Paging: the next and previous pages, and the label of the page-jump step.
   PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
