@@ -92,7 +92,6 @@ constexpr ListStep days_step{
     .rows = RowCheck::title,
     .beside = day_sections_beside,
     .marker = days_marker,
-    .no_rows_is_empty = false,
     .message = "获取赛事直播动态数据失败。",
 };
 
@@ -101,7 +100,6 @@ constexpr ListStep events_step{
     .header = Header::shown,
     .verb = "打开",
     .menu_before = events_hidden,
-    .no_rows_is_empty = false,
 };
 
 constexpr ListStep links_step{

@@ -65,7 +65,6 @@ constexpr ListStep province_list{
     .menu_before = setup_menu_hidden,
     .rows = RowCheck::none,
     .beside = province_parts,
-    .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
 
@@ -94,11 +93,8 @@ constexpr MenuShown group_menu[] = {{ListMenuItem::open_with, false},
                                     {ListMenuItem::details, false},
                                     {ListMenuItem::copy_url, false},
                                     {ListMenuItem::ctrl_enter, false}};
-constexpr ListStep group_list{.verb = "打开",
-                              .menu_before = group_menu,
-                              .rows = RowCheck::none,
-                              .beside = group_parts,
-                              .no_rows_is_empty = false};
+constexpr ListStep group_list{
+    .verb = "打开", .menu_before = group_menu, .rows = RowCheck::none, .beside = group_parts};
 
 void groups(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
@@ -120,8 +116,7 @@ constexpr MenuShown place_menu[] = {{ListMenuItem::open_with, true},
                                     {ListMenuItem::copy_url, true},
                                     {ListMenuItem::ctrl_enter, true}};
 // A blank line of a group still gives its place row.
-constexpr ListStep place_list{
-    .verb = "查看", .menu_after = place_menu, .rows = RowCheck::none, .no_rows_is_empty = false};
+constexpr ListStep place_list{.verb = "查看", .menu_after = place_menu, .rows = RowCheck::none};
 
 void places(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();

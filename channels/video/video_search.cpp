@@ -51,7 +51,6 @@ const ListStep videos_list{
     .rows = RowCheck::none,  // every piece gives its row
     .paging = equals_paging,
     .jump_label = "step12",
-    .no_rows_is_empty = false,
     .found_focus = Focus::main_list,
 };
 
@@ -72,7 +71,6 @@ const ListStep works_list{
     .menu_after = kept_row_items,
     .parse = works_rows,
     .rows = RowCheck::none,
-    .no_rows_is_empty = false,
     .found_focus = Focus::main_list,
 };
 
@@ -104,7 +102,6 @@ const ListStep all_web_list{
     .paging = equals_paging,
     .jump_label = "step12",
     .marker = video_item_start,
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .empty_focus = Focus::search_box,
 };
