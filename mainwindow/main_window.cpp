@@ -1142,6 +1142,7 @@ constexpr std::vector<std::string> ProgramGlobals::*row_arrays[] = {
     &ProgramGlobals::side_entries,  &ProgramGlobals::singer_entries,
     &ProgramGlobals::album_entries, &ProgramGlobals::aux_row_texts,
     &ProgramGlobals::row_links,     &ProgramGlobals::forum_floor_texts,
+    &ProgramGlobals::singer_names,
 };
 static_assert(std::size(row_arrays) == row_array_count);
 
