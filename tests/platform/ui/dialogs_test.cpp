@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -202,6 +206,40 @@ TEST_F(UiTest, TheSaveDialogIsInChineseAndShowsEachFilterOnce) {
             1)
       << buttons.join(u'|').toStdString();
   EXPECT_TRUE(buttons.contains(text("取消"))) << buttons.join(u'|').toStdString();
+}
+
+// The folder dialog's list says what each entry is in Chinese too, folders included, for
+// which Qt's own catalogue has no Chinese.
+TEST_F(UiTest, TheFolderDialogNamesAFolderInChinese) {
+  const std::filesystem::path top =
+      std::filesystem::temp_directory_path() / ("tessarin-folders-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(top / "songs");
+  QStringList types;
+  bool seen = false;
+  QTimer::singleShot(50, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<QFileDialog*>(w);
+      if (dialog == nullptr || !dialog->isVisible()) continue;
+      seen = true;
+      // The list's model fills from a thread of its own: its rows are waited for.
+      auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+      const auto folder_type = [&]() -> QString {
+        if (view == nullptr || view->model() == nullptr) return {};
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+          if (view->model()->index(row, 0, root).data().toString() == QStringLiteral("songs"))
+            return view->model()->index(row, 2, root).data().toString();
+        return {};
+      };
+      wait_until([&] { return !folder_type().isEmpty(); }, 10000);
+      types << folder_type();
+      dialog->reject();
+    }
+  });
+  EXPECT_EQ(browse_for_folder("请选择文件夹", false, top.string()), "");
+  std::filesystem::remove_all(top);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(types, QStringList{QString::fromStdU16String(platform::to_utf16("文件夹", 936))});
 }
 
 }  // namespace
