@@ -528,16 +528,23 @@ TEST_F(ScreenReaderTest, AfterAWindowThatDisabledTheMainWindowTheFocusIsOnTheRow
   });
 }
 
+// 本地音乐 as the program shows it at start, and a folder of two songs in the program folder;
+// that folder.
+fs::path show_local_music(const fs::path& program_folder) {
+  write_config_value("location", "cabin", "4");      // music
+  write_config_value("location", "songmusic", "7");  // "本地音乐"
+  const fs::path music = program_folder / "songs";
+  fs::create_directories(music);
+  tessarin::test::write_wav(music / "a.mp3", 400);
+  tessarin::test::write_wav(music / "b.wav", 400);
+  return music;
+}
+
 // 播放目录 ends on the folder's first song, which the reader is told.
 TEST_F(ScreenReaderTest, AFolderPickedInLocalMusicLeavesTheFocusOnItsFirstSong) {
   // The application's platform and accessibility bridge are made once per process.
   in_own_process([&] {
-    write_config_value("location", "cabin", "4");      // music
-    write_config_value("location", "songmusic", "7");  // "本地音乐"
-    const fs::path music = folder.path() / "songs";
-    fs::create_directories(music);
-    tessarin::test::write_wav(music / "a.mp3", 400);
-    tessarin::test::write_wav(music / "b.wav", 400);
+    const fs::path music = show_local_music(folder.path());
     ASSERT_TRUE(start());
     ASSERT_EQ(rows(), (std::vector<std::string>{"播放文件", "播放目录"}));
     window->超级列表框1.set_selected(1);
@@ -701,6 +708,17 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
       globals.queue.book_text = book_text;
     };
 
+    const auto save_window = [&]() -> platform::ui::Window& {
+      return window->transfers().save_controls().window;
+    };
+    const auto download_window = [&]() -> platform::ui::Window& {
+      return window->transfers().download_controls().window;
+    };
+    const auto let_go_and_destroy = [&](platform::ui::Window& w) {
+      let_go();
+      w.destroy();
+    };
+
     PostEditorWindow* editor = nullptr;
     const struct {
       const char* window;  // the end of its caption
@@ -713,34 +731,27 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
            queue("保存文件");
            window->transfers().open_save_window();
          },
-         let_go, [&] { window->transfers().save_controls().window.destroy(); }},
+         let_go, [&] { save_window().destroy(); }},
         {"帖子 - 全本制作", "恭喜您：", "Return",
          [&] {
            queue("");
            window->transfers().open_save_window("帖子");
          },
-         let_go, [&] { window->transfers().save_controls().window.destroy(); }},
+         let_go, [&] { save_window().destroy(); }},
         // Closing while an item is still on its way asks first; Esc keeps the window.
         {"文件保存", "警告：", "Escape",
          [&] {
            queue("保存文件");
            window->transfers().open_save_window();
          },
-         [&] { window->transfers().save_controls().window.request_close(); },
-         [&] {
-           let_go();
-           window->transfers().save_controls().window.destroy();
-         }},
+         [&] { save_window().request_close(); }, [&] { let_go_and_destroy(save_window()); }},
         {"文件下载 - Tessarin", "警告：", "Escape",
          [&] {
            queue("");
            window->transfers().open_download_window();
          },
-         [&] { window->transfers().download_controls().window.request_close(); },
-         [&] {
-           let_go();
-           window->transfers().download_controls().window.destroy();
-         }},
+         [&] { download_window().request_close(); },
+         [&] { let_go_and_destroy(download_window()); }},
         {"批量操作", "Tessarin提醒您 ：", "Return", [&] { window->list_menu_batch_selected(); },
          [&] {
            window->batch().按钮3.click();  // none ticked
@@ -906,12 +917,7 @@ TEST_F(ScreenReaderTest, AfterTheFolderOfLocalMusicIsChosenTheMainWindowIsActive
   // The application's platform and accessibility bridge are made once per process.
   in_own_process([&] {
     ASSERT_TRUE(start_window_manager());
-    write_config_value("location", "cabin", "4");      // music
-    write_config_value("location", "songmusic", "7");  // "本地音乐"
-    const fs::path music = folder.path() / "songs";
-    fs::create_directories(music);
-    tessarin::test::write_wav(music / "a.mp3", 400);
-    tessarin::test::write_wav(music / "b.wav", 400);
+    show_local_music(folder.path());
     // The dialog opens on the folder above: the user types the folder's name and Enter.
     write_config_value("location", "musicfile", path_to_gbk(folder.path()));
     ASSERT_TRUE(start());

@@ -22,15 +22,15 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
+# What a screen reader finds focused, read as the one-time reads of read_screen.py do.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from read_screen import application, clean, focused, selected_cells  # noqa: E402
+
 pid = int(sys.argv[1])
 folder = sys.argv[2]
 log = []
 asked = [0]
 armed = []
-
-
-def clean(text):
-    return " ".join((text or "").replace("\t", " ").splitlines())
 
 
 def described(node):
@@ -78,20 +78,8 @@ def ignore(event):
     pass
 
 
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            pass
-    return None
-
-
 def windows():
-    app = application()
+    app = application(pid)
     if app is None:
         return []
     found = [app.getChildAtIndex(i) for i in range(app.childCount)]
@@ -103,35 +91,6 @@ def active_window():
         if w.getState().contains(pyatspi.STATE_ACTIVE):
             return w
     return None
-
-
-def focused(node, depth=0):
-    if depth > 14:
-        return None
-    if node.getState().contains(pyatspi.STATE_FOCUSED):
-        return node
-    # A closed combo box's list keeps the focused state of the item last chosen in it.
-    if node.getRole() == pyatspi.ROLE_COMBO_BOX:
-        return None
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            hit = focused(child, depth + 1)
-            if hit is not None:
-                return hit
-    return None
-
-
-def first_selected_cell(table):
-    try:
-        t = table.queryTable()
-        rows = t.getSelectedRows()
-        if rows:
-            cell = t.getAccessibleAt(rows[0], 0)
-            return clean(cell.name) if cell is not None else ""
-    except Exception:
-        pass
-    return ""
 
 
 def names(node, lines, depth=0):
@@ -161,7 +120,8 @@ def answer(command):
         node = focused(w) if w is not None else None
         if node is None:
             return []
-        cell = first_selected_cell(node) if node.getRole() == pyatspi.ROLE_TABLE else ""
+        cells = selected_cells(node) if node.getRole() == pyatspi.ROLE_TABLE else []
+        cell = cells[0] if cells else ""
         return [node.getRoleName() + "\t" + clean(node.name) + "\t" + cell]
     if command.startswith("answer\t"):
         fields = command.split("\t")
