@@ -65,7 +65,17 @@ class OwnedBox {
   OwnedBox& operator=(const OwnedBox&) = delete;
   ~OwnedBox() {
     delete box_.data();
-    if (!owner_ || !owner_->isVisible() || !owner_->isEnabled()) return;
+    if (!owner_ || !owner_->isVisible()) return;
+    // The window manager hands the focus back to the owner while the box goes; Qt may pass
+    // that focus on to the box that is going, and then no window is active to Qt or to a
+    // screen reader although the owner has the focus. Once events have run, the owner is
+    // made the active window again (enabled by then, when it was disabled for the box).
+    QTimer::singleShot(0, owner_.data(), [owner = owner_] {
+      if (owner && owner->isVisible() && owner->isEnabled() &&
+          QApplication::activeWindow() == nullptr)
+        QApplication::setActiveWindow(owner);
+    });
+    if (!owner_->isEnabled()) return;
     owner_->activateWindow();
     if (focus_ && focus_->window() == owner_ && focus_->isEnabled() && owner_->isActiveWindow())
       focus_->setFocus(Qt::OtherFocusReason);
