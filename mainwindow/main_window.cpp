@@ -1384,9 +1384,15 @@ std::vector<std::string> MainWindow::pick_files(std::string_view title, std::str
 }
 
 std::string MainWindow::pick_folder(std::string_view title, std::string_view folder) {
-  window_.set_enabled(false);
-  std::string picked = ui::browse_for_folder(title, false, folder, true);
-  window_.set_enabled(true);
-  window_.bring_to_front();
+  // One step on the user-interface thread: the window manager gives the focus back to the
+  // window as the dialog goes, and Qt would take that focus while the window is still
+  // disabled, leaving no window active, if events ran before it is enabled again.
+  std::string picked;
+  ui::call_on_ui([&] {
+    window_.set_enabled(false);
+    picked = ui::browse_for_folder(title, false, folder, true);
+    window_.set_enabled(true);
+    window_.bring_to_front();
+  });
   return picked;
 }
