@@ -2,6 +2,7 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
 #include "channels/frame/text_item_action.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
@@ -41,7 +42,7 @@ void search_box_only(ChannelHost& host, std::string_view prompt, std::string_vie
 }
 
 std::string site_address(const StepInput& in, std::string_view path) {
-  return host_address(in.host) + std::string(path);
+  return site_link(host_address(in.host), path);
 }
 
 std::string host_word(std::string_view host) {
@@ -82,12 +83,14 @@ void hand_text(ChannelStep& step, std::string_view title, std::string_view text)
 void address_input_step(ChannelStep& step, const StepInput& in, const AddressInput& input) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
+  // No address can hold the word of an empty host: the setting is named, not asked about.
+  if (!site_host_ready(step, in, step.batch_above())) return;
   const std::string word = host_word(in.host);
   for (;;) {
     const std::optional<std::string> typed =
         host->input_text("页面地址：", input.title, host->clipboard_text());
     if (!typed) return;
-    if (!in.host.empty() && text_contains(*typed, word)) {
+    if (text_contains(*typed, word)) {
       const std::string entry = std::string(input.entry_head) + *typed;
       if (step.change_list([&](ListModel& model) { model.current_entry = entry; }))
         step.start_follow_up(in.category, channel_mode::open);

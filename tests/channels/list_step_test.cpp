@@ -1,6 +1,8 @@
 #include "channels/frame/list_step.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -162,11 +164,12 @@ TEST_F(ListStepTest, APageWithoutItsMarkerShowsTheMessageAndMovesTheFocusToTheSe
   // The element pushed for the page stays, so Back returns to the list it was opened from.
   ASSERT_EQ(model.history.depth(), 1);
   EXPECT_EQ(model.history.top().page_text, "<html>维护中</html>");
-  // A page that holds the marker but no item is empty too.
+  // A page that holds the marker but no item is an empty list, without the message.
   server.route("/list-1.html", FixtureAnswer::ok("<html><ul></ul></html>"));
   HeadlessStep again = step(1, entry("/list-1.html"));
   run_list_step(again, news_list, input(again));
-  EXPECT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(cues, (std::vector<std::string>{"\\sound\\finish.wav"}));
 }
 
 // A page that never ends, one that trickles and one cut short each fail as a failed fetch
@@ -220,20 +223,22 @@ std::string empty_source(const StepInput&) {
 }
 
 // A list whose page held nothing says so where its step has no word of its own; a page that
-// held its marker but no rows, an empty data file and a step whose failure is silent give an
-// empty list without a word; Back over such a list stays quiet, and a step's own message is
-// said alone.
+// held its marker but no rows (with a message of its own or not), an empty data file and a
+// step whose failure is silent give an empty list without a word. A step without a marker
+// whose cut found nothing says its message; without one it shows its empty list. Back over
+// such a list stays quiet, and a step's own message is said alone.
 TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
   server.route("/list-1.html", FixtureAnswer::ok("<html><ul></ul></html>"));
   server.route("/list-2.html", FixtureAnswer::ok("<html>维护中</html>"));
   ListStep silent = news_list;
   silent.message = {};
-  ListStep kept_rows = news_list;
-  kept_rows.no_rows_is_empty = false;
   ListStep shipped = silent;
   shipped.source = empty_source;
   shipped.marker = {};
-  shipped.no_rows_is_empty = false;
+  ListStep no_match = news_list;
+  no_match.marker = {};
+  ListStep unmarked = silent;
+  unmarked.marker = {};
   ListStep quiet = silent;
   quiet.quiet_when_empty = true;
   const struct {
@@ -244,11 +249,17 @@ TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
     std::vector<std::string> boxes;
   } cases[] = {
       {"no message, no marker", &silent, 1, "/list-2.html", {"列表为空。"}},
-      {"no message, marker without items", &silent, 1, "/list-1.html", {"列表为空。"}},
-      {"a page that holds no rows", &kept_rows, 1, "/list-1.html", {}},
+      {"no message, marker without items", &silent, 1, "/list-1.html", {}},
+      {"its message, marker without items", &news_list, 1, "/list-1.html", {}},
       {"an empty data file", &shipped, 1, "/list-1.html", {}},
       {"a step whose failure is silent", &quiet, 1, "/list-2.html", {}},
       {"its own message", &news_list, 1, "/list-2.html", {"获取“测试网”新闻数据失败。"}},
+      {"no marker, its cut found nothing",
+       &no_match,
+       1,
+       "/list-1.html",
+       {"获取“测试网”新闻数据失败。"}},
+      {"no marker, no message", &unmarked, 1, "/list-1.html", {}},
       {"back over an empty list", &silent, 2, "/list-1.html", {}},
   };
   for (const auto& c : cases) {
@@ -465,6 +476,71 @@ TEST_F(ListStepTest, AMissingOrDamagedMenuFileIsNamedWhenTheMenuOpens) {
   show_static_menu_page(whole, input(whole), "‘7’{1}[step1]()");
   EXPECT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(model.row_names()[0], "甲");
+}
+
+TEST_F(ListStepTest, AStaticMenuReadsItsFileOnce) {
+  const std::filesystem::path menus = ensure_program_path("\\appdata\\Item.dat");
+  ASSERT_TRUE(rewrite_encrypted_text(menus, data_password("Item"),
+                                     "<‘7’{1}[step1]()>\r\n甲，a\r\n</‘7’{1}[step1]()>"));
+  // The kernel queues an event for every open of the file as it happens.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, menus.c_str(), IN_OPEN), 0);
+  HeadlessStep open = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(open, input(open), "‘7’{1}[step1]()");
+  EXPECT_EQ(model.row_names(), std::vector<std::string>{"甲"});
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+    for (char* p = events; p < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->mask & IN_OPEN) ++opens;
+      p += sizeof(inotify_event) + event->len;
+    }
+  ::close(watch);
+  EXPECT_EQ(opens, 1);
+}
+
+// Every hand-over to the browser keeps one rule, whoever hands the address over: web
+// addresses with a host and chat links go on, anything else gets the invalid-address
+// warning and goes nowhere.
+TEST_F(ListStepTest, EveryBrowserHandOverKeepsOneRule) {
+  const struct {
+    std::string address;
+    std::string handed;  // empty: refused
+  } cases[] = {
+      {"http://a.example/x", "http://a.example/x"},
+      {"HTTPS://a.example/", "HTTPS://a.example/"},
+      {"www.a.example/", "http://www.a.example/"},
+      {"yy://join:room_id=10002", "yy://join:room_id=10002"},
+      {"file:///etc/passwd", ""},
+      {"", ""},
+      {"/", ""},
+      {"http:///x", ""},
+      {"javascript:alert(1)", ""},
+      {"yy://join:room_id=1x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    host.boxes.clear();
+    host.browser_addresses.clear();
+    EXPECT_EQ(host.open_address_in_browser(c.address), !c.handed.empty());
+    if (c.handed.empty()) {
+      EXPECT_TRUE(host.browser_addresses.empty());
+      ASSERT_EQ(host.boxes.size(), 1u);
+      EXPECT_EQ(host.boxes[0].text, "输入内容不正确！请输入一个正确的网站地址。");
+    } else {
+      EXPECT_EQ(host.browser_addresses, std::vector<std::string>{c.handed});
+      EXPECT_TRUE(host.boxes.empty());
+    }
+  }
+  // A step's own page that names no page is said alike; one held back by an unset setting
+  // names the setting instead.
+  HeadlessStep page = step(1, "{1}[step1]()");
+  host.boxes.clear();
+  EXPECT_FALSE(open_site_page(page, "file:///etc/passwd"));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "输入内容不正确！请输入一个正确的网站地址。");
 }
 
 TEST(PageText, AZeroByteBecomesABlankAndTheRestStaysInEveryCodePage) {

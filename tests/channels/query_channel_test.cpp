@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
+#include "platform/inet/inet.h"
 #include "tests/channels/search_button_entry.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
@@ -247,6 +248,31 @@ TEST_F(QueryChannelTest, TheHostWordOfAShortHostNameIsTheNameItself) {
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"输入内容不正确！请输入一个正确的百科地址。"}));
   EXPECT_EQ(model.current_entry, "{1}[step3]()http://baike.test/item/春天/7");
   EXPECT_EQ(follow_ups, (std::vector<std::pair<int, int>>{{category::query, 1}}));
+}
+
+// With its host empty no address could ever pass: each address input names the setting
+// once instead of asking for addresses in a loop.
+TEST_F(QueryChannelTest, AnAddressInputWithItsHostEmptyNamesTheSetting) {
+  const struct {
+    const char* entry;
+    const SiteSetting* setting;
+  } inputs[] = {
+      {"{1}[step201]()", &site_setting::baike},
+      {"{2}[step201]()", &site_setting::zhidao},
+      {"{3}[step201]()", &site_setting::wenkudesktop},
+      {"{4}[step201]()", &site_setting::jingyan},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.entry);
+    write_site_setting(*input.setting, "");
+    host.inputs.clear();
+    host.boxes.clear();
+    host.input_answers = {"http://baike.example.com/item/1", "http://x.example.com/1"};
+    run(1, input.entry);
+    EXPECT_TRUE(host.inputs.empty());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{unset_site_message(*input.setting)});
+    EXPECT_TRUE(follow_ups.empty());
+  }
 }
 
 TEST_F(QueryChannelTest, TheDictionarySetUpPreparesTheSearchControlsAndKeepsTheRows) {
@@ -633,6 +659,19 @@ TEST_F(AnswersTest, AQuestionIsOneTextWithItsAnswersInTurn) {
   open_row(0, 2);  // an absolute link on the site's host, as it stands, spoken
   EXPECT_EQ(server.requests().back().target, "/q/111111.html?fr=iks");
   EXPECT_EQ(speech.speech_text, text);
+}
+
+// A question whose link is an absolute address elsewhere is read there as it stands; the
+// site's address goes in front of a path only.
+TEST_F(AnswersTest, AnAbsoluteQuestionLinkOnAnotherHostIsReadAsItStands) {
+  platform::inet::map_host("zhidao.other.example", 80, "127.0.0.1", server.port());
+  server.route("/q/3.html", FixtureAnswer::ok(fixture("zhidao/question.html")));
+  run(1, "‘9’{2}[step8](3)http://zhidao.other.example/q/3.html?fr=x");
+  platform::inet::clear_host_map();
+  ASSERT_FALSE(server.requests().empty());
+  EXPECT_EQ(server.requests().back().target, "/q/3.html?fr=x");
+  EXPECT_EQ(server.requests().back().header("Host"), "zhidao.other.example");
+  EXPECT_EQ(reader_title(), "如何学习编程");
 }
 
 TEST_F(AnswersTest, AQuestionPageWithoutItsTitleOffersTheBrowser) {
