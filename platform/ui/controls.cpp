@@ -1242,6 +1242,20 @@ void ListView::set_checked(int row, bool checked) {
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   });
 }
+void ListView::set_checked_rows(const std::function<bool(int)>& checked) {
+  with<ListTable>(d_, [&](ListTable* t) {
+    const int n = t->rowCount();
+    if (!t->check_boxes || n == 0) return;
+    const Quiet quiet(d_->hooks);
+    QAbstractItemModel* model = t->model();
+    {
+      const QSignalBlocker quiet_model(model);
+      for (int r = 0; r < n; ++r)
+        cell_item(t, r, 0)->setCheckState(checked(r) ? Qt::Checked : Qt::Unchecked);
+    }
+    emit model->dataChanged(model->index(0, 0), model->index(n - 1, 0), {Qt::CheckStateRole});
+  });
+}
 void ListView::set_one_click_activation(bool on) {
   with<ListTable>(d_, [&](ListTable* t) { t->one_click = on; });
 }

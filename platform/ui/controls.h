@@ -274,6 +274,8 @@ class ListView : public Control {
   void set_check_boxes(bool on);
   bool checked(int row) const;
   void set_checked(int row, bool checked);
+  // Ticks or clears every row at once, as checked(row) says: the views hear it once.
+  void set_checked_rows(const std::function<bool(int row)>& checked);
   // One click (not a double click) activates a row.
   void set_one_click_activation(bool on);
 
