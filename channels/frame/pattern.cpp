@@ -91,6 +91,93 @@ size_t find_mark(std::string_view text, std::string_view mark, size_t from, bool
   return std::string_view::npos;
 }
 
+// The texts a match must hold in order, each with the fewest bytes before it, read from
+// an expression of literals, runs (".+?", "\\d+?", classes), optional bytes and groups of
+// these; nothing for an expression of other constructs. A record without them cannot match,
+// and telling so takes a pass over it where the matcher would try every way its runs can
+// end.
+std::vector<std::pair<size_t, std::string>> literals_in_order(std::string_view e) {
+  std::vector<std::pair<size_t, std::string>> literals;
+  size_t gap = 0;
+  std::string literal;
+  size_t k = 0;
+  const auto end_literal = [&] {
+    if (literal.empty()) return;
+    literals.emplace_back(gap, literal);
+    literal.clear();
+    gap = 0;
+  };
+  while (k < e.size()) {
+    const char c = e[k];
+    bool any = false;  // a construct that stands for some byte, not a given one
+    std::string one;
+    if (c == '(') {
+      if (k + 1 < e.size() && e[k + 1] == '?') {
+        if (e.substr(k, 3) != "(?:") return {};
+        k += 3;
+      } else {
+        ++k;
+      }
+      continue;
+    }
+    if (c == ')') {
+      ++k;
+      if (k < e.size() && std::strchr("*+?{", e[k]) != nullptr) return {};
+      continue;
+    }
+    if (c == '|' || c == '^' || c == '$' || c == '{' || c == '}') return {};
+    if (c == '.') {
+      any = true;
+      ++k;
+    } else if (c == '[') {
+      size_t close = k + 1;
+      if (close < e.size() && e[close] == '^') ++close;
+      if (close < e.size() && e[close] == ']') ++close;
+      while (close < e.size() && e[close] != ']') close += e[close] == '\\' ? 2 : 1;
+      if (close >= e.size()) return {};
+      any = true;
+      k = close + 1;
+    } else if (c == '\\') {
+      if (k + 1 >= e.size()) return {};
+      const char d = e[k + 1];
+      if (d == 'd' || d == 's' || d == 'w' || d == 'D' || d == 'S' || d == 'W') {
+        any = true;
+      } else if (d == 'n') {
+        one = "\n";
+      } else if (d == 't') {
+        one = "\t";
+      } else if (d == 'r') {
+        one = "\r";
+      } else if (std::isalnum(static_cast<unsigned char>(d))) {
+        return {};
+      } else {
+        one = std::string(1, d);
+      }
+      k += 2;
+    } else {
+      one = std::string(1, c);
+      ++k;
+    }
+    char quantifier = 0;
+    if (k < e.size() && std::strchr("*+?", e[k]) != nullptr) quantifier = e[k++];
+    if (k < e.size() && e[k] == '?') ++k;  // lazy
+    if (k < e.size() && std::strchr("*+?{", e[k]) != nullptr) return {};
+    const size_t least = quantifier == '*' || quantifier == '?' ? 0 : 1;
+    if (any || quantifier == '*' || quantifier == '?') {
+      end_literal();
+      gap += least;
+    } else if (quantifier == '+') {
+      literal += one;
+      end_literal();
+    } else {
+      literal += one;
+    }
+  }
+  end_literal();
+  if (gap > 0) literals.emplace_back(gap, std::string());
+  return literals;
+}
+
 thread_local Pattern::Watch* watching = nullptr;
 
 }  // namespace
@@ -111,6 +198,7 @@ Pattern::Pattern(std::string_view expression, bool ignore_case)
     regex_ = std::make_shared<const Regex>(
         Regex{boost::regex(expression.begin(), expression.end(), flags)});
     record_mark_ = record_mark_of(expression);
+    if (!record_mark_.empty()) in_order_ = literals_in_order(expression);
   } catch (const std::exception&) {
     regex_.reset();  // a pattern that does not compile matches nothing
   }
@@ -160,6 +248,18 @@ std::vector<Pattern::Groups> Pattern::all(std::string_view text) const {
   return matches;
 }
 
+bool Pattern::holds_in_order(std::string_view record) const {
+  size_t at = 0;
+  for (const auto& [least, literal] : in_order_) {
+    if (record.size() - at < least) return false;
+    if (literal.empty()) continue;
+    at = find_mark(record, literal, at + least, ignore_case_);
+    if (at == std::string_view::npos) return false;
+    at += literal.size();
+  }
+  return true;
+}
+
 // Each search is held to its record, from one copy of the mark to the next, and starts at
 // the mark: it can neither run into the next record nor backtrack over the rest of the page.
 std::vector<Pattern::Groups> Pattern::all_in_records(std::string_view text) const {
@@ -175,6 +275,10 @@ std::vector<Pattern::Groups> Pattern::all_in_records(std::string_view text) cons
                          : text.begin() + static_cast<std::ptrdiff_t>(next);
     auto flags = boost::match_continuous;
     if (at > 0) flags |= boost::match_prev_avail;
+    if (!holds_in_order(text.substr(at, static_cast<size_t>(end - begin)))) {
+      at = next;
+      continue;
+    }
     try {
       if (boost::regex_search(begin, end, m, regex_->regex, flags, text.begin()))
         matches.push_back(groups_of(m));

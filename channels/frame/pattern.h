@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Pattern {
@@ -55,9 +56,12 @@ class Pattern {
 
  private:
   std::vector<Groups> all_in_records(std::string_view text) const;
+  bool holds_in_order(std::string_view record) const;
 
   std::shared_ptr<const Regex> regex_;
   std::string expression_;
   bool ignore_case_ = false;
   std::string record_mark_;
+  // What a record must hold in order to match: texts, each with the fewest bytes before it.
+  std::vector<std::pair<size_t, std::string>> in_order_;
 };
