@@ -105,48 +105,54 @@ int main(int argc, char** argv) {
     return std::vector<std::string_view>(texts.begin(), texts.end());
   };
 
+  // A window opened and closed r times over n lines, each time beside the batch insert of
+  // the same rows, with the cells the window shows, into a bare list.
+  using Lines =
+      std::tuple<std::vector<std::string>, std::vector<std::string>, std::vector<std::string>>;
+  auto figures = [&](int n, int r, const std::function<void(const Lines&)>& open,
+                     const std::function<void()>& close,
+                     const std::vector<std::string_view>& further, int columns, bool ticks) {
+    const Lines lines = lines_of(n);
+    std::vector<double> window, insert;
+    for (int i = 0; i < r; ++i) {
+      window.push_back(milliseconds([&] { open(lines); }));
+      close();
+      QApplication::processEvents();
+      insert.push_back(bare_fill(views(std::get<0>(lines)), further, columns, ticks));
+    }
+    return Figures{median(window), median(insert)};
+  };
   const Kind kinds[] = {
       {"batch window",
        [&](int n, int r) {
-         const auto [names, entries, lines] = lines_of(n);
-         std::vector<double> window, insert;
-         for (int i = 0; i < r; ++i) {
-           window.push_back(milliseconds([&] { batch.open(names, entries, "标题"); }));
-           batch.window.destroy();
-           QApplication::processEvents();
-           insert.push_back(bare_fill(views(names), {}, 1, true));
-         }
-         return Figures{median(window), median(insert)};
+         return figures(
+             n, r, [&](const Lines& l) { batch.open(std::get<0>(l), std::get<1>(l), "标题"); },
+             [&] { batch.window.destroy(); }, {}, 1, true);
        }},
       {"download window",
        [&](int n, int r) {
-         const auto [names, entries, lines] = lines_of(n);
-         std::vector<double> window, insert;
-         for (int i = 0; i < r; ++i) {
-           state.queue_lines = lines;
-           state.queue_folder = "/bench/下载/";
-           window.push_back(milliseconds([&] { queues.open_download_window(); }));
-           queues.download_controls().window.destroy();
-           QApplication::processEvents();
-           insert.push_back(
-               bare_fill(views(names), {"未知", "未知", "等待下载", "/bench/下载"}, 5, false));
-         }
-         return Figures{median(window), median(insert)};
+         return figures(
+             n, r,
+             [&](const Lines& l) {
+               state.queue_lines = std::get<2>(l);
+               state.queue_folder = "/bench/下载/";
+               queues.open_download_window();
+             },
+             [&] { queues.download_controls().window.destroy(); },
+             {"未知", "未知", "等待下载", "/bench/下载"}, 5, false);
        }},
       {"save window",
        [&](int n, int r) {
-         const auto [names, entries, lines] = lines_of(n);
-         std::vector<double> window, insert;
-         for (int i = 0; i < r; ++i) {
-           state.queue_lines = lines;
-           state.queue_folder = "/bench/保存/";
-           state.book_text = "保存文件";
-           window.push_back(milliseconds([&] { queues.open_save_window(); }));
-           queues.save_controls().window.destroy();
-           QApplication::processEvents();
-           insert.push_back(bare_fill(views(names), {"等待保存", "/bench/保存"}, 3, false));
-         }
-         return Figures{median(window), median(insert)};
+         return figures(
+             n, r,
+             [&](const Lines& l) {
+               state.queue_lines = std::get<2>(l);
+               state.queue_folder = "/bench/保存/";
+               state.book_text = "保存文件";
+               queues.open_save_window();
+             },
+             [&] { queues.save_controls().window.destroy(); }, {"等待保存", "/bench/保存"}, 3,
+             false);
        }},
   };
 

@@ -23,29 +23,15 @@
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
 #include "tests/channels/pattern_reference.h"
+#include "tests/channels/sweep/sweep_pages.h"
 #include "tests/channels/sweep/sweep_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The fixture folder of each category's sites.
-constexpr const char* fixture_folders[] = {"",      "chat",      "website",  "live",
-                                           "news",  "music",     "video",    "audiobook",
-                                           "novel", "reference", "shopping", "forum"};
-
-std::vector<std::string> fixture_pages(int category) {
-  std::vector<std::string> pages;
-  const fs::path root = fs::path(TESSARIN_FIXTURES_DIR) / fixture_folders[category];
-  for (const fs::directory_entry& file : fs::recursive_directory_iterator(root)) {
-    if (!file.is_regular_file()) continue;
-    std::ifstream in(file.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    pages.push_back(bytes.str());
-  }
-  return pages;
-}
+using sweep::fixture_pages;
+using sweep::step_entry;
 
 // The broken copies of a page: as read in either code page, then without its address marks
 // and without the texts between its tags; each ends in the step's marker.
@@ -69,16 +55,6 @@ std::vector<std::string> broken_pages(const std::string& page, std::string_view 
     pages.push_back(without_texts(read) + std::string(marker));
   }
   return pages;
-}
-
-// An entry of the site that runs the step: its mark, then its label.
-std::string step_entry(const SiteDef& site, const StepDef& step) {
-  std::string mark(site.mark);
-  std::string label(step.label);
-  if (label.ends_with("(")) label.pop_back();
-  if (!label.starts_with("[")) return mark + "[x]()http://sweep.example/" + label;
-  if (mark.ends_with("[")) mark.pop_back();
-  return mark + label + "()";
 }
 
 // Every step of the channel tables that its own label reaches (an earlier label of its site
