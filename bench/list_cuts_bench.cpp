@@ -36,13 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename F>
-double milliseconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 struct Walked {
   const ListStep* step = nullptr;
   StepInput in;

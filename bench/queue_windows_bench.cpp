@@ -31,12 +31,13 @@ namespace ui = platform::ui;
 
 namespace {
 
+// The milliseconds a call takes, the events it posted handled.
 template <typename F>
-double milliseconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  QApplication::processEvents();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+double shown_milliseconds(F&& f) {
+  return milliseconds([&] {
+    f();
+    QApplication::processEvents();
+  });
 }
 
 // The batch insert of rows of these cells into a bare list of these columns.
@@ -48,7 +49,7 @@ double bare_fill(const std::vector<std::string_view>& titles,
   ui::ListView list(window, "bench", {8, 8, 512, 216});
   for (int c = 0; c < columns; ++c) list.insert_column(c, "c", 100);
   list.set_check_boxes(check_boxes);
-  const double ms = milliseconds([&] {
+  const double ms = shown_milliseconds([&] {
     cells.reserve(titles.size() * (1 + further.size()));
     for (std::string_view title : titles) {
       cells.push_back(title);
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     const Lines lines = lines_of(n);
     std::vector<double> window, insert;
     for (int i = 0; i < r; ++i) {
-      window.push_back(milliseconds([&] { open(lines); }));
+      window.push_back(shown_milliseconds([&] { open(lines); }));
       close();
       QApplication::processEvents();
       insert.push_back(bare_fill(views(std::get<0>(lines)), further, columns, ticks));
