@@ -31,6 +31,12 @@ namespace ui = platform::ui;
 
 namespace {
 
+// A closed window's controls go now, not in the middle of a later timed call.
+void settle() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The milliseconds a call takes, the events it posted handled.
 template <typename F>
 double shown_milliseconds(F&& f) {
@@ -61,7 +67,7 @@ double bare_fill(const std::vector<std::string_view>& titles,
     list.set_selected(0);
   });
   window.destroy();
-  QApplication::processEvents();
+  settle();
   return ms;
 }
 
@@ -118,7 +124,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < r; ++i) {
       window.push_back(shown_milliseconds([&] { open(lines); }));
       close();
-      QApplication::processEvents();
+      settle();
       insert.push_back(bare_fill(views(std::get<0>(lines)), further, columns, ticks));
     }
     return Figures{median(window), median(insert)};

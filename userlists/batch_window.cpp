@@ -115,7 +115,8 @@ void BatchWindow::open(const std::vector<std::string>& names,
     shown.push_back(names[i]);
     row_ends.push_back(shown.size());
   }
-  超级列表框1.append_rows(shown, row_ends);
+  // Every row starts ticked.
+  超级列表框1.append_rows(shown, row_ends, true);
   window.show();
   if (!batch_lines.empty()) 超级列表框1.set_selected(0);
   // An empty list offers what a list of texts offers.
@@ -124,7 +125,6 @@ void BatchWindow::open(const std::vector<std::string>& names,
   按钮6.set_caption(media ? "播放所选项目(&P)" : "朗读所选项目(&R)");
   按钮7.set_caption(media ? "下载所选项目(&D)" : "保存所选项目(&S)");
   按钮8.set_visible(!media && has_mark(first, 8));
-  tick([](int) { return true; });
 }
 
 void BatchWindow::tick(const std::function<bool(int row)>& ticked) {
