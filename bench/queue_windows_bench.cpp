@@ -2,9 +2,10 @@
 // control's own batch insert (append_rows) of the same rows into a bare list of the same
 // columns in a window of its own, shown the same way. The whole opening of the window is
 // timed (its controls, its rows, their ticks, the first paint); its fill is what the rows
-// add to the opening of the window over an empty list. Goal: at every size the fill takes
-// 1.5x the batch insert or less, and its time a row at the largest size is at most twice
-// that at the smallest (the fill grows linearly with its rows).
+// add to the opening of the window over an empty list, each run paired with the batch
+// insert right after it. Goal: at every size the fill takes 1.5x the batch insert or
+// less, and its time a row at the largest size is at most twice that at the smallest (the
+// fill grows linearly with its rows).
 // Usage: queue_windows_bench [smallest rows] [largest rows] [runs]
 #include <QApplication>
 #include <chrono>
@@ -73,6 +74,7 @@ double bare_fill(const std::vector<std::string_view>& titles,
 
 struct Figures {
   double window = 0, batch_insert = 0;
+  double ratio = 0;  // of each run's fill to the batch insert right after it
 };
 
 struct Kind {
@@ -112,28 +114,33 @@ int main(int argc, char** argv) {
     return std::vector<std::string_view>(texts.begin(), texts.end());
   };
 
+  double empty = 0;  // the opening of the window over an empty list
   // A window opened and closed r times over n lines, each time beside the batch insert of
   // the same rows, with the cells the window shows, into a bare list.
   using Lines =
       std::tuple<std::vector<std::string>, std::vector<std::string>, std::vector<std::string>>;
-  auto figures = [&](int n, int r, const std::function<void(const Lines&)>& open,
+  auto figures = [&](int n, int r, const std::function<void(const Lines&)>& queue,
+                     const std::function<void(const Lines&)>& open,
                      const std::function<void()>& close,
                      const std::vector<std::string_view>& further, int columns, bool ticks) {
     const Lines lines = lines_of(n);
-    std::vector<double> window, insert;
+    std::vector<double> window, insert, ratios;
     for (int i = 0; i < r; ++i) {
+      queue(lines);  // what the caller fills before it opens the window
       window.push_back(shown_milliseconds([&] { open(lines); }));
       close();
       settle();
       insert.push_back(bare_fill(views(std::get<0>(lines)), further, columns, ticks));
+      ratios.push_back((window.back() - empty) / insert.back());
     }
-    return Figures{median(window), median(insert)};
+    return Figures{median(window), median(insert), median(ratios)};
   };
   const Kind kinds[] = {
       {"batch window",
        [&](int n, int r) {
          return figures(
-             n, r, [&](const Lines& l) { batch.open(std::get<0>(l), std::get<1>(l), "标题"); },
+             n, r, [](const Lines&) {},
+             [&](const Lines& l) { batch.open(std::get<0>(l), std::get<1>(l), "标题"); },
              [&] { batch.window.destroy(); }, {}, 1, true);
        }},
       {"download window",
@@ -143,8 +150,8 @@ int main(int argc, char** argv) {
              [&](const Lines& l) {
                state.queue_lines = std::get<2>(l);
                state.queue_folder = "/bench/下载/";
-               queues.open_download_window();
              },
+             [&](const Lines&) { queues.open_download_window(); },
              [&] { queues.download_controls().window.destroy(); },
              {"未知", "未知", "等待下载", "/bench/下载"}, 5, false);
        }},
@@ -156,8 +163,8 @@ int main(int argc, char** argv) {
                state.queue_lines = std::get<2>(l);
                state.queue_folder = "/bench/保存/";
                state.book_text = "保存文件";
-               queues.open_save_window();
              },
+             [&](const Lines&) { queues.open_save_window(); },
              [&] { queues.save_controls().window.destroy(); }, {"等待保存", "/bench/保存"}, 3,
              false);
        }},
@@ -170,12 +177,13 @@ int main(int argc, char** argv) {
     double first_per_row = 0, last_per_row = 0;
     bool met = true;
     kind.measure(smallest, 1);  // the first opening also sets up fonts and styles: untimed
-    const double empty = kind.measure(0, runs * 3).window;
+    empty = 0;
+    empty = kind.measure(0, runs * 3).window;
     std::printf("  the window over an empty list: %.2f ms\n", empty);
     for (int n = smallest; n <= largest; n *= 2) {
       const Figures f = kind.measure(n, runs);
       const double fill = f.window - empty;
-      const double ratio = fill / f.batch_insert;
+      const double ratio = f.ratio;
       const double per_row = fill * 1000 / n;
       if (n == smallest) first_per_row = per_row;
       last_per_row = per_row;
