@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/http_fetch.h"
+#include "core/page_text.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/site_settings.h"
@@ -31,6 +32,7 @@ constexpr char kPackageName[] = "updatepackage.zip";
 constexpr char kReminderTitle[] = "Tessarin提醒您：";
 constexpr char kExitQuestion[] =
     "程序更新尚未完成，如果此时退出将终止升级进程。\r\n您确实要关闭当前程序吗？";
+constexpr char kNoInstaller[] = "升级配置数据中没有完整安装包的下载地址。";
 constexpr int kDescriptionTimeoutMs = 18000;
 // A transfer ends within moments of its cancel; this only bounds a stuck one.
 constexpr int kTransferEndMs = 30000;
@@ -39,7 +41,7 @@ bool plain_enter(int vk, int modifiers) {
   return vk == platform::ui::vk::enter && modifiers == 0;
 }
 
-// The description as GBK text up to its first zero byte; empty when the fetch failed. A
+// The description as GBK page text (a zero byte a blank); empty when the fetch failed. A
 // plain GET that no cache answers; an https server is reached over verified https, since
 // the description names the package that will run.
 std::string fetch_description(std::string server) {
@@ -57,10 +59,8 @@ std::string fetch_description(std::string server) {
   const platform::inet::ScopedPageLimits limits(startup_page_limits);
   platform::inet::Response response = platform::inet::perform(request);
   if (response.error != platform::inet::Error::none) return {};
-  std::string text = std::move(response.body);
-  const size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
-  return text;
+  // Read as every page is, so that the updater and the version check see the same text.
+  return page_text_of(response.body, Charset::gbk);
 }
 
 }  // namespace
@@ -179,10 +179,23 @@ void UpdateWindow::update_window_created() {
 bool UpdateWindow::update_window_can_be_closed() {
   if (unpacking_) return false;  // the window takes no input until the unpacking returns
   if (!upgrade_in_progress_) return true;
-  if (ask(kExitQuestion, "确认退出", Icon::question, Buttons::yes_no) != platform::ui::answer_yes)
-    return false;
+  if (!exit_confirmed()) return false;
   http_.cancel_download();
   return true;
+}
+
+bool UpdateWindow::exit_confirmed() {
+  // The unpacking waits while the question is open: its timer and the transfer's end come
+  // in the question's own event loop, and a Yes must find every file as it was.
+  if (exit_question_open_) return false;
+  exit_question_open_ = true;
+  const bool yes =
+      ask(kExitQuestion, "确认退出", Icon::question, Buttons::yes_no) == platform::ui::answer_yes;
+  exit_question_open_ = false;
+  // After a No the unpacking carries on, from the timer as always, once the caller is done.
+  if (!yes && unpack_waiting_ && !destroyed_) 时钟1.set_period(1000);
+  unpack_waiting_ = false;
+  return yes;
 }
 
 void UpdateWindow::update_window_will_be_destroyed() {
@@ -223,8 +236,7 @@ void UpdateWindow::exit_button_clicked() {
     window_.destroy();
     return;
   }
-  if (ask(kExitQuestion, "确认退出", Icon::question, Buttons::yes_no) != platform::ui::answer_yes)
-    return;
+  if (!exit_confirmed()) return;
   http_.cancel_download();
   window_.destroy();
 }
@@ -236,9 +248,12 @@ bool UpdateWindow::exit_button_key_pressed(int vk, int modifiers) {
 }
 
 void UpdateWindow::site_button_clicked() {
-  // The official site's home page by the one host rule; an unset site has none to open.
+  // The official site's home page by the one host rule; an unset site is named instead.
   const std::string address = site_address(site_setting::site, "/");
-  if (!address.empty()) open_address(address);
+  if (address.empty())
+    ask(unset_site_message(site_setting::site), kReminderTitle, Icon::warning, Buttons::ok);
+  else
+    open_address(address);
 }
 
 bool UpdateWindow::site_button_key_pressed(int vk, int modifiers) {
@@ -248,7 +263,12 @@ bool UpdateWindow::site_button_key_pressed(int vk, int modifiers) {
 }
 
 void UpdateWindow::installer_button_clicked() {
-  if (!package_addresses_.empty()) open_address(package_addresses_.back());
+  if (package_addresses_.empty()) return;
+  // A description that names no installer leaves nothing to open: that is what is said.
+  if (package_addresses_.back().empty())
+    ask(kNoInstaller, kReminderTitle, Icon::warning, Buttons::ok);
+  else
+    open_address(package_addresses_.back());
 }
 
 bool UpdateWindow::installer_button_key_pressed(int vk, int modifiers) {
@@ -341,6 +361,10 @@ void UpdateWindow::package_download_progress(int64_t, int64_t, int percent, int,
 void UpdateWindow::unpack_timer_elapsed() {
   时钟1.set_period(0);
   if (destroyed_) return;
+  if (exit_question_open_) {
+    unpack_waiting_ = true;
+    return;
+  }
   标签2.set_caption("正在解压相关组件...请稍后");
   const fs::path folder = program_folder();
   const fs::path archive = package_file_;

@@ -71,7 +71,8 @@ struct ListText {
 bool change_list_text(const ListFile& file, const std::function<bool(ListText& list)>& change);
 // Empties the file under the same locks without reading its text first: had_text says
 // whether it held anything. A file that a read found damaged and could not keep a copy of
-// is left unchanged. True when the empty file was stored.
+// is left unchanged, as is one behind a lock another process keeps (had_text is then set,
+// since its lines stay). True when the empty file was stored.
 bool empty_list_file(const ListFile& file, bool& had_text);
 
 // What identifies the text of a list file: this program's rewrites of it, and the file's
@@ -161,6 +162,10 @@ bool set_field(std::string& line, std::string_view open, std::string_view close,
 // and the caller keeps the whole address.
 std::optional<std::string> album_url_prefix(std::string_view url);
 std::optional<std::string> thread_url_prefix(std::string_view url);
+// The key every writer finds an item's line by: ")" + its address + CR LF, or ")" + the
+// album or thread prefix it is known by, so that an address never matches the end of a
+// longer one ("b.html" in "…/a/b.html"). The address starts one byte after the key.
+std::string saved_item_key(std::string_view url, const std::optional<std::string>& prefix);
 
 // The leading whole number of a text ("12", "-1", " 7x"); 0 when it starts with none.
 int leading_number(std::string_view text);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/frame/rows.h"
+
 struct ItemState;
 class PostEditorWindow;
 class VlcPlayer;
@@ -93,17 +95,6 @@ enum class HostText {
 };
 inline constexpr int host_text_count = 14;
 
-// Arrays beside the rows of a list: element r + 1 belongs to row r.
-enum class RowArray {
-  side_entries,    // what each row of "超级列表框2" opens
-  singer_entries,  // the singer page of each song row
-  album_entries,   // the album page of each song row
-  aux_texts,
-  links,
-  forum_floors,  // element r + 2 belongs to row r
-};
-inline constexpr int row_array_count = 6;
-
 // A message box; answers are the Windows values below.
 struct HostBox {
   enum class Icon { none, information, warning, question, error };
@@ -177,8 +168,10 @@ class ChannelHost {
   // row recorded as opened.
   virtual void open_in_browser_selected() = 0;
   // The browser command followed by an address, without waiting: home pages, download links,
-  // and the chat client's room links.
-  virtual void open_address_in_browser(std::string_view address) = 0;
+  // and the chat client's room links. The one rule of every hand-over to the browser: an
+  // http or https address with a host (one without a scheme as http) and a chat link go on,
+  // anything else is refused with the invalid-address warning. True when it went on.
+  bool open_address_in_browser(std::string_view address);
   // list_menu_add_to_favourites_selected: current_display_name and current_entry stored in
   // the category's favourites, with the command's own questions and notice.
   virtual void add_to_favourites_selected() {}
@@ -239,4 +232,8 @@ class ChannelHost {
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }
+
+ protected:
+  // The hand-over of an address that open_address_in_browser let through, as it stands.
+  virtual void hand_address_to_browser(std::string_view address) = 0;
 };

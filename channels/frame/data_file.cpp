@@ -2,33 +2,24 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
-#include "core/encrypted_file.h"
 #include "core/list_model.h"
-#include "core/paths.h"
 #include "core/text.h"
 
 namespace {
 
 constexpr std::string_view name_end = "，";
 
+constexpr RowArray group_pieces[] = {RowArray::side_entries};
+
 }  // namespace
 
 std::string read_data_file(ChannelStep& step, const DataFile& data) {
-  const std::filesystem::path path = program_path(data.windows_path);
-  FileText file = read_encrypted_text(path, data_password(data.kind_word));
-  report_data_file(step, path, file);
-  return std::move(file.text);
-}
-
-void report_data_file(ChannelStep& step, const std::filesystem::path& path, const FileText& file) {
-  if (file.opened && !file.damaged && !file.text.empty()) return;
-  ChannelHost* host = step.host();
-  if (host == nullptr || step.ended()) return;
-  // A shorter or empty list alone would not tell the user that the installation is broken.
-  const std::string text =
-      std::string(file.opened ? "数据文件已损坏：" : "找不到数据文件：") + path_to_gbk(path);
-  host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
-  step.note_told();
+  return read_data_file(data, [&step](const std::string& text) {
+    ChannelHost* host = step.host();
+    if (host == nullptr || step.ended()) return;
+    host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
+    step.note_told();
+  });
 }
 
 std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator) {
@@ -58,14 +49,18 @@ void show_group_list(ChannelStep& step, int width, std::string_view file_text,
       .menu_before = hidden,
       // A group line without its name is still a group; the rows name steps, not addresses.
       .rows = RowCheck::none,
+      .beside = group_pieces,
       .ending = Ending::mode2_only,  // mode 1 selects no row
   };
   std::vector<std::string> pieces = pieces_with_head(file_text, "(#");
   for (size_t k = 1; k < pieces.size(); ++k) {
     const int end = text_find(pieces[k], "#)");
-    rows.push_back({cut_span(pieces[k], 1, end), std::string(entry)});
+    rows.push_back({cut_span(pieces[k], 1, end),
+                    std::string(entry),
+                    {},
+                    {},
+                    {{RowArray::side_entries, std::move(pieces[k])}}});
   }
-  if (!replace_side_entries(step, std::move(pieces))) return;
   CutPage page;
   page.rows = std::move(rows);
   show_page(step, def, page);
@@ -88,11 +83,4 @@ std::optional<std::string> chosen_side_entry(ChannelStep& step, int mode, int of
   });
   if (!ran) return std::nullopt;
   return piece;
-}
-
-bool replace_side_entries(ChannelStep& step, std::vector<std::string> pieces) {
-  ChannelHost* host = step.host();
-  return step.change_list([&](ListModel&) {
-    if (host) host->row_array(RowArray::side_entries) = std::move(pieces);
-  });
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "mainwindow/daily_rules.h"
 #include "tests/mainwindow/daily_fixture.h"
@@ -52,12 +53,55 @@ TEST_F(DailyTest, TheChimeSoundsOnlyAtTheMarksOfItsMode) {
   host.set_mark(prelude_off_item, true);
   for (const Case& c : cases) {
     for (int i = 0; i < 7; ++i) host.set_mark(chime_modes[i].item, i == c.mode);
+    // The tick a second before, then the one of the case.
+    host.clock = make_datetime({2024, 9, 17, c.hour, c.minute, c.second}) - 1.0 / 86400;
+    services->chime_timer_tick();
     host.spoken.clear();
     at(2024, 9, 17, c.hour, c.minute, c.second);
     services->chime_timer_tick();
     EXPECT_EQ(host.spoken, c.spoken.empty() ? Strings{} : Strings{c.spoken})
         << c.mode << " " << c.hour << ":" << c.minute << ":" << c.second;
   }
+}
+
+// A busy user-interface thread or a drifting timer skips second 0 or reads it twice.
+TEST_F(DailyTest, TheChimeKeepsEachMarkOnceWhenTheTicksSkipOrRepeatItsSecond) {
+  struct Tick {
+    int hour, minute, second;
+    std::string spoken;  // empty: silent
+  };
+  const Tick ticks[] = {
+      {12, 29, 59, ""},
+      {12, 30, 1, "12点30分"},  // second 0 skipped
+      {12, 30, 2, ""},
+      {12, 59, 59, ""},
+      {13, 0, 0, "现在时刻：13点整"},
+      {13, 0, 0, ""},  // second 0 again
+      {13, 0, 1, ""},
+      {13, 29, 58, ""},
+      {13, 31, 0, ""},   // the mark's minute is gone: its time is not told late
+      {13, 29, 59, ""},  // the clock was set back
+      {13, 30, 0, "13点30分"},
+      {13, 30, 0, ""},
+  };
+  host.set_mark(voice_item, true);
+  host.set_mark(prelude_off_item, true);
+  services->settings_menu_chime_half_hour_selected();
+  for (const Tick& t : ticks) {
+    host.spoken.clear();
+    at(2024, 9, 17, t.hour, t.minute, t.second);
+    services->chime_timer_tick();
+    EXPECT_EQ(host.spoken, t.spoken.empty() ? Strings{} : Strings{t.spoken})
+        << t.hour << ":" << t.minute << ":" << t.second;
+  }
+
+  // Set while its mark's second has passed, the chime does not tell that mark.
+  services->settings_menu_chime_stop_selected();
+  services->settings_menu_chime_hourly_selected();
+  host.spoken.clear();
+  at(2024, 9, 17, 14, 0, 1);
+  services->chime_timer_tick();
+  EXPECT_TRUE(host.spoken.empty());
 }
 
 TEST_F(DailyTest, TheFullHourPlaysThePreludeAndTheRecordedTime900MsIn) {
@@ -168,6 +212,32 @@ TEST_F(DailyTest, AMissingAreaFileIsReportedAndNeverCreated) {
   EXPECT_EQ(box_texts(), (Strings{"input 天气地区设置", "找不到数据文件：" + path_to_gbk(path)}));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(read_config_value("settings", "city"), "");
+}
+
+TEST_F(DailyTest, ADamagedOrEmptyShippedFileIsNamedInsteadOfReadAsItStands) {
+  const auto weather = program_path("\\appdata\\weather.dat");
+  const auto festival = program_path("\\appdata\\festival.dat");
+  for (const std::string& text :
+       {std::string("[江苏省]\r\n南京，1\r\n") + '\0' + "苏州，2\r\n", std::string()}) {
+    SCOPED_TRACE(text.size());
+    clear_shown();
+    // The area dialog names the broken file once and stops, instead of asking again.
+    ship("weather.dat", "Weather", text);
+    answer(answer_ok, "苏州");
+    services->settings_menu_weather_area_selected();
+    EXPECT_EQ(box_texts(),
+              (Strings{"input 天气地区设置", "数据文件已损坏：" + path_to_gbk(weather)}));
+    EXPECT_EQ(read_config_value("settings", "city"), "");
+
+    // The caption's festivals come from a whole file only.
+    clear_shown();
+    ship("festival.dat", "Festival",
+         text.empty() ? std::string() : std::string("6月16日：甲节\r\n") + '\0' + "x");
+    at(1991, 6, 18);
+    services->title_history_thread();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(box_texts(), (Strings{"数据文件已损坏：" + path_to_gbk(festival)}));
+  }
 }
 
 TEST_F(DailyTest, TheDailySwitchesStayOffUntilWhatTheyShowIsSetUp) {
@@ -284,6 +354,32 @@ TEST_F(DailyTest, AHoroscopePageWithoutItsMarkerIsReported) {
   services->tray_menu_daily_horoscope_selected();
   EXPECT_EQ(box_texts(),
             (Strings{"获取今日星座运势数据失败", "请先设置您的星座。", "input 星座设置"}));
+}
+
+// Asked for from a menu, a service whose setting is empty names it after its failure, as
+// the update check does.
+TEST_F(DailyTest, AServiceAskedForWithItsSettingEmptyNamesIt) {
+  config_cipher_value(2, "settings", "constellation", "Aries");
+  const struct {
+    void (DailyServices::*item)();
+    const SiteSetting* setting;
+    std::string failure;
+  } cases[] = {
+      {&DailyServices::tray_menu_daily_horoscope_selected, &site_setting::horoscope,
+       "获取今日星座运势数据失败"},
+      {&DailyServices::tray_menu_lottery_selected, &site_setting::lottery,
+       "获取彩票开奖结果数据失败。"},
+      {&DailyServices::tray_menu_time_sync_selected, &site_setting::worldclock, "时间同步失败。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    write_site_setting(*c.setting, "");
+    clear_shown();
+    (services.get()->*c.item)();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(box_texts(), (Strings{c.failure + "\r\n" + unset_site_message(*c.setting)}));
+  }
+  EXPECT_EQ(server.request_count(), 0u);
 }
 
 TEST_F(DailyTest, AHoroscopePageBeyondTheStartUpLimitIsReported) {
@@ -466,6 +562,18 @@ TEST_F(DailyTest, WithoutAFestivalOneEventOfTheDayInHistoryIsPicked) {
                                                "Tessarin 2.244     62年前(1952年)的今天：事件4",
                                                "Tessarin 2.244     61年前(1953年)的今天：事件5"}));
   EXPECT_TRUE(shown().empty());
+
+  // A zero byte in the page is a blank, not its end.
+  host.captions.clear();
+  server.route(
+      "/code/plus/wannianli/data/5/5/index.htm",
+      tessarin::test::FixtureAnswer::ok(
+          std::string("var ") + '\0' + platform::gbk_to_utf8(page.substr(0, page.find("},") + 2)),
+          "text/html; charset=utf-8"));
+  host.random_pick = 0;
+  services->title_history_thread();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(host.copy(host.captions), (Strings{"Tessarin 2.244     65年前(1949年)的今天：事件1"}));
 
   // A page without events, or none at all, leaves the caption as it is.
   host.captions.clear();

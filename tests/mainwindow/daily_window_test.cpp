@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/site_settings.h"
 #include "mainwindow/daily_services.h"
 #include "tests/mainwindow/window_fixture.h"
 
@@ -55,7 +56,8 @@ TEST_F(DailyWindowTest, TheDailyWeatherRunsTheReferenceChannelAtStartAndAfterARe
   EXPECT_TRUE(boxes.empty());
 
   const int fetches = channel.fetches();
-  globals.media_player.url("http://a.example/x.mp3", true);
+  // A file of the test's own: an outside address would send libVLC to the network.
+  globals.media_player.url((folder.path() / "x.mp3").string(), true);
   globals.reading_queue.lines = {"一，‘4’{1}[step3]()a", "二，‘4’{1}[step3]()b"};
   globals.reading_queue.current_index = 1;
   globals.play_queue.lines = {"歌，‘5’{1}[step7]()a.mp3"};
@@ -105,11 +107,11 @@ TEST_F(DailyWindowTest, TheMenuItemsReachTheirServices) {
   window->menu_item(MenuId::weekly_time_sync).trigger();
   EXPECT_EQ(read_config_value("settings", "opentime"), "1");
 
-  // The time synchronisation without its host fails and says so.
+  // The time synchronisation without its host fails and names the setting.
   window->menu_item(MenuId::tray_time_sync).trigger();
   ASSERT_TRUE(window->daily().tasks().wait_idle(10000));
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "时间同步失败。");
+  EXPECT_EQ(boxes.back().text, "时间同步失败。\r\n" + unset_site_message(site_setting::worldclock));
 }
 
 }  // namespace

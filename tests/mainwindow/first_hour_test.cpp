@@ -5,6 +5,7 @@
 // (libcurl resolves "*.localhost" to the loopback address); the other sites stay unset.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,33 @@ bool wait_until(const std::function<bool()>& done, int ms = 30000) {
   return true;
 }
 
+// The program folder's files besides its data folders, as the README lists them.
+constexpr const char* program_files[] = {"tessarin",      "update",
+                                         "libquenvox.so", "libtessarin_platform_audio.so",
+                                         "libibmeci.so",  "libtessarin_web.so"};
+
+// The libraries of the program folder find each other beside themselves only: a folder
+// moved or copied elsewhere must not reach back into the build folder for them.
+TEST(ProgramFolderTest, ItsLibrariesAreLookedForBesideThemselvesOnly) {
+  for (const char* file : program_files) {
+    SCOPED_TRACE(file);
+    const fs::path path = fs::path(TESSARIN_PROGRAM_DIR) / file;
+    ASSERT_TRUE(fs::exists(path));
+    test_x::DesktopSession session;
+    std::string dynamic;
+    ASSERT_EQ(session.run({"readelf", "-d", path.string()}, {}, &dynamic), 0);
+    std::stringstream lines(dynamic);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("(RUNPATH)") == std::string::npos && line.find("(RPATH)") == std::string::npos)
+        continue;
+      const size_t open = line.find('['), close = line.rfind(']');
+      ASSERT_NE(open, std::string::npos);
+      std::stringstream entries(line.substr(open + 1, close - open - 1));
+      for (std::string entry; std::getline(entries, entry, ':');) EXPECT_EQ(entry, "$ORIGIN");
+    }
+  }
+}
+
 class FirstHourTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -90,7 +118,7 @@ class FirstHourTest : public testing::Test {
          {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
           "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3", "/usr/bin/xdotool"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
-    for (const char* file : {"tessarin", "libquenvox.so"}) {
+    for (const char* file : program_files) {
       std::error_code ec;
       fs::create_hard_link(fs::path(TESSARIN_PROGRAM_DIR) / file, folder_.path() / file, ec);
       if (ec)
@@ -223,6 +251,36 @@ class FirstHourTest : public testing::Test {
     EXPECT_TRUE(shown) << "no box " << platform::gbk_to_utf8(title) << " among the windows "
                        << platform::gbk_to_utf8(seen);
     return text;
+  }
+
+  // A box of that title that closes by itself, which bring_up opens: a reader that listens
+  // from before bring_up takes it as it comes, where looking again and again could miss it; its
+  // text.
+  std::string passing_box_of(const std::string& title, const std::function<void()>& bring_up) {
+    const fs::path out = folder_.path() / "watch.txt", ready = folder_.path() / "watch-ready";
+    fs::remove(ready);
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << out;
+    const pid_t watcher = session_.spawn(
+        {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_screen.py",
+         std::to_string(program_), "watch", platform::gbk_to_utf8(title), ready.string()},
+        environment(), fd, false);
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(wait_until([&] { return fs::exists(ready); }, 60000))
+        << "the reader never listened";
+    bring_up();
+    int status = 0;
+    EXPECT_TRUE(wait_until([&] { return ::waitpid(watcher, &status, WNOHANG) == watcher; }, 90000));
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> fields;
+    std::stringstream cells(line);
+    for (std::string field; std::getline(cells, field, '\t');)
+      fields.push_back(platform::utf8_to_gbk(field));
+    fields.resize(4);
+    EXPECT_EQ(fields[1], title) << "no box " << platform::gbk_to_utf8(title);
+    return fields[2];
   }
 
   // Waits until the focus is on an object of that role whose name (or, for a table, whose
@@ -379,9 +437,8 @@ TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
   ASSERT_TRUE(focus_on("table", "星辰之主"));
   press("ctrl+s");
   ASSERT_TRUE(focus_on("text", "插入位置："));
-  press("Return");
   // The success box closes by itself.
-  EXPECT_EQ(box_of("恭喜您："), "添加成功！");
+  EXPECT_EQ(passing_box_of("恭喜您：", [&] { press("Return"); }), "添加成功！");
   ASSERT_TRUE(focus_on("table", "星辰之主"));
   // The exit hot key.
   press("ctrl+grave");

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/site_settings.h"
 #include "platform/inet/inet.h"
 #include "platform/ui/keys.h"
 #include "tests/updater/updater_fixture.h"
@@ -126,8 +127,8 @@ TEST_F(UpdaterTest, WithoutServersOnlyTheAddressButtonsWork) {
 }
 
 // "访问官网(&W)" opens the official site by the one host rule, scheme and port kept; an
-// address the desktop refuses is said as the main window says it; an unset site opens
-// nothing and says nothing, as the program's own servers do.
+// address the desktop refuses is said as the main window says it; an unset site is named,
+// as every address the user asks for is.
 TEST_F(UpdaterTest, TheSiteButtonOpensTheSiteByTheHostRule) {
   serve_description(description());
   ASSERT_TRUE(start());
@@ -142,7 +143,7 @@ TEST_F(UpdaterTest, TheSiteButtonOpensTheSiteByTheHostRule) {
       {"ftp://site.example.test",
        {"ftp://site.example.test/"},
        "无法打开“ftp://site.example.test/”：桌面没有可以打开它的程序，或者打开它的程序未能启动。"},
-      {"", {}, ""},
+      {"", {}, unset_site_message(site_setting::site)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -157,6 +158,29 @@ TEST_F(UpdaterTest, TheSiteButtonOpensTheSiteByTheHostRule) {
     EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
     EXPECT_EQ(boxes[0].icon, Icon::warning);
   }
+}
+
+// A description without "packageurl=" names no installer: the button says so instead of
+// naming an empty address.
+TEST_F(UpdaterTest, WithoutAnInstallerAddressTheButtonSaysItIsMissing) {
+  serve_description("log=\"x\" server1=\"主，" + server.url("/p1.zip") + "\"");
+  ASSERT_TRUE(start());
+  window->按钮4.click();
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "升级配置数据中没有完整安装包的下载地址。");
+  EXPECT_EQ(boxes[0].icon, Icon::warning);
+}
+
+// A zero byte in the description is a blank, as in every page the programs read: what
+// follows it still counts.
+TEST_F(UpdaterTest, AZeroByteInTheDescriptionDoesNotEndIt) {
+  std::string text = description();
+  text.insert(text.find("server1"), std::string(1, '\0'));
+  serve_description(text);
+  ASSERT_TRUE(start());
+  EXPECT_EQ(window->组合框1.count(), 2);
+  EXPECT_EQ(window->package_addresses().back(), kInstaller);
 }
 
 TEST_F(UpdaterTest, EnterRunsEachControlsAction) {
@@ -365,6 +389,63 @@ TEST_F(UpdaterTest, LeavingDuringTheTransferAsksAndCancels) {
     EXPECT_FALSE(window->transfer_running());
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(gone);
+  }
+}
+
+// While "确认退出" is open the unpacking waits, though the transfer's end and the timer it
+// arms both come in the question's own event loop: Yes leaves every file of the program
+// folder as it was, No carries on with the update. From the exit button and the close box.
+TEST_F(UpdaterTest, TheUnpackWaitsWhileTheExitQuestionIsOpen) {
+  FixtureAnswer slow =
+      FixtureAnswer::ok(zip_bytes(temp.path() / "scratch.zip",
+                                  {{"tessarin", "new program"}, {"appdata/version.txt", "new"}}),
+                        "application/zip");
+  slow.block_size = 64;
+  slow.delay_per_block_ms = 20;
+  server.route("/p1.zip", slow);
+  serve_description(description());
+  for (const bool close_box : {false, true}) {
+    for (const int answer : {answer_yes, answer_no}) {
+      SCOPED_TRACE(std::string(close_box ? "close box, " : "exit button, ") +
+                   (answer == answer_yes ? "yes" : "no"));
+      write_bytes(program / "tessarin", "old program");
+      fs::remove_all(program / "appdata");
+      ASSERT_TRUE(start());
+      boxes.clear();
+      bool held = false;
+      platform::ui::set_dialog_responder([&](const platform::ui::DialogRequest& request) {
+        boxes.push_back(request);
+        platform::ui::DialogAnswer given;
+        given.button = answer_no;  // "更新成功": leave without starting the program
+        if (request.title != "确认退出") return given;
+        // Open until the transfer has ended and the timer it armed has gone off meanwhile.
+        bool armed = false;
+        held = wait([&] {
+          armed = armed || window->时钟1.active();
+          return armed && !window->时钟1.active() && !window->transfer_running();
+        });
+        given.button = answer;
+        return given;
+      });
+      window->按钮1.click();
+      close_box ? window->window().request_close() : window->按钮2.click();
+      EXPECT_TRUE(held);
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes[0].title, "确认退出");
+      if (answer == answer_yes) {
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(window->destroyed());
+        EXPECT_EQ(read_bytes(program / "tessarin"), "old program");
+        EXPECT_FALSE(fs::exists(program / "appdata"));
+      } else {
+        EXPECT_FALSE(window->destroyed());
+        ASSERT_TRUE(wait([&] { return window->destroyed(); }));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, kUpdated);
+        EXPECT_EQ(read_bytes(program / "tessarin"), "new program");
+        EXPECT_EQ(read_bytes(program / "appdata" / "version.txt"), "new");
+      }
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/core_model/recording_view.h"
 #include "tests/support/file_kinds.h"
 #include "tests/support/process_io.h"
+#include "tests/support/stopped_lock_holder.h"
 #include "tests/userlists/saved_lists_fixture.h"
 #include "userlists/saved_list_file.h"
 
@@ -125,8 +126,8 @@ TEST_F(FavouritesTest, ADuplicateIsReplacedOnlyAfterYes) {
   EXPECT_EQ(list_text("Song"), lines({five[0], five[1], five[3], five[4], song("新的三", "3")}));
 }
 
-// A folder or a named pipe in the list's place fails at once; a link to nothing is a list
-// the user made a link, written through it.
+// A folder, a named pipe or a link to nothing in the list's place fails at once, and nothing
+// is created where the link points.
 TEST_F(FavouritesTest, AFileThatCannotBeWrittenIsNoSuccess) {
   const std::filesystem::path file = program_path("\\userdata\\Song.dat");
   std::filesystem::create_directories(file.parent_path());
@@ -138,17 +139,44 @@ TEST_F(FavouritesTest, AFileThatCannotBeWrittenIsNoSuccess) {
     const bool in_time = finishes_within(std::chrono::seconds(20), file,
                                          [&] { commands.list_menu_add_to_favourites_selected(); });
     EXPECT_TRUE(in_time) << "adding hung on the list file";
-    if (kind == FileKind::dangling_link) {
-      EXPECT_EQ(read_encrypted_text(folder.path() / "userdata" / "Song.dat.nowhere",
-                                    data_password("Song"))
-                    .text,
-                lines({song("新", "n")}));
-      continue;
-    }
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
     EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
   }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "userdata" / "Song.dat.nowhere"));
+}
+
+// Another program on the same userdata folder that keeps its lock and never lets go (a
+// stopped process) holds neither the add nor a read up beyond the bounded wait: the add
+// fails as on a file that cannot be written, and the list is left as it was.
+TEST_F(FavouritesTest, AListsFolderAStoppedProcessKeepsLockedFailsTheAdd) {
+  const std::filesystem::path file = program_path("\\userdata\\Song.dat");
+  std::filesystem::create_directories(file.parent_path());
+  show({song("旧", "o")});
+  commands.list_menu_add_to_favourites_selected();
+  ASSERT_EQ(read_list_lines(*favourites_file(5)), std::vector<std::string>{song("旧", "o")});
+  {
+    StoppedLockHolder holder(file.parent_path());
+    ASSERT_TRUE(holder.held());
+    boxes.clear();
+    show({song("新", "n")});
+    commands.list_menu_add_to_favourites_selected();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
+    EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
+    EXPECT_TRUE(read_list_lines(*favourites_file(5)).empty());
+    // Nor is a list emptied: that is said, and the rows stay.
+    boxes.clear();
+    commands.list_menu_delete_all_selected();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "删除失败！收藏文件无法写入。");
+    EXPECT_EQ(list.row_count(), 1);
+  }
+  EXPECT_EQ(read_list_lines(*favourites_file(5)), std::vector<std::string>{song("旧", "o")});
+  boxes.clear();
+  commands.list_menu_add_to_favourites_selected();
+  EXPECT_EQ(read_list_lines(*favourites_file(5)),
+            (std::vector<std::string>{song("旧", "o"), song("新", "n")}));
 }
 
 TEST_F(FavouritesTest, CancellingThePositionWritesNothing) {
@@ -455,7 +483,7 @@ TEST_F(FavouritesTest, AddingReadsTheListOnceAndKeepsWhatChangedMeanwhile) {
   }
 }
 
-TEST_F(FavouritesTest, AListTheUserMadeALinkIsWrittenThroughIt) {
+TEST_F(FavouritesTest, AListInALinksPlaceIsNeitherWrittenThroughNorReplaced) {
   namespace fs = std::filesystem;
   const fs::path elsewhere = folder.path() / "elsewhere";
   fs::create_directories(elsewhere);
@@ -463,15 +491,19 @@ TEST_F(FavouritesTest, AListTheUserMadeALinkIsWrittenThroughIt) {
   ASSERT_TRUE(rewrite_encrypted_text(elsewhere / "Song.dat", data_password("Song"),
                                      lines({song("A", "a")})));
   const fs::path link = folder.path() / "userdata" / "Song.dat";
+  const fs::path dangling = folder.path() / "userdata" / "Recently-Song.dat";
   fs::create_symlink(elsewhere / "Song.dat", link);
+  fs::create_symlink(elsewhere / "Recently-Song.dat", dangling);
   window.site_value = 100;
   show({song("新", "n")});
   commands.list_menu_add_to_favourites_selected();
-  show({song("A", "a"), song("新", "n")}, 0);
-  commands.delete_saved_entry();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "添加失败！收藏文件无法写入。");
   EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(dangling));
   EXPECT_EQ(read_encrypted_text(elsewhere / "Song.dat", data_password("Song")).text,
-            lines({song("新", "n")}));
+            lines({song("A", "a")}));
+  EXPECT_FALSE(fs::exists(elsewhere / "Recently-Song.dat"));
 }
 
 TEST_F(FavouritesTest, DeleteAndDeleteAllAskFirst) {

@@ -178,6 +178,18 @@ TEST_F(ForumTest, ASectionWithoutThreadsAndAFailedOne) {
             "“晴砚论坛”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 bbs。");
 }
 
+// A floor whose heading names no one keeps its row, and every floor its author entries.
+TEST_F(ForumTest, AFloorWithoutItsHeadingKeepsItsRow) {
+  server.route(thread_path + "1",
+               FixtureAnswer::ok(text_replace(fixture("thread.htm"), "李四</a> 说：", "</a>")));
+  run(1, thread_row, "欢迎新朋友");
+  ASSERT_EQ(names().size(), 7u);
+  EXPECT_EQ(names()[1], "");
+  EXPECT_EQ(names()[2], "张三");
+  EXPECT_EQ(array(forum_author_entries)[3], "{1}[zuozhezhuti]()101");
+  EXPECT_EQ(array(forum_author_entries)[2], "{1}[zuozhezhuti]()102");
+}
+
 TEST_F(ForumTest, TheThreadPageListsItsFloorsAndIsRecorded) {
   open_thread();
   EXPECT_EQ(server.last_request().target, thread_path + "1");
@@ -359,12 +371,18 @@ TEST_F(ForumTest, ThePagesBackgroundMusicIsOfferedAndPlayedThroughThePlayQueue) 
   EXPECT_EQ(next.events, (std::vector<std::pair<int, int>>{{feedback_label::play, 0}}));
   EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)],
             "http://music.qingyan.test/b.mp3");
-  // An address that is no web address never reaches the player.
+  // The streams the players take play here too; a file or any other address never reaches
+  // the player.
+  for (const char* stream : {"mms://music.qingyan.test/c", "rtsp://music.qingyan.test/d"}) {
+    HeadlessStep& played_stream =
+        run(channel_mode::play_queue_item, std::string("‘11’{1}[beijingyinyue]()") + stream, "流");
+    EXPECT_EQ(played_stream.events, (std::vector<std::pair<int, int>>{{feedback_label::play, 0}}));
+    EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)], stream);
+  }
   HeadlessStep& local = run(channel_mode::play_queue_item, "‘11’{1}[beijingyinyue]()file:///etc/x",
                             "帖子背景音乐（3）");
   EXPECT_TRUE(local.events.empty());
-  EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)],
-            "http://music.qingyan.test/b.mp3");
+  EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)], "rtsp://music.qingyan.test/d");
 
   // Back to the page asks again; with "随机播放" the first item is any of them.
   shuffle = true;
