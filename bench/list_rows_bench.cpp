@@ -36,13 +36,6 @@
 
 namespace {
 
-template <typename F>
-double milliseconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 Rows page_rows(int n) {
   Rows rows;
   rows.reserve(static_cast<size_t>(n));

@@ -91,18 +91,20 @@ class InPlace {
   size_t size_ = 0;
 };
 
-// The runs removed so far, each with its round: open addressing over one block of their
-// bytes, so that a look-up touches a slot and, when the hashes agree, the run's bytes.
+// The runs removed so far, each with its rounds: open addressing over one block of their
+// bytes, so that a look-up touches a slot and, when the hashes agree, the run's bytes. A
+// run that a removal makes again after its round goes again in a later round, while its
+// copies that stood before go in the first: a run keeps every round it went in.
 class RunTable {
  public:
-  // The round stored for the run; 0 for none.
-  size_t find(std::string_view run) const {
+  // The first round stored for the run after round `after`; 0 for none.
+  size_t find(std::string_view run, size_t after) const {
     if (slots_.empty()) return 0;
     const size_t hash = hash_of(run);
     for (size_t k = hash & mask();; k = (k + 1) & mask()) {
       if (marks_[k] == 0) return 0;
       if (marks_[k] == mark_of(hash) && slots_[k].hash == hash && key_of(slots_[k]) == run)
-        return slots_[k].round;
+        return round_after(slots_[k], after);
     }
   }
   // The round stored for the run, or, when there is none, `round` stored for it and 0.
@@ -111,15 +113,31 @@ class RunTable {
     const Slot& slot = place(run, round, added);
     return added ? 0 : slot.round;
   }
-  void assign(std::string_view run, size_t round) {
+  // A later round than every one stored for the run.
+  void add_round(std::string_view run, size_t round) {
     bool added = false;
-    place(run, round, added).round = round;
+    Slot& slot = place(run, round, added);
+    if (added) return;
+    if (slot.more == 0) {
+      more_.emplace_back();
+      slot.more = more_.size();
+    }
+    more_[slot.more - 1].push_back(round);
   }
 
  private:
   struct Slot {
     size_t hash, at, length, round;
+    size_t more = 0;  // from 1, the index of the run's later rounds in more_; 0: none
   };
+
+  size_t round_after(const Slot& slot, size_t after) const {
+    if (slot.round > after) return slot.round;
+    if (slot.more == 0) return 0;
+    const std::vector<size_t>& later = more_[slot.more - 1];
+    const auto it = std::upper_bound(later.begin(), later.end(), after);
+    return it == later.end() ? 0 : *it;
+  }
 
   // The run's slot; where it has none, one made for it with `round`, and added set.
   Slot& place(std::string_view run, size_t round, bool& added) {
@@ -128,7 +146,7 @@ class RunTable {
     for (size_t k = hash & mask();; k = (k + 1) & mask()) {
       if (marks_[k] == 0) {
         marks_[k] = mark_of(hash);
-        slots_[k] = {hash, bytes_.size(), run.size(), round};
+        slots_[k] = {hash, bytes_.size(), run.size(), round, 0};
         bytes_.append(run);
         ++used_;
         added = true;
@@ -178,12 +196,13 @@ class RunTable {
   std::vector<uint8_t> marks_;
   std::vector<Slot> slots_;
   std::string bytes_;
+  std::vector<std::vector<size_t>> more_;
   size_t used_ = 0;
 };
 
 // The rule removes runs round by round: take the run from the first opening token to the
 // first closing token after it, remove every occurrence of that run, start again. This does
-// the same in one pass, keeping the round in which each distinct run went:
+// the same in one pass, keeping the rounds in which each distinct run went:
 // - a run from an opening token to the first closing token after it goes, as a copy of a
 //   run removed before or as the run of a new round;
 // - inside a run still open, a copy of a run removed in an earlier round went in that
@@ -191,7 +210,8 @@ class RunTable {
 //   the one of the earliest round goes first;
 // - a removal can join a token from the bytes on either side, which later rounds see but
 //   its own round does not: a run holding what a removal of round r made is a copy only
-//   for the rounds after r.
+//   for the rounds after r, and goes in the first of them that removed its text, or in a
+//   new round.
 class RunRemover {
  public:
   RunRemover(std::string_view open, std::string_view close, bool ignore_case)
@@ -284,10 +304,11 @@ class RunRemover {
     stack_made_ = std::max(stack_made_, made);
   }
 
-  // The round (from 1) that removed a run with this text; 0 for none.
-  size_t round_of(std::string_view run) {
+  // The first round (from 1) after round `after` that removed a run with this text; 0 for
+  // none.
+  size_t round_of(std::string_view run, size_t after) {
     if (run.size() >= removed_lengths_.size() || !removed_lengths_[run.size()]) return 0;
-    return removed_.find(ignore_case_ ? lowered(run) : run);
+    return removed_.find(ignore_case_ ? lowered(run) : run, after);
   }
 
   // The run as ascii_lower gives it, without a new string each time.
@@ -326,9 +347,9 @@ class RunRemover {
     if (run.size() >= removed_lengths_.size()) removed_lengths_.resize(run.size() + 1);
     removed_lengths_[run.size()] = true;
     if (ignore_case_) {
-      removed_.assign(ascii_lower(run), round);
+      removed_.add_round(ascii_lower(run), round);
     } else {
-      removed_.assign(run, round);
+      removed_.add_round(run, round);
     }
     return round;
   }
@@ -362,14 +383,14 @@ class RunRemover {
       size_t level = 0, first = 0, made = 0;
       for (size_t m = pending_.size(); m-- > 1 && m + kLevels >= pending_.size();) {
         made = std::max(made, pending_[m].made);
-        const size_t round = round_of(out_.view().substr(pending_[m].at));
-        if (round > made && (first == 0 || round < first)) {
+        const size_t round = round_of(out_.view().substr(pending_[m].at), made);
+        if (round != 0 && (first == 0 || round < first)) {
           first = round;
           level = m;
         }
       }
-      const size_t outer = round_of(out_.view().substr(pending_[0].at));
-      if (outer > stack_made_ && (first == 0 || outer < first)) {
+      const size_t outer = round_of(out_.view().substr(pending_[0].at), stack_made_);
+      if (outer != 0 && (first == 0 || outer < first)) {
         first = outer;
         level = 0;
       }

@@ -101,11 +101,22 @@ void BatchWindow::open(const std::vector<std::string>& names,
   // batch_window_created
   if (hooks_.enable_main_window) hooks_.enable_main_window(false);
   batch_lines.clear();
-  for (size_t i = 0; i < names.size() && i < entries.size(); ++i) {
+  const size_t rows = std::min(names.size(), entries.size());
+  batch_lines.reserve(rows);
+  std::vector<std::string_view> shown;
+  shown.reserve(rows);
+  std::vector<size_t> row_ends;
+  row_ends.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) {
     if (text_contains(names[i], "#翻页专用#")) continue;
-    batch_lines.push_back(names[i] + "，" + entries[i]);
-    超级列表框1.append_row(names[i]);
+    std::string& line = batch_lines.emplace_back();
+    line.reserve(names[i].size() + 2 + entries[i].size());
+    line.append(names[i]).append("，").append(entries[i]);
+    shown.push_back(names[i]);
+    row_ends.push_back(shown.size());
   }
+  // Every row starts ticked.
+  超级列表框1.append_rows(shown, row_ends, true);
   window.show();
   if (!batch_lines.empty()) 超级列表框1.set_selected(0);
   // An empty list offers what a list of texts offers.
@@ -114,11 +125,10 @@ void BatchWindow::open(const std::vector<std::string>& names,
   按钮6.set_caption(media ? "播放所选项目(&P)" : "朗读所选项目(&R)");
   按钮7.set_caption(media ? "下载所选项目(&D)" : "保存所选项目(&S)");
   按钮8.set_visible(!media && has_mark(first, 8));
-  tick([](int) { return true; });
 }
 
 void BatchWindow::tick(const std::function<bool(int row)>& ticked) {
-  for (int row = 0; row < 超级列表框1.row_count(); ++row) 超级列表框1.set_checked(row, ticked(row));
+  超级列表框1.set_checked_rows(ticked);
 }
 
 std::vector<std::string> BatchWindow::ticked_lines() const {

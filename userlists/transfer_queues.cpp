@@ -175,6 +175,24 @@ std::string shown_folder(std::string_view folder) {
 namespace {
 // The queues of the program, for the label's feedback and the exit.
 TransferQueues* active_queues = nullptr;
+
+// A row for each queue line, its title and then the same further cells, in one insert.
+void append_queue_rows(ui::ListView& list, const std::vector<std::string>& lines,
+                       std::initializer_list<std::string_view> further) {
+  std::vector<std::string> titles;
+  titles.reserve(lines.size());
+  for (const std::string& line : lines) titles.push_back(queue_line_title(line));
+  std::vector<std::string_view> cells;
+  cells.reserve(titles.size() * (1 + further.size()));
+  std::vector<size_t> row_ends;
+  row_ends.reserve(titles.size());
+  for (const std::string& title : titles) {
+    cells.push_back(title);
+    cells.insert(cells.end(), further.begin(), further.end());
+    row_ends.push_back(cells.size());
+  }
+  list.append_rows(cells, row_ends);
+}
 }  // namespace
 
 void label7_feedback(int value) {
@@ -359,13 +377,7 @@ void TransferQueues::create_download_window() {
   d.标签3.set_caption("以下载 0 项;共 " + std::to_string(lines) + " 项;0%");
   d.标签4.set_caption(counts_text(0, 0));
   const std::string where = shown_folder(state_.queue_folder);
-  for (const std::string& line : state_.queue_lines) {
-    const int row = list.append_row(queue_line_title(line));
-    list.set_cell(row, 1, "未知");
-    list.set_cell(row, 2, "未知");
-    list.set_cell(row, 3, "等待下载");
-    list.set_cell(row, 4, where);
-  }
+  append_queue_rows(list, state_.queue_lines, {"未知", "未知", "等待下载", where});
   d.window.show();
   if (lines > 0) list.set_selected(0);
   list.set_focus();
@@ -710,11 +722,7 @@ void TransferQueues::create_save_window(std::string_view parent_title) {
   s.标签1.set_caption("以保存 0 项;共 " + std::to_string(lines) + " 项;0%");
   s.标签2.set_caption(counts_text(0, 0));
   const std::string where = shown_folder(state_.queue_folder);
-  for (const std::string& line : state_.queue_lines) {
-    const int row = list.append_row(queue_line_title(line));
-    list.set_cell(row, 1, "等待保存");
-    list.set_cell(row, 2, where);
-  }
+  append_queue_rows(list, state_.queue_lines, {"等待保存", where});
   s.window.show();
   if (lines > 0) list.set_selected(0);
   state_.queue_index = 0;

@@ -288,9 +288,12 @@ constexpr Column table_columns[] = {{"时间", 100},   {"开盘", 100},   {"收�
 Rows announcement_rows(std::string_view page, const StepInput&) {
   static const Pattern pattern("<li>·<a href=\"(.+?)\".+?>(.+?)</a>.+?<span>（(.+?)）</span>",
                                true);
+  // The setting is read once for the page, not once a row.
+  StepInput site;
+  site.host = read_site_setting(site_setting::stocknotice);
   Rows rows;
   for (const Pattern::Groups& m : pattern.all(page)) {
-    Row row{m[2], "‘9’{25}[step8](gonggao)" + stock_address(site_setting::stocknotice, m[1])};
+    Row row{m[2], "‘9’{25}[step8](gonggao)" + site_address(site, m[1])};
     row.columns = {m[3]};
     rows.push_back(std::move(row));
   }

@@ -1029,10 +1029,10 @@ QTableWidgetItem* cell_item(ListTable* t, int row, int column) {
   return item;
 }
 
-void show_check_box(QTableWidgetItem* item, bool on) {
+void show_check_box(QTableWidgetItem* item, bool on, bool ticked = false) {
   if (on) {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
   } else {
     item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     item->setData(Qt::CheckStateRole, QVariant());
@@ -1148,7 +1148,7 @@ int ListView::insert_row(int index, std::string_view text) {
   });
 }
 void ListView::append_rows(std::span<const std::string_view> cells,
-                           std::span<const size_t> row_ends) {
+                           std::span<const size_t> row_ends, bool checked) {
   if (row_ends.empty()) return;
   with<ListTable>(d_, [&](ListTable* t) {
     const int n = t->rowCount();
@@ -1171,7 +1171,7 @@ void ListView::append_rows(std::span<const std::string_view> cells,
           const size_t at = first + static_cast<size_t>(c);
           auto* item = new ListCell(q(at < end ? cells[at] : std::string_view()));
           item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-          if (c == 0 && t->check_boxes) show_check_box(item, true);
+          if (c == 0 && t->check_boxes) show_check_box(item, true, checked);
           t->setItem(r, c, item);
         }
         first = end;
@@ -1255,6 +1255,20 @@ void ListView::set_checked(int row, bool checked) {
     if (item == nullptr) return;
     const Quiet quiet(d_->hooks);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  });
+}
+void ListView::set_checked_rows(const std::function<bool(int)>& checked) {
+  with<ListTable>(d_, [&](ListTable* t) {
+    const int n = t->rowCount();
+    if (!t->check_boxes || n == 0) return;
+    const Quiet quiet(d_->hooks);
+    QAbstractItemModel* model = t->model();
+    {
+      const QSignalBlocker quiet_model(model);
+      for (int r = 0; r < n; ++r)
+        cell_item(t, r, 0)->setCheckState(checked(r) ? Qt::Checked : Qt::Unchecked);
+    }
+    emit model->dataChanged(model->index(0, 0), model->index(n - 1, 0), {Qt::CheckStateRole});
   });
 }
 void ListView::set_one_click_activation(bool on) {

@@ -257,8 +257,10 @@ class ListView : public Control {
   int insert_row(int index, std::string_view text_gbk);
   // Appends a page of rows, growing the list once: far cheaper than a row at a time. Row r
   // shows cells[row_ends[r - 1] .. row_ends[r]) (from 0 for the first row), column 0
-  // first; cells beyond the list's columns are ignored.
-  void append_rows(std::span<const std::string_view> cells_gbk, std::span<const size_t> row_ends);
+  // first; cells beyond the list's columns are ignored. With check boxes, the new rows are
+  // ticked as `checked` says.
+  void append_rows(std::span<const std::string_view> cells_gbk, std::span<const size_t> row_ends,
+                   bool checked = false);
   void delete_row(int index);
   void clear();
   int row_count() const;
@@ -274,6 +276,8 @@ class ListView : public Control {
   void set_check_boxes(bool on);
   bool checked(int row) const;
   void set_checked(int row, bool checked);
+  // Ticks or clears every row at once, as checked(row) says: the views hear it once.
+  void set_checked_rows(const std::function<bool(int row)>& checked);
   // One click (not a double click) activates a row.
   void set_one_click_activation(bool on);
 

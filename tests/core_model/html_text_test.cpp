@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -52,6 +53,8 @@ const Case rule_cases[] = {
      "<scr<script>x</script>ipt>y</script>z", "z\r\n"},
     {"no script tag joins from the second byte of a character",
      "\xB0<<script>x</script>script>y</script>z", "\xB0<script>yz\r\n"},
+    {"a removal joins a tag of an earlier round, which a later round removes",
+     "</script><s></style></scr</style>ipt><<s</script>>", "<\r\n"},
     {"no markup", "plain", "plain\r\n"},
     {"empty", "", ""},
 };
@@ -65,51 +68,37 @@ TEST(HtmlToText, RuleCases) {
   }
 }
 
-// The rules as they are stated, round by round (slow on large pages, plain to read).
-std::string rules_round_by_round(std::string t) {
-  const struct {
-    std::string_view open, close;
-    bool ignore_case;
-  } kinds[] = {{"<script", "</script>", true}, {"<style", "</style>", true}, {"<", ">", false}};
-  for (const auto& k : kinds) {
-    for (;;) {
-      const int s = text_find(t, k.open, 1, k.ignore_case);
-      const int e = s < 0 ? -1 : text_find(t, k.close, s, k.ignore_case);
-      if (e < 0) break;
-      t = text_replace(t, text_mid(t, s, e + static_cast<int>(k.close.size()) - s), "",
-                       k.ignore_case);
-    }
-  }
-  const std::pair<std::string_view, std::string_view> entities[] = {
-      {"&nbsp;", " "},  {"\t", ""},       {"&#183;", "·"},   {"&mdash;", "—"},  {"&#8212;", "—"},
-      {"&ldquo;", "“"}, {"&rdquo;", "”"}, {"&lt;", "<"},     {"&amp;", "&"},    {"&gt;", ">"},
-      {"&quot;", "\""}, {"&apos;", "'"},  {"&hellip;", "…"}, {"&middot;", "·"}, {"&nbsp", " "}};
-  for (const auto& [from, to] : entities) t = text_replace(t, from, to, from.starts_with("&nbsp"));
-  std::string out;
-  for (const auto& line : text_split(t, "\r\n"))
-    if (line.find_first_not_of(" \t\n\r\f\v") != std::string::npos) out += line + "\r\n";
-  return text_replace(out, "#huanhang#", "\r\n");
-}
-
 // Pages made of pieces of tags, whole and cut, nested, repeated, in other letter cases,
-// and behind lead bytes: the one-pass conversion gives what the rounds give.
+// and behind lead bytes, where one removal joins the pieces around it into a tag of an
+// earlier round or a new one: the conversion gives what the rounds give.
 TEST(HtmlToText, AgreesWithTheRulesRoundByRound) {
-  const std::string pieces[] = {"<script>", "</script>", "<SCRIPT>", "<scr", "ipt>",  "</scr",
-                                "<style>",  "</style>",  "<STYLE ",  "<b>",  "</b>",  "<",
-                                ">",        "x",         "中",       "\xB0", "\xB0<", " ",
-                                "\r\n",     "&nbsp;",    "&amp;lt;"};
+  // Few tags, so that a tag joined by a removal is often one that went in an earlier round.
+  // clang-format off
+  const std::string tags[] = {
+      "<script>", "</script>", "<SCRIPT>", "<style>", "</style>", "</STYLE>", "<s>", "<i>",
+      "</i>", "<script>x</script>", "<style>y</style>"};
+  const std::string others[] = {
+      "<", ">", "<<", "x", "s", "中", "\xB0", "\xB0<", " ", "\r\n", "&nbsp;", "&amp;lt;"};
+  // clang-format on
   std::mt19937 gen(11);
-  for (int round = 0; round < 6000; ++round) {
+  // A tag, whole or with a piece that some round removes put inside it.
+  std::function<std::string(int)> piece = [&](int depth) {
+    const std::string& tag = tags[gen() % std::size(tags)];
+    if (depth == 0 || gen() % 2 == 0) return tag;
+    const size_t cut = 1 + gen() % (tag.size() - 1);
+    return tag.substr(0, cut) + piece(depth - 1) + tag.substr(cut);
+  };
+  for (int round = 0; round < 20000; ++round) {
     std::string page;
-    for (int k = static_cast<int>(gen() % 24); k > 0; --k)
-      page += pieces[gen() % std::size(pieces)];
+    for (int k = static_cast<int>(gen() % 16); k > 0; --k)
+      page += gen() % 2 ? piece(2) : others[gen() % std::size(others)];
     std::string text = page;
-    ASSERT_EQ(html_to_text(text, 0), rules_round_by_round(page)) << page;
+    ASSERT_EQ(html_to_text(text, 0), reference::html_to_text(page)) << page;
   }
 }
 
-// Every fixture page, as the sites send it (GBK or UTF-8 bytes alike): the one-pass
-// conversion gives what the character walks and the entity passes one by one gave.
+// Every fixture page, as the sites send it (GBK or UTF-8 bytes alike): the conversion gives
+// what the rules give step by step.
 TEST(HtmlToText, FixturePagesConvertAsTheRulePassesDo) {
   int pages = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(TESSARIN_FIXTURES_DIR)) {
@@ -127,8 +116,8 @@ TEST(HtmlToText, FixturePagesConvertAsTheRulePassesDo) {
 
 // Pages of tags, entities whole, cut, chained ("&amp;lt;") and split by tabs, in other
 // letter cases, two-byte characters whose second byte is a marker ("<", ">", "&", tab, CR,
-// "#", a letter of a name), lone lead bytes and zero bytes: the one-pass conversion gives
-// what the passes one by one give, also on pages long enough for the jumps to matter.
+// "#", a letter of a name), lone lead bytes and zero bytes: the conversion gives what
+// the rules give step by step, also on pages long enough for the jumps to matter.
 TEST(HtmlToText, AgreesWithThePassesOneByOne) {
   // clang-format off
   const std::string pieces[] = {

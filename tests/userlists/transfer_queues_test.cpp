@@ -372,6 +372,37 @@ TEST_F(TransferQueuesTest, HidingAndShowingKeepsTheDownloadGoing) {
   EXPECT_FALSE(show_items_);
 }
 
+// Lines of no category that either queue runs: the queue stops at its first line, and each
+// window's rows show every line's title and its waiting cells.
+TEST_F(TransferQueuesTest, EachWindowShowsEveryLineWithItsWaitingCells) {
+  const std::vector<std::string> lines = {"歌，名，‘2’甲", "二，‘2’乙", "三"};
+  state_.queue_folder = "/存/歌/";
+  download(lines);
+  const ui::ListView& d = queues_->download_controls().下载任务列表框;
+  ASSERT_EQ(d.row_count(), 3);
+  const std::vector<std::vector<std::string>> waiting = {
+      {"歌，名", "未知", "未知", "等待下载", "/存/歌"},
+      {"二", "未知", "未知", "等待下载", "/存/歌"},
+      {"三", "未知", "未知", "等待下载", "/存/歌"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(d.cell(r, c), waiting[r][c]) << r << " " << c;
+  EXPECT_EQ(d.selected(), 0);
+  queues_->download_controls().window.destroy();
+
+  state_.queue_lines = lines;
+  state_.book_text = "保存文件";
+  queues_->open_save_window();
+  const ui::ListView& s = queues_->save_controls().制作文件列表框;
+  ASSERT_EQ(s.row_count(), 3);
+  // The first line is the one in hand.
+  const std::vector<std::vector<std::string>> saving = {
+      {"歌，名", "正在保存", "/存/歌"}, {"二", "等待保存", "/存/歌"}, {"三", "等待保存", "/存/歌"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(s.cell(r, c), saving[r][c]) << r << " " << c;
+  EXPECT_EQ(s.selected(), 0);
+  EXPECT_EQ(s.cell(0, 3), "");
+}
+
 TEST_F(TransferQueuesTest, SavesEachTextInAFileOfItsOwn) {
   write_config_value("settings", "sskip", "1");
   state_.book_text = "保存文件";

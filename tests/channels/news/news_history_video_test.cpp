@@ -111,6 +111,22 @@ TEST_F(NewsHotVideoTest, TheMenuRowListsTodaysEventsAndTheDateInputRow) {
   EXPECT_TRUE(host.boxes.empty());
 }
 
+// An event without a title gives no row, and the next event keeps its own.
+TEST_F(NewsHotVideoTest, AnEventWithoutATitleLeavesTheNextItsOwnRow) {
+  const std::string page = platform::gbk_to_utf8(
+      "<script>var list=[{title:'事件一',url:'http://history.example.com/h/1.html',pic:'',"
+      "year:1990,month:1},{title:'',url:'http://history.example.com/h/2.html',pic:'',"
+      "year:1991,month:1},{title:'事件三',url:'http://history.example.com/h/3.html',pic:'',"
+      "year:1992,month:1}];</script>");
+  server.route("/code/plus/wannianli/data/" + format_date(now_datetime(), 1) + "/index.htm",
+               FixtureAnswer::ok(page, "text/html; charset=utf-8"));
+  run(1, "{3}[step22]()http://history.example.com/", "历史上的今天");
+  EXPECT_EQ(view.rows,
+            (Cells{{"1990年的今天：事件一"}, {"1992年的今天：事件三"}, {"<输入时间查看>"}}));
+  EXPECT_EQ(model.row_entries()[1],
+            "‘4’【历史上的今天】!@@!<>{2}[step8]()http://history.example.com/h/3.html");
+}
+
 TEST_F(NewsHotVideoTest, TheTypedDayIsCheckedAndReplacesTheListInPlace) {
   serve("/code/plus/wannianli/data/" + format_date(now_datetime(), 1) + "/index.htm", "history",
         "day.htm");

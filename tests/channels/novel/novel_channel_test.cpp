@@ -169,6 +169,18 @@ TEST_F(NovelTest, AWorkReadBeforeOpensOnItsLastChapter) {
   EXPECT_EQ(view.selected, 1);
 }
 
+// A chapter link without its title gives no row, and the next chapter keeps its own.
+TEST_F(NovelTest, AChapterWithoutATitleLeavesTheNextItsOwnRow) {
+  server.route(std::string(book_path),
+               FixtureAnswer::ok("<table><tr><td class=\"ccss\"><a href=\"1.html\">第一章</a></td>"
+                                 "<td class=\"ccss\"><a href=\"2.html\"></a></td>"
+                                 "<td class=\"ccss\"><a href=\"3.html\">第三章</a></td></tr>"
+                                 "</table>"));
+  run(1, work, "星辰之主");
+  EXPECT_EQ(names(), (std::vector<std::string>{"第一章", "第三章"}));
+  EXPECT_EQ(model.row_entries()[1], "‘8’{1}[step8](1)" + book_url + "3.html");
+}
+
 TEST_F(NovelTest, AChapterListWithoutChapters) {
   server.route(std::string(book_path), FixtureAnswer::ok(fixture("book_none.htm")));
   run(1, work, "星辰之主");

@@ -10,38 +10,28 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "channels/frame/pattern.h"
 #include "channels/frame/site.h"
 #include "core/escapes.h"
 #include "core/list_entry.h"
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
+#include "tests/channels/pattern_reference.h"
+#include "tests/channels/sweep/sweep_pages.h"
 #include "tests/channels/sweep/sweep_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The fixture folder of each category's sites.
-constexpr const char* fixture_folders[] = {"",      "chat",      "website",  "live",
-                                           "news",  "music",     "video",    "audiobook",
-                                           "novel", "reference", "shopping", "forum"};
-
-std::vector<std::string> fixture_pages(int category) {
-  std::vector<std::string> pages;
-  const fs::path root = fs::path(TESSARIN_FIXTURES_DIR) / fixture_folders[category];
-  for (const fs::directory_entry& file : fs::recursive_directory_iterator(root)) {
-    if (!file.is_regular_file()) continue;
-    std::ifstream in(file.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    pages.push_back(bytes.str());
-  }
-  return pages;
-}
+using sweep::fixture_pages;
+using sweep::step_entry;
 
 // The broken copies of a page: as read in either code page, then without its address marks
 // and without the texts between its tags; each ends in the step's marker.
@@ -65,16 +55,6 @@ std::vector<std::string> broken_pages(const std::string& page, std::string_view 
     pages.push_back(without_texts(read) + std::string(marker));
   }
   return pages;
-}
-
-// An entry of the site that runs the step: its mark, then its label.
-std::string step_entry(const SiteDef& site, const StepDef& step) {
-  std::string mark(site.mark);
-  std::string label(step.label);
-  if (label.ends_with("(")) label.pop_back();
-  if (!label.starts_with("[")) return mark + "[x]()http://sweep.example/" + label;
-  if (mark.ends_with("[")) mark.pop_back();
-  return mark + label + "()";
 }
 
 // Every step of the channel tables that its own label reaches (an earlier label of its site
@@ -320,6 +300,53 @@ TEST_F(RowsSweepTest, NoStepOfItsOwnShowsARowWithoutATitle) {
     return true;
   });
   EXPECT_GT(swept, 300);
+}
+
+// Every walk that a step makes over its channel's fixture pages (as sent, read in the
+// other code page, and twice over) cut by records gives what the walk over the whole page
+// gave, wherever none of those matches ran on into the next record (a record that lacks
+// a field, which now gives nothing); so do the pages of whole records made from each
+// expression of those walks.
+TEST_F(RowsSweepTest, EveryWalkByRecordsGivesWhatTheWholePageGave) {
+  std::map<std::pair<std::string, bool>, bool> expressions;
+  int compared = 0;
+  const Pattern::Watch watch([&](const Pattern& pattern, std::string_view text,
+                                 const std::vector<Pattern::Groups>& matches) {
+    if (pattern.record_mark().empty()) return;
+    expressions[{pattern.expression(), pattern.ignores_case()}] = true;
+    // Without its mark a page holds no match either way.
+    if (!text_contains(text, pattern.record_mark(), pattern.ignores_case())) return;
+    const std::vector<Pattern::Groups> whole = reference::all_over_page(pattern, text);
+    for (const Pattern::Groups& m : whole)
+      if (text_contains(std::string_view(m[0]).substr(1), pattern.record_mark(),
+                        pattern.ignores_case()))
+        return;
+    ++compared;
+    EXPECT_EQ(matches, whole) << pattern.expression();
+  });
+  for_each_reached_step(
+      SIZE_MAX, [&](int category, const std::vector<std::string>& pages, const SiteDef& site,
+                    const StepDef& def, const std::string& entry) {
+        for (const std::string& fixture : pages)
+          for (const std::string& page : {fixture, utf8_to_ansi(fixture), fixture + fixture}) {
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            if (HasFailure()) return false;
+          }
+        return true;
+      });
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(expressions.size(), 30u);
+  std::mt19937 gen(3);
+  for (const auto& [key, unused] : expressions) {
+    const Pattern pattern(key.first, key.second);
+    reference::RecordMaker maker(key.first);
+    for (int round = 0; round < 10; ++round) {
+      std::string page = "<body>";
+      for (int k = 0; k < 20; ++k) page += maker.make(gen) + "\r\n";
+      const std::vector<Pattern::Groups> whole = reference::all_over_page(pattern, page);
+      ASSERT_EQ(pattern.all(page), whole) << key.first << "\n" << page;
+    }
+  }
 }
 
 // What a list shows with the arrays beside it: each row's shown text and entry, and every

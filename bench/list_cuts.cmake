@@ -1,0 +1,5 @@
+find_package(Boost REQUIRED COMPONENTS regex)
+add_executable(list_cuts_bench ${CMAKE_CURRENT_LIST_DIR}/list_cuts_bench.cpp)
+target_link_libraries(list_cuts_bench PRIVATE tessarin_channel_table tessarin_list_tool Boost::regex)
+target_compile_definitions(list_cuts_bench PRIVATE TESSARIN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+set_target_properties(list_cuts_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,0 +1,4 @@
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_executable(queue_windows_bench ${CMAKE_CURRENT_LIST_DIR}/queue_windows_bench.cpp)
+target_link_libraries(queue_windows_bench PRIVATE tessarin_userlists tessarin_platform_ui Qt6::Widgets)
+set_target_properties(queue_windows_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
