@@ -7,10 +7,10 @@
 #include "platform/ui/dialogs.h"
 
 std::string fetch_from_host(const SiteSetting& host_key, std::string_view path) {
-  const std::string base = read_site_setting(host_key);
-  if (base.empty()) return {};
+  const std::string url = site_address(host_key, path);
+  if (url.empty()) return {};
   const platform::inet::ScopedPageLimits limits(startup_page_limits);
-  return http_fetch_wininet(base + std::string(path));
+  return http_get(url);
 }
 
 std::optional<std::string> read_shipped_data_file(std::string_view windows_path,

@@ -7,8 +7,8 @@
 
 #include "core/site_settings.h"
 
-// A plain GET of the host setting's address followed by path; the empty text when the
-// setting is empty or the fetch fails.
+// A GET of the host setting's address (by the host rule, its scheme kept) followed by path;
+// the empty text when the setting is empty or the fetch fails.
 std::string fetch_from_host(const SiteSetting& host_key, std::string_view path);
 // The whole text of a shipped data file ("\appdata\weather.dat") with its kind word's
 // password. A file that is missing or cannot be opened is reported in a box naming it and

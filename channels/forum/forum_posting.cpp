@@ -52,9 +52,7 @@ std::string field_of(std::string_view text, std::string_view key) {
 
 // "\r\n来源：[url=" home "]Tessarin[/url]", the program's home page under [hosts] site.
 std::string signature_line() {
-  std::string home = read_site_setting(site_setting::site);
-  if (!home.empty() && !text_contains(home, "://")) home = "http://" + home;
-  return "\r\n来源：[url=" + home + "]Tessarin[/url]";
+  return "\r\n来源：[url=" + site_host(site_setting::site) + "]Tessarin[/url]";
 }
 
 // Opens the editor set up for the kind of post, over the list and history as they are.

@@ -206,8 +206,8 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
   const std::string text = chinanews_text(page);
   const std::vector<std::string_view> pieces = pieces_after(text, "dd_bt\"><a href=\"");
-  const std::string domain = read_site_setting(site_setting::news_chinanews_domain);
-  const std::string site = read_site_setting(site_setting::news_chinanews);
+  const std::string domain = site_host(site_setting::news_chinanews_domain).name();
+  const SiteHost site = site_host(site_setting::news_chinanews);
   for (size_t i = 0; i + 1 < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
     const int time = past_marker(text_find(piece, "dd_time\">"), "dd_time\">");

@@ -41,7 +41,7 @@ void search_box_only(ChannelHost& host, std::string_view prompt, std::string_vie
 }
 
 std::string site_address(const StepInput& in, std::string_view path) {
-  return host_address(in.host) + std::string(path);
+  return in.host.address() + std::string(path);
 }
 
 std::string host_word(std::string_view host) {
@@ -82,7 +82,7 @@ void hand_text(ChannelStep& step, std::string_view title, std::string_view text)
 void address_input_step(ChannelStep& step, const StepInput& in, const AddressInput& input) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
-  const std::string word = host_word(in.host);
+  const std::string word = host_word(in.host.address());
   for (;;) {
     const std::optional<std::string> typed =
         host->input_text("页面地址：", input.title, host->clipboard_text());

@@ -76,7 +76,7 @@ int search_choice(ChannelStep& step) {
 
 std::string stock_address(const SiteSetting& host_key, std::string_view path) {
   StepInput in;
-  in.host = read_site_setting(host_key);
+  in.host = site_host(host_key);
   return site_address(in, path);
 }
 

@@ -209,7 +209,7 @@ TEST_F(UnsetSettingsTest, ARowWrittenFromAnEmptySettingNamesItWhenOpened) {
           settings.push_back(step.host_key);
       for (const SiteSetting* setting : settings) {
         set_program_folder(set.path());
-        const std::string kept = read_site_setting(*setting);
+        const std::string kept = read_config_value(setting->section, setting->key);
         write_site_setting(*setting, "");
         for (const StepDef& step : site.steps) {
           if (step.label_from) continue;
@@ -281,7 +281,7 @@ TEST_F(UnsetSettingsTest, EverySearchRowNamesItsSettingOrReachesNothing) {
     set_program_folder(empty.path());
     const SearchPlan bare = build_search(form);
     if (bare.unset_host) {
-      EXPECT_EQ(read_site_setting(*bare.unset_host), "");
+      EXPECT_TRUE(site_host(*bare.unset_host).empty());
       continue;
     }
     if (bare.run == SearchPlan::Run::browser) {
