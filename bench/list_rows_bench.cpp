@@ -6,7 +6,8 @@
 // - deleting every row of a 30,000-row favourites view (both row arrays and the list, in
 //   the one call the delete-all command makes) against one setRowCount(0) on a bare table
 //   of as many rows (goal: 2x or less); the whole command, which also reads and empties
-//   the view's file, is timed beside it.
+//   the view's file, against the rows' own removal and one write of an empty list file
+//   (goal: 1.5x or less).
 // Both lists are shown in a window. Usage: list_rows_bench [page rows] [view rows] [runs]
 #include <QApplication>
 #include <QHeaderView>
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
   ItemState items;
   BenchFavouritesWindow favourites_window;
   FavouritesCommands commands(model, items, favourites_window);
-  std::vector<double> deleted, rows_only, cleared, cleared_with_headers;
+  std::vector<double> deleted, rows_only, rows_and_write, cleared, cleared_with_headers;
+  const std::filesystem::path songs = ensure_program_path("\\userdata\\Song.dat");
   auto fill_view = [&] {
     model.remove_all_list_rows();
     append_rows(model, view_rows);
@@ -151,11 +153,17 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
   };
   for (int i = 0; i < runs; ++i) {
-    rewrite_encrypted_text(ensure_program_path("\\userdata\\Song.dat"), data_password("Song"),
-                           file_text);
+    rewrite_encrypted_text(songs, data_password("Song"), file_text);
     fill_view();
     deleted.push_back(milliseconds([&] {
       commands.list_menu_delete_all_selected();
+      QApplication::processEvents();
+    }));
+    rewrite_encrypted_text(songs, data_password("Song"), file_text);
+    fill_view();
+    rows_and_write.push_back(milliseconds([&] {
+      model.remove_all_list_rows();
+      rewrite_encrypted_text(songs, data_password("Song"), "");
       QApplication::processEvents();
     }));
     fill_view();
@@ -193,7 +201,10 @@ int main(int argc, char** argv) {
       "  Qt setRowCount(0), each row with an empty header item of its own: %.2f ms"
       " (ratio %.2fx)\n",
       delete_qt_headers, delete_ours / delete_qt_headers);
-  std::printf("  the whole delete-all command, file emptied too: %.2f ms\n", median(deleted));
+  const double command = median(deleted), rows_and_empty_file = median(rows_and_write);
+  std::printf("  the whole delete-all command, file emptied too: %9.2f ms\n", command);
+  std::printf("  its rows and one write of an empty list file:   %9.2f ms\n", rows_and_empty_file);
+  std::printf("  ratio: %.2fx (goal: 1.5x or less)\n", command / rows_and_empty_file);
   std::fflush(stdout);
   platform::ui::set_dialog_responder({});
   delete bare;

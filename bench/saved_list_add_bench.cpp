@@ -1,6 +1,7 @@
-// Adding one line to a large favourites list with the Ctrl+S command, and stamping the
-// access time of an opened item in it, against one read and one rewrite (flushed to the
-// disk and renamed over the file) of the same encrypted file. Goal: at most 1.5x.
+// Adding one line to a large favourites list with the Ctrl+S command, stamping the access
+// time of an opened item in it, and deleting one row of its favourites view with the
+// Delete command, each against one read and one rewrite (flushed to the disk and renamed
+// over the file) of the same encrypted file. Goal: at most 1.5x.
 // Usage: saved_list_add_bench [lines] [rounds]
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "bench_support.h"
 #include "core/encrypted_file.h"
 #include "core/item_state.h"
+#include "core/list_entry.h"
 #include "core/list_model.h"
 #include "core/paths.h"
 #include "platform/ui/dialogs.h"
@@ -66,6 +68,13 @@ int main(int argc, char** argv) {
   ItemState items;
   SongsWindow window;
   FavouritesCommands commands(list, items, window);
+  // The anchor: one read and one rewrite of the same file.
+  const auto read_and_rewrite_ms = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const FileText read = read_encrypted_text(file, songs.password, open_read_write_keep);
+    rewrite_encrypted_text(file, songs.password, read.text);
+    return ms_since(start);
+  };
   std::vector<double> add_ms, anchor_ms;
   for (int r = 0; r < rounds; ++r) {
     list.current_display_name = "新歌" + std::to_string(r);
@@ -75,10 +84,7 @@ int main(int argc, char** argv) {
     commands.list_menu_add_to_favourites_selected();
     add_ms.push_back(ms_since(start));
 
-    start = std::chrono::steady_clock::now();
-    const FileText read = read_encrypted_text(file, songs.password, open_read_write_keep);
-    rewrite_encrypted_text(file, songs.password, read.text);
-    anchor_ms.push_back(ms_since(start));
+    anchor_ms.push_back(read_and_rewrite_ms());
   }
   // The stamp of an opened item on the same list, for an item in it (the last line) and for
   // one that is not; the same goal.
@@ -95,9 +101,30 @@ int main(int argc, char** argv) {
     touch_favourite_item(items, item_kind::opened, "");
     missing_ms.push_back(ms_since(start));
   }
-  const size_t lines = read_list_lines(songs).size();
-  if (lines != static_cast<size_t>(count + rounds)) {
-    std::fprintf(stderr, "the list holds %zu lines, not %d\n", lines, count + rounds);
+  std::vector<std::string> lines = read_list_lines(songs);
+  if (lines.size() != static_cast<size_t>(count + rounds)) {
+    std::fprintf(stderr, "the list holds %zu lines, not %d\n", lines.size(), count + rounds);
+    return 1;
+  }
+  // The favourites view of the list, a middle row deleted each round.
+  SongsWindow view_window(100);
+  FavouritesCommands view_commands(list, items, view_window);
+  for (const std::string& line : lines) {
+    const QueueLineParts parts = split_queue_line(line);
+    list.append_list_row(parts.display_name, parts.entry, parts.display_name);
+  }
+  std::vector<double> delete_ms, delete_anchor_ms;
+  for (int r = 0; r < rounds; ++r) {
+    view.select_row(list.row_count() / 2);
+    const auto start = std::chrono::steady_clock::now();
+    view_commands.delete_saved_entry();
+    delete_ms.push_back(ms_since(start));
+    delete_anchor_ms.push_back(read_and_rewrite_ms());
+  }
+  const size_t left = read_list_lines(songs).size();
+  if (left != lines.size() - static_cast<size_t>(rounds)) {
+    std::fprintf(stderr, "the list holds %zu lines after the deletes, not %zu\n", left,
+                 lines.size() - static_cast<size_t>(rounds));
     return 1;
   }
   const double add = median(add_ms), anchor = median(anchor_ms);
@@ -109,6 +136,9 @@ int main(int argc, char** argv) {
   std::printf("stamp an opened item: %.1f ms, %.2fx (goal <= 1.5x)\n", stamp,
               anchor > 0 ? stamp / anchor : 0.0);
   std::printf("stamp, not a favourite: %.1f ms (no rewrite)\n", missing);
+  const double deleted = median(delete_ms), delete_anchor = median(delete_anchor_ms);
+  std::printf("delete one row:       %.1f ms, read + rewrite %.1f ms, %.2fx (goal <= 1.5x)\n",
+              deleted, delete_anchor, delete_anchor > 0 ? deleted / delete_anchor : 0.0);
   fs::remove_all(dir);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/list_entry.h"
@@ -137,17 +138,82 @@ std::optional<ListFile> view_file(const FavouritesWindow& window) {
   return std::nullopt;
 }
 
-// The line of a deleted row: the line as the row shows it, at the row's place or, when
-// the file has changed since, anywhere; else the line of the row's address, preferring
-// the row's place.
-std::optional<size_t> line_of_row(const std::vector<std::string>& lines, size_t row,
-                                  const std::string& shown, const std::string& key) {
-  if (row < lines.size() && lines[row] == shown) return row;
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == shown) return i;
-  if (row < lines.size() && find_key({lines[row]}, key)) return row;
-  if (const std::optional<KeyPlace> found = find_key(lines, key)) return found->line;
+// A search of a view shows the lines that hold its word, not the whole file.
+bool view_is_search(const ListModel& list) {
+  return text_contains(list.last_list_link, "}[step2](");
+}
+
+// A row of a view as its file holds it: the line it shows and the key of its address.
+struct RowLine {
+  std::string shown;
+  std::string key;
+};
+RowLine row_line(const ListModel& list, int category, size_t row) {
+  const std::string& entry = list.row_entries()[row];
+  return {queue_line(list.row_names()[row], entry),
+          favourites_key(entry_url(entry), category, entry)};
+}
+
+// The line of a deleted row in the list's text: the line as the row shows it, at the
+// row's place or, when the file has changed since, anywhere; else the line of the row's
+// address, preferring the row's place. The text is searched whole, never cut into lines.
+std::optional<TextLine> line_of_row(std::string_view text, size_t row, const RowLine& line) {
+  const std::optional<TextLine> placed = list_line_at(text, row);
+  const auto placed_text = [&] { return text.substr(placed->start, placed->end - placed->start); };
+  if (placed && placed_text() == line.shown) return placed;
+  if (std::optional<TextLine> found = find_line_in_text(text, line.shown)) return found;
+  if (placed) {
+    std::string with_end(placed_text());
+    with_end += crlf;
+    if (text_find(with_end, line.key) > 0) return placed;
+  }
+  if (const std::optional<TextKeyPlace> found = find_key_in_text(text, line.key))
+    return TextLine{found->line_start, found->line_end};
   return std::nullopt;
+}
+
+// The bytes of a line with the CR LF that ends it.
+size_t with_line_end(std::string_view text, const TextLine& line) {
+  return std::min(line.end + crlf.size(), text.size()) - line.start;
+}
+
+// Removes from a list's text the line of every row of the view: the lines the rows show, in
+// one pass, each once for every row that shows it; a row whose line has changed since, by
+// its address as deleting that row finds it. True when a line went.
+bool remove_row_lines(std::string& text, const ListModel& list, int category) {
+  const size_t rows = list.row_names().size();
+  std::vector<RowLine> lines;
+  lines.reserve(rows);
+  std::unordered_map<std::string_view, size_t> left;  // rows not yet matched, by their line
+  for (size_t r = 0; r < rows; ++r) {
+    lines.push_back(row_line(list, category, r));
+    ++left[lines.back().shown];
+  }
+  std::string kept;
+  kept.reserve(text.size());
+  bool removed = false;
+  for (ListLineReader reader(text); const std::optional<std::string_view> line = reader.next();) {
+    const auto it = left.find(*line);
+    if (it != left.end() && it->second > 0) {
+      --it->second;
+      removed = true;
+      continue;
+    }
+    kept += *line;
+    kept += crlf;
+  }
+  for (const RowLine& row : lines) {
+    size_t& unmatched = left[row.shown];
+    if (unmatched == 0) continue;
+    --unmatched;
+    if (const std::optional<TextKeyPlace> found = find_key_in_text(kept, row.key)) {
+      const TextLine at{found->line_start, found->line_end};
+      kept.erase(at.start, with_line_end(kept, at));
+      removed = true;
+    }
+  }
+  if (removed) text = std::move(kept);
+  return removed;
 }
 
 // Adds reading_item_line or playing_item_line: `marks` are the categories it may belong
@@ -230,18 +296,15 @@ void FavouritesCommands::list_menu_delete_selected() {
 void FavouritesCommands::delete_saved_entry() {
   const int r = list_.view().selected_row();
   if (r < 0 || r >= list_.row_count()) return;
-  const std::string name = list_.row_names()[static_cast<size_t>(r)];
-  const std::string entry = list_.row_entries()[static_cast<size_t>(r)];
   // The file first: a row whose line could not be removed stays in the view.
   if (const std::optional<ListFile> file = view_file(window_)) {
-    const std::string shown = queue_line(name, entry);
-    const std::string key = favourites_key(entry_url(entry), window_.category(), entry);
+    const RowLine line = row_line(list_, window_.category(), static_cast<size_t>(r));
     bool found = false;
-    const bool stored = change_list_lines(*file, [&](std::vector<std::string>& lines) {
-      const std::optional<size_t> i = line_of_row(lines, static_cast<size_t>(r), shown, key);
-      if (!i) return false;
+    const bool stored = change_list_text(*file, [&](ListText& list) {
+      const std::optional<TextLine> at = line_of_row(list.text, static_cast<size_t>(r), line);
+      if (!at) return false;
       found = true;
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*i));
+      list.splice(at->start, with_line_end(list.text, *at), {});
       return true;
     });
     if (found && !stored) {
@@ -258,11 +321,14 @@ void FavouritesCommands::list_menu_delete_all_selected() {
   if (!ask_yes_no("确实要删除当前列表所有项目吗？", "删除全部项目", 2)) return;
   if (const std::optional<ListFile> file = view_file(window_)) {
     bool had_lines = false;
-    const bool stored = change_list_lines(*file, [&](std::vector<std::string>& lines) {
-      had_lines = !lines.empty();
-      lines.clear();
-      return had_lines;
-    });
+    const bool stored =
+        view_is_search(list_)
+            ? change_list_text(*file,
+                               [&](ListText& list) {
+                                 had_lines = remove_row_lines(list.text, list_, window_.category());
+                                 return had_lines;
+                               })
+            : empty_list_file(*file, had_lines);
     if (had_lines && !stored) {
       ui::message_box(delete_failed, notice_title, ui::Icon::warning);
       return;

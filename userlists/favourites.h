@@ -40,7 +40,8 @@ class FavouritesCommands {
   // found by what the row shows, so that a file changed since the view was built (a
   // recent list that another item has reordered) loses the row's own line.
   void delete_saved_entry();
-  // Ctrl+Shift+Delete: asks, then empties the view and its file.
+  // Ctrl+Shift+Delete: asks, then empties the view. A whole view empties its file; a search
+  // of one removes only the lines of the rows it shows, as deleting each row would.
   void list_menu_delete_all_selected();
 
  private:

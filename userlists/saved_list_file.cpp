@@ -231,13 +231,30 @@ struct DamageNote {
   std::string report;  // to be shown once the file's lock is released
 };
 
+struct DamageStates {
+  std::mutex mutex;
+  std::map<std::string, DamageState> by_key;
+};
+DamageStates& damage_states() {
+  static DamageStates states;
+  return states;
+}
+
+// Whether a read of the file found it damaged and could not keep its copy: it is then left
+// unchanged.
+bool damaged_without_copy(const std::string& key) {
+  DamageStates& states = damage_states();
+  std::lock_guard guard(states.mutex);
+  const auto found = states.by_key.find(key);
+  return found != states.by_key.end() && !found->second.copied;
+}
+
 // Called under the file's lock when a read found damage: keeps a copy once and words the
 // report the first time in this run.
 DamageNote note_damage(const std::string& key, const fs::path& path) {
-  static std::mutex states_mutex;
-  static std::map<std::string, DamageState> states;
-  std::lock_guard guard(states_mutex);
-  DamageState& state = states[key];
+  DamageStates& states = damage_states();
+  std::lock_guard guard(states.mutex);
+  DamageState& state = states.by_key[key];
   std::optional<fs::path> copy;
   if (!state.copied) {
     copy = keep_damaged_copy(path);
@@ -361,6 +378,24 @@ bool change_list_text(const ListFile& file, const std::function<bool(ListText& l
   return use_list_file(file, nullptr, nullptr, &change);
 }
 
+bool empty_list_file(const ListFile& file, bool& had_text) {
+  const fs::path folder = ensure_program_path("\\userdata\\");
+  const fs::path path = ensure_program_path(file.path);
+  const std::string key = lock_key(path);
+  FileSlot& slot = file_slot(key);
+  std::lock_guard guard(slot.lock);
+  const ListsLock others(folder);
+  std::optional<EncryptedFile> handle =
+      EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
+  had_text = false;
+  if (!handle) return false;
+  had_text = handle->length() > 0;
+  if (!had_text || damaged_without_copy(key)) return false;
+  const bool stored = handle->rewrite_whole_text(std::string_view());
+  if (stored) ++slot.rewrites;
+  return stored;
+}
+
 bool change_list_text(const ListFile& file, ListSnapshot&& known,
                       const std::function<bool(ListText& list)>& change) {
   return use_list_file(file, nullptr, &known, &change);
@@ -429,6 +464,36 @@ size_t list_line_offset(std::string_view text, size_t index) {
   for (size_t i = 0; i < index && reader.next(); ++i) {
   }
   return reader.offset();
+}
+
+std::optional<TextLine> list_line_at(std::string_view text, size_t index) {
+  ListLineReader reader(text);
+  for (size_t i = 0; i < index; ++i)
+    if (!reader.next()) return std::nullopt;
+  const size_t start = reader.offset();
+  const std::optional<std::string_view> line = reader.next();
+  if (!line) return std::nullopt;
+  return TextLine{start, start + line->size()};
+}
+
+std::optional<TextLine> find_line_in_text(std::string_view text, std::string_view line) {
+  for (size_t from = 0; from <= text.size();) {
+    const void* hit =
+        line.empty() ? text.data() + from
+                     : ::memmem(text.data() + from, text.size() - from, line.data(), line.size());
+    if (hit == nullptr) return std::nullopt;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    // A line of its own: it starts a line, and the first line end after it is right
+    // behind it (or the text ends there).
+    if (at == text.size()) return std::nullopt;
+    if (at == 0 || ends_line(text, at - 1)) {
+      const size_t cr = line_end_from(text, at);
+      const size_t end = cr == std::string_view::npos ? text.size() : cr;
+      if (end == at + line.size()) return TextLine{at, end};
+    }
+    from = at + 1;
+  }
+  return std::nullopt;
 }
 
 std::optional<TextKeyPlace> find_key_in_text(std::string_view text, std::string_view key) {

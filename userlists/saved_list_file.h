@@ -4,7 +4,8 @@
 // change a list file. Every change of a file reads, rewrites and closes it under the file's
 // own lock and a lock of every process on the userdata folder, so writers on different
 // threads or in different processes never lose each other's lines (a change decided
-// on an earlier read skips the read only when the file is still as that read found it).
+// on an earlier read skips the read only when the file is still as that read found it;
+// emptying a file needs no read).
 //
 // A damaged file (a read error, an end mark before the end, a last line without its CR LF)
 // keeps the lines that read whole. The first time an operation meets it, a copy of the
@@ -68,6 +69,10 @@ struct ListText {
 // As change_list_lines on the whole text: a change of one line in a large list finds it
 // and edits it where it stands.
 bool change_list_text(const ListFile& file, const std::function<bool(ListText& list)>& change);
+// Empties the file under the same locks without reading its text first: had_text says
+// whether it held anything. A file that a read found damaged and could not keep a copy of
+// is left unchanged. True when the empty file was stored.
+bool empty_list_file(const ListFile& file, bool& had_text);
 
 // What identifies the text of a list file: this program's rewrites of it, and the file's
 // identity, size and modification time. known is false for a file that could not be read
@@ -129,6 +134,15 @@ std::optional<TextKeyPlace> find_key_in_text(std::string_view text, std::string_
 // index after the last line).
 size_t count_list_lines(std::string_view text);
 size_t list_line_offset(std::string_view text, size_t index);
+// A line of a list's text: its first byte and the end of its text (where its CR LF stands).
+struct TextLine {
+  size_t start, end;
+};
+// Line `index` of a text as its lines read; nothing past the last.
+std::optional<TextLine> list_line_at(std::string_view text, size_t index);
+// The first line of a text that is `line` exactly, found by a search of the whole text
+// rather than line by line.
+std::optional<TextLine> find_line_in_text(std::string_view text, std::string_view line);
 
 // The field opened by the last `open` that ends before position `limit` (1-based; past
 // the end: the whole line) and closed by the next `close` that ends before `limit`.

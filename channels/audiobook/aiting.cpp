@@ -76,7 +76,6 @@ constinit const ListStep aiting_works_list{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "<li>",
-    .no_rows_is_empty = false,
     .message = "获取“爱听网”作品数据失败。",
 };
 
@@ -87,7 +86,6 @@ constinit const ListStep aiting_episode_list{
     .menu_after = audio_book_menu::episode_commands,
     .parse = aiting_episode_rows,
     .marker = "<a href='",
-    .no_rows_is_empty = false,
     .message = "获取“爱听网”章节数据失败。",
     .ending = Ending::bookmark,
     .bookmark = select_last_heard_episode,
@@ -104,7 +102,6 @@ constinit const ListStep aiting_search_results{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "<li>",
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -117,7 +114,7 @@ Rows aiting_works_rows(std::string_view page, const StepInput&) {
     const int href = text_find(piece, "href=");
     const int title = href < 0 ? -1 : text_find(piece, "title=", href + 6);
     if (title < 0) continue;
-    const int h = href + 6, t = title + 7;
+    const int h = past_marker_and_character(piece, href, "href="), t = title + 7;
     rows.push_back(
         {cut_span(piece, t, text_find(piece, "\"", t)),
          "‘7’【爱听网】!@@!#$$#{3}[step3]()" + cut_span(piece, h, text_find(piece, "\"", h))});

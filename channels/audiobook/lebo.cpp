@@ -281,7 +281,6 @@ constinit const ListStep lebo_subcategories = [] {
   ListStep def = menu_list(subcategory_rows);
   def.address = page_fetch;
   def.fetch_with = from_col_line;
-  def.no_rows_is_empty = false;
   return def;
 }();
 

@@ -242,7 +242,6 @@ constexpr ListStep section_list(Rows (*parse)(std::string_view, const StepInput&
           .menu_after = after,
           .parse = parse,
           .marker = marker,
-          .no_rows_is_empty = false,
           .message = "获取“听中国”分类数据失败。"};
 }
 
@@ -268,7 +267,6 @@ constinit const ListStep tingchina_works_list{
     .paging = subcategory_pages,
     .jump_label = "step31",
     .marker = "切换到详细内容模式</a></div>",
-    .no_rows_is_empty = false,
     .message = "获取“听中国”作品数据失败。",
 };
 
@@ -279,7 +277,6 @@ constinit const ListStep tingchina_episode_list{
     .menu_after = audio_book_menu::episode_commands,
     .parse = episode_rows,
     .marker = "下载</div>",
-    .no_rows_is_empty = false,
     .message = "获取“听中国”章节数据失败。",
     .ending = Ending::bookmark,
     .bookmark = select_last_heard_episode,

@@ -92,7 +92,6 @@ constinit const ListStep woting_works_list{
     .paging = works_pages,
     .jump_label = "step5",
     .marker = "ny_txt",
-    .no_rows_is_empty = false,
     .message = "获取“我听评书”作品数据失败。",
 };
 
@@ -103,7 +102,6 @@ constinit const ListStep woting_episode_list{
     .menu_after = audio_book_menu::episode_commands,
     .parse = woting_episode_rows,
     .marker = "/play/",
-    .no_rows_is_empty = false,
     .message = "获取“我听评书”章节数据失败。",
     .ending = Ending::bookmark,
     .bookmark = select_last_heard_episode,
@@ -118,7 +116,6 @@ constinit const ListStep woting_search_results{
     .paging = search_pages,
     .jump_label = "step6",
     .marker = " - 正在搜索:",
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,

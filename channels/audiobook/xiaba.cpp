@@ -153,7 +153,6 @@ constinit const ListStep xiaba_works_list{
     .jump_label = "step5",
     .jump_site = 1,
     .marker = "list_5txs",
-    .no_rows_is_empty = false,
     .message = "获取“有声下吧”作品数据失败。",
 };
 
@@ -167,7 +166,6 @@ constinit const ListStep xiaba_search_results{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = ">正在搜索:",
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -180,7 +178,6 @@ constinit const ListStep xiaba_episode_list{
     .menu_after = audio_book_menu::episode_commands,
     .parse = episode_rows,
     .marker = "listRow",
-    .no_rows_is_empty = false,
     .message = "获取“有声下吧”章节数据失败。",
     .ending = Ending::bookmark,
     .bookmark = select_last_heard_episode,
@@ -191,7 +188,6 @@ constinit const ListStep xiaba_bundle_list{
     .menu_before = bundle_hidden,
     .parse = bundle_rows,
     .marker = "l1-l",
-    .no_rows_is_empty = false,
     .message = "获取“有声下吧”打包下载地址失败。",
 };
 

@@ -153,7 +153,6 @@ constexpr ListStep menu_step{
     .menu_before = audio_book_menu::all_hidden,
     .source = no_page,
     .parse = menu_rows,
-    .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
 
@@ -219,14 +218,12 @@ constexpr ListStep album_tags_step{
     .verb = "打开",
     .menu_before = browse_menu,
     .parse = album_tag_rows,
-    .no_rows_is_empty = false,
 };
 constexpr ListStep sound_tags_step{
     .controls = {.side_list = Switch::off},
     .verb = "打开",
     .menu_before = browse_menu,
     .parse = sound_tag_rows,
-    .no_rows_is_empty = false,
 };
 
 // Mode 1 cuts the tags from the category page cut last; Back from the history's copy.
@@ -339,7 +336,6 @@ constexpr ListStep album_list_step{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "sound_playcount",
-    .no_rows_is_empty = false,
     .message = "获取“喜马拉雅”专辑数据失败。",
     .found_focus = Focus::main_list,
 };
@@ -391,7 +387,6 @@ constexpr ListStep episode_step{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "<a class=\"title\" href=\"",
-    .no_rows_is_empty = false,
     .message = "获取“喜马拉雅”作品数据失败。",
     .ending = Ending::none,
 };
@@ -510,7 +505,6 @@ constinit const ListStep ximalaya_preset_anchors{
     .menu_before = anchor_menu,
     .source = no_page,
     .parse = preset_anchor_rows,
-    .no_rows_is_empty = false,
 };
 
 constinit const ListStep ximalaya_album_search{
@@ -525,7 +519,6 @@ constinit const ListStep ximalaya_album_search{
     .paging = p_pages,
     .jump_label = "step32",
     .marker = "info title",
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,

@@ -135,7 +135,6 @@ constinit const ListStep ximalaya_anchor_orderings{
     .menu_before = browse_menu,
     .source = from_entry,
     .parse = ordering_rows,
-    .no_rows_is_empty = false,
 };
 
 constinit const ListStep ximalaya_anchor_list{
@@ -151,7 +150,6 @@ constinit const ListStep ximalaya_anchor_list{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "<a class=",
-    .no_rows_is_empty = false,
     .message = "获取“喜马拉雅”用户数据失败。",
 };
 
@@ -167,7 +165,6 @@ constinit const ListStep ximalaya_sound_search{
     .paging = p_pages,
     .jump_label = "step32",
     .marker = "soundReport_soundname\" href=",
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -185,7 +182,6 @@ constinit const ListStep ximalaya_user_search{
     .paging = p_pages,
     .jump_label = "step32",
     .marker = "detail_top",
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -199,7 +195,6 @@ constinit const ListStep ximalaya_anchor_home{
     .menu_before = anchor_home_menu,
     .source = from_entry,
     .parse = anchor_home_rows,
-    .no_rows_is_empty = false,
 };
 
 constinit const ListStep ximalaya_anchor_albums{
@@ -215,7 +210,6 @@ constinit const ListStep ximalaya_anchor_albums{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "title\"><a href=",
-    .no_rows_is_empty = false,
     .message = "获取“喜马拉雅”主播专辑数据失败。",
 };
 
@@ -232,7 +226,6 @@ constinit const ListStep ximalaya_anchor_sounds{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "sound_unexpandBox",
-    .no_rows_is_empty = false,
     .message = "获取“喜马拉雅”主播作品数据失败。",
 };
 

@@ -47,7 +47,6 @@ constexpr ListStep channel_menu{
     .header = Header::hidden,
     .verb = "打开",
     .menu_before = menu_hidden,
-    .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
 constexpr Column room_columns[] = {{"聊天室", 270}, {"节目预告", 270}};
@@ -57,7 +56,6 @@ constexpr ListStep room_list{
     .verb = "进入",
     .menu_before = room_list_menu,
     .rows = RowCheck::none,  // a line without its name or number is still a room
-    .no_rows_is_empty = false,
 };
 constexpr ListStep room_search{
     .verb = "进入",

@@ -120,7 +120,6 @@ constexpr ListStep forum_thread_list(std::span<const Column> columns, std::strin
           .address = forum_fetch,
           .parse = parse,
           .marker = marker,
-          .no_rows_is_empty = false,
           .message = message,
           .found_focus = found_focus};
 }

@@ -322,8 +322,6 @@ ListStep view_step(const ChannelView& v, BuiltViews& b, int k, bool search) {
     step.message = no_search_result;
     step.found_focus = Focus::main_list;
     step.empty_focus = Focus::search_box;
-  } else {
-    step.no_rows_is_empty = false;  // an empty file still plays the cue
   }
   return step;
 }

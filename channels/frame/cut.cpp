@@ -140,3 +140,28 @@ std::string replace_spans(std::string_view text, std::string_view open, std::str
   out.append(text.substr(done));
   return out;
 }
+
+int past_marker_and_character(std::string_view text, int found, std::string_view marker) {
+  const int past = past_marker(found, marker);
+  if (past < 0 || past > static_cast<int>(text.size())) return past;
+  const size_t at = static_cast<size_t>(past - 1);
+  const bool two_bytes = is_lead_byte(text[at]) && at + 1 < text.size();
+  return past + (two_bytes ? 2 : 1);
+}
+
+bool has_scheme(std::string_view address) {
+  const size_t colon = address.find("://");
+  if (colon == std::string_view::npos || colon == 0) return false;
+  for (size_t k = 0; k < colon; ++k) {
+    const char c = address[k];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!letter && !(k > 0 && other)) return false;
+  }
+  return true;
+}
+
+std::string site_link(std::string_view site, std::string_view link) {
+  if (has_scheme(link)) return std::string(link);
+  return std::string(site) + std::string(link);
+}

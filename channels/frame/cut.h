@@ -60,6 +60,16 @@ inline bool cut_gives_row(std::string_view title, std::string_view address) {
 inline int past_marker(int found, std::string_view marker) {
   return found < 0 ? -1 : found + static_cast<int>(marker.size());
 }
+// The position past a marker that a search found at that position in text and past the
+// one character after it, whole (both bytes of a two-byte character): a cut that skips
+// "the first character after the marker" never starts inside a character. -1 when the
+// search found none.
+int past_marker_and_character(std::string_view text, int found, std::string_view marker);
+// Whether an address cut from a page is absolute: it begins with a scheme and "://".
+bool has_scheme(std::string_view address);
+// The address a row gets from a link of a site's page: the site's address goes in front of
+// a path only; an absolute link stands as it is.
+std::string site_link(std::string_view site, std::string_view link);
 // The position a step's offset after the start of a marker that a search found (past the
 // marker and what always follows it); -1 when it found none, so that a cut from there is
 // empty instead of one from the head of the text.

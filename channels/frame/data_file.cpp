@@ -58,7 +58,6 @@ void show_group_list(ChannelStep& step, int width, std::string_view file_text,
       .menu_before = hidden,
       // A group line without its name is still a group; the rows name steps, not addresses.
       .rows = RowCheck::none,
-      .no_rows_is_empty = false,
       .ending = Ending::mode2_only,  // mode 1 selects no row
   };
   std::vector<std::string> pieces = pieces_with_head(file_text, "(#");

@@ -82,21 +82,28 @@ Fetch utf8_entry_fetch(const StepInput& in) {
 
 CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in) {
   CutPage cut;
-  cut.found = def.marker.empty() || text_contains(page, def.marker);
+  cut.found = page_has_marker(def, page);
   if (!cut.found) return cut;
   if (def.parse) cut.rows = def.parse(page, in);
   // Only the pieces of a site's page lack an address by a fault of the page.
   const bool own_text = def.source || def.data_file;
   keep_passing_rows(
       cut.rows, own_text && def.rows == RowCheck::title_and_address ? RowCheck::title : def.rows);
-  if (cut.rows.empty() && def.no_rows_is_empty) {
-    cut.found = false;
-    return cut;
-  }
+  cut.found = page_holds(def, page, cut.rows);
+  if (!cut.found) return cut;
   if (def.paging)
     append_paging_rows(cut.rows, def.paging(page, in), def.jump_site ? def.jump_site : in.site,
                        def.jump_label);
   return cut;
+}
+
+bool page_has_marker(const ListStep& def, std::string_view page) {
+  return def.marker.empty() || text_contains(page, def.marker, def.marker_ignores_case);
+}
+
+bool page_holds(const ListStep& def, std::string_view page, const Rows& rows) {
+  if (!def.marker.empty()) return page_has_marker(def, page);
+  return !rows.empty() || def.message.empty();
 }
 
 void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in) {

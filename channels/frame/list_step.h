@@ -123,11 +123,14 @@ struct ListStep {
   PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
   std::string_view jump_label = {};
   int jump_site = 0;  // the site whose page-jump step serves the row; 0: the step's own
-  // 8. Result: the marker whose absence means the page holds nothing (empty: no test);
-  // whether a page without rows holds nothing too; the message then shown (empty: none)
-  // with its title and owner; where the focus goes in either case.
+  // 8. Result: the marker whose absence means the page holds nothing, searched with or
+  // without regard to letter case; the message then shown (empty: none) with its title and
+  // owner; where the focus goes in either case. A page that holds its marker holds
+  // something, rows or none. A step without a marker tests its page by its cut: with a
+  // message of its own, a cut that gives no rows is that failure ("no match"); without one,
+  // no rows is an empty list as it stands.
   std::string_view marker = {};
-  bool no_rows_is_empty = true;
+  bool marker_ignores_case = false;
   std::string_view message = {};
   std::string_view message_title = notice_title;
   bool message_owned = true;
@@ -162,6 +165,12 @@ void run_list_step(ChannelStep& step, const ListStep& def, const StepInput& in);
 // Cuts a page text by the step's marker, parse (the rows that pass the step's check; rows
 // of a source need no address) and paging.
 CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in);
+// Whether the page holds the step's marker, by the step's case rule (true without one).
+bool page_has_marker(const ListStep& def, std::string_view page);
+// Whether a page cut into these rows (before the paging rows) holds something: it holds
+// the step's marker, or, for a step without one, its cut gave rows or the step has no
+// failure message for a cut without them.
+bool page_holds(const ListStep& def, std::string_view page, const Rows& rows);
 // Begins, sets up, fills and finishes the page in one hand-over; false when the step has
 // been ended. For steps that obtain their rows in a way of their own. Every page reaches the
 // list here: a row without a title or an entry is left out, unless the step shows its rows

@@ -38,7 +38,6 @@ constexpr ListStep station_list{
     .captions = station_captions,
     .menu_after = station_shown,
     .rows = RowCheck::none,
-    .no_rows_is_empty = false,
 };
 
 constexpr ListStep station_search{

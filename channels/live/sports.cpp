@@ -85,7 +85,6 @@ constexpr ListStep days_step{
     .parse = day_rows,
     .rows = RowCheck::title,
     .marker = days_marker,
-    .no_rows_is_empty = false,
     .message = "获取赛事直播动态数据失败。",
 };
 
@@ -94,7 +93,6 @@ constexpr ListStep events_step{
     .header = Header::shown,
     .verb = "打开",
     .menu_before = events_hidden,
-    .no_rows_is_empty = false,
 };
 
 constexpr ListStep links_step{

@@ -20,7 +20,6 @@ constexpr ListStep channel_list{
     .captions = channel_captions,
     .menu_after = channel_shown,
     .rows = RowCheck::none,
-    .no_rows_is_empty = false,
 };
 
 Rows search_rows(std::string_view file_text, const StepInput& in) {

@@ -64,7 +64,6 @@ constexpr ListStep channels_step{
     .menu_before = guide_hidden,
     .parse = guide_channel_rows,
     .marker = "tid=",
-    .no_rows_is_empty = false,
     .message = " 获取电视台数据失败。",
 };
 constexpr ListStep days_step{

@@ -123,11 +123,11 @@ void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in
   }
   ListsPage lists;
   CutPage cut;
-  cut.found = list.marker.empty() || text_contains(page, list.marker, true);
+  cut.found = page_has_marker(list, page);
   if (cut.found) {
     lists = def.parse(page, in);
     cut.rows = std::move(lists.rows);
-    cut.found = !cut.rows.empty();
+    cut.found = page_holds(list, page, cut.rows);
   }
   cut.fetched = std::move(stored);
   std::vector<std::string> column;
@@ -301,6 +301,7 @@ const ListsStep chart_step{.list = {.columns = song_singer,
                                     .captions = music_menu::song_captions,
                                     .menu_after = song_page_with_singer,
                                     .marker = "{&quot;id&quot;:&quot;",
+                                    .marker_ignores_case = true,
                                     .message = works_failed},
                            .parse = chart_songs};
 
@@ -369,6 +370,7 @@ const ListsStep singer_songs_step{.list = {.columns = song_album,
                                            .captions = music_menu::song_captions,
                                            .menu_after = song_page_with_album,
                                            .marker = ";'><a href=\"",
+                                           .marker_ignores_case = true,
                                            .message = works_failed},
                                   .parse = singer_songs,
                                   .read = unescaped};
@@ -394,6 +396,7 @@ const ListsStep singer_albums_step{.list = {.columns = album_time_company,
                                             .captions = music_menu::album_captions,
                                             .menu_after = music_menu::album_page,
                                             .marker = "<h4><a title=\"",
+                                            .marker_ignores_case = true,
                                             .message = albums_failed},
                                    .parse = singer_albums,
                                    .read = unescaped};
@@ -421,6 +424,7 @@ constexpr ListStep album_songs_list{.columns = one_360,
                                     .address = utf8_entry_fetch,
                                     .parse = album_songs,
                                     .marker = "index-num index-hook",
+                                    .marker_ignores_case = true,
                                     .message = works_failed};
 void album_songs_step(ChannelStep& step, const StepInput& in) {
   // Column 1 names the singers on the lists of songs and albums found by chart, category
@@ -481,7 +485,8 @@ constexpr Column album_search_columns[] = {
 const ListsStep album_search_step{.list = {.columns = album_search_columns,
                                            .captions = music_menu::album_captions,
                                            .menu_after = music_menu::album_page_with_singer,
-                                           .marker = "<h4><a href="},
+                                           .marker = "<h4><a href=",
+                                           .marker_ignores_case = true},
                                   .parse = album_search,
                                   .store = without_em,
                                   .read = without_em_end,
@@ -535,6 +540,7 @@ const ListsStep song_search_step{.list = {.columns = song_singer_album,
                                           .captions = music_menu::song_captions,
                                           .menu_after = music_menu::song_page_with_singer_and_album,
                                           .marker = "index-num index-hook",
+                                          .marker_ignores_case = true,
                                           .message = works_failed},
                                  .parse = song_search,
                                  .store = without_em,

@@ -88,7 +88,6 @@ constexpr ListStep song_list_page(std::span<const Column> columns,
           .verb = "播放",
           .captions = song_captions,
           .menu_after = presentation,
-          .no_rows_is_empty = false,
           .message = works_failed};
 }
 // before: the presentation is set when the page is begun, else after its finish.
@@ -100,7 +99,6 @@ constexpr ListStep album_list_page(std::span<const Column> columns, bool before,
       .captions = music_menu::album_captions,
       .menu_before = before ? std::span<const MenuShown>(album_page) : std::span<const MenuShown>(),
       .menu_after = before ? std::span<const MenuShown>() : std::span<const MenuShown>(album_page),
-      .no_rows_is_empty = false,
       .message = message};
 }
 // A search: its own message, and the focus on the list or back on the search box.
@@ -311,7 +309,7 @@ Rows category_rows(std::string_view page, std::string_view label) {
   for (std::string_view piece : pieces_after(part, "<li>")) {
     const int href = text_find_last(piece, "<a href=");
     if (href < 0) continue;
-    const int from = href + 9;
+    const int from = past_marker_and_character(piece, href, "<a href=");
     const std::string link = before_quote(text_mid(piece, from));
     const std::string name = text_between(piece, ">", "</a>", from);
     std::string count;
@@ -333,7 +331,6 @@ constexpr Column one_100[] = {{"", 100}};
 constexpr ListStep category_page{.columns = one_100,
                                  .verb = "打开",
                                  .menu_before = menu_page,
-                                 .no_rows_is_empty = false,
                                  .message = "获取“酷我音乐”分类数据失败。"};
 constexpr SiteList category_list{.list = category_page,
                                  .presence = "singer_list clearfix",

@@ -237,13 +237,11 @@ void category_list(ChannelStep& step, const StepInput& in) {
                 .captions = list_captions,
                 .menu_after = music_menu::song_page,
                 .parse = category_songs,
-                .marker = "",
-                .no_rows_is_empty = false,
+                .marker = "class=\"data",
+                .marker_ignores_case = true,
                 .message = works_failed};
   if (text_contains(*page, "class=\"play_time\">")) list.columns = three;
-  CutPage cut;
-  cut.found = text_contains(*page, "class=\"data", true);
-  if (cut.found) cut = cut_page(list, *page, in);
+  CutPage cut = cut_page(list, *page, in);
   if (in.mode == channel_mode::open) cut.fetched = *page;
   show_page(step, list, cut);
 }

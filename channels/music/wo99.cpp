@@ -50,7 +50,6 @@ constexpr ListStep chart_page{.columns = chart_column,
                               .paging = chart_pages,
                               .jump_label = "step31",
                               .marker = chart_mark,
-                              .no_rows_is_empty = false,
                               .message = "获取“WO99伴奏网”作品数据失败。"};
 void chart(ChannelStep& step, const StepInput& in) {
   const std::optional<ListPage> page = read_list_page(step, in, Charset::gbk);
@@ -124,10 +123,10 @@ void search(ChannelStep& step, const StepInput& in) {
 std::optional<std::string> song_address(ChannelStep& step, const StepInput& in) {
   const std::optional<std::string> page = fetch_page(step, entry_fetch(in));
   if (!page) return std::nullopt;
-  const int at = text_find(*page, "var url = ");
-  const int end = at < 1 ? -1 : text_find(*page, "?\"", at + 11);
+  const int from = past_marker_and_character(*page, text_find(*page, "var url = "), "var url = ");
+  const int end = from < 1 ? -1 : text_find(*page, "?\"", from);
   if (end < 1) return std::nullopt;
-  return cut_span(*page, at + 11, end);
+  return cut_span(*page, from, end);
 }
 
 // 4. Quality list: the one file of the song page.

@@ -130,7 +130,7 @@ Rows news_search_rows(std::string_view page, const StepInput&) {
     const std::string title = text_replace(
         cut_span(piece, past_marker(text_find(piece, ">"), ">"), text_find(piece, "</a>")),
         "</font>", "");
-    const int p = past_found(text_find(piece, "<p>"), 4);
+    const int p = past_marker_and_character(piece, text_find(piece, "<p>"), "<p>");
     int end = text_find(piece, "<nobr>", p);
     if (end < 0) end = text_find(piece, "</p>", p);
     const std::string summary = without_spaces(

@@ -176,7 +176,7 @@ Rows netease_hot_rows(std::string_view page, const StepInput&) {
   const std::string part = netease_part(page);
   for (std::string_view piece : pieces_after(part, "><a href=\"")) {
     const int title = past_marker(text_find(piece, "\">"), "\">");
-    const int clicks = past_found(text_find(piece, "cBlue\""), 7);
+    const int clicks = past_marker_and_character(piece, text_find(piece, "cBlue\""), "cBlue\"");
     Row row = hot_row("网易网", cut_span(piece, title, text_find(piece, "</a>", title)), "",
                       text_before(piece, "\""));
     row.columns = {cut_span(piece, clicks, text_find(piece, "</td>", clicks))};
@@ -223,10 +223,10 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
       address = cut_span(piece, 1, t);
       title = cut_span(piece, past_marker(t, "\">"), text_find(piece, "</"));
     }
-    // An address outside the agency's domain is a path of its site; a piece without one has
-    // none.
+    // A path outside the agency's domain is one of its site's; an absolute address stands,
+    // and a piece without an address has none.
     if (!address.empty() && (domain.empty() || !text_contains(address, domain)))
-      address = site + address;
+      address = site_link(site.address(), address);
     rows.push_back(hot_row("中新网", std::move(title),
                            cut_span(piece, time, text_find(piece, "</div>", time)), address));
   }

@@ -47,7 +47,6 @@ constexpr ListStep portal_list(ListStep step) {
   if (step.header == Header::automatic) step.header = Header::shown;
   step.verb = "阅读";
   step.menu_after = news_item_commands_shown;
-  step.no_rows_is_empty = false;
   step.message_title = "Tessarin提醒您。";
   step.message_owned = false;
   return step;

@@ -16,7 +16,7 @@ Rows qingyan_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<p><a accesskey=")) {
     const int time = past_found(text_find(piece, "发表于：<a style="), 34);
-    const int url = past_found(text_find(piece, "href="), 6);
+    const int url = past_marker_and_character(piece, text_find(piece, "href="), "href=");
     const int title = past_marker(text_find(piece, "><u>", 1, true), "><u>");
     rows.push_back(news_article_row("晴砚网视障资讯",
                                     cut_span(piece, title, text_find(piece, "</u>", title, true)),
@@ -51,7 +51,6 @@ constinit const ListStep qingyan_news_list{
     .paging = qingyan_pages,
     .jump_label = "step33",
     .marker = "<p><a accesskey=",
-    .no_rows_is_empty = false,
     .message = "获取“晴砚网 - 视障资讯”数据失败。",
 };
 

@@ -79,7 +79,7 @@ Rows search_rows(std::string_view page, bool summary) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, ".<a href=\"")) {
     // The character after the title's line break is skipped.
-    const int a = past_found(text_find(piece, "</a><br/>"), 10);
+    const int a = past_marker_and_character(piece, text_find(piece, "</a><br/>"), "</a><br/>");
     const int line_end = text_find(piece, "<br/> ", a);
     const int b = line_end + 6;
     const int url = past_marker(text_find(piece, "url="), "url=");

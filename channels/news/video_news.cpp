@@ -82,9 +82,8 @@ constexpr std::string_view category_marker = "maskTx\">";
 
 Rows hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
-  if (!text_contains(page, hot_marker, true)) return rows;
   for (std::string_view piece : pieces_after(page, hot_marker)) {
-    const int time = past_found(text_find(piece, "'pubtime':"), 11);
+    const int time = past_marker_and_character(piece, text_find(piece, "'pubtime':"), "'pubtime':");
     const int url = past_marker(text_find(piece, "'url':'"), "'url':'");
     const std::string published = cut_span(piece, time, text_find_last(piece, "'"));
     rows.push_back({cut_span(piece, 1, text_find(piece, "'")),
@@ -117,7 +116,6 @@ int after_tag_end(std::string_view piece, int from) {
 
 Rows category_rows(std::string_view page, const StepInput&) {
   Rows rows;
-  if (!text_contains(page, category_marker, true)) return rows;
   for (std::string_view piece : pieces_after(page, category_marker)) {
     const int u = past_marker(text_find(piece, "href=\""), "href=\"");
     const int t = after_tag_end(piece, u);
@@ -144,6 +142,8 @@ constexpr ListStep hot_list = video_list({
     .parse = hot_rows,
     .paging = hot_pages,
     .jump_label = "step32",
+    .marker = hot_marker,
+    .marker_ignores_case = true,
 });
 
 constexpr Column category_columns[] = {{"标题", 300}, {"时间", 100}, {"时长", 100}, {"点击", 100}};
@@ -152,6 +152,8 @@ constexpr ListStep category_list = video_list({
     .parse = category_rows,
     .paging = category_pages,
     .jump_label = "step31",
+    .marker = category_marker,
+    .marker_ignores_case = true,
 });
 
 }  // namespace

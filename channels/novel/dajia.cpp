@@ -69,7 +69,6 @@ constinit const ListStep dajia_works_list = novel_works_list({
     .paging = works_pages,
     .jump_label = "step5",
     .marker = "href=",
-    .no_rows_is_empty = false,
     .message = "获取“大家读书”作品数据失败。",
 });
 
@@ -115,8 +114,9 @@ Rows dajia_search_rows(std::string_view page, const StepInput& in) {
   const std::string path =
       link < 0 ? std::string()
                : cut_span(page, link + 16, text_find(page, "?charset=", link, true));
+  // A book page without its link mark gives no address: a row without one is left out.
   return {{name,
-           work_entry(author, in.host + path + ".html"),
+           work_entry(author, path.empty() ? std::string() : in.host + path + ".html"),
            {},
            {author, text_between(page, "最后更新：", "</td>"),
             text_between(page, "全文长度：", "</td>"), text_between(page, "文章状态：", "</td>")}}};
@@ -153,9 +153,10 @@ Article dajia_introduction_text(std::string_view page) {
 // The chapter runs to the line that begins with "<br>"; its own line breaks are markup.
 Article dajia_chapter_text(std::string_view page) {
   Article article;
-  const int at = text_find(page, "<div id='content'>");
+  constexpr std::string_view mark = "<div id='content'>";
+  const int at = text_find(page, mark);
   if (at < 0) return article;
-  const int first = at + 19;
+  const int first = past_marker_and_character(page, at, mark);
   const std::string cut = cut_span(page, first, text_find(page, "\n<br>", first));
   article.body =
       text_replace(text_replace(text_replace(cut, "\n", ""), "\r", ""), "<br/><br/>", "\r\n");

@@ -170,7 +170,6 @@ constinit const ListStep kuaiyan_works_list = novel_works_list({
     .paging = works_pages,
     .jump_label = "step5",
     .marker = works_marker,
-    .no_rows_is_empty = false,
     .message = "获取“快眼看书”作品数据失败。",
 });
 
@@ -189,7 +188,6 @@ constinit const ListStep kuaiyan_chapter_list = novel_chapter_list({
     .fetch_with = chapters_page,
     .parse = chapter_rows,
     .marker = chapters_marker,
-    .no_rows_is_empty = false,
     .message = "获取“快眼看书”章节数据失败。",
 });
 

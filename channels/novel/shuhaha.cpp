@@ -148,7 +148,6 @@ constinit const ListStep shuhaha_works_list = novel_works_list({
     .jump_label = "step6",
     .jump_site = 1,
     .marker = "ynl3\">[<a href=\"",
-    .no_rows_is_empty = false,
     .message = "获取“书哈哈小说网”作品数据失败。",
 });
 
@@ -156,7 +155,6 @@ constinit const ListStep shuhaha_chapter_list = novel_chapter_list({
     .address = chapter_fetch,
     .parse = chapter_rows,
     .marker = "<li><strong ><a href=\"",
-    .no_rows_is_empty = false,
     .message = "获取“书哈哈小说网”章节数据失败。",
 });
 

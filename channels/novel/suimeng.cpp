@@ -44,7 +44,6 @@ constinit const ListStep suimeng_works_list = novel_works_list({
     .paging = works_pages,
     .jump_label = "step5",
     .marker = "<span",
-    .no_rows_is_empty = false,
     .message = "获取“随梦小说网”作品数据失败。",
 });
 

@@ -103,7 +103,6 @@ constinit const ListStep xundu_works_list = novel_works_list({
     .paging = works_pages,
     .jump_label = "step31",
     .marker = works_marker,
-    .no_rows_is_empty = false,
     .message = "获取“迅读网”作品数据失败。",
 });
 
@@ -114,14 +113,12 @@ constinit const ListStep xundu_search_results = novel_search_results({
     .address = search_fetch,
     .parse = work_rows,
     .marker = works_marker,
-    .no_rows_is_empty = false,
 });
 
 constinit const ListStep xundu_chapter_list = novel_chapter_list({
     .menu_before = chapter_hidden,
     .parse = chapter_rows,
     .marker = chapters_marker,
-    .no_rows_is_empty = false,
     .message = "获取“迅读”章节数据失败。",
 });
 

@@ -160,7 +160,6 @@ constinit const ListStep xunshu_works_list = novel_works_list({
     .jump_label = "step5",
     .jump_site = 5,
     .marker = works_marker,
-    .no_rows_is_empty = false,
     .message = "获取“寻书网”作品数据失败。",
 });
 
@@ -189,7 +188,6 @@ constinit const ListStep xunshu_download_list{
     .address = site_fetch,
     .parse = download_rows,
     .marker = ">推荐本书</span></a></li>",
-    .no_rows_is_empty = false,
     .message = "获取下载地址失败。",
 };
 

@@ -48,7 +48,6 @@ constinit const ListStep zhixuan_works_list{
     .paging = works_pages,
     .jump_label = "step6",
     .marker = work_marker,
-    .no_rows_is_empty = false,
     .message = "获取“知轩藏书”作品数据失败。",
 };
 
@@ -63,7 +62,6 @@ constinit const ListStep zhixuan_search_results{
     .jump_label = "step6",
     .jump_site = 1,
     .marker = work_marker,
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -76,7 +74,6 @@ constinit const ListStep zhixuan_download_list{
     .address = download_fetch,
     .parse = zhixuan_download_rows,
     .marker = "<a title=",
-    .no_rows_is_empty = false,
     .message = "获取下载地址失败。",
 };
 
@@ -114,7 +111,7 @@ Rows zhixuan_download_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<a title=\"")) {
     const int href = text_find(piece, "href=");
-    const int first = href < 0 ? -1 : href + 6;
+    const int first = past_marker_and_character(piece, href, "href=");
     const std::string address =
         cut_span(piece, first, text_find(piece, "\"", first < 1 ? 1 : first));
     rows.push_back(

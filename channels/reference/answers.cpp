@@ -28,10 +28,10 @@ void setup(ChannelStep& step, const StepInput&) {
 
 Row result_row(std::string_view piece, std::string_view user_page) {
   const std::string id = text_between(piece, ":", "\"");
-  const int link_start = text_find(piece, "a href=") + 8;
+  const int link_start = past_marker_and_character(piece, text_find(piece, "a href="), "a href=");
   std::string name;
   std::string link;
-  if (link_start > 8) {
+  if (link_start > 0) {
     name = text_replace(text_between(piece, "\">", "</a>", link_start), "\n", "");
     link = text_before(text_mid(piece, link_start), "\"");
   }
@@ -84,11 +84,12 @@ constexpr ListStep search_results{
     .empty_focus = Focus::search_box,
 };
 
-// The question's address: a link on the site's own host as it stands, else built from the
-// question id and the link's query.
+// The question's address: an absolute link, or one on the site's own host, as it stands;
+// else built from the question id and the link's query.
 std::string question_address(const StepInput& in) {
   const std::string host = in.host.name();
-  if (!host.empty() && text_contains(in.entry, host)) return entry_url(in.entry);
+  const std::string link = entry_url(in.entry);
+  if (has_scheme(link) || (!host.empty() && text_contains(in.entry, host))) return link;
   const std::string id = text_between(in.entry, "](", ")");
   const int query = text_find(in.entry, "?");
   return site_address(in, "/question/" + id + ".html") +

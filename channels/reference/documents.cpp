@@ -126,7 +126,6 @@ constexpr ListStep document_pages{
     .address = utf8_entry_fetch,
     .parse = parse_pages,
     .marker = " / ",
-    .no_rows_is_empty = false,
     .message = "获取“百度文库”数据失败。",
     .found_focus = Focus::main_list,
 };

@@ -82,7 +82,6 @@ constexpr ListStep subcategories{
     .address = utf8_entry_fetch,
     .parse = parse_subcategories,
     .marker = "m-rnd\">",
-    .no_rows_is_empty = false,
     .message = "获取“百度经验”分类数据失败。",
 };
 
@@ -90,8 +89,10 @@ Rows parse_guides(std::string_view page, const StepInput& in) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<a class=\"exp-link\"")) {
     const int href = text_find(piece, "href=");
-    const std::string path =
-        href > 0 ? cut_span(piece, href + 6, text_find(piece, "\"", href + 6)) : "";
+    const std::string path = href > 0
+                                 ? cut_span(piece, past_marker_and_character(piece, href, "href="),
+                                            text_find(piece, "\"", href + 6))
+                                 : "";
     rows.push_back(
         {text_between(piece, "exp-title\">", "</p>"), "‘9’{4}[step6]()" + site_address(in, path)});
   }
@@ -113,7 +114,6 @@ constexpr ListStep guide_list{
     .address = utf8_entry_fetch,
     .parse = parse_guides,
     .marker = "<a class=\"exp-link",
-    .no_rows_is_empty = false,
     .message = "获取“百度经验”分类数据失败。",
 };
 
@@ -137,7 +137,9 @@ Rows parse_results(std::string_view raw, const StepInput& in) {
     const int author = text_find(piece, "data-jasme=");
     const int dash = author > 0 ? text_find(piece, "-", author + 18) : -1;
     row.columns = {
-        votes > 0 ? cut_span(piece, votes + 12, text_find(piece, "得票</span>", votes + 12)) : "",
+        votes > 0 ? cut_span(piece, past_marker_and_character(piece, votes, "succ-times\""),
+                             text_find(piece, "得票</span>", votes + 12))
+                  : "",
         author > 0 ? cut_span(piece, author + 18, text_find(piece, "</a>", author + 18)) : "",
         dash > 0 ? cut_span(piece, dash + 1, text_find(piece, "- 分类", dash + 1)) : "",
         text_between(piece, "abstract\">", "</span>")};
@@ -193,7 +195,6 @@ constexpr ListStep guide_page{
     .header = Header::hidden,
     .verb = "阅读",
     .menu_after = guide_after,
-    .no_rows_is_empty = false,
     .message = "获取“百度经验”数据失败。",
 };
 

@@ -2,6 +2,7 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
+#include "channels/frame/cut.h"
 #include "channels/frame/text_item_action.h"
 #include "core/list_entry.h"
 #include "core/list_model.h"
@@ -41,7 +42,7 @@ void search_box_only(ChannelHost& host, std::string_view prompt, std::string_vie
 }
 
 std::string site_address(const StepInput& in, std::string_view path) {
-  return in.host.address() + std::string(path);
+  return site_link(in.host.address(), path);
 }
 
 std::string host_word(std::string_view host) {

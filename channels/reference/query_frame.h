@@ -40,7 +40,8 @@ inline constexpr std::initializer_list<HostControl> search_controls = {
     HostControl::搜索};
 
 // The site's address (its host setting by the one rule, scheme kept) + path; path alone
-// when the host is empty, which the fetch then names as unset.
+// when the host is empty, which the fetch then names as unset. A path that is an absolute
+// address (a page's link to a full address) stands as it is.
 std::string site_address(const StepInput& in, std::string_view path);
 // The first two labels of the host's name, each followed by its dot ("zhidao.example."); a
 // name of two labels or fewer as it stands ("baike.test").

@@ -97,7 +97,6 @@ constexpr ListStep latest_list{
     .menu_after = latest_after,
     .parse = parse_latest,
     .marker = "<!--列表页循环结束后面部分-->",
-    .no_rows_is_empty = false,
     .message = "获取软件数据失败。",
 };
 
@@ -133,7 +132,6 @@ constexpr ListStep search_results{
     .menu_after = results_after,
     .parse = parse_results,
     .marker = "<!--右边调用-->",
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -190,7 +188,6 @@ constexpr ListStep download_links{
     .menu_after = links_after,
     .parse = parse_links,
     .marker = "<h3>软件下载</h3",
-    .no_rows_is_empty = false,
     .message = "获取软件下载地址数据失败。",
 };
 

@@ -47,7 +47,6 @@ constexpr ListStep menu_page{
     .verb = "打开",
     .captions = menu_captions,
     .menu_before = setup_menu_hidden,
-    .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
 

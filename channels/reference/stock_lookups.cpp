@@ -221,7 +221,6 @@ constexpr Column period_column[] = {{"标题", 70}};
 constexpr ListStep periods_page{
     .columns = period_column,
     .header = Header::hidden,
-    .no_rows_is_empty = false,
 };
 
 }  // namespace

@@ -59,7 +59,6 @@ constexpr ListStep province_list{
     .controls = {.main_list = Switch::on, .search_site = Switch::off},
     .verb = "打开",
     .menu_before = setup_menu_hidden,
-    .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
 
@@ -85,7 +84,7 @@ constexpr MenuShown group_menu[] = {{ListMenuItem::open_with, false},
                                     {ListMenuItem::details, false},
                                     {ListMenuItem::copy_url, false},
                                     {ListMenuItem::ctrl_enter, false}};
-constexpr ListStep group_list{.verb = "打开", .menu_before = group_menu, .no_rows_is_empty = false};
+constexpr ListStep group_list{.verb = "打开", .menu_before = group_menu};
 
 void groups(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
@@ -107,8 +106,7 @@ constexpr MenuShown place_menu[] = {{ListMenuItem::open_with, true},
                                     {ListMenuItem::copy_url, true},
                                     {ListMenuItem::ctrl_enter, true}};
 // A blank line of a group still gives its place row.
-constexpr ListStep place_list{
-    .verb = "查看", .menu_after = place_menu, .rows = RowCheck::none, .no_rows_is_empty = false};
+constexpr ListStep place_list{.verb = "查看", .menu_after = place_menu, .rows = RowCheck::none};
 
 void places(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();

@@ -151,7 +151,6 @@ const ListStep review_list{
     .captions = review_captions,
     .menu_before = review_menu_before,
     .menu_after = review_menu_after,
-    .no_rows_is_empty = false,
     .message = reviews_failed,
     .found_focus = Focus::main_list,
 };
@@ -173,14 +172,7 @@ std::optional<Review> shown_review(ChannelStep& step, const StepInput& in) {
   std::optional<Review> review;
   if (host == nullptr) return review;
   step.change_list([&](ListModel& model) {
-    const std::vector<std::string>& entries = model.row_entries();
-    int row = model.view().selected_row();
-    if (row < 0 || row >= static_cast<int>(entries.size()) ||
-        entries[static_cast<size_t>(row)] != in.entry) {
-      row = -1;
-      for (size_t r = 0; r < entries.size() && row < 0; ++r)
-        if (entries[r] == in.entry) row = static_cast<int>(r);
-    }
+    const int row = row_of_entry(model, in.entry);
     const std::vector<std::string>& pieces = host->row_array(RowArray::aux_texts);
     const size_t k = static_cast<size_t>(row) + 2;
     if (row >= 0 && k < pieces.size()) review = review_of(pieces[k]);

@@ -40,6 +40,9 @@ void clear_site_lists(ListModel& model, ChannelHost& host);
 // for a row beyond it; and the items as such an array.
 std::string row_element(const std::vector<std::string>& array, int row);
 std::vector<std::string> beside_rows(std::vector<std::string> items);
+// The row of the list on show whose entry is the step's own, the selected one first, so that
+// a queued item reads its own row; -1 when the list holds no such row.
+int row_of_entry(ListModel& model, std::string_view entry);
 // After a search list's page set-up: its new level keeps row 0 and no name.
 void search_level(ListModel& model, const StepInput& in);
 // The item line of an item opened: recorded in the recent list and touched in the

@@ -295,10 +295,12 @@ void taobao_all_reviews(ChannelStep& step, const StepInput& in) {
   text_item_action(step, in.mode, text);
 }
 
+// The review of the step's own entry: a queued review reads its own record, whichever row
+// is selected when the queue reaches it.
 void taobao_one_review(ChannelStep& step, const StepInput& in) {
   const std::vector<std::string> records = shown_records(step);
   int row = -1;
-  step.change_list([&](ListModel& model) { row = model.view().selected_row(); });
+  step.change_list([&](ListModel& model) { row = row_of_entry(model, in.entry); });
   const size_t i = static_cast<size_t>(row) + 2;
   if (row < 0 || i >= records.size()) return;
   hand_review_text(step, in, review_text(review_of(records[i])));

@@ -193,6 +193,17 @@ std::vector<std::string> beside_rows(std::vector<std::string> items) {
   return items;
 }
 
+int row_of_entry(ListModel& model, std::string_view entry) {
+  const std::vector<std::string>& entries = model.row_entries();
+  const int selected = model.view().selected_row();
+  if (selected >= 0 && selected < static_cast<int>(entries.size()) &&
+      entries[static_cast<size_t>(selected)] == entry)
+    return selected;
+  for (size_t r = 0; r < entries.size(); ++r)
+    if (entries[r] == entry) return static_cast<int>(r);
+  return -1;
+}
+
 void search_level(ListModel& model, const StepInput& in) {
   // A search pushes its level with the first row and no name, unlike the frame's pages.
   if (in.mode == channel_mode::open && in.display_name != page_row_name && !model.history.empty()) {

@@ -91,7 +91,6 @@ constexpr ListStep category_list{
     .paging = category_paging,
     .jump_label = "step11",
     .marker = "catalog\">",
-    .no_rows_is_empty = false,
     .message = "获取分类数据失败。",
     .found_focus = Focus::main_list,
 };
@@ -158,7 +157,6 @@ constinit const ListStep video_chart_list{
     .address = video_fetch,
     .parse = video_chart_rows,
     .marker = "skey\"><a href=\"",
-    .no_rows_is_empty = false,
     .message = "获取榜单数据失败。",
 };
 

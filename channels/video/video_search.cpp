@@ -50,7 +50,6 @@ const ListStep videos_list{
     .parse = videos_only_rows,
     .paging = equals_paging,
     .jump_label = "step12",
-    .no_rows_is_empty = false,
     .found_focus = Focus::main_list,
 };
 
@@ -70,7 +69,6 @@ const ListStep works_list{
     .menu_before = works_menu,
     .menu_after = kept_row_items,
     .parse = works_rows,
-    .no_rows_is_empty = false,
     .found_focus = Focus::main_list,
 };
 
@@ -101,7 +99,6 @@ const ListStep all_web_list{
     .paging = equals_paging,
     .jump_label = "step12",
     .marker = video_item_start,
-    .no_rows_is_empty = false,
     .message = no_search_result,
     .empty_focus = Focus::search_box,
 };

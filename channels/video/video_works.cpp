@@ -56,7 +56,6 @@ const ListStep work_page{
     .menu_after = work_after,
     .parse = work_page_rows,
     .marker = "id=\"site",
-    .no_rows_is_empty = false,
     .message = "获取作品数据失败。",
     .ending = Ending::bookmark,
     .bookmark = select_last_watched,
@@ -87,9 +86,10 @@ SideRows side_rows(std::string_view page, std::string_view key) {
   } else {
     for (std::string_view piece : pieces_after(page, "<label title=\"")) {
       const int id = text_find(piece, " id=");
-      side.entries.push_back(
-          std::string(source_head) +
-          (id < 0 ? std::string() : cut_span(piece, id + 5, text_find(piece, "\"", id + 5))));
+      side.entries.push_back(std::string(source_head) +
+                             (id < 0 ? std::string()
+                                     : cut_span(piece, past_marker_and_character(piece, id, " id="),
+                                                text_find(piece, "\"", id + 5))));
       side.texts.push_back(text_after_until(piece, ">", "</label>") + " - " +
                            cut_span(piece, 1, text_find(piece, "\"")));
     }

@@ -47,7 +47,6 @@ constexpr ListStep group_sites{
     .verb = "访问",
     .menu_after = site_items_shown,
     .rows = RowCheck::none,
-    .no_rows_is_empty = false,
 };
 constexpr ListStep directory_search{
     .verb = "访问",
@@ -65,7 +64,6 @@ constexpr ListStep blind_site_list{
     .menu_before = deletes_hidden,
     .menu_after = site_items_shown,
     .rows = RowCheck::none,
-    .no_rows_is_empty = false,
     .ending = Ending::mode2_only,
 };
 constexpr ListStep blind_site_search{

@@ -72,6 +72,40 @@ TEST(Cut, SpansOfSearchPositions) {
   for (const Case& c : cases) EXPECT_EQ(cut_span("abcde", c.first, c.end), c.cut) << c.first;
 }
 
+// Past a marker and the one character after it, whole: two bytes for a GBK character.
+TEST(Cut, PastAMarkerAndTheCharacterAfterIt) {
+  struct Case {
+    std::string text;
+    int expected;
+  } cases[] = {
+      {"<p>长摘要", 6},  // "长" is skipped whole: the cut starts at "摘"
+      {"<p> 摘要", 5},   // a blank is one byte
+      {"<p>", 4},        // nothing after the marker: the end of the text
+      {"x<p>a", 6},     {"none", -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(past_marker_and_character(c.text, text_find(c.text, "<p>"), "<p>"), c.expected)
+        << c.text;
+  const std::string page = "<p>长摘要";
+  EXPECT_EQ(cut_span(page, past_marker_and_character(page, 1, "<p>"), -1), "");
+  EXPECT_EQ(text_mid(page, past_marker_and_character(page, 1, "<p>")), "摘要");
+}
+
+// The site goes in front of a path only; an absolute link stands as it is.
+TEST(Cut, TheSiteGoesInFrontOfAPathOnly) {
+  struct Case {
+    std::string link, expected;
+  } cases[] = {
+      {"/a.shtml", "http://cn.test/a.shtml"},
+      {"http://cn.test/a.shtml", "http://cn.test/a.shtml"},
+      {"https://other.test/b", "https://other.test/b"},
+      {"HTTP://other.test/b", "HTTP://other.test/b"},
+      {"a.shtml?u=http://x", "http://cn.testa.shtml?u=http://x"},  // a query is no scheme
+      {"", "http://cn.test"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(site_link("http://cn.test", c.link), c.expected) << c.link;
+}
+
 // The span removals as the sites ran them before: a search from the start and a
 // replacement over the whole text per round.
 std::string spans_by_rounds(std::string text, std::string_view open, std::string_view close,

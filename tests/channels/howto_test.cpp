@@ -102,6 +102,16 @@ TEST_F(HowtoTest, TheSearchListsGuidesWithVotesAuthorTimeAndSummary) {
   EXPECT_EQ(none.events, (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));
 }
 
+// A result whose link is an absolute address keeps it; only a path gets the site in front.
+TEST_F(HowtoTest, AnAbsoluteResultLinkStandsAsItIs) {
+  server.route("/search",
+               FixtureAnswer::ok(text_replace(fixture("search.html"), "href=\"/article/s2.html\"",
+                                              "href=\"http://jy.example/a/s2.html\"")));
+  run(1, query_search_entry(4, "面", 0, 0));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"‘9’{4}[step6]()" + server.url("/article/s1.html"),
+                                                 "‘9’{4}[step6]()http://jy.example/a/s2.html"}));
+}
+
 TEST_F(HowtoTest, AGuideListsItsSectionsAndReadsThemOrTheWholeGuide) {
   server.route("/article/abc.html", FixtureAnswer::ok(fixture("guide.html")));
   server.route("/article/def.html", FixtureAnswer::ok(fixture("guide_single.html")));

@@ -162,11 +162,12 @@ TEST_F(ListStepTest, APageWithoutItsMarkerShowsTheMessageAndMovesTheFocusToTheSe
   // The element pushed for the page stays, so Back returns to the list it was opened from.
   ASSERT_EQ(model.history.depth(), 1);
   EXPECT_EQ(model.history.top().page_text, "<html>维护中</html>");
-  // A page that holds the marker but no item is empty too.
+  // A page that holds the marker but no item is an empty list, without the message.
   server.route("/list-1.html", FixtureAnswer::ok("<html><ul></ul></html>"));
   HeadlessStep again = step(1, entry("/list-1.html"));
   run_list_step(again, news_list, input(again));
-  EXPECT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(cues, (std::vector<std::string>{"\\sound\\finish.wav"}));
 }
 
 // A page that never ends, one that trickles and one cut short each fail as a failed fetch
@@ -220,20 +221,22 @@ std::string empty_source(const StepInput&) {
 }
 
 // A list whose page held nothing says so where its step has no word of its own; a page that
-// held its marker but no rows, an empty data file and a step whose failure is silent give an
-// empty list without a word; Back over such a list stays quiet, and a step's own message is
-// said alone.
+// held its marker but no rows (with a message of its own or not), an empty data file and a
+// step whose failure is silent give an empty list without a word. A step without a marker
+// whose cut found nothing says its message; without one it shows its empty list. Back over
+// such a list stays quiet, and a step's own message is said alone.
 TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
   server.route("/list-1.html", FixtureAnswer::ok("<html><ul></ul></html>"));
   server.route("/list-2.html", FixtureAnswer::ok("<html>维护中</html>"));
   ListStep silent = news_list;
   silent.message = {};
-  ListStep kept_rows = news_list;
-  kept_rows.no_rows_is_empty = false;
   ListStep shipped = silent;
   shipped.source = empty_source;
   shipped.marker = {};
-  shipped.no_rows_is_empty = false;
+  ListStep no_match = news_list;
+  no_match.marker = {};
+  ListStep unmarked = silent;
+  unmarked.marker = {};
   ListStep quiet = silent;
   quiet.quiet_when_empty = true;
   const struct {
@@ -244,11 +247,17 @@ TEST_F(ListStepTest, AListOpenedWithoutRowsSaysItIsEmptyUnlessItsStepSpeaks) {
     std::vector<std::string> boxes;
   } cases[] = {
       {"no message, no marker", &silent, 1, "/list-2.html", {"列表为空。"}},
-      {"no message, marker without items", &silent, 1, "/list-1.html", {"列表为空。"}},
-      {"a page that holds no rows", &kept_rows, 1, "/list-1.html", {}},
+      {"no message, marker without items", &silent, 1, "/list-1.html", {}},
+      {"its message, marker without items", &news_list, 1, "/list-1.html", {}},
       {"an empty data file", &shipped, 1, "/list-1.html", {}},
       {"a step whose failure is silent", &quiet, 1, "/list-2.html", {}},
       {"its own message", &news_list, 1, "/list-2.html", {"获取“测试网”新闻数据失败。"}},
+      {"no marker, its cut found nothing",
+       &no_match,
+       1,
+       "/list-1.html",
+       {"获取“测试网”新闻数据失败。"}},
+      {"no marker, no message", &unmarked, 1, "/list-1.html", {}},
       {"back over an empty list", &silent, 2, "/list-1.html", {}},
   };
   for (const auto& c : cases) {

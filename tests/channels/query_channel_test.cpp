@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "output/reader_window.h"
 #include "output/speech_control.h"
+#include "platform/inet/inet.h"
 #include "tests/channels/search_button_entry.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
@@ -633,6 +634,19 @@ TEST_F(AnswersTest, AQuestionIsOneTextWithItsAnswersInTurn) {
   open_row(0, 2);  // an absolute link on the site's host, as it stands, spoken
   EXPECT_EQ(server.requests().back().target, "/q/111111.html?fr=iks");
   EXPECT_EQ(speech.speech_text, text);
+}
+
+// A question whose link is an absolute address elsewhere is read there as it stands; the
+// site's address goes in front of a path only.
+TEST_F(AnswersTest, AnAbsoluteQuestionLinkOnAnotherHostIsReadAsItStands) {
+  platform::inet::map_host("zhidao.other.example", 80, "127.0.0.1", server.port());
+  server.route("/q/3.html", FixtureAnswer::ok(fixture("zhidao/question.html")));
+  run(1, "‘9’{2}[step8](3)http://zhidao.other.example/q/3.html?fr=x");
+  platform::inet::clear_host_map();
+  ASSERT_FALSE(server.requests().empty());
+  EXPECT_EQ(server.requests().back().target, "/q/3.html?fr=x");
+  EXPECT_EQ(server.requests().back().header("Host"), "zhidao.other.example");
+  EXPECT_EQ(reader_title(), "如何学习编程");
 }
 
 TEST_F(AnswersTest, AQuestionPageWithoutItsTitleOffersTheBrowser) {

@@ -161,7 +161,6 @@ class TestChannel {
                                   .verb = "打开",
                                   .address = address,
                                   .parse = parse,
-                                  .no_rows_is_empty = false,
                                   .found_focus = Focus::main_list};
   static constexpr StepDef steps_[] = {{.label = "](", .list = &list_}};
   // One site for every entry of the tests.

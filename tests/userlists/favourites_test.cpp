@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/list_model.h"
 #include "core/text.h"
 #include "tests/core/file_limits.h"
@@ -9,6 +11,7 @@
 #include "tests/support/file_kinds.h"
 #include "tests/support/process_io.h"
 #include "tests/userlists/saved_lists_fixture.h"
+#include "userlists/saved_list_file.h"
 
 namespace ui = platform::ui;
 
@@ -279,6 +282,92 @@ TEST_F(FavouritesTest, DeletingRemovesTheRowsOwnLineAfterTheListWasReordered) {
   show({a, b, c}, 1);
   commands.delete_saved_entry();
   EXPECT_EQ(list_text("Recently-Song"), lines({a, c}));
+}
+
+// Deleting all rows of a view narrowed by a search removes the lines of the rows shown, as
+// deleting each of them would, and keeps every line the search did not show; only a whole
+// view empties its file.
+TEST_F(FavouritesTest, DeletingAllOfASearchRemovesOnlyTheLinesShown) {
+  const std::string apple = song("Apple", "a"), banana = song("Banana", "b"),
+                    cherry = song("Cherry", "c"), apple_pie = song("Apple pie", "p");
+  const struct {
+    const char* what;
+    int site;
+    std::string link;
+    std::vector<std::string> file, shown, left;
+  } cases[] = {
+      {"a favourites search",
+       100,
+       "{100}[step2]()Apple",
+       {apple, banana, cherry, apple_pie},
+       {apple, apple_pie},
+       {banana, cherry}},
+      {"a recent search",
+       101,
+       "{101}[step2]()Cherry",
+       {apple, banana, cherry},
+       {cherry},
+       {apple, banana}},
+      // The row's line was stamped since the view was built: its address finds it.
+      {"a line changed since",
+       100,
+       "{100}[step2]()Apple",
+       {song("Apple", "a", "2026-12-27"), banana},
+       {apple},
+       {banana}},
+      // Two rows that show the same line take two lines.
+      {"a line twice",
+       100,
+       "{100}[step2]()Banana",
+       {banana, apple, banana, cherry},
+       {banana, banana},
+       {apple, cherry}},
+      {"the whole favourites view",
+       100,
+       "{100}[step1]()",
+       {apple, banana, cherry},
+       {apple, banana, cherry},
+       {}},
+      {"the whole recent view", 101, "{101}[step1]()", {apple, banana}, {apple}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.site_value = c.site;
+    const std::string word = c.site == 100 ? "Song" : "Recently-Song";
+    std::string text;
+    for (const std::string& line : c.file) text += line + "\r\n";
+    write_list(word, text);
+    show(c.shown, 0);
+    list.last_list_link = c.link;
+    boxes.clear();
+    commands.list_menu_delete_all_selected();
+    std::string left;
+    for (const std::string& line : c.left) left += line + "\r\n";
+    EXPECT_EQ(list_text(word), left);
+    EXPECT_EQ(list.row_count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);  // the question alone
+  }
+}
+
+// Emptying a whole view's file reads none of it, yet a damaged file whose copy could not be
+// kept when the view read it stays as it is.
+TEST_F(FavouritesTest, DeletingAllLeavesADamagedFileWithoutItsCopyAlone) {
+  const std::string a = song("A", "a");
+  window.site_value = 100;
+  write_list("Song", lines({a}) + "B，‘5’!@@!{1}[st");
+  const std::string path = program_path(list_path("Song")).string();
+  for (int n = 1; n < 100; ++n)
+    std::ofstream(path + (n == 1 ? ".damaged" : ".damaged" + std::to_string(n))) << "other";
+  const std::string original = raw_bytes(path);
+  ASSERT_EQ(read_list_lines(*favourites_file(5)), std::vector<std::string>{a});
+  show({a}, 0);
+  list.last_list_link = "{100}[step1]()";
+  boxes.clear();
+  commands.list_menu_delete_all_selected();
+  EXPECT_EQ(raw_bytes(path), original);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "删除失败！收藏文件无法写入。");
+  EXPECT_EQ(list.row_count(), 1);
 }
 
 TEST_F(FavouritesTest, ADeleteThatCannotBeWrittenIsSaidAndKeepsTheRows) {

@@ -58,6 +58,23 @@ std::string put_first(std::string_view text, const std::string& line, const std:
   return out;
 }
 
+// A deleted row's line: as the row shows it at the row's place, else anywhere; else the
+// line of its address, preferring the row's place. Unchanged when none is found.
+std::string delete_row(std::string_view text, size_t row, const std::string& shown,
+                       const std::string& key) {
+  std::vector<std::string> lines = split(text);
+  std::optional<size_t> at;
+  if (row < lines.size() && lines[row] == shown) at = row;
+  for (size_t i = 0; !at && i < lines.size(); ++i)
+    if (lines[i] == shown) at = i;
+  if (!at && row < lines.size() && find_key({lines[row]}, key)) at = row;
+  if (!at)
+    if (const std::optional<KeyPlace> found = find_key(lines, key)) at = found->line;
+  if (!at) return std::string(text);
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+  return join_list_lines(lines);
+}
+
 }  // namespace old_rule
 
 // Bytes that meet at the edges of lines and characters: CR and LF alone, lead bytes that take
@@ -195,6 +212,29 @@ TEST_F(ListTextWritersTest, TheStampAndTheRecentLineAreWhatTheLineRuleWrote) {
     std::string first = items.opened_item_line;
     set_field(first, access_time_open, access_time_close, items.access_time_text);
     ASSERT_EQ(list_text("Recently-Song"), old_rule::put_first(text, first, key));
+  }
+}
+
+// Deleting a row finds and removes the line the split lines' rule removed: the view as the
+// file was, or as it was before the file changed (lines added, stamped or removed since).
+TEST_F(ListTextWritersTest, DeletingARowRemovesTheLineTheLineRuleRemoved) {
+  for (int round = 0; round < 200; ++round) {
+    const std::string shown_text = random_list(1 + random() % 40);
+    const std::string text = round % 3 == 0 ? random_list(random() % 40) : shown_text;
+    SCOPED_TRACE(testing::PrintToString(shown_text) + " / " + testing::PrintToString(text));
+    write_list("Recently-Song", text);
+    while (list.row_count() > 0) list.remove_list_row(0);
+    for (const std::string& line : old_rule::split(shown_text)) {
+      const QueueLineParts parts = split_queue_line(line);
+      list.append_list_row(parts.display_name, parts.entry, parts.display_name);
+    }
+    const size_t row = random() % static_cast<size_t>(list.row_count());
+    const std::string name = list.row_names()[row], entry = list.row_entries()[row];
+    view.select_row(static_cast<int>(row));
+    commands.delete_saved_entry();
+    ASSERT_EQ(list_text("Recently-Song"), old_rule::delete_row(text, row, queue_line(name, entry),
+                                                               ")" + entry_url(entry) + "\r\n"))
+        << row;
   }
 }
 

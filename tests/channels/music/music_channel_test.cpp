@@ -980,6 +980,74 @@ TEST_F(BaiduMusicTest, TheSongSearchListsSingersAlbumsAndPagesOrSaysItFoundNothi
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“百度音乐”作品数据失败。"}));
 }
 
+// The failure message is for a page without its marker: a page that holds it but no rows
+// is an empty list without a word, the finish cue played; and a marker that ignores letter
+// case is found in any case, where one that does not is not.
+TEST_F(BaiduMusicTest, APageWithItsMarkerButNoRowsIsAnEmptyListWithoutAWord) {
+  const std::string album = page("album.html");
+  std::vector<std::string> cues;
+  model.play_sound = [&](std::string_view cue) { cues.emplace_back(cue); };
+  const struct {
+    const char* what;
+    std::string entry, target, page;
+    std::vector<std::string> names, boxes;
+  } cases[] = {
+      {"album songs, no songs",
+       "{1}[zhuanjiqumu]()" + site + "/album/1",
+       "/album/1",
+       "<ul class=\"index-num index-hook\"></ul>",
+       {},
+       {}},
+      {"album songs, marker in capitals",
+       "{1}[zhuanjiqumu]()" + site + "/album/2",
+       "/album/2",
+       text_replace(album, "index-num index-hook", "INDEX-NUM Index-Hook"),
+       {"一", "二"},
+       {}},
+      {"album songs, no marker",
+       "{1}[zhuanjiqumu]()" + site + "/album/3",
+       "/album/3",
+       "<ul></ul>",
+       {},
+       {"获取“百度音乐”作品数据失败。"}},
+      {"chart, no songs",
+       "‘5’{1}[bangdanxiangmu]()" + site + "/top/x",
+       "/top/x",
+       "<div>{&QUOT;id&QUOT;:&QUOT;</div>",
+       {},
+       {}},
+      {"category songs, no songs",
+       "{1}[step5]()" + site + "/tag/y",
+       "/tag/y",
+       "<div class=\"Index-Num Index-Hook\"></div>",
+       {},
+       {}},
+      {"album search, no albums",
+       "{1}[step11]()" + site + "/search/album?key=z",
+       "/search/album?key=z",
+       "<H4><A HREF=x></a></h4>",
+       {},
+       {}},
+      // "song-title" is matched with its case.
+      {"lyric search, marker in capitals",
+       "{1}[step0]()" + site + "/search/lrc?key=w",
+       "/search/lrc?key=w",
+       "<div class=\"SONG-TITLE\"></div>",
+       {},
+       {"抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.route(c.target, FixtureAnswer::ok(c.page));
+    host.boxes.clear();
+    cues.clear();
+    run(1, c.entry, "x");
+    EXPECT_EQ(names(), c.names);
+    EXPECT_EQ(box_texts(), c.boxes);
+    EXPECT_EQ(cues.empty(), !c.boxes.empty());
+  }
+}
+
 TEST_F(BaiduMusicTest, AlbumListsAndTheAlbumSearchListTheirAlbumsAndPages) {
   serve("/album/cn?order=time&style=all", "album_list.html");
   run(1, "{1}[step10]()" + site + "/album/cn?order=time&style=all", "华语");

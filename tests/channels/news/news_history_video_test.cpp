@@ -4,6 +4,8 @@
 
 #include "channels/table/search_entries.h"
 #include "core/dates.h"
+#include "core/text.h"
+#include "platform/codepage/codepage.h"
 #include "tests/channels/news/portal_test.h"
 #include "tests/channels/search_button_entry.h"
 #include "userlists/saved_list_file.h"
@@ -217,6 +219,21 @@ TEST_F(NewsHotVideoTest, AHistorySearchWithoutResultsSendsTheFocusToTheSearchBox
 }
 
 // The portal news search.
+
+// The summary starts past the character after "<p>", whole: a summary whose text follows
+// the mark at once loses that character, never half of it.
+TEST_F(NewsHotVideoTest, ThePortalNewsSummarySkipsAWholeCharacter) {
+  const std::string entry = search_entry(1, "冬日");
+  // The fixture is UTF-8, as the engine sends it.
+  const std::string fixture = channel_fixture("news", "newssearch", "search.html");
+  const std::string page = text_replace(fixture, platform::gbk_to_utf8("<p> 没有尾注的摘要</p>"),
+                                        platform::gbk_to_utf8("<p>摘 要一</p>"));
+  ASSERT_NE(page, fixture);
+  server.route(entry.substr(entry.find("/search?")), FixtureAnswer::ok(page));
+  run(1, entry, "冬日");
+  ASSERT_GE(view.rows.size(), 2u);
+  EXPECT_EQ(view.rows[1], (std::vector<std::string>{"第二条", "2026-12-18 09:00", "要一"}));
+}
 
 TEST_F(NewsHotVideoTest, ThePortalNewsSearchPagesByTens) {
   const std::string entry = search_entry(1, "冬日");

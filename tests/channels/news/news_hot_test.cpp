@@ -183,6 +183,24 @@ TEST_F(NewsHotTest, AQuotedLiteralReadsBackAsTheText) {
 
 // 中新网.
 
+// The agency's site goes in front of a path only: an absolute address stays as it is,
+// inside the agency's domain or outside it, and also while the domain setting is empty.
+TEST_F(NewsHotTest, AChinanewsAddressGetsTheSiteOnlyWhenItIsAPath) {
+  const std::string page = text_replace(channel_fixture("news", "chinanews", "paihang.html"),
+                                        "<a href=\"/gn/2026/12-19/1.shtml\">",
+                                        "<a href=\"http://other.example/1.shtml\">");
+  server.route("/paihang/gn.html", tessarin::test::FixtureAnswer::ok(page));
+  for (const char* domain : {"chinanews.com", ""}) {
+    SCOPED_TRACE(domain);
+    write_site_setting(site_setting::news_chinanews_domain, domain);
+    run(1, "‘4’{3}[zhongxinxiangmu]()/paihang/gn.html", "国内");
+    std::vector<std::string> urls;
+    for (const std::string& entry : model.row_entries()) urls.push_back(entry_url(entry));
+    EXPECT_EQ(urls, (Strings{"http://other.example/1.shtml",
+                             "http://www.chinanews.com/gj/2026/12-19/2.shtml"}));
+  }
+}
+
 TEST_F(NewsHotTest, TheChinanewsHotListLeavesOutItsLastPiece) {
   open_category(1, "‘4’{3}[zhongxinxiangmu]()");
   serve("/paihang/index.html", "chinanews", "paihang.html");

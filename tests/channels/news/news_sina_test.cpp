@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "channels/table/search_entries.h"
+#include "core/text.h"
+#include "platform/codepage/codepage.h"
 #include "tests/channels/news/portal_test.h"
 #include "tests/channels/search_button_entry.h"
 
@@ -176,6 +178,23 @@ TEST_F(NewsSinaTest, AFullTextSearchHasTheSummaryColumn) {
   ASSERT_EQ(cells().size(), 5u);
   EXPECT_EQ(model.row_entries()[3], "{2}[step0]()http://search.sina.com.cn" +
                                         std::string(search_path) + "&vt=1&force_pg=1");
+}
+
+// The character skipped after the title's line break is a whole one: a summary that
+// follows at once loses its first character, never half of it.
+TEST_F(NewsSinaTest, TheSummarySkipsAWholeCharacterAfterTheTitle) {
+  choose_search_kind(1);
+  const std::string target = std::string(search_path) + "&vt=1&force_pg=1";
+  // The fixture is UTF-8, as the site sends it.
+  const std::string fixture = channel_fixture("news", "sina", "search.html");
+  const std::string page = text_replace(fixture, platform::gbk_to_utf8("<br/>\n摘要二<br/>"),
+                                        platform::gbk_to_utf8("<br/>长摘要二<br/>"));
+  ASSERT_NE(page, fixture);
+  server.route(target, tessarin::test::FixtureAnswer::ok(page));
+  run(1, search_entry(1), "冬日");
+  ASSERT_GE(cells().size(), 2u);
+  EXPECT_EQ(cells()[0], (std::vector<std::string>{"国内新闻一", "2026-12-19 10:05", "摘要一"}));
+  EXPECT_EQ(cells()[1], (std::vector<std::string>{"博客一", "2026-12-18 09:00", "摘要二"}));
 }
 
 TEST_F(NewsSinaTest, ATitleSearchHasTwoColumnsAndTheBatchCommandKeepsItsState) {

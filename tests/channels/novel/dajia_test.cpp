@@ -247,6 +247,14 @@ TEST_F(DajiaTest, ASearchAnsweredWithOneBookOrWithNothing) {
   EXPECT_EQ(view.rows[0],
             (std::vector<std::string>{"星辰之主", "张三", "2026-12-18", "1234K", "连载"}));
 
+  // A book page without its link mark gives no row, not one on the site's bare address.
+  server.route(search_path + std::string("1"),
+               FixtureAnswer::ok(text_replace(fixture("search_book.htm"), "</div> <a href=\"",
+                                              "</div> <a title=\"")));
+  run(1, search("1"), "星辰");
+  EXPECT_EQ(model.row_count(), 0);
+  host.boxes.clear();
+
   server.route(search_path + std::string("1"), FixtureAnswer::ok(fixture("search_none.htm")));
   EXPECT_EQ(run(1, search("1"), "星辰").events,
             (std::vector<std::pair<int, int>>{{feedback_label::focus, -1}}));

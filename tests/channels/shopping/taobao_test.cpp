@@ -291,6 +291,16 @@ TEST_F(TaobaoTest, AReviewListPagesAndReadsItsReviews) {
             "    买家甲：杯子很好看\r\n    评论时间：2026年12月01日 10:00\r\n\r\n"
             "    买家乙：包装结实\r\n    评论时间：2026年12月02日 11:00");
 
+  // A queued review (the save queue runs the step with its own entry) reads its own row's
+  // review, whatever row is selected; one the list on show does not hold reads nothing.
+  view.select_row(1);
+  reader.reader_text.clear();
+  ChannelRunTest::run(1, model.row_entries()[0], "青花瓷杯-“买家甲”的评价");
+  EXPECT_EQ(reader.reader_text, "    买家甲：杯子很好看\r\n    评论时间：2026年12月01日 10:00\r\n");
+  reader.reader_text.clear();
+  ChannelRunTest::run(1, "‘10’{1}[step8]()http://i.taobao.example/u/gone", "x");
+  EXPECT_TRUE(reader.reader_text.empty());
+
   // Page 3 of 5 by the page jump, then page 4: the names keep the item's title.
   page_number = "3";
   open_row(4);
