@@ -183,7 +183,11 @@ std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_
   impl->can_write = open_mode != open_read;
   impl->share = share_mode;
   std::error_code ec;
-  impl->key = fs::weakly_canonical(fs::absolute(path, ec), ec).string();
+  // The folders are resolved, the file's own name is not: a link in the file's place is
+  // refused below, so that no open creates or rewrites a file where a link points.
+  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  if (ec || !absolute.has_filename()) return std::nullopt;
+  impl->key = (fs::weakly_canonical(absolute.parent_path(), ec) / absolute.filename()).string();
   if (ec || impl->key.empty()) return std::nullopt;
 
   std::lock_guard lock(registry_mutex);
@@ -193,8 +197,8 @@ std::optional<EncryptedFile> EncryptedFile::open(const fs::path& path, int open_
       if (conflicts(*other, impl->can_read, impl->can_write, share_mode)) return std::nullopt;
   }
   const bool creates = open_mode >= open_create;
-  platform::files::Fd opened =
-      platform::files::open_regular(impl->key, impl->open_flags() | (creates ? O_CREAT : 0), 0644);
+  platform::files::Fd opened = platform::files::open_regular(
+      impl->key, impl->open_flags() | O_NOFOLLOW | (creates ? O_CREAT : 0), 0644);
   if (!opened || (open_mode == open_create && ::ftruncate(opened.get(), 0) != 0))
     return std::nullopt;
   impl->fd = opened.release();
@@ -432,7 +436,7 @@ bool EncryptedFile::rewrite_whole_text(std::span<const std::string_view> pieces)
     for (Impl* other : it->second->handles) {
       if (other == impl_.get()) continue;
       const platform::files::Fd reopened =
-          platform::files::open_regular(other->key, other->open_flags());
+          platform::files::open_regular(other->key, other->open_flags() | O_NOFOLLOW);
       if (reopened) ::dup2(reopened.get(), other->fd);
     }
   }

@@ -45,7 +45,9 @@ struct FileText {
 
 class EncryptedFile {
  public:
-  // No handle on failure: missing file in modes 1 to 3, a sharing conflict, a bad mode.
+  // No handle on failure: missing file in modes 1 to 3, a link or anything else but a
+  // regular file in the file's place (never followed, created through or replaced), a
+  // sharing conflict, a bad mode.
   static std::optional<EncryptedFile> open(const std::filesystem::path& path, int open_mode = 3,
                                            int share_mode = 1, std::string_view password = {});
 

@@ -122,18 +122,28 @@ std::string queue_line(std::string_view display_name, std::string_view entry) {
 namespace {
 
 QueueLineParts split_at(std::string_view line, int p) {
-  if (p < 0) return {std::string(line), {}};
   return {text_left(line, p - 1), text_mid(line, p + 2)};
+}
+
+QueueLineParts saved_parts(std::string_view line, int p) {
+  if (p < 0) return {{}, std::string(line)};
+  return split_at(line, p);
 }
 
 }  // namespace
 
 QueueLineParts split_queue_line(std::string_view line) {
-  return split_at(line, text_find_last(line, "，‘"));
+  const int p = text_find_last(line, "，‘");
+  if (p < 0) return {std::string(line), {}};
+  return split_at(line, p);
 }
 
-QueueLineParts split_queue_line_first(std::string_view line) {
-  return split_at(line, text_find(line, "，‘"));
+QueueLineParts split_saved_line(std::string_view line) {
+  return saved_parts(line, text_find_last(line, "，‘"));
+}
+
+QueueLineParts split_saved_line_first(std::string_view line) {
+  return saved_parts(line, text_find(line, "，‘"));
 }
 
 bool is_page_row_name(std::string_view display_name) {

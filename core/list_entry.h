@@ -48,10 +48,13 @@ struct QueueLineParts {
   std::string display_name;
   std::string entry;
 };
-// Saved lists and queues: the entry starts at the "‘" of the last "，‘".
+// Queues: the entry starts at the "‘" of the last "，‘"; a line without one is all name.
 QueueLineParts split_queue_line(std::string_view line);
-// The music channel's views: at the first "，‘".
-QueueLineParts split_queue_line_first(std::string_view line);
+// The one split of a saved favourites or recent line, in every view: at the last "，‘" (the
+// music views: the first), a line without one having an empty display name and being all
+// entry, so that its row still opens.
+QueueLineParts split_saved_line(std::string_view line);
+QueueLineParts split_saved_line_first(std::string_view line);
 
 // True for "#翻页专用#" and "#翻页专用#特殊": what the list keys and menu treat as a page row.
 bool is_page_row_name(std::string_view display_name);

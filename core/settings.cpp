@@ -73,6 +73,12 @@ bool config_writable() {
   return platform::profile_writable(config_file());
 }
 
+std::string default_save_folder() {
+  std::string folder = read_config_value("settings", "path");
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
 int config_int(std::string_view section, std::string_view key, int fallback, ConfigRange range) {
   const std::string text = read_config_value(section, key);
   size_t i = 0;

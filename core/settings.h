@@ -36,6 +36,11 @@ struct ConfigRange {
 int config_int(std::string_view section, std::string_view key, int fallback = 0,
                ConfigRange range = {});
 
+// The default folder of the quick save and the quick download, [settings] path, the one
+// way it is read: closed with "/" so that a file name can follow it directly (a value
+// written by hand may lack it); the empty text when it is not set.
+std::string default_save_folder();
+
 // The one key that every enciphered value of the program uses (a build setting).
 const std::string& config_cipher_key();
 

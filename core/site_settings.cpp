@@ -296,6 +296,12 @@ std::string unset_site_message(const SiteSetting& setting) {
          std::string(setting.section) + "] 中填写 " + std::string(setting.key) + "。";
 }
 
+std::string failure_naming_unset(std::string_view failure, const SiteSetting& setting) {
+  std::string said(failure);
+  if (read_site_setting(setting).empty()) said += "\r\n" + unset_site_message(setting);
+  return said;
+}
+
 bool add_missing_site_settings() {
   std::vector<platform::ProfileKey> keys;
   for (const SiteSetting* s : table)

@@ -427,6 +427,9 @@ struct NetdiskService {
 std::optional<NetdiskService> read_netdisk_service(int k);
 // What a step or a search says of a site whose host setting is empty.
 std::string unset_site_message(const SiteSetting& setting);
+// What a failure the user asked about says: its own words and, on a new line while the
+// setting is empty, unset_site_message, since trying later cannot help then.
+std::string failure_naming_unset(std::string_view failure, const SiteSetting& setting);
 // Adds every missing key of [hosts] and [netdisk] with an empty value, in one write, so
 // that the user finds them in "config.ini"; a present value is never changed. False when
 // keys were missing and could not be written.

@@ -1,14 +1,6 @@
 #include "core/static_menu.h"
 
-#include "core/encrypted_file.h"
-#include "core/paths.h"
 #include "core/text.h"
-
-std::string read_static_menu_file(int share_mode) {
-  return read_encrypted_text(program_path("\\appdata\\Item.dat"), data_password("Item"), open_read,
-                             share_mode)
-      .text;
-}
 
 std::string static_menu_section(std::string_view file_text, std::string_view key) {
   const std::string k(key);
@@ -20,7 +12,8 @@ std::string static_menu_section(std::string_view file_text, std::string_view key
   return text_mid(file_text, g, h - g);
 }
 
-void show_static_menu(ListModel& model, int mode, std::string_view key) {
+void show_static_menu(ListModel& model, int mode, std::string_view key,
+                      std::string_view file_text) {
   model.begin_list_page(mode);
   model.delete_list_columns();
   ListView& view = model.view();
@@ -28,7 +21,7 @@ void show_static_menu(ListModel& model, int mode, std::string_view key) {
   view.set_header_visible(false);
   view.set_hot_tracking(true);
   model.open_caption = "打开\tEnter";
-  if (mode == 1) model.store_page(static_menu_section(read_static_menu_file(), key));
+  if (mode == 1) model.store_page(static_menu_section(file_text, key));
 
   for (const std::string& line : text_split(model.page_text, "\r\n")) {
     // Cut at the first "，"; a line without one is all tail.

@@ -5,6 +5,7 @@
 
 #include "core/key_values.h"
 #include "core/settings.h"
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/version_check.h"
@@ -168,7 +169,8 @@ void check_announcements(MainWindow& window, int mode, DateTime clock) {
   if (platform::inet::thread_cancelled()) return;
   if (!text_contains(text, "number")) {
     if (mode == 3)
-      ui::message_box("获取公告数据失败。请稍后在试。", kReminderTitle, ui::Icon::warning);
+      ui::message_box(failure_naming_unset("获取公告数据失败。请稍后在试。", site_setting::update),
+                      kReminderTitle, ui::Icon::warning);
     return;
   }
   const DateTime now = in_file_year(clock, key_value(parse_key_values(text), "stime").value_or(""));

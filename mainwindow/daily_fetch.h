@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/data_files.h"
+#include "core/page_text.h"
 #include "core/site_settings.h"
 
-// A GET of the host setting's address (by the host rule, its scheme kept) followed by path;
-// the empty text when the setting is empty or the fetch fails.
-std::string fetch_from_host(const SiteSetting& host_key, std::string_view path);
-// The whole text of a shipped data file ("\appdata\weather.dat") with its kind word's
-// password. A file that is missing or cannot be opened is reported in a box naming it and
-// gives nothing; it is never created.
-std::optional<std::string> read_shipped_data_file(std::string_view windows_path,
-                                                  std::string_view kind_word);
+// A GET of the host setting's address (by the host rule, its scheme kept) followed by path,
+// as page text; the empty text when the setting is empty or the fetch fails.
+std::string fetch_from_host(const SiteSetting& host_key, std::string_view path,
+                            Charset charset = Charset::gbk);
+// The whole text of a shipped data file. A file that is missing, damaged or empty is
+// named in a box and gives nothing; it is never created.
+std::optional<std::string> read_shipped_data_file(const DataFile& file);

@@ -33,8 +33,7 @@ void DailyServices::settings_menu_weather_area_selected() {
     input.title = "天气地区设置";
     const std::optional<std::string> typed = ui::input_box(input);
     if (!typed) return;
-    const std::optional<std::string> areas =
-        read_shipped_data_file("\\appdata\\weather.dat", "Weather");
+    const std::optional<std::string> areas = read_shipped_data_file(data_file::regions);
     if (!areas) return;
     if (const std::optional<std::string> code = weather_area_code(*areas, *typed)) {
       config_cipher_value(2, "settings", "city",
@@ -139,7 +138,8 @@ void DailyServices::show_daily_horoscope(int mode, const DailyRun& run) {
   const HoroscopePage cut = cut_horoscope_page(page);
   if (!cut.found) {
     if (mode != 6)
-      notice_box(run, "获取今日星座运势数据失败", std::string(notice_title), ui::Icon::warning);
+      notice_box(run, failure_naming_unset("获取今日星座运势数据失败", site_setting::horoscope),
+                 std::string(notice_title), ui::Icon::warning);
     return;
   }
   std::string text = cut.html;
@@ -175,7 +175,8 @@ void DailyServices::show_lottery_results(int mode, const DailyRun& run) {
   // A page whose rows were all skipped has no results either: it is no success.
   if (!results.page_ok || results.rows_taken == 0) {
     if (mode != 6)
-      notice_box(run, "获取彩票开奖结果数据失败。", std::string(notice_title), ui::Icon::warning);
+      notice_box(run, failure_naming_unset("获取彩票开奖结果数据失败。", site_setting::lottery),
+                 std::string(notice_title), ui::Icon::warning);
     return;
   }
   const std::string today = date_only_text(host_.now());

@@ -1,5 +1,4 @@
 // The festival or history-of-the-day note in the main window's caption.
-#include "core/escapes.h"
 #include "core/settings.h"
 #include "mainwindow/daily_fetch.h"
 #include "mainwindow/daily_rules.h"
@@ -27,14 +26,14 @@ void DailyServices::show_festival_or_history_in_title(const DailyRun& run) {
   const DateParts today = datetime_parts(now);
   std::string list = lunar_festival(today.year, today.month, today.day) +
                      weekday_festival(today.month, today.day, weekday_number(now));
-  if (const std::optional<std::string> file =
-          read_shipped_data_file("\\appdata\\festival.dat", "Festival"))
+  if (const std::optional<std::string> file = read_shipped_data_file(data_file::festivals))
     list += file_festivals(*file, today.month, today.day);
 
   std::string note = festival_note(list);
   if (note.empty()) {
-    const std::string page = utf8_to_ansi(fetch_from_host(
-        site_setting::history, "/code/plus/wannianli/data/" + format_date(now, 1) + "/index.htm"));
+    const std::string page = fetch_from_host(
+        site_setting::history, "/code/plus/wannianli/data/" + format_date(now, 1) + "/index.htm",
+        Charset::utf8);
     const std::vector<HistoryEvent> events = history_events(page);
     if (!events.empty()) {
       const int pick = host_.random_index(static_cast<int>(events.size()));

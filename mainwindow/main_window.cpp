@@ -1353,7 +1353,7 @@ void MainWindow::open_in_browser_selected() {
   touch_favourite_item(g_.items, item_kind::opened, g_.list.current_entry);
 }
 
-void MainWindow::open_address_in_browser(std::string_view address) {
+void MainWindow::hand_address_to_browser(std::string_view address) {
   if (platform::shell::is_web_address(address))
     platform::shell::open_in_browser(address);
   else

@@ -238,7 +238,7 @@ class MainWindow : public ListWindow, public ChannelHost {
   std::vector<std::string>& reader_links() override { return g_.reader.reader_links; }
   void delete_saved_entry() override;
   void open_in_browser_selected() override;
-  void open_address_in_browser(std::string_view address) override;
+  using ChannelHost::open_address_in_browser;
   void add_to_favourites_selected() override;
   HostPlayers players() override { return {&g_.vlc_player, &g_.media_player}; }
   PlayQueue* play_queue() override { return &g_.play_queue; }
@@ -287,6 +287,9 @@ class MainWindow : public ListWindow, public ChannelHost {
   platform::ui::Button 搜索, 舱菜单按钮;
   platform::ui::Label 标签1, 标签2, 标签3, 标签4, 标签5, 标签6, 标签7;
   platform::ui::Menu 列表右键菜单, 托盘菜单, 舱菜单, 搜索菜单;
+
+ protected:
+  void hand_address_to_browser(std::string_view address) override;
 
  private:
   void create_controls();

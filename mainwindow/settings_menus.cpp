@@ -29,9 +29,13 @@ bool before_the_eleventh(const DateParts& d) {
   return d.day <= 10;
 }
 
-void open_address(const std::string& address) {
-  // An unset host leaves no address; the browser takes http and https only.
-  if (!address.empty()) platform::shell::open_in_browser(address);
+// A page of a site the user asked for: with its setting empty, the setting is named.
+void open_site_address(MainWindow& window, const SiteSetting& setting, std::string_view path = {}) {
+  const std::string address = site_address(setting, path);
+  if (address.empty())
+    window.warning(unset_site_message(setting), notice);
+  else
+    platform::shell::open_in_browser(address);
 }
 
 std::string program_file() {
@@ -113,7 +117,7 @@ void settings_menu_access_point_selected(MainWindow& window) {
 void settings_menu_default_save_folder_selected(MainWindow& window) {
   window.window().set_enabled(false);
   std::string folder = ui::browse_for_folder("请选择默认下载/保存文件夹：", false,
-                                             read_config_value("settings", "path"), true, true);
+                                             default_save_folder(), true, true);
   if (!folder.empty()) {
     // Stored closed with the folder separator, so that a file name can follow directly.
     if (folder.back() != '/') folder += '/';
@@ -135,22 +139,22 @@ void ops_menu_messenger_chat_selected(MainWindow& window) {
   }
 }
 
-void ops_menu_patch_selected(MainWindow&, int which) {
+void ops_menu_patch_selected(MainWindow& window, int which) {
   const DateTime today = timed_task_clock()();
   const std::string ym =
       std::to_string(patch_pack_year(today)) + "." + std::to_string(patch_pack_month(today));
   const std::string paths[] = {"/Soft/X/XP_SP3_Update_2014.5_XiaZaiBa.exe",
                                "/Soft/W/Win7SP1_Update_" + ym + "_x86_XiaZaiBa.exe",
                                "/Soft/W/Win7SP1_Update_" + ym + "_x64_XiaZaiBa.exe"};
-  open_address(site_address(site_setting::patches, paths[which]));
+  open_site_address(window, site_setting::patches, paths[which]);
 }
 
-void help_menu_official_site_selected(MainWindow&) {
-  open_address(site_address(site_setting::site));
+void help_menu_official_site_selected(MainWindow& window) {
+  open_site_address(window, site_setting::site);
 }
 
-void help_menu_feedback_selected(MainWindow&) {
-  open_address(site_address(site_setting::forum, "/read-htm-tid-35307.html"));
+void help_menu_feedback_selected(MainWindow& window) {
+  open_site_address(window, site_setting::forum, "/read-htm-tid-35307.html");
 }
 
 void help_menu_readme_selected(MainWindow&) {

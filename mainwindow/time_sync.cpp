@@ -26,7 +26,9 @@ bool DailyServices::sync_time_from_network(int mode, const DailyRun& run) {
     done = host_.set_clock({v[0], v[1], v[2], v[3], v[4], v[5]});
   }
   if (!done) {
-    if (mode == 1) notice_box(run, "时间同步失败。", "Tessarin提醒您：", ui::Icon::warning);
+    if (mode == 1)
+      notice_box(run, failure_naming_unset("时间同步失败。", site_setting::worldclock),
+                 "Tessarin提醒您：", ui::Icon::warning);
     return false;
   }
   if (mode == 1) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/page_text.h"
 #include "core/settings.h"
 #include "core/site_settings.h"
 #include "core/text.h"
@@ -19,10 +20,10 @@ std::string lookup_public_ip(std::string& area) {
   area.clear();
   const std::string page_address = site_address(site_setting::iplookup);
   if (page_address.empty()) return {};
-  const std::string page = http_request_wininet(page_address);
+  const std::string page = page_text_of(http_request_wininet(page_address), Charset::gbk);
   const std::string frame = text_between(page, "<iframe src=\"", "\" rel=\"nofollow");
   if (frame.empty()) return {};
-  const std::string answer = http_request_wininet(frame);
+  const std::string answer = page_text_of(http_request_wininet(frame), Charset::gbk);
   area = text_between(answer, "来自：", "</center>");
   return text_between(answer, "您的IP是：[", "]");
 }

@@ -6,6 +6,7 @@
 #include "channels/frame/paging.h"
 #include "core/http_fetch.h"
 #include "core/key_values.h"
+#include "core/page_text.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/site_settings.h"
@@ -94,7 +95,8 @@ std::string fetch_from_update_server(std::string_view path) {
     const platform::inet::ScopedPageLimits limits(startup_page_limits);
     text = http_get(url);
   });
-  return text;
+  // Read as every page is, so that the updater and this check see the same description.
+  return page_text_of(text, Charset::gbk);
 }
 
 void install_new_updater() {
@@ -117,11 +119,8 @@ bool check_for_update(MainWindow& window, int mode) {
   const UpdateInfo info = read_update_info(text);
   if (!info.received) {
     if (mode == 2) {
-      // Trying later cannot help while the server is no setting: the box says which.
-      std::string said = "获取版本信息数据失败，请稍后再试。";
-      if (site_address(site_setting::update, "").empty())
-        said += "\r\n" + unset_site_message(site_setting::update);
-      ask(said, kReminderTitle, ui::Icon::warning, ui::Buttons::ok);
+      ask(failure_naming_unset("获取版本信息数据失败，请稍后再试。", site_setting::update),
+          kReminderTitle, ui::Icon::warning, ui::Buttons::ok);
     }
     return false;
   }

@@ -225,15 +225,14 @@ void ReaderWindow::reader_menu_save_as_selected() {
 }
 
 void ReaderWindow::reader_menu_one_key_save_selected() {
-  const std::string folder = read_config_value("settings", "path");
+  const std::string folder = default_save_folder();
   state_.reader_title = safe_item_file_name(state_.reader_title);
   if (folder.empty()) {
     ui::message_box("请先设置一件保存的文件夹。", "Tessarin提醒您：", ui::Icon::warning);
     if (hooks_.choose_default_save_folder) hooks_.choose_default_save_folder();
     return;
   }
-  const bool closed = folder.back() == '/' || folder.back() == '\\';
-  if (save_to(folder + (closed ? "" : "/") + state_.reader_title + ".txt"))
+  if (save_to(folder + state_.reader_title + ".txt"))
     message_box_of(window3, "保存成功！", "恭喜您：", ui::Icon::information, 2000);
   正文框.set_focus();
 }

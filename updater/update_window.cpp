@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/http_fetch.h"
+#include "core/page_text.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/site_settings.h"
@@ -31,6 +32,7 @@ constexpr char kPackageName[] = "updatepackage.zip";
 constexpr char kReminderTitle[] = "Tessarin提醒您：";
 constexpr char kExitQuestion[] =
     "程序更新尚未完成，如果此时退出将终止升级进程。\r\n您确实要关闭当前程序吗？";
+constexpr char kNoInstaller[] = "升级配置数据中没有完整安装包的下载地址。";
 constexpr int kDescriptionTimeoutMs = 18000;
 // A transfer ends within moments of its cancel; this only bounds a stuck one.
 constexpr int kTransferEndMs = 30000;
@@ -39,7 +41,7 @@ bool plain_enter(int vk, int modifiers) {
   return vk == platform::ui::vk::enter && modifiers == 0;
 }
 
-// The description as GBK text up to its first zero byte; empty when the fetch failed. A
+// The description as GBK page text (a zero byte a blank); empty when the fetch failed. A
 // plain GET that no cache answers; an https server is reached over verified https, since
 // the description names the package that will run.
 std::string fetch_description(const SiteHost& server) {
@@ -54,10 +56,8 @@ std::string fetch_description(const SiteHost& server) {
   const platform::inet::ScopedPageLimits limits(startup_page_limits);
   platform::inet::Response response = platform::inet::perform(request);
   if (response.error != platform::inet::Error::none) return {};
-  std::string text = std::move(response.body);
-  const size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
-  return text;
+  // Read as every page is, so that the updater and the version check see the same text.
+  return page_text_of(response.body, Charset::gbk);
 }
 
 }  // namespace
@@ -233,9 +233,12 @@ bool UpdateWindow::exit_button_key_pressed(int vk, int modifiers) {
 }
 
 void UpdateWindow::site_button_clicked() {
-  // The official site's home page by the one host rule; an unset site has none to open.
+  // The official site's home page by the one host rule; an unset site is named instead.
   const std::string address = site_address(site_setting::site, "/");
-  if (!address.empty()) open_address(address);
+  if (address.empty())
+    ask(unset_site_message(site_setting::site), kReminderTitle, Icon::warning, Buttons::ok);
+  else
+    open_address(address);
 }
 
 bool UpdateWindow::site_button_key_pressed(int vk, int modifiers) {
@@ -245,7 +248,12 @@ bool UpdateWindow::site_button_key_pressed(int vk, int modifiers) {
 }
 
 void UpdateWindow::installer_button_clicked() {
-  if (!package_addresses_.empty()) open_address(package_addresses_.back());
+  if (package_addresses_.empty()) return;
+  // A description that names no installer leaves nothing to open: that is what is said.
+  if (package_addresses_.back().empty())
+    ask(kNoInstaller, kReminderTitle, Icon::warning, Buttons::ok);
+  else
+    open_address(package_addresses_.back());
 }
 
 bool UpdateWindow::installer_button_key_pressed(int vk, int modifiers) {

@@ -32,10 +32,7 @@ std::string favourites_key(std::string_view url, int category, std::string_view 
     prefix = album_url_prefix(url);
   else if (category == 11 && entry_has_site(marks, 1))
     prefix = thread_url_prefix(url);
-  std::string key = ")";
-  key += prefix.value_or(std::string(url));
-  if (!prefix) key += crlf;
-  return key;
+  return saved_item_key(url, prefix);
 }
 
 int first_marked(std::string_view line, std::initializer_list<int> categories) {

@@ -44,16 +44,18 @@ constexpr PositionDef forum{
 constexpr PositionDef video{
     6, "上次看到：", false, true, true, Cut::none, {mark, store_opened, store_reading, {}}};
 
-// The key of an item's line: its address and CR LF, or its album or thread prefix when
-// `cut` holds and the address has one.
+// The key of an item's line (saved_item_key): its album or thread prefix when `cut` holds
+// and the address has one.
 std::string position_key(const PositionDef& def, std::string_view url, bool cut) {
   std::optional<std::string> prefix;
   if (cut && def.cut == Cut::album) prefix = album_url_prefix(url);
   if (cut && def.cut == Cut::thread) prefix = thread_url_prefix(url);
-  if (prefix) return *prefix;
-  std::string key(url);
-  key += crlf;
-  return key;
+  return saved_item_key(url, prefix);
+}
+
+// Where the address stands in a line whose key was found at `at`: past the key's ")".
+int address_at(const KeyPlace& found) {
+  return found.at + 1;
 }
 
 // Whether the marks of text call for the album or thread prefix.
@@ -83,7 +85,7 @@ void store(const PositionDef& def, const ItemState& items, int item_kind) {
     if (!found) return false;
     std::string& line = lines[found->line];
     const std::string before = line;
-    int c = found->at;
+    int c = address_at(*found);
     if (def.stores_argument) set_field(line, argument_open, argument_close, items.item_row_text, c);
     if (def.stores_bookmark) set_field(line, bookmark_open, bookmark_close, items.item_title, c);
     set_field(line, access_time_open, access_time_close, items.access_time_text, c);
@@ -116,7 +118,7 @@ std::optional<StoredLine> find_stored(const PositionDef& def, const ListPlace& p
     if (!file) continue;
     const std::vector<std::string> lines = read_list_lines(*file);
     if (const std::optional<KeyPlace> found = find_key(lines, key))
-      return StoredLine{lines[found->line], found->at};
+      return StoredLine{lines[found->line], address_at(*found)};
   }
   return std::nullopt;
 }

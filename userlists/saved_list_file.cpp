@@ -20,6 +20,7 @@
 
 #include "core/encrypted_file.h"
 #include "core/new_file.h"
+#include "core/notice_box.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/files/files.h"
@@ -328,7 +329,8 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
       read_out->text = std::move(text);
     }
   }
-  if (!report.empty())
+  // A step's report goes through its host's boxes; the main window's own commands show it.
+  if (!report.empty() && !ScopedNoticeBox::show(report))
     platform::ui::message_box(report, "Tessarin提醒您：", platform::ui::Icon::warning);
   return stored;
 }
@@ -584,6 +586,13 @@ std::optional<std::string> thread_url_prefix(std::string_view url) {
   const int a = text_find(url, "&", t + 4);
   if (a < 0) return std::nullopt;
   return text_left(url, a);
+}
+
+std::string saved_item_key(std::string_view url, const std::optional<std::string>& prefix) {
+  std::string key = ")";
+  key += prefix.value_or(std::string(url));
+  if (!prefix) key += crlf;
+  return key;
 }
 
 int leading_number(std::string_view text) {

@@ -161,6 +161,10 @@ bool set_field(std::string& line, std::string_view open, std::string_view close,
 // and the caller keeps the whole address.
 std::optional<std::string> album_url_prefix(std::string_view url);
 std::optional<std::string> thread_url_prefix(std::string_view url);
+// The key every writer finds an item's line by: ")" + its address + CR LF, or ")" + the
+// album or thread prefix it is known by, so that an address never matches the end of a
+// longer one ("b.html" in "…/a/b.html"). The address starts one byte after the key.
+std::string saved_item_key(std::string_view url, const std::optional<std::string>& prefix);
 
 // The leading whole number of a text ("12", "-1", " 7x"); 0 when it starts with none.
 int leading_number(std::string_view text);

@@ -239,7 +239,7 @@ void TransferQueues::save_or_download_current_item(int kind, std::string_view na
   if (setting_on("quickdownload")) {
     state_.queue_lines = {std::string(name) + "，" + std::string(entry)};
     // An empty default folder means the program folder.
-    std::string folder = read_config_value("settings", "path");
+    std::string folder = default_save_folder();
     if (folder.empty()) folder = path_to_gbk(program_folder()) + "/";
     state_.queue_folder = folder;
     open();
@@ -274,7 +274,7 @@ void TransferQueues::save_or_download_current_item(int kind, std::string_view na
 }
 
 void TransferQueues::open_save_folder() {
-  const std::string folder = read_config_value("settings", "path");
+  const std::string folder = default_save_folder();
   if (!folder.empty()) {
     if (hooks_.show_in_folder) hooks_.show_in_folder(folder);
     return;

@@ -12,6 +12,7 @@
 #include "core/list_model.h"
 #include "core/text.h"
 #include "output/play_controls.h"
+#include "output/players/playable_address.h"
 #include "platform/shell/shell.h"
 
 namespace {
@@ -121,8 +122,8 @@ void forum_background_music(ChannelStep& step, const StepInput& in) {
   // Both callers make the queue line's title the display name: the handler above and the
   // play queue's next and previous.
   const std::string address = entry_url(in.entry);
-  // A page's address reaches the player only as a web address.
-  const bool plays = platform::shell::is_web_address(address);
+  // A page's address reaches the player as any address the players take.
+  const bool plays = playable_address(address);
   if (!step.change_list([&](ListModel&) {
         host->host_text(HostText::playing_item_title) = in.display_name;
         if (plays) host->host_text(HostText::media_url) = address;

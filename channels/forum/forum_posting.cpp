@@ -50,9 +50,12 @@ std::string field_of(std::string_view text, std::string_view key) {
   return entry_field(cut_span(text, at + 1, text_find(text, "&", at + 1)));
 }
 
-// "\r\n来源：[url=" home "]Tessarin[/url]", the program's home page under [hosts] site.
+// "\r\n来源：[url=" home "]Tessarin[/url]", the program's home page under [hosts] site;
+// while that is empty the source stands without a link, which would lead nowhere.
 std::string signature_line() {
-  return "\r\n来源：[url=" + site_host(site_setting::site) + "]Tessarin[/url]";
+  const SiteHost home = site_host(site_setting::site);
+  if (home.empty()) return "\r\n来源：Tessarin";
+  return "\r\n来源：[url=" + home + "]Tessarin[/url]";
 }
 
 // Opens the editor set up for the kind of post, over the list and history as they are.

@@ -2,10 +2,12 @@
 
 #include "channels/frame/channel_host.h"
 #include "channels/frame/list_step.h"
+#include "core/site_settings.h"
 #include "platform/shell/shell.h"
 
 std::optional<std::string> browser_address(std::string_view address) {
-  if (address.empty()) return std::nullopt;  // "http://" alone names no page
+  // "http://" alone, or a path, names no page.
+  if (address.empty() || !address_has_host(address)) return std::nullopt;
   if (platform::shell::is_web_address(address)) return std::string(address);
   // A scheme is letters and digits before a ":" that "//" follows or no dot precedes; an
   // address without one ("www.example.cn", "www.example.cn:8080/a") is a web address.
@@ -33,4 +35,14 @@ std::optional<std::string> browser_address_or_warn(ChannelHost& host, std::strin
   std::optional<std::string> web = browser_address(address);
   if (!web) warn_invalid_address(host);
   return web;
+}
+
+bool ChannelHost::open_address_in_browser(std::string_view address) {
+  if (platform::shell::is_chat_link(address)) {
+    hand_address_to_browser(address);
+    return true;
+  }
+  const std::optional<std::string> web = browser_address_or_warn(*this, address);
+  if (web) hand_address_to_browser(*web);
+  return web.has_value();
 }

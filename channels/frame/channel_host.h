@@ -177,8 +177,10 @@ class ChannelHost {
   // row recorded as opened.
   virtual void open_in_browser_selected() = 0;
   // The browser command followed by an address, without waiting: home pages, download links,
-  // and the chat client's room links.
-  virtual void open_address_in_browser(std::string_view address) = 0;
+  // and the chat client's room links. The one rule of every hand-over to the browser: an
+  // http or https address with a host (one without a scheme as http) and a chat link go on,
+  // anything else is refused with the invalid-address warning. True when it went on.
+  bool open_address_in_browser(std::string_view address);
   // list_menu_add_to_favourites_selected: current_display_name and current_entry stored in
   // the category's favourites, with the command's own questions and notice.
   virtual void add_to_favourites_selected() {}
@@ -239,4 +241,8 @@ class ChannelHost {
 
   // The search word: what the user typed into "用户名".
   std::string search_word() const { return text(HostControl::用户名); }
+
+ protected:
+  // The hand-over of an address that open_address_in_browser let through, as it stands.
+  virtual void hand_address_to_browser(std::string_view address) = 0;
 };

@@ -251,14 +251,6 @@ constexpr ChannelView views[] = {
     },
 };
 
-// At the last "，‘"; a line without one has an empty display name and is all entry.
-QueueLineParts split_saved_line(std::string_view line) {
-  const int at = text_find_last(line, "，‘");
-  if (at < 0) return {"", std::string(line)};
-  return {text_left(line, at - 1),
-          text_mid(line, at + static_cast<int>(std::string_view("，").size()))};
-}
-
 // A channel's views as the frame's saved view takes them: four steps, their captions and
 // menu items, the cells and the files.
 struct BuiltViews {
@@ -342,7 +334,6 @@ const BuiltViews* built_views(int category) {
       b.views.recent.list = view_step(v, b, 1, false);
       b.views.favourites.search = view_step(v, b, 2, true);
       b.views.recent.search = view_step(v, b, 3, true);
-      b.views.favourites.split = b.views.recent.split = split_saved_line;
       b.views.recent.line_limit = recent_limit;
       b.views.recent.search_unlimited = v.recent_search_unlimited;
     }

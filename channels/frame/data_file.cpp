@@ -2,9 +2,7 @@
 
 #include "channels/frame/channel_step.h"
 #include "channels/frame/cut.h"
-#include "core/encrypted_file.h"
 #include "core/list_model.h"
-#include "core/paths.h"
 #include "core/text.h"
 
 namespace {
@@ -14,21 +12,12 @@ constexpr std::string_view name_end = "，";
 }  // namespace
 
 std::string read_data_file(ChannelStep& step, const DataFile& data) {
-  const std::filesystem::path path = program_path(data.windows_path);
-  FileText file = read_encrypted_text(path, data_password(data.kind_word));
-  report_data_file(step, path, file);
-  return std::move(file.text);
-}
-
-void report_data_file(ChannelStep& step, const std::filesystem::path& path, const FileText& file) {
-  if (file.opened && !file.damaged && !file.text.empty()) return;
-  ChannelHost* host = step.host();
-  if (host == nullptr || step.ended()) return;
-  // A shorter or empty list alone would not tell the user that the installation is broken.
-  const std::string text =
-      std::string(file.opened ? "数据文件已损坏：" : "找不到数据文件：") + path_to_gbk(path);
-  host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
-  step.note_told();
+  return read_data_file(data, [&step](const std::string& text) {
+    ChannelHost* host = step.host();
+    if (host == nullptr || step.ended()) return;
+    host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
+    step.note_told();
+  });
 }
 
 std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator) {

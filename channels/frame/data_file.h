@@ -1,7 +1,6 @@
 #pragma once
 // The shipped data files that channels list: read whole, cut into groups at "(#" with the
 // group texts kept in side_entries, and lines of a name and an address split at a "，".
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,38 +9,20 @@
 
 #include "channels/frame/list_step.h"
 #include "channels/frame/rows.h"
+#include "core/data_files.h"
 
 class ChannelStep;
-struct FileText;
 
-// A shipped data file: its path under the program folder and the kind word of its password.
-struct DataFile {
-  std::string_view windows_path = {};
-  std::string_view kind_word = {};
-};
-namespace data_file {
-inline constexpr DataFile menus{"\\appdata\\Item.dat", "Item"};
-inline constexpr DataFile radio{"\\appdata\\radio.dat", "Radio"};
-inline constexpr DataFile television{"\\appdata\\television.dat", "Television"};
-inline constexpr DataFile rooms{"\\AppData\\YY.dat", "Chat"};
-inline constexpr DataFile sitemap{"\\AppData\\Sitemap.dat", "Website"};
-inline constexpr DataFile blind_sites{"\\Appdata\\BlindSite.dat", "BlindSite"};
-inline constexpr DataFile regions{"\\appdata\\weather.dat", "Weather"};
-}  // namespace data_file
 // Every shipped data file that a step reads.
 inline constexpr const DataFile* step_data_files[] = {
     &data_file::menus,   &data_file::radio,       &data_file::television, &data_file::rooms,
     &data_file::sitemap, &data_file::blind_sites, &data_file::regions,
 };
 
-// The one read of a shipped data file by a step: read whole with the data password of its
-// kind word; a file that is missing, damaged or empty is named to the user in a box
-// ("找不到数据文件：…", "数据文件已损坏：…") before its list, which holds what could be read,
-// if anything (a missing file reads as the empty text).
+// The one read of a shipped data file by a step: a file that is missing, damaged or empty
+// is named in a box of the step's host before its list, which holds what could be read, if
+// anything (a missing file reads as the empty text); an ended step shows no box.
 std::string read_data_file(ChannelStep& step, const DataFile& file);
-// The box of read_data_file for a file read elsewhere; nothing when the file was read
-// whole, or when the step has been ended.
-void report_data_file(ChannelStep& step, const std::filesystem::path& path, const FileText& file);
 // The text split at a separator: what comes before the first one, then the piece after
 // each ("(#" cuts a data file into its groups).
 std::vector<std::string> pieces_with_head(std::string_view text, std::string_view separator);

@@ -1,13 +1,12 @@
 #include "channels/frame/fetch.h"
 
-#include <algorithm>
 #include <mutex>
 #include <string_view>
 
+#include "channels/frame/browser_address.h"
 #include "channels/frame/channel_host.h"
 #include "channels/frame/channel_step.h"
 #include "channels/frame/list_step.h"
-#include "core/escapes.h"
 #include "core/http_fetch.h"
 #include "core/site_settings.h"
 #include "core/text.h"
@@ -71,30 +70,19 @@ std::optional<std::string> step_site_address(ChannelStep& step, const SiteSettin
 }
 
 bool open_site_page(ChannelStep& step, std::string_view address, const SiteSetting* setting) {
-  if (check_address(step, address, setting) != AddressCheck::ready) return false;
-  if (ChannelHost* host = step.host()) host->open_address_in_browser(address);
-  return true;
-}
-
-std::string page_text_of(std::string_view body, Charset charset, std::string_view remove) {
-  // A stray zero byte would end the text there (the UTF-8 conversion stops at it) and lose
-  // the rows after it: it reads as a blank in every code page. No code page the sites send
-  // has a zero byte inside a character, so the bytes are mended before the conversion.
-  std::string raw(body);
-  std::replace(raw.begin(), raw.end(), '\0', ' ');
-  std::string text = charset == Charset::utf8 ? utf8_to_ansi(raw) : std::move(raw);
-  if (remove.empty()) return text;
-  std::string kept;
-  kept.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (is_lead_byte(text[i]) && i + 1 < text.size()) {
-      kept.append(text, i, 2);
-      ++i;
-    } else if (remove.find(text[i]) == std::string_view::npos) {
-      kept += text[i];
-    }
+  ChannelHost* host = step.host();
+  switch (check_address(step, address, setting)) {
+    case AddressCheck::unset:
+      return false;
+    case AddressCheck::no_host:
+      // A page's link that names no page (empty, "file:///…") is said as the browser's
+      // own refusal is; an address only held back by a watch stays silent.
+      if (host && !step.ended() && !address_has_host(address)) warn_invalid_address(*host);
+      return false;
+    case AddressCheck::ready:
+      break;
   }
-  return kept;
+  return host && host->open_address_in_browser(address);
 }
 
 std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {

@@ -6,14 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_text.h"
+
 class ChannelStep;
 struct SiteSetting;
-
-// In either, a zero byte of the body reads as a blank.
-enum class Charset {
-  gbk,   // the body as GBK text
-  utf8,  // UTF-8 converted to GBK
-};
 
 struct Fetch {
   enum class Via {
@@ -55,7 +51,9 @@ AddressCheck check_address(ChannelStep& step, std::string_view url,
 // empty.
 std::optional<std::string> step_site_address(ChannelStep& step, const SiteSetting& setting,
                                              std::string_view path = {});
-// Opens the address in the browser once check_address allows it; false when it did not.
+// Opens the address in the browser once check_address allows it (the host's rule of every
+// hand-over applies); false when it did not. An address without a host that no unset
+// setting explains gets the invalid-address warning.
 bool open_site_page(ChannelStep& step, std::string_view address,
                     const SiteSetting* setting = nullptr);
 
@@ -76,5 +74,3 @@ class ScopedAddressWatch {
   ScopedAddressWatch(const ScopedAddressWatch&) = delete;
   ScopedAddressWatch& operator=(const ScopedAddressWatch&) = delete;
 };
-// The body as the step reads it, without the characters in remove.
-std::string page_text_of(std::string_view body, Charset charset, std::string_view remove = {});

@@ -249,11 +249,13 @@ void show_menu_items(ChannelStep& step, std::span<const MenuShown> items) {
 }
 
 void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_view key) {
-  if (in.mode == channel_mode::open) read_data_file(step, data_file::menus);
+  // Only mode 1 reads the file; Back cuts the page text it restored.
+  const std::string file =
+      in.mode == channel_mode::open ? read_data_file(step, data_file::menus) : std::string();
   step.change_list([&](ListModel& model) {
     model.current_entry = in.entry;
     model.current_display_name = in.display_name;
-    show_static_menu(model, in.mode, key);
+    show_static_menu(model, in.mode, key, file);
   });
 }
 

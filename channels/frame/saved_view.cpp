@@ -14,7 +14,7 @@ Rows saved_view_rows(const SavedView& view, const std::vector<std::string>& line
   for (size_t i = 0; i < count; ++i) {
     const std::string& line = lines[i];
     if (word && !text_contains(line, *word)) continue;
-    QueueLineParts parts = view.split ? view.split(line) : split_queue_line(line);
+    QueueLineParts parts = split_saved_line(line);
     Row row{std::move(parts.display_name), std::move(parts.entry), {}, {}};
     if (view.cells) row.columns = view.cells(line, row.entry);
     rows.push_back(std::move(row));

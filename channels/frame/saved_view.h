@@ -1,8 +1,8 @@
 #pragma once
 // The user's favourites and recent lists shown as pages of the main list: one row per line
 // of the list's file, row r from line r + 1, so that deleting a row finds its line. A line
-// is a title, "，" and the entry it was saved with (split at its last "，‘"), so a row opens
-// as it did in its own list. The file is read again by every step, Back included; the
+// is a title, "，" and the entry it was saved with (split_saved_line), so a row opens as it
+// did in its own list. The file is read again by every step, Back included; the
 // search lists the lines that hold its word anywhere, entry included.
 #include <string>
 #include <string_view>
@@ -22,8 +22,6 @@ struct SavedView {
   std::vector<std::string> (*cells)(std::string_view line, std::string_view entry) = nullptr;
   // The search looks at every line, past the limit of the list.
   bool search_unlimited = false;
-  // The split of a line into display name and entry; null: split_queue_line.
-  QueueLineParts (*split)(std::string_view line) = nullptr;
 };
 
 // The two views of a category by their site values, and the reading of their files.

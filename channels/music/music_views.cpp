@@ -48,14 +48,10 @@ std::vector<std::string> view_lines(int site) {
 }  // namespace
 
 Row music_view_row(std::string_view line) {
+  QueueLineParts parts = split_saved_line_first(line);
   Row row;
-  const int comma = text_find(line, "，‘");
-  if (comma > 0) {
-    row.name = text_left(line, comma - 1);
-    row.entry = text_mid(line, comma + 2);
-  } else {
-    row.entry = line;
-  }
+  row.name = std::move(parts.display_name);
+  row.entry = std::move(parts.entry);
   const int name_end = std::max(1, static_cast<int>(row.name.size()));
   const std::string singer = between_from(line, name_end, "<", ">");
   const std::string source = between_from(line, text_find_last(line, "【"), "【", "】");
@@ -75,6 +71,7 @@ void music_view_list(ChannelStep& step, const StepInput& in) {
   def.menu_after = in.site == music_site::recent ? std::span<const MenuShown>(recent_items)
                                                  : std::span<const MenuShown>(favourite_items);
   def.ending = Ending::mode2_only;
+  def.rows = RowCheck::none;  // a saved line without its title still opens
   CutPage page;
   for (const std::string& line : view_lines(in.site)) page.rows.push_back(music_view_row(line));
   show_page(step, def, page);
@@ -88,6 +85,7 @@ void music_view_search(ChannelStep& step, const StepInput& in) {
   def.found_focus = Focus::main_list;
   def.empty_focus = Focus::search_box;
   def.ending = Ending::mode2_only;
+  def.rows = RowCheck::none;
   CutPage page;
   for (const std::string& line : view_lines(in.site))
     if (text_contains(line, word)) page.rows.push_back(music_view_row(line));

@@ -139,10 +139,10 @@ constinit const StepDef parcel_steps[2] = {
     {.label = "[step2](", .run = query},
 };
 
-std::string parcel_carrier_code(int index) {
-  // The search form's check, before any step: the step that filled the combo named a
-  // missing file.
-  const std::vector<Carrier> table = carriers(read_static_menu_file());
+std::string parcel_carrier_code(int index, std::string& problem) {
+  // The search form's check, before any step: the form says what the read found.
+  const std::vector<Carrier> table =
+      carriers(read_data_file(data_file::menus, [&](const std::string& text) { problem = text; }));
   return index >= 0 && static_cast<size_t>(index) < table.size() ? table[index].code
                                                                  : std::string();
 }

@@ -11,7 +11,8 @@
 extern const StepDef parcel_steps[2];
 
 // The code of the carrier at this index of "搜索站点" (the set-up's order); empty for none.
-std::string parcel_carrier_code(int index);
+// A menu file that is missing, damaged or empty leaves the words that name it in problem.
+std::string parcel_carrier_code(int index, std::string& problem);
 inline constexpr std::string_view parcel_refusal = "输入内容不正确。请输入要查询的完整快递单号。";
 
 // The remembered parcels: config.ini [infomation] express, enciphered, each entry followed

@@ -83,12 +83,14 @@ void hand_text(ChannelStep& step, std::string_view title, std::string_view text)
 void address_input_step(ChannelStep& step, const StepInput& in, const AddressInput& input) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
+  // No address can hold the word of an empty host: the setting is named, not asked about.
+  if (!site_host_ready(step, in, step.batch_above())) return;
   const std::string word = host_word(in.host.address());
   for (;;) {
     const std::optional<std::string> typed =
         host->input_text("页面地址：", input.title, host->clipboard_text());
     if (!typed) return;
-    if (!in.host.empty() && text_contains(*typed, word)) {
+    if (text_contains(*typed, word)) {
       const std::string entry = std::string(input.entry_head) + *typed;
       if (step.change_list([&](ListModel& model) { model.current_entry = entry; }))
         step.start_follow_up(in.category, channel_mode::open);

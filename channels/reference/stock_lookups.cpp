@@ -188,6 +188,10 @@ void code_search(ChannelStep& step, const StepInput& in) {
 void history_dates(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   if (host == nullptr) return;
+  // The dates are asked for an address under the notice host: without it, it is named first.
+  if (!host_setting_ready(step, in.mode, site_setting::stocknotice,
+                          site_host(site_setting::stocknotice), step.batch_above()))
+    return;
   for (;;) {
     const DateTime today = now_datetime();
     const std::optional<std::string> start =

@@ -437,6 +437,7 @@ constexpr SearchRow query_rows[] = {
      .n = 2,
      .word = Word::stock_code,
      .pattern = "{25}[lishihangqing]()`W`",
+     .host = &site_setting::stocknotice,
      .run = RunRule::direct,
      .kind = "stock"},
     {.site = 25,
@@ -569,6 +570,8 @@ struct Expansion {
   const SearchRow& row;
   std::string word;       // the word with every mark and step label removed
   std::string encodable;  // ... with the step labels and the page-jump mark removed
+  // What a shipped data file the expansion read was found to be, when not whole.
+  mutable std::string data_file_problem = {};
 
   std::string token(std::string_view t) const {
     if (t == "A") return row.host ? site_address(*row.host) : std::string();
@@ -591,7 +594,8 @@ struct Expansion {
     if (t == "h") return netdisk_range_hosts(form.option_value);
     // The carrier of "搜索站点", from the table its set-up fills the combo from: the main
     // list holds no carriers.
-    if (t == "R") return url_encode_keep_marks(parcel_carrier_code(form.option_position));
+    if (t == "R")
+      return url_encode_keep_marks(parcel_carrier_code(form.option_position, data_file_problem));
     if (t == "n") return as_query_value(entry_safe_word(parcel_number(form.word)));
     // Percent-encoded, so that no "&" or "=" of the text can add a field to the form.
     if (t == "T") return url_encode_bytes(form.text, true, true);
@@ -774,6 +778,13 @@ SearchPlan build_search(const SearchForm& f) {
         plan.display_name = false;
       } else {
         plan.entry = x.expand();
+      }
+      if (!x.data_file_problem.empty()) {
+        // A search built from a broken file is not run: the box names the file.
+        SearchPlan refused;
+        refused.refusal = std::move(x.data_file_problem);
+        refused.focus = SearchPlan::Focus::option;
+        return refused;
       }
       return plan;
     }

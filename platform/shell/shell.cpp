@@ -224,16 +224,21 @@ bool open_in_browser(std::string_view url) {
   return open_on_desktop(std::string(url), std::string(url));
 }
 
-bool open_chat_link(std::string_view link) {
+bool is_chat_link(std::string_view link) {
   for (std::string_view prefix : {"tencent://message/?uin=", "yy://join:room_id="}) {
     if (!starts_with_nocase(link, prefix)) continue;
     const std::string_view number = link.substr(prefix.size());
     if (number.empty()) return false;
     for (char c : number)
       if (c < '0' || c > '9') return false;
-    return open_on_desktop(std::string(link), std::string(link));
+    return true;
   }
   return false;
+}
+
+bool open_chat_link(std::string_view link) {
+  if (!is_chat_link(link)) return false;
+  return open_on_desktop(std::string(link), std::string(link));
 }
 
 bool open_text_file(std::string_view path) {

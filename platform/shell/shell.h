@@ -27,9 +27,10 @@ void set_open_failed_handler(std::function<void(const std::string& target_gbk)> 
 bool is_web_address(std::string_view url);
 // Opens an http or https address in the user's browser; any other address is refused.
 bool open_in_browser(std::string_view url_gbk);
-// Opens a chat link, an instant-messenger chat ("tencent://message/?uin=" and digits) or a
-// voice chat room ("yy://join:room_id=" and digits), with the desktop's handler for that
-// scheme; anything else is refused.
+// A chat link: an instant-messenger chat ("tencent://message/?uin=" and digits) or a voice
+// chat room ("yy://join:room_id=" and digits).
+bool is_chat_link(std::string_view link);
+// Opens a chat link with the desktop's handler for that scheme; anything else is refused.
 bool open_chat_link(std::string_view link);
 // Opens a text file in the user's editor.
 bool open_text_file(std::string_view path_gbk);

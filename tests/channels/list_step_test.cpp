@@ -1,6 +1,8 @@
 #include "channels/frame/list_step.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -474,6 +476,71 @@ TEST_F(ListStepTest, AMissingOrDamagedMenuFileIsNamedWhenTheMenuOpens) {
   show_static_menu_page(whole, input(whole), "‘7’{1}[step1]()");
   EXPECT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(model.row_names()[0], "甲");
+}
+
+TEST_F(ListStepTest, AStaticMenuReadsItsFileOnce) {
+  const std::filesystem::path menus = ensure_program_path("\\appdata\\Item.dat");
+  ASSERT_TRUE(rewrite_encrypted_text(menus, data_password("Item"),
+                                     "<‘7’{1}[step1]()>\r\n甲，a\r\n</‘7’{1}[step1]()>"));
+  // The kernel queues an event for every open of the file as it happens.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, menus.c_str(), IN_OPEN), 0);
+  HeadlessStep open = step(1, "‘7’{1}[step1]()");
+  show_static_menu_page(open, input(open), "‘7’{1}[step1]()");
+  EXPECT_EQ(model.row_names(), std::vector<std::string>{"甲"});
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+    for (char* p = events; p < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->mask & IN_OPEN) ++opens;
+      p += sizeof(inotify_event) + event->len;
+    }
+  ::close(watch);
+  EXPECT_EQ(opens, 1);
+}
+
+// Every hand-over to the browser keeps one rule, whoever hands the address over: web
+// addresses with a host and chat links go on, anything else gets the invalid-address
+// warning and goes nowhere.
+TEST_F(ListStepTest, EveryBrowserHandOverKeepsOneRule) {
+  const struct {
+    std::string address;
+    std::string handed;  // empty: refused
+  } cases[] = {
+      {"http://a.example/x", "http://a.example/x"},
+      {"HTTPS://a.example/", "HTTPS://a.example/"},
+      {"www.a.example/", "http://www.a.example/"},
+      {"yy://join:room_id=10002", "yy://join:room_id=10002"},
+      {"file:///etc/passwd", ""},
+      {"", ""},
+      {"/", ""},
+      {"http:///x", ""},
+      {"javascript:alert(1)", ""},
+      {"yy://join:room_id=1x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    host.boxes.clear();
+    host.browser_addresses.clear();
+    EXPECT_EQ(host.open_address_in_browser(c.address), !c.handed.empty());
+    if (c.handed.empty()) {
+      EXPECT_TRUE(host.browser_addresses.empty());
+      ASSERT_EQ(host.boxes.size(), 1u);
+      EXPECT_EQ(host.boxes[0].text, "输入内容不正确！请输入一个正确的网站地址。");
+    } else {
+      EXPECT_EQ(host.browser_addresses, std::vector<std::string>{c.handed});
+      EXPECT_TRUE(host.boxes.empty());
+    }
+  }
+  // A step's own page that names no page is said alike; one held back by an unset setting
+  // names the setting instead.
+  HeadlessStep page = step(1, "{1}[step1]()");
+  host.boxes.clear();
+  EXPECT_FALSE(open_site_page(page, "file:///etc/passwd"));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "输入内容不正确！请输入一个正确的网站地址。");
 }
 
 TEST(PageText, AZeroByteBecomesABlankAndTheRestStaysInEveryCodePage) {

@@ -8,8 +8,10 @@
 
 #include "channels/frame/cut.h"
 #include "channels/table/channel_table.h"
+#include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "platform/codepage/codepage.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
@@ -155,6 +157,25 @@ TEST(ListToolProgram, TheBuiltToolRunsAChannelOfTheTable) {
   FILE* usage = ::popen((std::string(TESSARIN_LIST_TOOL) + " 2>/dev/null").c_str(), "r");
   ASSERT_NE(usage, nullptr);
   EXPECT_EQ(WEXITSTATUS(::pclose(usage)), 2);
+}
+
+// A damaged saved list is reported through the tool's own boxes, as every box of a step is,
+// and the lines that read whole are listed.
+TEST(ListToolProgram, ADamagedSavedListIsToldAndListed) {
+  TempFolder folder;
+  const std::filesystem::path config = folder.path() / "config.ini";
+  std::ofstream(config) << "[hosts]\r\n";
+  const std::filesystem::path userdata = folder.path() / "lists";
+  std::filesystem::create_directories(userdata);
+  const std::string line = "商品，‘10’【淘宝】!@@!{1}[step5]()http://item.example.cn/1";
+  ASSERT_TRUE(rewrite_encrypted_text(userdata / "Shopping.dat", data_password("Shopping"),
+                                     line + "\r\n半行"));
+  const std::string command = std::string(TESSARIN_LIST_TOOL) + " --config " + config.string() +
+                              " --userdata " + userdata.string() + " 10 1 '{100}[step1]()' 2>&1";
+  std::string output;
+  EXPECT_EQ(run_command(command, output), 0) << output;
+  EXPECT_NE(output.find(utf8("列表文件“Shopping.dat”已损坏")), std::string::npos) << output;
+  EXPECT_NE(output.find(utf8(text_replace(line, "，", "\t"))), std::string::npos) << output;
 }
 
 // The news channel of the table, its 腾讯网 rolling list fetched from the fixture server

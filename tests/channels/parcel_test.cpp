@@ -130,6 +130,23 @@ TEST_F(ParcelTest, TheEventsAreReadLastFirstAndTheParcelIsRemembered) {
                   .starts_with("YT9876543210 - 圆通速递，2#||#"));
 }
 
+// The carrier code comes from the menu file through its one read: while the file is missing
+// or damaged the search button names it instead of sending a query without a carrier.
+TEST_F(ParcelTest, TheSearchNamesABrokenMenuFileInsteadOfQuerying) {
+  const std::filesystem::path menus = program_path("\\appdata\\Item.dat");
+  ASSERT_FALSE(search_button_entry(category::query, 5, "SF1234567890", 0, 0).empty());
+  std::filesystem::remove(menus);
+  SearchForm form;
+  form.category = category::query;
+  form.site = 5;
+  form.word = "SF1234567890";
+  form.option_value = form.option_position = 0;
+  const SearchPlan plan = build_search(form);
+  EXPECT_FALSE(plan.entry);
+  EXPECT_EQ(plan.refusal, "找不到数据文件：" + path_to_gbk(menus));
+  EXPECT_EQ(plan.focus, SearchPlan::Focus::option);
+}
+
 TEST_F(ParcelTest, TheStoreKeepsTheNewestElevenDistinctParcels) {
   for (int k = 0; k < 14; ++k) remember_parcel("P" + std::to_string(k) + " - 顺丰速运，0");
   remember_parcel("P12 - 顺丰速运，0");

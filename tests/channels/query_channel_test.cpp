@@ -250,6 +250,31 @@ TEST_F(QueryChannelTest, TheHostWordOfAShortHostNameIsTheNameItself) {
   EXPECT_EQ(follow_ups, (std::vector<std::pair<int, int>>{{category::query, 1}}));
 }
 
+// With its host empty no address could ever pass: each address input names the setting
+// once instead of asking for addresses in a loop.
+TEST_F(QueryChannelTest, AnAddressInputWithItsHostEmptyNamesTheSetting) {
+  const struct {
+    const char* entry;
+    const SiteSetting* setting;
+  } inputs[] = {
+      {"{1}[step201]()", &site_setting::baike},
+      {"{2}[step201]()", &site_setting::zhidao},
+      {"{3}[step201]()", &site_setting::wenkudesktop},
+      {"{4}[step201]()", &site_setting::jingyan},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.entry);
+    write_site_setting(*input.setting, "");
+    host.inputs.clear();
+    host.boxes.clear();
+    host.input_answers = {"http://baike.example.com/item/1", "http://x.example.com/1"};
+    run(1, input.entry);
+    EXPECT_TRUE(host.inputs.empty());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{unset_site_message(*input.setting)});
+    EXPECT_TRUE(follow_ups.empty());
+  }
+}
+
 TEST_F(QueryChannelTest, TheDictionarySetUpPreparesTheSearchControlsAndKeepsTheRows) {
   HeadlessStep earlier = step(1, "{1}[step2]()x");
   earlier.append_list_row("旧词条", "‘9’{1}[step3]()x", "旧词条");

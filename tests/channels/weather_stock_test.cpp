@@ -8,6 +8,7 @@
 #include "channels/reference/query_frame.h"
 #include "channels/reference/stock_lookups.h"
 #include "channels/reference/weather.h"
+#include "channels/table/search_entries.h"
 #include "core/encrypted_file.h"
 #include "core/list_entry.h"
 #include "core/paths.h"
@@ -618,6 +619,30 @@ TEST_F(WeatherStockTest, TheHistoryQueryAsksTheDatesThenListsPeriodsAndTheTable)
   run(1, "{25}[lishihangqing]()600000", "搜索");
   EXPECT_EQ(host.inputs.size(), 1u);
   EXPECT_TRUE(host.boxes.empty());
+}
+
+// The history query's addresses are under the notice host: while it is empty the setting
+// is named before any date is asked, from the search button and from a code-search row alike.
+TEST_F(WeatherStockTest, TheHistoryQueryNamesAnEmptyNoticeHostFirst) {
+  open_stock_menu();
+  write_site_setting(site_setting::stocknotice, "");
+  for (const char* entry : {"{25}[lishihangqing]()600000", "$111${25}[lishihangqing]()600000"}) {
+    SCOPED_TRACE(entry);
+    host.inputs.clear();
+    host.boxes.clear();
+    host.input_answers = {"20230103", "20230105"};
+    run(1, entry, "搜索");
+    EXPECT_TRUE(host.inputs.empty());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{unset_site_message(site_setting::stocknotice)});
+    EXPECT_EQ(names().size(), 12u);  // the menu stays
+  }
+  SearchForm form;
+  form.category = category::query;
+  form.site = 25;
+  form.word = "600000";
+  form.option_value = 2;
+  form.option_position = 1;
+  EXPECT_EQ(build_search(form).unset_host, &site_setting::stocknotice);
 }
 
 TEST_F(WeatherStockTest, TheCodeSearchAfterAHistoryTableKeepsItsNineColumns) {

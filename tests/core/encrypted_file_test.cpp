@@ -252,8 +252,8 @@ TEST_F(EncryptedFileTest, OpenModes) {
   EXPECT_EQ(none.text, "");
 }
 
-// A folder or a named pipe in a data file's or a list's place is refused at once in every
-// mode and read as a missing file; a link to nothing reads as missing too.
+// A folder, a named pipe or a link in a data file's or a list's place is refused at once in
+// every mode and read as a missing file: nothing is created where a link points.
 TEST_F(EncryptedFileTest, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
   const fs::path file = dir_ / "Sitemap.dat";
   for (FileKind kind : kAllFileKinds) {
@@ -266,7 +266,6 @@ TEST_F(EncryptedFileTest, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
       EXPECT_EQ(read.text, "");
       for (int mode : {open_read, open_write, open_read_write})
         EXPECT_FALSE(EncryptedFile::open(file, mode, share_deny_none, item_password)) << mode;
-      if (kind == FileKind::dangling_link) return;  // creating follows the link, as open does
       for (int mode : {open_create, open_write_keep, open_read_write_keep})
         EXPECT_FALSE(EncryptedFile::open(file, mode, share_deny_none, item_password)) << mode;
       EXPECT_FALSE(rewrite_encrypted_text(file, item_password, "x"));
@@ -274,6 +273,27 @@ TEST_F(EncryptedFileTest, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
     EXPECT_TRUE(in_time) << "an open hung";
     EXPECT_EQ(fs::symlink_status(file).type(), planted);
   }
+  EXPECT_FALSE(fs::exists(dir_ / "Sitemap.dat.nowhere"));
+}
+
+// A link to a list is refused as well: a rewrite neither replaces the link nor writes the
+// file it names. The folders on the way may be links.
+TEST_F(EncryptedFileTest, ALinkToARegularFileIsRefusedAndLeftAsItIs) {
+  const fs::path target = dir_ / "elsewhere.dat";
+  ASSERT_TRUE(rewrite_encrypted_text(target, item_password, "keep"));
+  const fs::path link = dir_ / "Recently-Song.dat";
+  fs::create_symlink(target, link);
+  for (int mode :
+       {open_read, open_write, open_read_write, open_create, open_write_keep, open_read_write_keep})
+    EXPECT_FALSE(EncryptedFile::open(link, mode, share_deny_none, item_password)) << mode;
+  EXPECT_FALSE(rewrite_encrypted_text(link, item_password, "x"));
+  EXPECT_FALSE(read_encrypted_text(link, item_password).opened);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_encrypted_text(target, item_password).text, "keep");
+
+  const fs::path folder_link = dir_ / "linked-folder";
+  fs::create_directory_symlink(dir_, folder_link);
+  EXPECT_EQ(read_encrypted_text(folder_link / "elsewhere.dat", item_password).text, "keep");
 }
 
 TEST_F(EncryptedFileTest, ShareModes) {

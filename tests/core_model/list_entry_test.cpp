@@ -91,12 +91,20 @@ TEST(QueueLines, SplitRules) {
   const QueueLineParts last = split_queue_line(line);
   EXPECT_EQ(last.display_name, "名，字，‘5’{1}[s]()u");
   EXPECT_EQ(last.entry, "‘x");
-  const QueueLineParts first = split_queue_line_first(line);
-  EXPECT_EQ(first.display_name, "名，字");
-  EXPECT_EQ(first.entry, "‘5’{1}[s]()u，‘x");
   const QueueLineParts none = split_queue_line("no entry");
   EXPECT_EQ(none.display_name, "no entry");
   EXPECT_EQ(none.entry, "");
+  // A saved line splits at the same place, and without its mark is all entry.
+  EXPECT_EQ(split_saved_line(line).display_name, last.display_name);
+  EXPECT_EQ(split_saved_line(line).entry, last.entry);
+  const QueueLineParts first = split_saved_line_first(line);
+  EXPECT_EQ(first.display_name, "名，字");
+  EXPECT_EQ(first.entry, "‘5’{1}[s]()u，‘x");
+  for (const QueueLineParts& bare :
+       {split_saved_line("‘7’{1}[step3]()/a"), split_saved_line_first("‘7’{1}[step3]()/a")}) {
+    EXPECT_EQ(bare.display_name, "");
+    EXPECT_EQ(bare.entry, "‘7’{1}[step3]()/a");
+  }
 }
 
 TEST(QueueLines, PageRowNames) {

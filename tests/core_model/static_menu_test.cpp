@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "core/encrypted_file.h"
 #include "core/paths.h"
 #include "tests/core_model/recording_view.h"
 
@@ -26,9 +25,8 @@ class StaticMenuTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void write_menu(std::string_view text) {
-    ASSERT_TRUE(rewrite_encrypted_text(dir_ / "AppData" / "item.DAT", data_password("Item"), text));
-  }
+  // The menu file's text as its reader hands it over.
+  void write_menu(std::string_view text) { menu_ = text; }
   std::vector<std::pair<std::string, std::string>> rows() const {
     std::vector<std::pair<std::string, std::string>> out;
     for (int r = 0; r < model_.row_count(); ++r)
@@ -37,6 +35,7 @@ class StaticMenuTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::string menu_;
   RecordingView view_;
   ListModel model_{view_};
   std::vector<std::string> cues_;
@@ -79,7 +78,7 @@ TEST_F(StaticMenuTest, SectionsToRows) {
     SCOPED_TRACE(c.name);
     write_menu(c.file);
     model_.clear_history(1);
-    show_static_menu(model_, 1, charts);
+    show_static_menu(model_, 1, charts, menu_);
     EXPECT_EQ(rows(), c.rows);
     ASSERT_EQ(view_.rows.size(), c.rows.size());
     for (size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(view_.rows[r], c.rows[r].first);
@@ -91,7 +90,7 @@ TEST_F(StaticMenuTest, SectionsToRows) {
 TEST_F(StaticMenuTest, PageProtocolAndPresentation) {
   write_menu("<" + charts + ">\r\n甲，a\r\n乙，b\r\n</" + charts + ">\r\n");
   model_.clear_history(1);
-  show_static_menu(model_, 1, charts);
+  show_static_menu(model_, 1, charts, menu_);
   EXPECT_EQ(model_.page_text, "甲，a\r\n乙，b\r\n");
   EXPECT_EQ(model_.open_caption, "打开\tEnter");
   ASSERT_EQ(view_.columns.size(), 1u);
@@ -108,12 +107,11 @@ TEST_F(StaticMenuTest, PageProtocolAndPresentation) {
   model_.begin_list_page(1);
   model_.store_page("sub");
   model_.finish_list_page(1);
-  fs::remove_all(dir_ / "AppData");
   const auto& below = model_.history.at(1);
   model_.current_entry = below.entry;
   model_.page_text = below.page_text;
   model_.current_display_name = below.display_name;
-  show_static_menu(model_, 2, charts);
+  show_static_menu(model_, 2, charts, "");
   EXPECT_EQ(rows(), (Rows{{"甲", charts + "a"}, {"乙", charts + "b"}}));
   EXPECT_EQ(view_.selected, 1);
   EXPECT_EQ(model_.history.depth(), 1);
@@ -122,13 +120,13 @@ TEST_F(StaticMenuTest, PageProtocolAndPresentation) {
 TEST_F(StaticMenuTest, WithoutFocusNoRowIsSelectedAndMissingFileIsEmpty) {
   view_.focused = false;
   model_.clear_history(1);
-  show_static_menu(model_, 1, charts);  // no file at all
+  show_static_menu(model_, 1, charts, menu_);  // no file at all
   EXPECT_EQ(model_.row_count(), 0);
   EXPECT_EQ(model_.page_text, "");
   EXPECT_EQ(cues_.size(), 1u);
 
   write_menu("<" + charts + ">\r\n甲，a\r\n</" + charts + ">");
-  show_static_menu(model_, 1, charts);
+  show_static_menu(model_, 1, charts, menu_);
   EXPECT_EQ(model_.row_count(), 1);
   EXPECT_EQ(view_.selected, -1);
   for (const auto& call : view_.log) EXPECT_EQ(call.rfind("select", 0), std::string::npos) << call;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/site_settings.h"
 #include "platform/ui/ui.h"
 #include "tests/mainwindow/server_fixture.h"
 
@@ -270,7 +271,12 @@ TEST_F(Announcements, FailuresAreSilentAtStartAndToldOnRequest) {
   boxes.clear();
   check_announcements(*window, 3, may10);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "获取公告数据失败。请稍后在试。");
+  // Trying later cannot help: the setting is named, as the update check names it.
+  EXPECT_EQ(boxes[0].text,
+            "获取公告数据失败。请稍后在试。\r\n" + unset_site_message(site_setting::update));
+  boxes.clear();
+  check_announcements(*window, 1, may10);
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Announcements, ARecordNumberThatCannotNameAKeyIsNeverRemembered) {

@@ -216,6 +216,10 @@ class DailyTest : public testing::Test {
     std::lock_guard guard(boxes_lock);
     return boxes_;
   }
+  void clear_shown() {
+    std::lock_guard guard(boxes_lock);
+    boxes_.clear();
+  }
   std::vector<std::string> box_texts() {
     std::vector<std::string> texts;
     for (const auto& b : shown())

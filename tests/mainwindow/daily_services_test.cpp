@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 
+#include "core/site_settings.h"
 #include "core/text.h"
 #include "mainwindow/daily_rules.h"
 #include "platform/inet/inet.h"
@@ -171,6 +172,32 @@ TEST_F(DailyTest, AMissingAreaFileIsReportedAndNeverCreated) {
   EXPECT_EQ(read_config_value("settings", "city"), "");
 }
 
+TEST_F(DailyTest, ADamagedOrEmptyShippedFileIsNamedInsteadOfReadAsItStands) {
+  const auto weather = program_path("\\appdata\\weather.dat");
+  const auto festival = program_path("\\appdata\\festival.dat");
+  for (const std::string& text :
+       {std::string("[江苏省]\r\n南京，1\r\n") + '\0' + "苏州，2\r\n", std::string()}) {
+    SCOPED_TRACE(text.size());
+    clear_shown();
+    // The area dialog names the broken file once and stops, instead of asking again.
+    ship("weather.dat", "Weather", text);
+    answer(answer_ok, "苏州");
+    services->settings_menu_weather_area_selected();
+    EXPECT_EQ(box_texts(),
+              (Strings{"input 天气地区设置", "数据文件已损坏：" + path_to_gbk(weather)}));
+    EXPECT_EQ(read_config_value("settings", "city"), "");
+
+    // The caption's festivals come from a whole file only.
+    clear_shown();
+    ship("festival.dat", "Festival",
+         text.empty() ? std::string() : std::string("6月16日：甲节\r\n") + '\0' + "x");
+    at(1991, 6, 18);
+    services->title_history_thread();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(box_texts(), (Strings{"数据文件已损坏：" + path_to_gbk(festival)}));
+  }
+}
+
 TEST_F(DailyTest, TheDailySwitchesStayOffUntilWhatTheyShowIsSetUp) {
   struct Case {
     void (DailyServices::*toggle)();
@@ -285,6 +312,32 @@ TEST_F(DailyTest, AHoroscopePageWithoutItsMarkerIsReported) {
   services->tray_menu_daily_horoscope_selected();
   EXPECT_EQ(box_texts(),
             (Strings{"获取今日星座运势数据失败", "请先设置您的星座。", "input 星座设置"}));
+}
+
+// Asked for from a menu, a service whose setting is empty names it after its failure, as
+// the update check does.
+TEST_F(DailyTest, AServiceAskedForWithItsSettingEmptyNamesIt) {
+  config_cipher_value(2, "settings", "constellation", "Aries");
+  const struct {
+    void (DailyServices::*item)();
+    const SiteSetting* setting;
+    std::string failure;
+  } cases[] = {
+      {&DailyServices::tray_menu_daily_horoscope_selected, &site_setting::horoscope,
+       "获取今日星座运势数据失败"},
+      {&DailyServices::tray_menu_lottery_selected, &site_setting::lottery,
+       "获取彩票开奖结果数据失败。"},
+      {&DailyServices::tray_menu_time_sync_selected, &site_setting::worldclock, "时间同步失败。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    write_site_setting(*c.setting, "");
+    clear_shown();
+    (services.get()->*c.item)();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(box_texts(), (Strings{c.failure + "\r\n" + unset_site_message(*c.setting)}));
+  }
+  EXPECT_EQ(server.request_count(), 0u);
 }
 
 TEST_F(DailyTest, AHoroscopePageBeyondTheStartUpLimitIsReported) {
@@ -467,6 +520,18 @@ TEST_F(DailyTest, WithoutAFestivalOneEventOfTheDayInHistoryIsPicked) {
                                                "Tessarin 2.244     62年前(1952年)的今天：事件4",
                                                "Tessarin 2.244     61年前(1953年)的今天：事件5"}));
   EXPECT_TRUE(shown().empty());
+
+  // A zero byte in the page is a blank, not its end.
+  host.captions.clear();
+  server.route(
+      "/code/plus/wannianli/data/5/5/index.htm",
+      tessarin::test::FixtureAnswer::ok(
+          std::string("var ") + '\0' + platform::gbk_to_utf8(page.substr(0, page.find("},") + 2)),
+          "text/html; charset=utf-8"));
+  host.random_pick = 0;
+  services->title_history_thread();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_EQ(host.copy(host.captions), (Strings{"Tessarin 2.244     65年前(1949年)的今天：事件1"}));
 
   // A page without events, or none at all, leaves the caption as it is.
   host.captions.clear();

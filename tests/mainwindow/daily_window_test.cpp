@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/site_settings.h"
 #include "mainwindow/daily_services.h"
 #include "tests/mainwindow/window_fixture.h"
 
@@ -105,11 +106,11 @@ TEST_F(DailyWindowTest, TheMenuItemsReachTheirServices) {
   window->menu_item(MenuId::weekly_time_sync).trigger();
   EXPECT_EQ(read_config_value("settings", "opentime"), "1");
 
-  // The time synchronisation without its host fails and says so.
+  // The time synchronisation without its host fails and names the setting.
   window->menu_item(MenuId::tray_time_sync).trigger();
   ASSERT_TRUE(window->daily().tasks().wait_idle(10000));
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "时间同步失败。");
+  EXPECT_EQ(boxes.back().text, "时间同步失败。\r\n" + unset_site_message(site_setting::worldclock));
 }
 
 }  // namespace

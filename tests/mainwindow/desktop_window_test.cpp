@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/site_settings.h"
 #include "output/post_editor_window.h"
 #include "output/reader_window.h"
 #include "platform/codepage/codepage.h"
@@ -152,6 +153,31 @@ TEST_F(DesktopWindowTest, WhatTheDesktopCannotOpenIsShownNamedAndSpoken) {
   window->menu_item(MenuId::help_readme).trigger();
   ASSERT_TRUE(wait([&] { return !boxes.empty(); }));
   EXPECT_NE(boxes[0].text.find(path_to_gbk(folder.path() / "readme.txt")), std::string::npos);
+}
+
+// What the browser may not get is said with the invalid-address warning, and a page of an
+// empty setting the user asked for names the setting; neither reaches the desktop.
+TEST_F(DesktopWindowTest, ARefusedAddressOrAnEmptySettingIsSaid) {
+  ASSERT_TRUE(start());
+  for (const char* refused : {"file:///etc/passwd", "", "/path"}) {
+    SCOPED_TRACE(refused);
+    boxes.clear();
+    window->open_address_in_browser(refused);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"输入内容不正确！请输入一个正确的网站地址。"});
+  }
+  write_config_value("hosts", "site", "");
+  write_config_value("hosts", "forum", "");
+  const struct {
+    MenuId item;
+    const SiteSetting* setting;
+  } items[] = {{MenuId::help_official_site, &site_setting::site},
+               {MenuId::help_feedback, &site_setting::forum}};
+  for (const auto& i : items) {
+    boxes.clear();
+    window->menu_item(i.item).trigger();
+    EXPECT_EQ(box_texts(), std::vector<std::string>{unset_site_message(*i.setting)});
+  }
+  EXPECT_FALSE(fs::exists(record));
 }
 
 TEST_F(DesktopWindowTest, TheReadersSaveFolderCommandReachesTheSaveFolder) {

@@ -62,6 +62,18 @@ TEST_F(UsageReport, TheStartReportLooksUpTheAddressKeepsItAndPostsIt) {
   EXPECT_EQ(reports()[1].body, "hcode=203.0.113.9&username=" + encoded_area + "&status=no");
 }
 
+// The lookup's pages are read as every page is: a zero byte is a blank.
+TEST_F(UsageReport, AZeroByteInTheLookupIsABlank) {
+  server.route("/frame?x=1", FixtureAnswer::ok(std::string("<center>您的IP是：[203.0.113.9] "
+                                                           "来自：北京市") +
+                                                   '\0' + "电信</center>",
+                                               "text/html; charset=gbk"));
+  report_usage_to_server(1);
+  EXPECT_EQ(read_config_value("settings", "iparea"), "北京市 电信");
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0].body, "hcode=203.0.113.9&username=" + encoded_area + "&status=yes");
+}
+
 TEST_F(UsageReport, AFailedLookupKeepsAndPostsEmptyValues) {
   write_config_value("settings", "ipcode", "198.51.100.1");
   write_config_value("settings", "iparea", "上海");

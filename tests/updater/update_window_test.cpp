@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/site_settings.h"
 #include "platform/inet/inet.h"
 #include "platform/ui/keys.h"
 #include "tests/updater/updater_fixture.h"
@@ -142,8 +143,8 @@ TEST_F(UpdaterTest, WithoutServersOnlyTheAddressButtonsWork) {
 }
 
 // "访问官网(&W)" opens the official site by the one host rule, scheme and port kept; an
-// address the desktop refuses is said as the main window says it; an unset site opens
-// nothing and says nothing, as the program's own servers do.
+// address the desktop refuses is said as the main window says it; an unset site is named,
+// as every address the user asks for is.
 TEST_F(UpdaterTest, TheSiteButtonOpensTheSiteByTheHostRule) {
   serve_description(description());
   ASSERT_TRUE(start());
@@ -158,7 +159,7 @@ TEST_F(UpdaterTest, TheSiteButtonOpensTheSiteByTheHostRule) {
       {"ftp://site.example.test",
        {"ftp://site.example.test/"},
        "无法打开“ftp://site.example.test/”：桌面没有可以打开它的程序，或者打开它的程序未能启动。"},
-      {"", {}, ""},
+      {"", {}, unset_site_message(site_setting::site)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -173,6 +174,29 @@ TEST_F(UpdaterTest, TheSiteButtonOpensTheSiteByTheHostRule) {
     EXPECT_EQ(boxes[0].title, "Tessarin提醒您：");
     EXPECT_EQ(boxes[0].icon, Icon::warning);
   }
+}
+
+// A description without "packageurl=" names no installer: the button says so instead of
+// naming an empty address.
+TEST_F(UpdaterTest, WithoutAnInstallerAddressTheButtonSaysItIsMissing) {
+  serve_description("log=\"x\" server1=\"主，" + server.url("/p1.zip") + "\"");
+  ASSERT_TRUE(start());
+  window->按钮4.click();
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "升级配置数据中没有完整安装包的下载地址。");
+  EXPECT_EQ(boxes[0].icon, Icon::warning);
+}
+
+// A zero byte in the description is a blank, as in every page the programs read: what
+// follows it still counts.
+TEST_F(UpdaterTest, AZeroByteInTheDescriptionDoesNotEndIt) {
+  std::string text = description();
+  text.insert(text.find("server1"), std::string(1, '\0'));
+  serve_description(text);
+  ASSERT_TRUE(start());
+  EXPECT_EQ(window->组合框1.count(), 2);
+  EXPECT_EQ(window->package_addresses().back(), kInstaller);
 }
 
 TEST_F(UpdaterTest, EnterRunsEachControlsAction) {

@@ -125,8 +125,8 @@ TEST_F(FavouritesTest, ADuplicateIsReplacedOnlyAfterYes) {
   EXPECT_EQ(list_text("Song"), lines({five[0], five[1], five[3], five[4], song("新的三", "3")}));
 }
 
-// A folder or a named pipe in the list's place fails at once; a link to nothing is a list
-// the user made a link, written through it.
+// A folder, a named pipe or a link to nothing in the list's place fails at once, and nothing
+// is created where the link points.
 TEST_F(FavouritesTest, AFileThatCannotBeWrittenIsNoSuccess) {
   const std::filesystem::path file = program_path("\\userdata\\Song.dat");
   std::filesystem::create_directories(file.parent_path());
@@ -138,17 +138,11 @@ TEST_F(FavouritesTest, AFileThatCannotBeWrittenIsNoSuccess) {
     const bool in_time = finishes_within(std::chrono::seconds(20), file,
                                          [&] { commands.list_menu_add_to_favourites_selected(); });
     EXPECT_TRUE(in_time) << "adding hung on the list file";
-    if (kind == FileKind::dangling_link) {
-      EXPECT_EQ(read_encrypted_text(folder.path() / "userdata" / "Song.dat.nowhere",
-                                    data_password("Song"))
-                    .text,
-                lines({song("新", "n")}));
-      continue;
-    }
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
     EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
   }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "userdata" / "Song.dat.nowhere"));
 }
 
 TEST_F(FavouritesTest, CancellingThePositionWritesNothing) {
@@ -455,7 +449,7 @@ TEST_F(FavouritesTest, AddingReadsTheListOnceAndKeepsWhatChangedMeanwhile) {
   }
 }
 
-TEST_F(FavouritesTest, AListTheUserMadeALinkIsWrittenThroughIt) {
+TEST_F(FavouritesTest, AListInALinksPlaceIsNeitherWrittenThroughNorReplaced) {
   namespace fs = std::filesystem;
   const fs::path elsewhere = folder.path() / "elsewhere";
   fs::create_directories(elsewhere);
@@ -463,15 +457,19 @@ TEST_F(FavouritesTest, AListTheUserMadeALinkIsWrittenThroughIt) {
   ASSERT_TRUE(rewrite_encrypted_text(elsewhere / "Song.dat", data_password("Song"),
                                      lines({song("A", "a")})));
   const fs::path link = folder.path() / "userdata" / "Song.dat";
+  const fs::path dangling = folder.path() / "userdata" / "Recently-Song.dat";
   fs::create_symlink(elsewhere / "Song.dat", link);
+  fs::create_symlink(elsewhere / "Recently-Song.dat", dangling);
   window.site_value = 100;
   show({song("新", "n")});
   commands.list_menu_add_to_favourites_selected();
-  show({song("A", "a"), song("新", "n")}, 0);
-  commands.delete_saved_entry();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "添加失败！收藏文件无法写入。");
   EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(dangling));
   EXPECT_EQ(read_encrypted_text(elsewhere / "Song.dat", data_password("Song")).text,
-            lines({song("新", "n")}));
+            lines({song("A", "a")}));
+  EXPECT_FALSE(fs::exists(elsewhere / "Recently-Song.dat"));
 }
 
 TEST_F(FavouritesTest, DeleteAndDeleteAllAskFirst) {

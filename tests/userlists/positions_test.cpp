@@ -112,6 +112,26 @@ TEST_F(PositionsTest, StoresGoToTheFavouritesLineOnly) {
             lines({"剧，‘6’#$第6章$#!@2026年5月6日7时@!{1}[step2](0)http://v/s1"}));
 }
 
+// An address that ends another line's address is not that line's item: the stores and the
+// marks find a line by ")" + address + CR LF, as the other writers do.
+TEST_F(PositionsTest, AnAddressThatEndsAnotherOneIsNotItsItem) {
+  items.item_title = "第6章";
+  items.item_row_text = "6";
+  items.access_time_text = "2026年5月6日7时";
+  items.opened_item_line = "书，‘8’#$$#!@@!{3}[step2](-1)b.html";
+  const std::string longer = "别的书，‘8’#$第1章$#!@t@!{3}[step2](1)http://n/a/b.html";
+  write_list("Novel", lines({longer}));
+  novel_bookmark(items, place, 2);
+  EXPECT_EQ(list_text("Novel"), lines({longer}));
+
+  last_list_link = "书，‘8’{3}[step2](-1)b.html";
+  write_list("Recently-Novel", lines({longer}));
+  rows.selected = -1;
+  novel_bookmark(items, place, 1);
+  EXPECT_EQ(rows.rows[1], "第1章");
+  EXPECT_EQ(rows.selected, 0);
+}
+
 TEST_F(PositionsTest, APagedAlbumIsStoredAndResumedOnItsPage) {
   items.item_title = "第25集";
   items.access_time_text = "2026年5月6日";

@@ -615,6 +615,19 @@ TEST_F(TransferQueuesTest, TheCurrentItemGoesToItsQueueByDialogOrAtOnce) {
   EXPECT_EQ(workers_, (std::vector<std::pair<int, int>>{{8, 4}}));
 }
 
+TEST_F(TransferQueuesTest, AQuickDownloadGoesIntoTheDefaultFolderWrittenWithoutItsSlash) {
+  server_.route("/s.mp3", FixtureAnswer::ok("song"));
+  const fs::path folder = folder_.path() / "dl";
+  fs::create_directories(folder);
+  write_config_value("settings", "path", path_to_gbk(folder));
+  write_config_value("settings", "quickdownload", "1");
+  queues_->save_or_download_current_item(2, "Song A.mp3", "‘5’/s.mp3");
+  ASSERT_TRUE(wait_download_done());
+  EXPECT_EQ(file_bytes(folder / "Song A.mp3"), "song");
+  EXPECT_FALSE(fs::exists(folder_.path() / "dlSong A.mp3"));
+  queues_->download_controls().window.destroy();
+}
+
 TEST_F(TransferQueuesTest, TheSaveFolderOpensOrIsOfferedToBeSet) {
   answers_ = {{ui::answer_no, {}}, {ui::answer_yes, {}}};
   queues_->open_save_folder();

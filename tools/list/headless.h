@@ -96,9 +96,7 @@ class HeadlessHost : public ChannelHost {
   // Counted, and left to the test: the favourites commands and the browser need a window.
   void delete_saved_entry() override { ++deleted_entries; }
   void open_in_browser_selected() override { ++browser_opened; }
-  void open_address_in_browser(std::string_view address) override {
-    browser_addresses.emplace_back(address);
-  }
+
   void add_to_favourites_selected() override { ++favourites_added; }
   void speak_notice(std::string_view text) override { spoken_notices.emplace_back(text); }
 
@@ -153,6 +151,12 @@ class HeadlessHost : public ChannelHost {
  private:
   const ControlState& state(HostControl control) const;
   size_t files_asked_ = 0, folders_asked_ = 0;
+
+ protected:
+  // Recorded in browser_addresses: the browser needs a window.
+  void hand_address_to_browser(std::string_view address) override {
+    browser_addresses.emplace_back(address);
+  }
 };
 
 class HeadlessStep : public ChannelStep {

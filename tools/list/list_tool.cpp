@@ -186,8 +186,8 @@ class ListToolHost : public HeadlessHost {
     hand_on("external player", path);
     return true;
   }
-  void open_address_in_browser(std::string_view address) override {
-    HeadlessHost::open_address_in_browser(address);
+  void hand_address_to_browser(std::string_view address) override {
+    HeadlessHost::hand_address_to_browser(address);
     hand_on("browser", address);
   }
   void set_clipboard_text(std::string_view text) override {

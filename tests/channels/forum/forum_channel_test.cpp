@@ -359,12 +359,18 @@ TEST_F(ForumTest, ThePagesBackgroundMusicIsOfferedAndPlayedThroughThePlayQueue) 
   EXPECT_EQ(next.events, (std::vector<std::pair<int, int>>{{feedback_label::play, 0}}));
   EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)],
             "http://music.qingyan.test/b.mp3");
-  // An address that is no web address never reaches the player.
+  // The streams the players take play here too; a file or any other address never reaches
+  // the player.
+  for (const char* stream : {"mms://music.qingyan.test/c", "rtsp://music.qingyan.test/d"}) {
+    HeadlessStep& played_stream =
+        run(channel_mode::play_queue_item, std::string("‘11’{1}[beijingyinyue]()") + stream, "流");
+    EXPECT_EQ(played_stream.events, (std::vector<std::pair<int, int>>{{feedback_label::play, 0}}));
+    EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)], stream);
+  }
   HeadlessStep& local = run(channel_mode::play_queue_item, "‘11’{1}[beijingyinyue]()file:///etc/x",
                             "帖子背景音乐（3）");
   EXPECT_TRUE(local.events.empty());
-  EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)],
-            "http://music.qingyan.test/b.mp3");
+  EXPECT_EQ(host.texts[static_cast<size_t>(HostText::media_url)], "rtsp://music.qingyan.test/d");
 
   // Back to the page asks again; with "随机播放" the first item is any of them.
   shuffle = true;

@@ -145,6 +145,20 @@ TEST_F(ForumPostTest, AFailedPostKeepsTheEditorAndATitleNotOnThePageSelectsNothi
   EXPECT_EQ(view.selected, -1);
 }
 
+TEST_F(ForumPostTest, WithoutTheHomePageSettingTheSourceHasNoLink) {
+  write_config_value("hosts", "site", "");
+  open_section();
+  open_row(0);
+  type_title("话题");
+  type_message("正文");
+  server.route("/forum.php", FixtureAnswer::ok(fixture("post_failed.htm")));
+  editor().post_editor_send_button_clicked();
+  ASSERT_FALSE(posts().empty());
+  EXPECT_TRUE(
+      posts().back().body.ends_with("&message=" + url_encode_alnum("正文\r\n来源：Tessarin")))
+      << posts().back().body;
+}
+
 TEST_F(ForumPostTest, AReplyOnAPageWithRoomShowsThatPageWithTheReplySelected) {
   open_thread();
   const int depth = model.history.depth();

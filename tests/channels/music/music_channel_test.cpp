@@ -437,6 +437,12 @@ TEST_F(MusicTest, TheItemActionActsByModeAndRecordsThePlayedSong) {
   HeadlessStep& browse = run(4, "‘5’$111${4}[xiazaiwenjian]()http://f.example/s.mp3", "歌");
   EXPECT_TRUE(browse.events.empty());
   EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{"http://f.example/s.mp3"}));
+  // A song address the browser may not get is said, not dropped.
+  host.boxes.clear();
+  run(4, "‘5’$111${4}[xiazaiwenjian]()file:///etc/passwd", "歌");
+  EXPECT_EQ(host.browser_addresses.size(), 1u);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "输入内容不正确！请输入一个正确的网站地址。");
   run(5, "‘5’$111${4}[xiazaiwenjian]()http://f.example/s.mp3", "歌");
   EXPECT_EQ(host.download_starts, (std::vector<std::string>{"http://f.example/s.mp3"}));
   EXPECT_EQ(host.host_text(HostText::download_url), "http://f.example/s.mp3");

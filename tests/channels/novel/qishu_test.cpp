@@ -158,6 +158,23 @@ TEST_F(QishuTest, EnterOnAWorkOpensItsEbookInTheBrowser) {
   EXPECT_EQ(host.browser_addresses.size(), 2u);
 }
 
+// A download link the browser must not get is said with the invalid-address warning, not
+// dropped in silence.
+TEST_F(QishuTest, ADownloadLinkTheBrowserMayNotGetIsSaid) {
+  server.route("/soft/sort01/index.html", FixtureAnswer::ok(fixture("list.htm")));
+  run(1, category_entry + "1.html", "玄幻奇幻");
+  for (const char* link : {"file:///etc/passwd", "", "javascript:alert(1)"}) {
+    SCOPED_TRACE(link);
+    server.route("/Shtml1001.html",
+                 FixtureAnswer::ok(text_replace(fixture("book.htm"),
+                                                "http://down.qishu.com/txt/1001.txt", link)));
+    host.boxes.clear();
+    open_row(0);
+    EXPECT_TRUE(host.browser_addresses.empty());
+    EXPECT_EQ(box_text(), "输入内容不正确！请输入一个正确的网站地址。");
+  }
+}
+
 TEST_F(QishuTest, TheIntroduction) {
   server.route("/Shtml1001.html", FixtureAnswer::ok(fixture("book.htm")));
   const std::string rewritten =

@@ -46,7 +46,7 @@ TEST_F(DataFilesTest, EveryStepThatReadsAMissingDataFileNamesIt) {
   for (const Reader& r : readers) {
     SCOPED_TRACE(platform::gbk_to_utf8(r.entry));
     copy_shipped_data_files();
-    const std::filesystem::path path = program_path(r.file->windows_path);
+    const std::filesystem::path path = program_path(r.file->windows_path());
     std::filesystem::remove(path);
     host.boxes.clear();
     run_entry(r.category, r.site, channel_mode::open, r.entry);
@@ -59,7 +59,7 @@ TEST_F(DataFilesTest, EveryStepThatReadsAMissingDataFileNamesIt) {
   std::set<const DataFile*> read;
   for (const Reader& r : readers) read.insert(r.file);
   for (const DataFile* file : step_data_files)
-    EXPECT_TRUE(read.contains(file)) << platform::gbk_to_utf8(file->windows_path);
+    EXPECT_TRUE(read.contains(file)) << platform::gbk_to_utf8(file->windows_path());
 }
 
 }  // namespace
