@@ -1,5 +1,7 @@
 #include "core/escapes.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
 #include "platform/script/script.h"
@@ -13,11 +15,21 @@ std::u16string_view up_to_zero(std::u16string_view s) {
   return s.substr(0, s.find(u'\0'));
 }
 
-std::u16string gbk_to_u16(std::string_view gbk) {
-  return platform::to_utf16(up_to_zero(gbk), platform::cp_gbk);
-}
 std::string u16_to_gbk(std::u16string_view u16) {
   return platform::from_utf16(up_to_zero(u16), platform::cp_gbk);
+}
+
+// The decoders read and give a zero (a zero byte, or an escape such as "%u0000" decoded)
+// as a blank, as a page's zero byte reads: a zero would end the text there and lose
+// everything after it.
+std::u16string escaped_text(std::string_view gbk) {
+  std::string text(gbk);
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return platform::to_utf16(text, platform::cp_gbk);
+}
+std::string decoded_text(std::u16string decoded) {
+  std::replace(decoded.begin(), decoded.end(), u'\0', u' ');
+  return platform::from_utf16(decoded, platform::cp_gbk);
 }
 
 // Stands in for a quote inside the literal, and for CR LF, while a text passes through it.
@@ -60,21 +72,22 @@ std::string decode_unicode_escapes(std::string_view text) {
   v = text_replace(v, "'", kQuoteMask);
 
   std::string r;
-  if (auto decoded = platform::eval_unescape_literal(gbk_to_u16(v))) r = u16_to_gbk(*decoded);
-  if (r.empty()) r = u16_to_gbk(platform::jscript_unescape(gbk_to_u16(v)));
+  if (auto decoded = platform::eval_unescape_literal(escaped_text(v)))
+    r = decoded_text(std::move(*decoded));
+  if (r.empty()) r = decoded_text(platform::jscript_unescape(escaped_text(v)));
 
   r = text_replace(r, kQuoteMask, "'");
   return text_replace(r, kLineMask, "\r\n");
 }
 
+// Only the page's "%u" and "%" escapes are meant: read as a script literal first, a page
+// holding one quote or line break (a title such as "Let's go") would give nothing at all.
 std::string unescape_via_script_control(std::string_view text, std::string_view prefix) {
-  const std::string v = text_replace(text, prefix, "%u");
-  auto decoded = platform::eval_unescape_literal(gbk_to_u16(v));
-  return decoded ? u16_to_gbk(*decoded) : std::string();
+  return decoded_text(platform::jscript_unescape(escaped_text(text_replace(text, prefix, "%u"))));
 }
 
 void label4_feedback(int value, std::string& work_text) {
   if (value != 1) return;
-  if (auto decoded = platform::eval_unescape_literal(gbk_to_u16(work_text)))
-    work_text = u16_to_gbk(*decoded);
+  if (auto decoded = platform::eval_unescape_literal(escaped_text(work_text)))
+    work_text = decoded_text(std::move(*decoded));
 }

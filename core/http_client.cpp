@@ -1,5 +1,7 @@
 #include "core/http_client.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -268,21 +270,25 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   return body;
 }
 
+// A page's zero (byte or unit) reads as a blank, as every page read of the program takes
+// it: a stray zero would otherwise end the text there and lose the links after it. A
+// byte-order mark only says how the units are written and is no character of the text.
 std::string utf16_to_gbk_text(std::string_view bytes) {
   std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  std::string text = platform::from_utf16(units, platform::cp_gbk);
-  size_t nul = text.find('\0');
-  return nul == std::string::npos ? text : text.substr(0, nul);
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                            (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    units[i] = unit == u'\0' ? u' ' : unit;
+  }
+  if (!units.empty() && units.front() == u'\xFEFF') units.erase(0, 1);
+  return platform::from_utf16(units, platform::cp_gbk);
 }
 
 std::string HttpClient::get_page_text(std::string_view url, int utf16) {
   std::string page = request(url);
   if (utf16 == 1) return utf16_to_gbk_text(page);
-  size_t nul = page.find('\0');
-  return nul == std::string::npos ? page : page.substr(0, nul);
+  std::replace(page.begin(), page.end(), '\0', ' ');
+  return page;
 }
 
 std::string HttpClient::url_site_root(std::string_view url) {

@@ -58,7 +58,8 @@ class HttpClient {
   virtual std::string url_site_root(std::string_view url);
   virtual std::string url_base_folder(std::string_view url);
   virtual std::string url_file_name(std::string_view url);
-  // The page as GBK text: utf16 = 1 reads the body as UTF-16LE.
+  // The page as GBK text: utf16 = 1 reads the body as UTF-16LE. A zero of the page is a
+  // blank.
   virtual std::string get_page_text(std::string_view url, int utf16 = 0);
   // One plain-HTTP GET or POST (method empty, "GET" or "POST"; any other fails) with the
   // page fetch's agent and default headers; the cookies it receives go to the store.
@@ -98,5 +99,6 @@ class HttpClient {
   std::shared_ptr<Download> download_;
 };
 
-// UTF-16LE bytes (a last odd byte ignored) as GBK text, up to the first NUL.
+// UTF-16LE bytes (a last odd byte ignored) as GBK text, a leading byte-order mark left out
+// and a zero unit read as a blank.
 std::string utf16_to_gbk_text(std::string_view bytes);

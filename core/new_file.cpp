@@ -65,12 +65,16 @@ bool NewFile::sync_and_close() {
 }
 
 bool replace_file_contents(const fs::path& file, std::string_view bytes) {
+  // A read-only file stays as it is, for every writer; a writable one keeps its mode.
+  if (!platform::files::may_replace(file)) return false;
+  struct stat old {};
+  const bool replaces = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   fs::path temporary = file;
   temporary += ".tmp" + std::to_string(::getpid());
-  NewFile out = NewFile::create(temporary);
+  NewFile out = NewFile::create(temporary, replaces ? 0600 : 0666);
   if (!out.valid()) return false;
-  if (out.write_all(bytes) && out.sync_and_close() &&
-      ::rename(temporary.c_str(), file.c_str()) == 0)
+  if ((!replaces || ::fchmod(out.fd(), old.st_mode & 07777) == 0) && out.write_all(bytes) &&
+      out.sync_and_close() && ::rename(temporary.c_str(), file.c_str()) == 0)
     return true;
   ::unlink(temporary.c_str());
   return false;
@@ -78,8 +82,7 @@ bool replace_file_contents(const fs::path& file, std::string_view bytes) {
 
 bool append_file_contents(const fs::path& file, std::string_view bytes,
                           std::uintmax_t expected_size) {
-  platform::files::Fd opened =
-      platform::files::open_regular(file, O_WRONLY | O_APPEND | O_NOFOLLOW);
+  platform::files::Fd opened = platform::files::open_output(file, O_WRONLY | O_APPEND | O_NOFOLLOW);
   struct stat st {};
   if (!opened || ::fstat(opened.get(), &st) != 0 || st.st_nlink != 1 ||
       static_cast<std::uintmax_t>(st.st_size) != expected_size)

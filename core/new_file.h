@@ -37,14 +37,15 @@ class NewFile {
 
 // Writes the bytes as the whole file: into the new file "<file>.tmp<pid>" of the same
 // folder, flushed to the disk and renamed over the file, so that a failure leaves the old
-// file as it was and no temporary file behind. False when nothing was stored.
+// file as it was and no temporary file behind. The file keeps its mode; a read-only file is
+// not replaced. False when nothing was stored.
 bool replace_file_contents(const std::filesystem::path& file, std::string_view bytes);
 
 // Appends the bytes to the file that this program wrote there with expected_size bytes: a
 // regular file of that size with no other name, reached without following a link and
-// without waiting on a pipe. Anything else at the name (nothing, a link, a file changed or
-// put there since) is left alone and false returned, so that the caller can write the whole
-// file anew. A write that fails midway is cut off again, so the file keeps exactly what it
+// without waiting on a pipe, and not read-only. Anything else at the name (nothing, a link, a file
+// changed or put there since) is left alone and false returned, so that the caller can write the
+// whole file anew. A write that fails midway is cut off again, so the file keeps exactly what it
 // held before. False when nothing was stored.
 bool append_file_contents(const std::filesystem::path& file, std::string_view bytes,
                           std::uintmax_t expected_size);

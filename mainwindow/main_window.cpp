@@ -1109,10 +1109,7 @@ void MainWindow::queue_item_failed(int mode) {
     else
       speech_->reading_menu_previous_selected();
   } else if (mode == channel_mode::play_queue_item) {
-    if (g_.play_queue.direction == 1)
-      play_->play_menu_next_selected();
-    else
-      play_->play_menu_previous_selected();
+    play_->play_queue_item_failed();
   } else {
     label7_feedback(mode);
   }
@@ -1145,6 +1142,7 @@ constexpr std::vector<std::string> ProgramGlobals::*row_arrays[] = {
     &ProgramGlobals::side_entries,  &ProgramGlobals::singer_entries,
     &ProgramGlobals::album_entries, &ProgramGlobals::aux_row_texts,
     &ProgramGlobals::row_links,     &ProgramGlobals::forum_floor_texts,
+    &ProgramGlobals::singer_names,
 };
 static_assert(std::size(row_arrays) == row_array_count);
 
@@ -1386,9 +1384,15 @@ std::vector<std::string> MainWindow::pick_files(std::string_view title, std::str
 }
 
 std::string MainWindow::pick_folder(std::string_view title, std::string_view folder) {
-  window_.set_enabled(false);
-  std::string picked = ui::browse_for_folder(title, false, folder, true);
-  window_.set_enabled(true);
-  window_.bring_to_front();
+  // One step on the user-interface thread: the window manager gives the focus back to the
+  // window as the dialog goes, and Qt would take that focus while the window is still
+  // disabled, leaving no window active, if events ran before it is enabled again.
+  std::string picked;
+  ui::call_on_ui([&] {
+    window_.set_enabled(false);
+    picked = ui::browse_for_folder(title, false, folder, true);
+    window_.set_enabled(true);
+    window_.bring_to_front();
+  });
   return picked;
 }

@@ -50,7 +50,7 @@ struct ProgramGlobals {
   // Element r + 1 belongs to row r (in forum_floor_texts element r + 2); changed on the
   // user-interface thread only.
   std::vector<std::string> aux_row_texts, row_links, forum_floor_texts;
-  std::vector<std::string> side_entries, singer_entries, album_entries;
+  std::vector<std::string> side_entries, singer_entries, album_entries, singer_names;
   // Changed on the user-interface thread only, as the row arrays.
   SpeechState speech;
   ReadingQueue reading_queue;

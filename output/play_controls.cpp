@@ -105,6 +105,7 @@ void PlayControls::main_timer2_periodic_event() {
     return;
   }
   if (!s_.queue.lines.empty()) {
+    if (state == platform::media::state_playing) s_.queue.failures_in_a_row = 0;
     if (state == platform::media::state_stopped) {
       const bool last = !w_.checked(PlayCheck::shuffle) &&
                         s_.queue.current_index >= static_cast<int>(s_.queue.lines.size());
@@ -113,7 +114,7 @@ void PlayControls::main_timer2_periodic_event() {
       if (last) s_.playing_item_title.clear();
     } else if (state == platform::media::state_ready) {
       s_.playing_item_title.clear();
-      step(s_.queue.direction != 0);
+      play_queue_item_failed();
     }
     return;
   }
@@ -155,6 +156,21 @@ void PlayControls::step(bool forward) {
     }
   }
   q.direction = forward ? 1 : 0;
+}
+
+void PlayControls::play_queue_item_failed() {
+  PlayQueue& q = s_.queue;
+  // Shuffled, the next item is drawn again after every failure: a queue whose items all
+  // fail would ask the sites without end. It stops as the queue in order stops at its last.
+  if (q.failed_lines != q.lines) {
+    q.failed_lines = q.lines;
+    q.failures_in_a_row = 0;
+  }
+  if (++q.failures_in_a_row >= static_cast<int>(q.lines.size())) {
+    w_.set_timer2_period(0);
+    return;
+  }
+  step(q.direction != 0);
 }
 
 void PlayControls::play_menu_play_selected() {

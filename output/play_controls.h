@@ -18,6 +18,9 @@ struct PlayQueue {
   std::vector<std::string> lines;  // display name, "，" and entry
   int current_index = 0;           // 0 before the first item, else the 1-based item played
   int direction = 1;               // 1 after a step on, 0 after a step back
+  // The items of these lines that failed since one last played, one after the other.
+  int failures_in_a_row = 0;
+  std::vector<std::string> failed_lines;
 };
 
 // The check items of the play controls.
@@ -100,6 +103,10 @@ class PlayControls {
   // monitor and the queue left as they are (a file of a quality list).
   void play_address(std::string_view address);
   void main_timer2_periodic_event();
+  // The queue's item could not be played (no address found, or it failed to open): the
+  // queue goes on in its direction, and ends once as many items in a row as it has lines
+  // have failed, shuffled or not.
+  void play_queue_item_failed();
 
   // The global hot keys of the play menu, with the modifier set of the main window; each
   // runs its menu command.

@@ -19,7 +19,7 @@ packages=(
   libicu-dev
   libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
-  xvfb xdotool
+  xvfb xdotool openbox
   at-spi2-core python3-pyatspi
   xdg-utils
   curl

@@ -176,10 +176,23 @@ void UpdateWindow::update_window_created() {
 bool UpdateWindow::update_window_can_be_closed() {
   if (unpacking_) return false;  // the window takes no input until the unpacking returns
   if (!upgrade_in_progress_) return true;
-  if (ask(kExitQuestion, "确认退出", Icon::question, Buttons::yes_no) != platform::ui::answer_yes)
-    return false;
+  if (!exit_confirmed()) return false;
   http_.cancel_download();
   return true;
+}
+
+bool UpdateWindow::exit_confirmed() {
+  // The unpacking waits while the question is open: its timer and the transfer's end come
+  // in the question's own event loop, and a Yes must find every file as it was.
+  if (exit_question_open_) return false;
+  exit_question_open_ = true;
+  const bool yes =
+      ask(kExitQuestion, "确认退出", Icon::question, Buttons::yes_no) == platform::ui::answer_yes;
+  exit_question_open_ = false;
+  // After a No the unpacking carries on, from the timer as always, once the caller is done.
+  if (!yes && unpack_waiting_ && !destroyed_) 时钟1.set_period(1000);
+  unpack_waiting_ = false;
+  return yes;
 }
 
 void UpdateWindow::update_window_will_be_destroyed() {
@@ -220,8 +233,7 @@ void UpdateWindow::exit_button_clicked() {
     window_.destroy();
     return;
   }
-  if (ask(kExitQuestion, "确认退出", Icon::question, Buttons::yes_no) != platform::ui::answer_yes)
-    return;
+  if (!exit_confirmed()) return;
   http_.cancel_download();
   window_.destroy();
 }
@@ -346,6 +358,10 @@ void UpdateWindow::package_download_progress(int64_t, int64_t, int percent, int,
 void UpdateWindow::unpack_timer_elapsed() {
   时钟1.set_period(0);
   if (destroyed_) return;
+  if (exit_question_open_) {
+    unpack_waiting_ = true;
+    return;
+  }
   标签2.set_caption("正在解压相关组件...请稍后");
   const fs::path folder = program_folder();
   const fs::path archive = package_file_;

@@ -88,6 +88,8 @@ class UpdateWindow {
   void back_to_ready();
   bool make_package_folder();
   void end_transfer();
+  // Asks "确认退出"; true on Yes. An unpacking due meanwhile starts again after a No.
+  bool exit_confirmed();
   void remove_package();
   int ask(std::string_view text, std::string_view title, platform::ui::Icon icon,
           platform::ui::Buttons buttons);
@@ -101,5 +103,7 @@ class UpdateWindow {
   std::filesystem::path package_folder_, package_file_;
   bool upgrade_in_progress_ = false;
   bool unpacking_ = false;
+  bool exit_question_open_ = false;
+  bool unpack_waiting_ = false;  // due while the exit question was open
   bool destroyed_ = false;
 };

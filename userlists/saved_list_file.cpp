@@ -130,21 +130,33 @@ FileSlot& file_slot(const std::string& key) {
 // each file keeps the order, and the folder lock is held while any thread is inside a list
 // operation: the first takes it, the last lets it go. The folder stays open between
 // operations. A folder that takes no lock (a file system without flock) leaves the locks
-// within this process alone.
+// within this process alone; a lock another process keeps beyond the bounded wait is not
+// held, and the operation fails as on a list file that cannot be written.
 class ListsLock {
  public:
   explicit ListsLock(const fs::path& folder) {
     State& s = state();
     std::unique_lock guard(s.mutex);
     s.free.wait(guard, [&] { return s.holders == 0 || s.folder == folder; });
-    if (s.holders++ > 0) return;
-    if (s.folder != folder || !s.fd) {
-      s.folder = folder;
-      s.fd = platform::files::open_folder(folder);
+    if (s.holders == 0) {
+      if (s.folder != folder || !s.fd) {
+        s.folder = folder;
+        s.fd = platform::files::open_folder(folder);
+      }
+      if (s.fd && !platform::files::lock(s.fd, platform::files::LockWait::try_once) &&
+          errno == EWOULDBLOCK) {
+        // Held elsewhere: waited for in turn, on a descriptor of its own.
+        platform::files::Fd waited = platform::files::open_locked_folder(folder);
+        if (!waited && errno == EWOULDBLOCK) return;
+        if (waited) s.fd = std::move(waited);
+      }
     }
-    if (s.fd) platform::files::lock(s.fd);
+    ++s.holders;
+    held_ = true;
   }
+  bool held() const { return held_; }
   ~ListsLock() {
+    if (!held_) return;
     State& s = state();
     std::lock_guard guard(s.mutex);
     if (--s.holders > 0) return;
@@ -166,6 +178,7 @@ class ListsLock {
     static State s;
     return s;
   }
+  bool held_ = false;
 };
 
 ListVersion version_from(const struct stat& st, const FileSlot& slot) {
@@ -289,6 +302,7 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
     FileSlot& slot = file_slot(key);
     std::lock_guard guard(slot.lock);
     const ListsLock others(folder);
+    if (!others.held()) return false;
     std::optional<EncryptedFile> handle =
         EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
     if (!handle) return false;
@@ -387,9 +401,11 @@ bool empty_list_file(const ListFile& file, bool& had_text) {
   FileSlot& slot = file_slot(key);
   std::lock_guard guard(slot.lock);
   const ListsLock others(folder);
+  // Unread behind another process's lock, the file may hold lines that stay.
+  had_text = !others.held();
+  if (!others.held()) return false;
   std::optional<EncryptedFile> handle =
       EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
-  had_text = false;
   if (!handle) return false;
   had_text = handle->length() > 0;
   if (!had_text || damaged_without_copy(key)) return false;

@@ -71,7 +71,8 @@ struct ListText {
 bool change_list_text(const ListFile& file, const std::function<bool(ListText& list)>& change);
 // Empties the file under the same locks without reading its text first: had_text says
 // whether it held anything. A file that a read found damaged and could not keep a copy of
-// is left unchanged. True when the empty file was stored.
+// is left unchanged, as is one behind a lock another process keeps (had_text is then set,
+// since its lines stay). True when the empty file was stored.
 bool empty_list_file(const ListFile& file, bool& had_text);
 
 // What identifies the text of a list file: this program's rewrites of it, and the file's

@@ -136,16 +136,9 @@ void run_forum_list(ChannelStep& step, const ListStep& def, const StepInput& in,
     list = cut(text, in);
     page.rows = std::move(list.rows);
   }
-  if (!show_page(step, def, page)) return;
-  ChannelHost* host = step.host();
-  if (host == nullptr) return;
-  step.change_list([&](ListModel&) {
-    std::vector<std::string>& authors = host->row_array(forum_author_entries);
-    authors.clear();
-    if (!page.found) return;
-    authors.emplace_back();  // element r + 1 belongs to row r
-    for (std::string& a : list.authors) authors.push_back(std::move(a));
-  });
+  ListStep shown = def;
+  shown.beside = author_entries;
+  show_page(step, shown, page);
 }
 
 ThreadFields thread_fields(std::string_view piece) {
@@ -181,8 +174,8 @@ ForumListPage section_rows(std::string_view page, const StepInput& in) {
     list.rows.push_back({f.title,
                          thread_entry(f.author, f.post_time, base + f.path),
                          {},
-                         {f.author, f.views, f.replies, f.abstract, f.post_time}});
-    list.authors.push_back(author_entry(f.author_id));
+                         {f.author, f.views, f.replies, f.abstract, f.post_time},
+                         {{forum_author_entries, author_entry(f.author_id)}}});
   }
 
   // The post row goes first, with an empty author entry.
@@ -198,7 +191,6 @@ ForumListPage section_rows(std::string_view page, const StepInput& in) {
                  "&topicsubmit=yes&wysiwyg=1";
   }
   list.rows.insert(list.rows.begin(), std::move(post));
-  list.authors.insert(list.authors.begin(), std::string());
   append_forum_paging(list.rows, page, in.entry);
   return list;
 }

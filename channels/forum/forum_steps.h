@@ -59,9 +59,9 @@ std::string author_entry(std::string_view user_id);
 // A forum list whose rows go with one author entry each (the empty text for a row without
 // one), kept in the window's per-row array for the author item.
 struct ForumListPage {
-  Rows rows;
-  std::vector<std::string> authors;
+  Rows rows;  // with their author entries
 };
+inline constexpr RowArray author_entries[] = {forum_author_entries};
 using ForumListCut = ForumListPage (*)(std::string_view page, const StepInput& in);
 // The list step with the author entries: begun, cut by the step's marker and cut, shown,
 // and the author entries stored (none when the page held nothing).
@@ -155,8 +155,7 @@ void forum_background_music(ChannelStep& step, const StepInput& in);
 ForumListPage section_rows(std::string_view page, const StepInput& in);
 struct ThreadPage {
   std::vector<std::string> pieces;  // the page at every "<h2>\r\n", with a leading empty element
-  Rows rows;                        // floors, all floors, paging and the reply row
-  std::vector<std::string> authors, author_views;  // one per floor row
+  Rows rows;  // floors (with their author entries and views), all floors, paging and reply
 };
 ThreadPage thread_page_rows(std::string_view page, std::string_view link,
                             std::string_view thread_title, int history_depth);

@@ -44,8 +44,8 @@ ForumListPage latest_rows(std::string_view page, const StepInput& in) {
     list.rows.push_back({f.title,
                          thread_entry(f.author, f.post_time, base + f.path),
                          {},
-                         {f.author, f.views, f.replies, f.abstract, section, f.post_time}});
-    list.authors.push_back(author_entry(f.author_id));
+                         {f.author, f.views, f.replies, f.abstract, section, f.post_time},
+                         {{forum_author_entries, author_entry(f.author_id)}}});
   }
   append_forum_paging(list.rows, page, in.entry);
   return list;
@@ -111,8 +111,8 @@ ForumListPage search_rows(std::string_view page_text, const StepInput& in) {
          thread_entry(author, post_time,
                       base + "forum.php?mod=viewthread&tid=" + entry_field(thread_id)),
          {},
-         {author, shown_views, replies, abstract, post_time, section}});
-    list.authors.push_back(author_entry(author_id));
+         {author, shown_views, replies, abstract, post_time, section},
+         {{forum_author_entries, author_entry(author_id)}}});
   }
   constexpr std::string_view next_marker = "下一页\" id=\"pagedown\" href=\"";
   std::string next;

@@ -108,6 +108,11 @@ constexpr ListStep thread_setup{
     .ending = Ending::none,
 };
 
+// The rows of a thread page: a floor without its heading still has its piece (its entry's
+// number), so every floor keeps its row.
+constexpr RowArray floor_arrays[] = {forum_author_entries, forum_author_views};
+constexpr ListStep thread_rows{.rows = RowCheck::none, .beside = floor_arrays};
+
 void floor_failure_box(ChannelStep& step) {
   if (ChannelHost* host = step.host())
     host->message_box({.text = floor_failure, .title = notice_title});
@@ -160,9 +165,9 @@ ThreadPage thread_page_rows(std::string_view page, std::string_view link,
     row.entry = "‘11’【晴砚论坛】<>$111$!@@!{1}[step8](" + k + ")" + address + "#pid" +
                 entry_field(f.post_number);
     row.columns = {plain(f.content), f.post_time, f.registered};
+    row.beside = {{forum_author_entries, author_entry(f.user_id)},
+                  {forum_author_views, author_view + entry_field(f.author_filter) + "&page=1"}};
     t.rows.push_back(std::move(row));
-    t.authors.push_back(author_entry(f.user_id));
-    t.author_views.push_back(author_view + entry_field(f.author_filter) + "&page=1");
   }
   if (t.rows.size() >= 2)
     t.rows.push_back({"全部楼层_" + std::string(thread_title),
@@ -246,21 +251,8 @@ void forum_thread_page(ChannelStep& step, const StepInput& in) {
   const bool records = open && !author_view;
   ItemState items;
   if (!step.change_list([&](ListModel& model) {
-        if (host) {
-          host->row_array(forum_pieces) = std::move(t.pieces);
-          std::vector<std::string>& authors = host->row_array(forum_author_entries);
-          std::vector<std::string>& views = host->row_array(forum_author_views);
-          authors.assign(1, {});
-          views.assign(1, {});
-          for (std::string& a : t.authors) authors.push_back(std::move(a));
-          for (std::string& v : t.author_views) views.push_back(std::move(v));
-        }
-        for (const Row& row : t.rows) {
-          model.append_list_row(row.name, row.entry, row.shown.empty() ? row.name : row.shown);
-          const int r = model.row_count() - 1;
-          for (size_t c = 0; c < row.columns.size(); ++c)
-            model.view().set_cell(r, static_cast<int>(c) + 1, row.columns[c]);
-        }
+        if (host) host->row_array(forum_pieces) = std::move(t.pieces);
+        append_page_rows(host, model, thread_rows, t.rows);
         if (!open) return;
         if (from_item && !author_view) {
           ModelRows rows(model);

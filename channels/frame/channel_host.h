@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/frame/rows.h"
+
 struct ItemState;
 class PostEditorWindow;
 class VlcPlayer;
@@ -92,17 +94,6 @@ enum class HostText {
                  // from the disk
 };
 inline constexpr int host_text_count = 14;
-
-// Arrays beside the rows of a list: element r + 1 belongs to row r.
-enum class RowArray {
-  side_entries,    // what each row of "超级列表框2" opens
-  singer_entries,  // the singer page of each song row
-  album_entries,   // the album page of each song row
-  aux_texts,
-  links,
-  forum_floors,  // element r + 2 belongs to row r
-};
-inline constexpr int row_array_count = 6;
 
 // A message box; answers are the Windows values below.
 struct HostBox {

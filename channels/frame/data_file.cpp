@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::string_view name_end = "，";
 
+constexpr RowArray group_pieces[] = {RowArray::side_entries};
+
 }  // namespace
 
 std::string read_data_file(ChannelStep& step, const DataFile& data) {
@@ -47,14 +49,18 @@ void show_group_list(ChannelStep& step, int width, std::string_view file_text,
       .menu_before = hidden,
       // A group line without its name is still a group; the rows name steps, not addresses.
       .rows = RowCheck::none,
+      .beside = group_pieces,
       .ending = Ending::mode2_only,  // mode 1 selects no row
   };
   std::vector<std::string> pieces = pieces_with_head(file_text, "(#");
   for (size_t k = 1; k < pieces.size(); ++k) {
     const int end = text_find(pieces[k], "#)");
-    rows.push_back({cut_span(pieces[k], 1, end), std::string(entry)});
+    rows.push_back({cut_span(pieces[k], 1, end),
+                    std::string(entry),
+                    {},
+                    {},
+                    {{RowArray::side_entries, std::move(pieces[k])}}});
   }
-  if (!replace_side_entries(step, std::move(pieces))) return;
   CutPage page;
   page.rows = std::move(rows);
   show_page(step, def, page);
@@ -77,11 +83,4 @@ std::optional<std::string> chosen_side_entry(ChannelStep& step, int mode, int of
   });
   if (!ran) return std::nullopt;
   return piece;
-}
-
-bool replace_side_entries(ChannelStep& step, std::vector<std::string> pieces) {
-  ChannelHost* host = step.host();
-  return step.change_list([&](ListModel&) {
-    if (host) host->row_array(RowArray::side_entries) = std::move(pieces);
-  });
 }

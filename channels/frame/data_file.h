@@ -32,14 +32,12 @@ std::vector<std::string> pieces_with_head(std::string_view text, std::string_vie
 enum class NameEnd { first_comma, last_comma };
 Row name_address_row(std::string_view line, std::string_view entry_head,
                      NameEnd end = NameEnd::first_comma);
-// The group list of a data file in one untitled column of the width: its pieces into
-// side_entries, after the rows given one row per group (the name before its first "#)"),
-// every row with the entry. The menu items given are hidden; mode 1 selects no row.
+// The group list of a data file in one untitled column of the width: after the rows given,
+// one row per group (the name before its first "#)"), every row with the entry and with its
+// piece beside it in side_entries. The menu items given are hidden; mode 1 selects no row.
 void show_group_list(ChannelStep& step, int width, std::string_view file_text,
                      std::string_view entry, Rows rows, std::span<const MenuShown> hidden);
 // The piece of the group row chosen: in mode 1 the selected row's, otherwise the row
 // recorded one element below the history's top; side entry (row + offset), counted from 1.
 // Nothing when the step has been ended.
 std::optional<std::string> chosen_side_entry(ChannelStep& step, int mode, int offset);
-// side_entries := the pieces; false when the step has been ended.
-bool replace_side_entries(ChannelStep& step, std::vector<std::string> pieces);

@@ -42,6 +42,36 @@ void keep_passing_rows(Rows& rows, RowCheck check) {
   std::erase_if(rows, [check](const Row& row) { return !row_passes(row, check); });
 }
 
+// Whether the hand-over changes the rows: it leaves one out or writes a place in its entry.
+bool changes_rows(const ListStep& def, const Rows& rows) {
+  const RowCheck check = def.rows == RowCheck::none ? RowCheck::none : RowCheck::title;
+  return !std::all_of(rows.begin(), rows.end(), [check](const Row& row) {
+    return row_passes(row, check) && row.place_at == std::string::npos;
+  });
+}
+
+// Whether the row has an element in the array.
+bool has_beside(const Row& row, RowArray array) {
+  return std::any_of(row.beside.begin(), row.beside.end(),
+                     [array](const Beside& b) { return b.array == array; });
+}
+
+// Each array from the rows: its lead elements, then one for each row up to the last that
+// has an element in it (the page rows after the items have none); emptied when no row has.
+void write_beside_arrays(ChannelHost& host, std::span<const RowArray> arrays, const Rows& rows) {
+  for (RowArray array : arrays) {
+    std::vector<std::string>& texts = host.row_array(array);
+    texts.clear();
+    const auto last = std::find_if(rows.rbegin(), rows.rend(),
+                                   [array](const Row& row) { return has_beside(row, array); });
+    if (last == rows.rend()) continue;
+    const size_t count = static_cast<size_t>(rows.rend() - last);
+    texts.resize(array == RowArray::forum_floors ? 2 : 1);
+    texts.reserve(texts.size() + count);
+    for (size_t r = 0; r < count; ++r) texts.push_back(beside_text(rows[r], array));
+  }
+}
+
 void send_focus(ChannelStep& step, Focus focus) {
   if (focus == Focus::none) return;
   step.send_feedback_event(feedback_label::focus, focus == Focus::main_list ? 1 : -1);
@@ -138,15 +168,53 @@ bool row_passes(const Row& row, RowCheck check) {
   return true;
 }
 
-bool show_page(ChannelStep& step, const ListStep& def, const CutPage& cut) {
+std::string beside_text(const Row& row, RowArray array) {
+  for (const Beside& b : row.beside)
+    if (b.array == array) return b.text;
+  return {};
+}
+
+std::string beside_row(ChannelHost& host, RowArray array, int row) {
+  const std::vector<std::string>& texts = host.row_array(array);
+  const size_t at = static_cast<size_t>(row) + (array == RowArray::forum_floors ? 2 : 1);
+  return row >= 0 && at < texts.size() ? texts[at] : std::string();
+}
+
+Row placed_row(std::string name, std::string_view head, std::string_view tail) {
+  Row row{std::move(name), std::string(head) + std::string(tail)};
+  row.place_at = head.size();
+  return row;
+}
+
+Rows shown_rows(const ListStep& def, Rows rows) {
   // A step that makes its rows itself meets the rule here.
-  const RowCheck check = def.rows == RowCheck::none ? RowCheck::none : RowCheck::title;
+  keep_passing_rows(rows, def.rows == RowCheck::none ? RowCheck::none : RowCheck::title);
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].place_at <= rows[r].entry.size()) {
+      rows[r].entry.insert(rows[r].place_at, std::to_string(r));
+      rows[r].place_at = std::string::npos;
+    }
+  return rows;
+}
+
+void append_page_rows(ChannelHost* host, ListModel& model, const ListStep& def, const Rows& rows) {
+  if (!changes_rows(def, rows)) {
+    if (host) write_beside_arrays(*host, def.beside, rows);
+    append_rows(model, rows);
+    return;
+  }
+  const Rows kept = shown_rows(def, rows);
+  if (host) write_beside_arrays(*host, def.beside, kept);
+  append_rows(model, kept);
+}
+
+bool show_page(ChannelStep& step, const ListStep& def, const CutPage& cut) {
   CutPage kept;
-  const bool checked = !std::all_of(cut.rows.begin(), cut.rows.end(),
-                                    [check](const Row& row) { return row_passes(row, check); });
+  const bool checked = changes_rows(def, cut.rows);
   if (checked) {
-    kept = cut;
-    keep_passing_rows(kept.rows, check);
+    kept.fetched = cut.fetched;
+    kept.found = cut.found;
+    kept.rows = shown_rows(def, cut.rows);
   }
   const CutPage& page = checked ? kept : cut;
   ChannelHost* host = step.host();
@@ -167,6 +235,7 @@ bool show_page(ChannelStep& step, const ListStep& def, const CutPage& cut) {
       for (const MenuCaption& c : def.captions) host->set_menu_caption(c.item, c.caption);
     apply_menu(host, def.menu_before);
     if (page.fetched) model.store_page(*page.fetched);
+    if (host) write_beside_arrays(*host, def.beside, page.rows);
 
     if (page.found) {
       send_focus(step, def.found_focus);

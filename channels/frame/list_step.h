@@ -119,6 +119,10 @@ struct ListStep {
   // 6. Cutting: page text in, rows out; no network and no window. Which rows may be shown.
   Rows (*parse)(std::string_view page, const StepInput&) = nullptr;
   RowCheck rows = RowCheck::title_and_address;
+  // The arrays beside the rows that the page writes: the hand-over fills each from the rows
+  // it keeps, so that element r + 1 is row r's (r + 2 for the forum floors), up to the last
+  // row that has an element in it; emptied when none has.
+  std::span<const RowArray> beside = {};
   // 7. Paging: the next and previous pages, and the label of the page-jump step.
   PageLinks (*paging)(std::string_view page, const StepInput&) = nullptr;
   std::string_view jump_label = {};
@@ -174,14 +178,27 @@ bool page_holds(const ListStep& def, std::string_view page, const Rows& rows);
 // Begins, sets up, fills and finishes the page in one hand-over; false when the step has
 // been ended. For steps that obtain their rows in a way of their own. Every page reaches the
 // list here: a row without a title or an entry is left out, unless the step shows its rows
-// as they stand.
+// as they stand. The arrays beside the rows (def.beside) and the places in the entries are
+// written from the rows kept.
 bool show_page(ChannelStep& step, const ListStep& def, const CutPage& page);
+// A row whose entry takes its place in the list shown between head and tail (a chapter row
+// opens the chapter of its own place, whatever rows before it were left out).
+Row placed_row(std::string name, std::string_view head, std::string_view tail);
+// The rows show_page shows of a page: those that pass the step's check, each entry with its
+// place in the list.
+Rows shown_rows(const ListStep& def, Rows rows);
+// Row r's element in an array beside the list on show: "" for no row and beyond the array's
+// end. On the user-interface thread, inside a hand-over.
+std::string beside_row(ChannelHost& host, RowArray array, int row);
 // Whether a row passes the check: a title is its shown text or display name; an address
 // the text of its entry after the step label.
 bool row_passes(const Row& row, RowCheck check);
 // Appends the rows with their further columns to the list on show (on the user-interface
 // thread, inside a hand-over).
 void append_rows(ListModel& model, const Rows& rows);
+// The same for the rows of a page that a step appends in a hand-over of its own: the rows
+// show_page would show, with the arrays beside them written.
+void append_page_rows(ChannelHost* host, ListModel& model, const ListStep& def, const Rows& rows);
 
 // The page-jump step: current_entry := the list link of the list on show with its page
 // part, by the rule, replaced by the page number typed for the jump row (page_size 0), or

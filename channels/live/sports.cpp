@@ -55,7 +55,11 @@ Rows day_rows(std::string_view page, const StepInput&) {
   const std::vector<std::string> sections = day_sections(page);
   Rows rows;
   for (size_t k = 1; k < sections.size(); ++k)
-    rows.push_back({text_between(sections[k], "\">", "</h2"), "$111${1}[step23]()"});
+    rows.push_back({text_between(sections[k], "\">", "</h2"),
+                    "$111${1}[step23]()",
+                    {},
+                    {},
+                    {{RowArray::side_entries, sections[k]}}});
   return rows;
 }
 
@@ -77,6 +81,8 @@ Rows event_rows(std::string_view section, const StepInput& in, std::vector<std::
   return rows;
 }
 
+// A day's section stands beside its row.
+constexpr RowArray day_sections_beside[] = {RowArray::side_entries};
 constexpr ListStep days_step{
     .columns = one_column,
     .header = Header::hidden,
@@ -84,6 +90,7 @@ constexpr ListStep days_step{
     .menu_before = days_hidden,
     .parse = day_rows,
     .rows = RowCheck::title,
+    .beside = day_sections_beside,
     .marker = days_marker,
     .message = "获取赛事直播动态数据失败。",
 };
@@ -131,9 +138,6 @@ void sports_days(ChannelStep& step, const StepInput& step_in) {
   fetch.charset = Charset::utf8;
   const std::optional<LivePage> page = live_page(step, in, fetch);
   if (!page) return;
-  if (text_contains(page->text, days_marker) &&
-      !replace_side_entries(step, day_sections(page->text)))
-    return;
   show_live_page(step, days_step, in, *page);
 }
 

@@ -49,8 +49,7 @@ void tv_group_list(ChannelStep& step, const StepInput&) {
 }
 
 void tv_channel_list(ChannelStep& step, const StepInput& in) {
-  // Group k is row k + 1 and side entry k + 1: the row's number is the side entry's.
-  const std::optional<std::string> piece = chosen_side_entry(step, in.mode, 0);
+  const std::optional<std::string> piece = chosen_side_entry(step, in.mode, 2);
   if (!piece) return;
   CutPage page;
   page.rows = station_rows(*piece, channel_entry);

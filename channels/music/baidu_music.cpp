@@ -35,11 +35,10 @@ constexpr auto song_page_with_album = only_shown(std::array{
     copy_url, batch, ctrl_enter, ctrl_shift_enter, add_to_favourites, album});
 
 // The name the site's song rows carry in their singer field, taken when a singer or an
-// album is opened; and the column-1 texts of the page on show, where they are singers.
+// album is opened (from the singer names beside the rows, where column 1 names them).
 struct SiteState {
   std::mutex lock;
   std::string singer;
-  std::vector<std::string> singer_column;
 };
 SiteState& state() {
   static SiteState s;
@@ -83,12 +82,17 @@ std::string with_singer(std::string_view singers, std::string_view entry) {
   return "‘5’<" + std::string(singers) + ">【百度音乐】!@@!" + std::string(entry);
 }
 
-// A page of rows with the singer and album lists beside them.
+// A page of rows with their singer and album elements.
 struct ListsPage {
   Rows rows;
-  std::vector<std::string> singers{""}, albums{""};
   bool singer_column = false;  // column 1 of the rows names their singers
 };
+void add_lists(Row& row, std::string singer, std::string album) {
+  row.beside.push_back({RowArray::singer_entries, std::move(singer)});
+  row.beside.push_back({RowArray::album_entries, std::move(album)});
+}
+constexpr RowArray row_lists[] = {RowArray::singer_entries, RowArray::album_entries,
+                                  RowArray::singer_names};
 using ListsParse = ListsPage (*)(std::string_view page, const StepInput& in);
 
 // The page as the site's steps read it: fetched as UTF-8 in mode 1, else the page on show;
@@ -115,6 +119,7 @@ void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in
   }
   if (def.read) page = def.read(std::move(page));
   ListStep list = def.list;
+  list.beside = row_lists;
   const bool search = !def.search_failure.empty() && text_contains(in.entry, def.search_failure);
   if (search) {
     list.message = no_search_result;
@@ -130,19 +135,9 @@ void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in
     cut.found = page_holds(list, page, cut.rows);
   }
   cut.fetched = std::move(stored);
-  std::vector<std::string> column;
   if (lists.singer_column)
-    for (const Row& row : cut.rows)
-      column.push_back(row.columns.empty() ? std::string() : row.columns[0]);
-  {
-    std::lock_guard guard(state().lock);
-    state().singer_column = std::move(column);
-  }
-  if (!cut.found) {
-    lists.singers.clear();
-    lists.albums.clear();
-  }
-  if (!set_row_lists(step, std::move(lists.singers), std::move(lists.albums))) return;
+    for (Row& row : cut.rows)
+      if (!row.columns.empty()) row.beside.push_back({RowArray::singer_names, row.columns[0]});
   show_page(step, list, cut);
 }
 
@@ -285,14 +280,15 @@ ListsPage chart_songs(std::string_view page, const StepInput& in) {
     const std::string& part = m[3];
     const std::string singers = singers_of(part, true);
     const std::string artist = text_between(part, "href=\"", dq);
-    out.singers.push_back(singer_element(
-        1, "step14", text_contains(artist, "/artist/") ? site_of(in) + artist : std::string()));
-    out.albums.push_back(std::string(album_prefix));
     out.rows.push_back(
         {m[2],
          with_singer(singers, std::string(song_prefix) + site_of(in) + "/song/" + m[1]),
          {},
          {singers}});
+    add_lists(
+        out.rows.back(),
+        singer_element(1, "step14", text_contains(artist, "/artist/") ? site_of(in) + artist : ""),
+        std::string(album_prefix));
   }
   return out;
 }
@@ -308,12 +304,13 @@ const ListsStep chart_step{.list = {.columns = song_singer,
 // 6. Singer home.
 void take_singer_from_row(ChannelStep& step, const StepInput& in) {
   if (in.mode != channel_mode::open) return;
+  ChannelHost* host = step.host();
   step.change_list([&](ListModel& model) {
     const int row = model.view().selected_row();
     std::lock_guard guard(state().lock);
-    const std::vector<std::string>& column = state().singer_column;
-    if (row >= 0 && row < static_cast<int>(column.size()))
-      state().singer = column[static_cast<size_t>(row)];
+    const size_t names = host ? host->row_array(RowArray::singer_names).size() : 0;
+    if (row >= 0 && static_cast<size_t>(row) + 1 < names)
+      state().singer = beside_row(*host, RowArray::singer_names, row);
     else if (row >= 0 && row < model.row_count())
       state().singer = entry_auxiliary(model.row_entries()[static_cast<size_t>(row)]);
   });
@@ -351,15 +348,14 @@ ListsPage singer_songs(std::string_view page, const StepInput& in) {
                         with_singer(singer, std::string(song_prefix) + site_of(in) + "/song/" + id),
                         {},
                         {""}});
-    out.singers.push_back(singer_element(1, "step14", ""));
     const int album = text_find(piece, "\"/album/");
     if (album > 0) {
       const std::string rest = text_mid(piece, album + 8);
-      out.albums.push_back(
-          album_element(1, site_of(in) + "/album/" + text_before(rest + "\"", dq)));
+      add_lists(out.rows.back(), singer_element(1, "step14", ""),
+                album_element(1, site_of(in) + "/album/" + text_before(rest + "\"", dq)));
       out.rows.back().columns[0] = quoted_after(rest, "title=\"");
     } else {
-      out.albums.push_back(std::string(album_prefix));
+      add_lists(out.rows.back(), singer_element(1, "step14", ""), std::string(album_prefix));
     }
   }
   add_offset_rows(out.rows, in, 25, 20, "step31");
@@ -385,8 +381,7 @@ ListsPage singer_albums(std::string_view page, const StepInput& in) {
          std::string(album_prefix) + site_of(in) + quoted_after(text, "href=\""),
          {},
          {text_between(text, "time\">", "</"), text_between(text, "company\">", "</")}});
-    out.singers.push_back(singer_element(1, "step14", ""));
-    out.albums.push_back(std::string(album_prefix));
+    add_lists(out.rows.back(), singer_element(1, "step14", ""), std::string(album_prefix));
   }
   add_offset_rows(out.rows, in, 10, 10, "step32");
   return out;
@@ -459,10 +454,10 @@ ListsPage album_rows(std::string_view page, const StepInput& in, std::string_vie
       row.columns.push_back(
           text_between(text, "\">", "</span", std::max(1, text_find(text, "class=\"company"))));
     if (search && !text_contains(text, "class=\"company")) row.columns.back().clear();
+    add_lists(row,
+              singer_element(1, "step14", singer_page.empty() ? "" : site_of(in) + singer_page),
+              std::string(album_prefix));
     out.rows.push_back(std::move(row));
-    out.singers.push_back(singer_element(
-        1, "step14", singer_page.empty() ? std::string() : site_of(in) + singer_page));
-    out.albums.push_back(std::string(album_prefix));
   }
   if (!out.rows.empty()) add_navigator_rows(out.rows, page, in, label, "step32", previous_text);
   return out;
@@ -514,8 +509,8 @@ ListsPage song_search(std::string_view page, const StepInput& in) {
     }
     const std::string singers = singers_of(part, false);
     const std::string artist = text_between(part, "href=\"", dq);
-    out.singers.push_back(singer_element(
-        1, "step14", text_contains(artist, "/data/artist/") ? site + artist : std::string()));
+    const std::string singer_page =
+        singer_element(1, "step14", text_contains(artist, "/data/artist/") ? site + artist : "");
     Row row{name,
             with_singer(singers, std::string(song_prefix) + site + "/song/" + id),
             {},
@@ -523,12 +518,13 @@ ListsPage song_search(std::string_view page, const StepInput& in) {
     const int album = text_find(text, "\"/album/");
     if (album > 0) {
       const std::string rest = text_mid(text, album + 8);
-      out.albums.push_back(album_element(1, site + "/album/" + text_before(rest + "\"", dq)));
+      add_lists(row, singer_page,
+                album_element(1, site + "/album/" + text_before(rest + "\"", dq)));
       const std::string title = quoted_after(rest, "title=\"");
       const int close = text_find(rest, "</a>"), at = text_find(rest, "title=\"");
       if (at > 0 && (close < 1 || at < close)) row.columns[1] = title;
     } else {
-      out.albums.push_back(std::string(album_prefix));
+      add_lists(row, singer_page, std::string(album_prefix));
     }
     out.rows.push_back(std::move(row));
   }
@@ -567,8 +563,8 @@ ListsPage lyric_search(std::string_view page, const StepInput& in) {
       row.columns[0] = text_between(text, "title=\"", "\">", artist);
       if (title > 0) singer_page = text_between(text, "href=\"", dq, title);
     }
-    out.singers.push_back(
-        singer_element(1, "step14", singer_page.empty() ? std::string() : site + singer_page));
+    const std::string singer =
+        singer_element(1, "step14", singer_page.empty() ? std::string() : site + singer_page);
     if (text_contains(text, "》</")) {
       const int from = text_find(text, "class=\"album-title");
       const int to = from > 0 ? text_find(text, "fun-icon", from) : -1;
@@ -576,9 +572,9 @@ ListsPage lyric_search(std::string_view page, const StepInput& in) {
           from > 0 ? (to > 0 ? cut_span(text, from, to) : text_mid(text, from)) : std::string();
       row.columns[1] = text_contains(part, "unreleased") ? text_before(part, "</span>")
                                                          : text_between(part, "title=\"", "\">");
-      out.albums.push_back(album_element(1, site + quoted_after(part, "<a href=\"")));
+      add_lists(row, singer, album_element(1, site + quoted_after(part, "<a href=\"")));
     } else {
-      out.albums.push_back(std::string(album_prefix));
+      add_lists(row, singer, std::string(album_prefix));
     }
     out.rows.push_back(std::move(row));
   }

@@ -227,10 +227,9 @@ void singer_menu(ChannelStep& step, const StepInput& in) {
              {"TA的专辑", "{6}[step9]()" + singer + "/album_1.htm", {}, {}}});
 }
 
-// The lists fetched from the site: rows with the singer and album lists beside them.
+// The lists fetched from the site: rows with their singer and album elements.
 struct SitePage {
   Rows rows;
-  std::vector<std::string> singers{""}, albums{""};
 };
 // Where a list's link carries its page number, and the step that jumps to a page.
 struct Paging {
@@ -261,6 +260,8 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
     page = in.page_text;
   }
   SitePage lists;
+  ListStep list = def.list;
+  if (def.row_lists) list.beside = singer_and_album;
   cut.found = !def.presence.empty() && text_contains(page, def.presence, def.presence_any_case);
   if (cut.found || def.presence.empty()) {
     lists = def.parse(page, in);
@@ -268,18 +269,11 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
     // Without a presence marker, a page without rows is the failure.
     if (def.presence.empty()) cut.found = !cut.rows.empty();
   }
-  if (cut.found) {
-    if (def.paging)
-      append_paging_rows(cut.rows,
-                         page_links(in.entry, def.paging->rule, text_contains(page, ">下一页</a>")),
-                         def.paging->jump_site, def.paging->jump_label);
-  } else {
-    lists.singers.clear();
-    lists.albums.clear();
-  }
-  if (def.row_lists && !set_row_lists(step, std::move(lists.singers), std::move(lists.albums)))
-    return;
-  show_page(step, def.list, cut);
+  if (cut.found && def.paging)
+    append_paging_rows(cut.rows,
+                       page_links(in.entry, def.paging->rule, text_contains(page, ">下一页</a>")),
+                       def.paging->jump_site, def.paging->jump_label);
+  show_page(step, list, cut);
 }
 
 template <const SiteList& def>
@@ -288,14 +282,16 @@ void run_list(ChannelStep& step, const StepInput& in) {
 }
 
 // The album element and column of a song piece: from its first "/album/" up to a quote.
-void add_album(SitePage& out, Row& row, std::string_view piece) {
+void add_album(Row& row, std::string_view piece) {
   const int at = text_find(piece, "/album/");
   if (at < 0) {
-    out.albums.push_back(album_element(site_number, ""));
+    row.beside.push_back({RowArray::album_entries, album_element(site_number, "")});
     row.columns.push_back("");
     return;
   }
-  out.albums.push_back(album_element(site_number, main_host() + before_quote(text_mid(piece, at))));
+  row.beside.push_back(
+      {RowArray::album_entries,
+       album_element(site_number, main_host() + before_quote(text_mid(piece, at)))});
   row.columns.push_back(quoted_after(piece, title_mark, at));
 }
 
@@ -351,10 +347,13 @@ SitePage category_songs(std::string_view page, const StepInput&) {
     const std::string singer = quoted_after(piece, "artist\":\"");
     const std::string album = quoted_after(piece, "album\":\"");
     const std::string album_id = quoted_after(piece, "albumid\":\"");
-    out.rows.push_back(
-        {name, song_entry(singer, site + "/yinyue/" + id + "/"), {}, {singer, album}});
-    out.singers.push_back(singer_element(site_number, "step12", singer));
-    out.albums.push_back(album_element(site_number, site + "/album/" + album_id + "/"));
+    out.rows.push_back({name,
+                        song_entry(singer, site + "/yinyue/" + id + "/"),
+                        {},
+                        {singer, album},
+                        {{RowArray::singer_entries, singer_element(site_number, "step12", singer)},
+                         {RowArray::album_entries,
+                          album_element(site_number, site + "/album/" + album_id + "/")}}});
   }
   return out;
 }
@@ -371,12 +370,12 @@ SitePage chart_songs(std::string_view page, const StepInput&) {
       "data-music='.+?MUSIC_(.+?)\",\"name\":\"(.+?)\",\"artist\":\"(.+?)\",\"album\":\"(.+?)\"");
   const std::string site = main_host();
   SitePage out;
-  out.albums.clear();
-  for (const Pattern::Groups& m : pattern.all(page)) {
-    out.rows.push_back(
-        {m[2], song_entry(m[3], site + "/yinyue/" + m[1] + "/", true), {}, {m[3], m[4]}});
-    out.singers.push_back(singer_element(site_number, "step12", m[3]));
-  }
+  for (const Pattern::Groups& m : pattern.all(page))
+    out.rows.push_back({m[2],
+                        song_entry(m[3], site + "/yinyue/" + m[1] + "/", true),
+                        {},
+                        {m[3], m[4]},
+                        {{RowArray::singer_entries, singer_element(site_number, "step12", m[3])}}});
   return out;
 }
 constexpr Column chart_columns[] = {{"歌曲", 360}, {"歌手", 200}, {"专辑", 200}};
@@ -434,8 +433,8 @@ SitePage album_songs(std::string_view page, const StepInput&) {
             song_entry(singer, quoted_after(piece, link_mark)),
             {},
             {singer}};
-    out.singers.push_back(singer_element(site_number, "step12", singer));
-    add_album(out, row, piece);
+    row.beside.push_back({RowArray::singer_entries, singer_element(site_number, "step12", singer)});
+    add_album(row, piece);
     out.rows.push_back(std::move(row));
   }
   return out;
@@ -462,8 +461,8 @@ SitePage song_results(std::string_view page, const StepInput&) {
             song_entry(singer, quoted_after(piece, link_mark)),
             {},
             {singer}};
-    out.singers.push_back(singer_element(site_number, "step12", key));
-    add_album(out, row, piece);
+    row.beside.push_back({RowArray::singer_entries, singer_element(site_number, "step12", key)});
+    add_album(row, piece);
     out.rows.push_back(std::move(row));
   }
   return out;

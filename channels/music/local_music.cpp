@@ -52,6 +52,8 @@ void show_files(ChannelStep& step, const std::vector<std::string>& paths) {
   def.header = Header::shown;
   def.verb = "播放";
   def.menu_after = file_list_items;
+  // A file the user chose is a row even when its name is all extension.
+  def.rows = RowCheck::none;
   CutPage page;
   for (const std::string& path : paths) {
     Row row = local_file_row(path);
@@ -61,9 +63,11 @@ void show_files(ChannelStep& step, const std::vector<std::string>& paths) {
   if (!show_page(step, def, page)) return;
   ChannelHost* host = step.host();
   if (host == nullptr) return;
+  // The queue holds the rows shown, so that its item k is row k.
+  const Rows shown = shown_rows(def, std::move(page.rows));
   step.change_list([&](ListModel&) {
     if (PlayQueue* queue = host->play_queue())
-      for (const Row& row : page.rows) queue->lines.push_back(row.name + "，" + row.entry);
+      for (const Row& row : shown) queue->lines.push_back(row.name + "，" + row.entry);
     if (PlayControls* player = host->play_controls()) player->play_menu_next_selected();
   });
 }

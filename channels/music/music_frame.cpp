@@ -100,13 +100,12 @@ std::string album_element(int site, std::string_view address) {
   return "{" + std::to_string(site) + "}[zhuanjiqumu]()" + std::string(address);
 }
 
-bool set_row_lists(ChannelStep& step, std::vector<std::string> singers,
-                   std::vector<std::string> albums) {
+bool clear_row_lists(ChannelStep& step) {
   ChannelHost* host = step.host();
   if (host == nullptr) return !step.ended();
   return step.change_list([&](ListModel&) {
-    host->row_array(RowArray::singer_entries) = std::move(singers);
-    host->row_array(RowArray::album_entries) = std::move(albums);
+    host->row_array(RowArray::singer_entries).clear();
+    host->row_array(RowArray::album_entries).clear();
   });
 }
 

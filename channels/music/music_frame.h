@@ -73,14 +73,15 @@ void music_site_home(ChannelStep& step, const StepInput& in, int column_width,
 // A static menu of "\appdata\Item.dat" under key, in the menu presentation.
 void music_static_menu(ChannelStep& step, const StepInput& in, std::string_view key);
 
-// The singer and album lists of a page of songs or albums, beside its rows: "{" + S +
+// The singer and album elements of the rows of a page of songs or albums: "{" + S +
 // "}[" + singer step + "]()" + singer page (ending in "()" without one), "{" + S +
-// "}[zhuanjiqumu]()" + album page (or without one). Both are emptied before either is
-// filled, so that element r + 1 belongs to row r of the page on show.
+// "}[zhuanjiqumu]()" + album page (or without one). A page that owns both lists names
+// them in its step, and the hand-over writes both from the rows it shows.
 std::string singer_element(int site, std::string_view step_label, std::string_view address);
 std::string album_element(int site, std::string_view address);
-bool set_row_lists(ChannelStep& step, std::vector<std::string> singers,
-                   std::vector<std::string> albums);
+inline constexpr RowArray singer_and_album[] = {RowArray::singer_entries, RowArray::album_entries};
+// Both lists emptied; false when the step has been ended.
+bool clear_row_lists(ChannelStep& step);
 
 // The item handed to an item action: item title := the display name, item entry := the
 // entry, item row := the selected row (-1 when none); then the current entry and display

@@ -70,6 +70,7 @@ void music_view_list(ChannelStep& step, const StepInput& in) {
   def.captions = music_menu::song_captions;
   def.menu_after = in.site == music_site::recent ? std::span<const MenuShown>(recent_items)
                                                  : std::span<const MenuShown>(favourite_items);
+  def.rows = RowCheck::none;  // a saved line is a row as it stands
   def.ending = Ending::mode2_only;
   def.rows = RowCheck::none;  // a saved line without its title still opens
   CutPage page;
@@ -84,6 +85,7 @@ void music_view_search(ChannelStep& step, const StepInput& in) {
   def.message = no_search_result;
   def.found_focus = Focus::main_list;
   def.empty_focus = Focus::search_box;
+  def.rows = RowCheck::none;
   def.ending = Ending::mode2_only;
   def.rows = RowCheck::none;
   CutPage page;

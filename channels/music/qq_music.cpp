@@ -35,31 +35,28 @@ std::string home_address() {
   return site_address(home_key) + "/";
 }
 
-// The column-1 texts of this site's song page on show, and the singer that a category
-// chart's rows fall back on.
+// The singer that a category chart's rows fall back on: the singer name beside the row it
+// was opened from.
 struct SiteState {
   std::mutex lock;
-  std::vector<std::string> singer_column;
   std::string fallback_singer;
 };
 SiteState& state() {
   static SiteState s;
   return s;
 }
-void keep_singer_column(const Rows& rows) {
-  std::vector<std::string> column;
-  for (const Row& row : rows) column.push_back(row.columns.empty() ? "" : row.columns[0]);
-  std::lock_guard guard(state().lock);
-  state().singer_column = std::move(column);
-}
+// The song pages and the category menu name the singers of their rows (column 1).
+constexpr RowArray singer_names[] = {RowArray::singer_names};
 
 Row song_row(const StepInput& in, std::string name, const std::string& singer, std::string_view id,
              std::vector<std::string> columns) {
-  return {std::move(name),
+  Row row{std::move(name),
           "‘5’<" + singer + ">!@@!【QQ音乐】{2}[step7]()" + in.host.address() +
               "/#type=song&play=1&id=" + std::string(id),
           {},
           std::move(columns)};
+  row.beside.push_back({RowArray::singer_names, row.columns.empty() ? "" : row.columns[0]});
+  return row;
 }
 
 // The song id of an entry: its address, or only what follows its last "=" when that is a
@@ -120,7 +117,6 @@ Rows pattern_songs(std::string_view page, const StepInput& in, const Pattern& pa
   Rows rows;
   for (const Pattern::Groups& m : pattern.all(page))
     rows.push_back(song_row(in, m[4], m[2], m[3], {m[2], m[1]}));
-  keep_singer_column(rows);
   return rows;
 }
 
@@ -137,6 +133,7 @@ constexpr ListStep chart_step{.columns = chart_columns,
                               .menu_after = music_menu::song_page,
                               .address = utf8_entry_fetch,
                               .parse = chart_songs,
+                              .beside = singer_names,
                               .message = works_failed};
 // The album list goes with the page; the singer list is left as it is.
 void chart_list(ChannelStep& step, const StepInput& in) {
@@ -169,7 +166,6 @@ Rows category_rows(std::string_view, const StepInput& in) {
                     {},
                     {}});
   }
-  keep_singer_column({});
   return rows;
 }
 constexpr Column one_150[] = {{"", 150}};
@@ -178,7 +174,8 @@ constexpr ListStep categories{.columns = one_150,
                               .verb = "打开",
                               .menu_before = menu_page_hidden,
                               .source = categories_source,
-                              .parse = category_rows};
+                              .parse = category_rows,
+                              .beside = singer_names};
 
 // 5. Songs of a category chart.
 Rows category_songs(std::string_view page, const StepInput& in) {
@@ -210,19 +207,17 @@ Rows category_songs(std::string_view page, const StepInput& in) {
     }
     rows.push_back(song_row(in, name, singer, id, std::move(columns)));
   }
-  keep_singer_column(rows);
   return rows;
 }
 void category_list(ChannelStep& step, const StepInput& in) {
+  ChannelHost* host = step.host();
   if (in.mode == channel_mode::open)
     step.change_list([&](ListModel& model) {
-      const int row = model.view().selected_row();
       std::lock_guard guard(state().lock);
-      const std::vector<std::string>& column = state().singer_column;
       state().fallback_singer =
-          row >= 0 && row < static_cast<int>(column.size()) ? column[static_cast<size_t>(row)] : "";
+          host ? beside_row(*host, RowArray::singer_names, model.view().selected_row()) : "";
     });
-  if (step.ended() || !set_row_lists(step, {}, {})) return;
+  if (step.ended() || !clear_row_lists(step)) return;
   // The duration column comes with pages that give durations: fetched first, then shown.
   std::optional<std::string> page = in.page_text;
   if (in.mode == channel_mode::open) {
@@ -237,6 +232,7 @@ void category_list(ChannelStep& step, const StepInput& in) {
                 .captions = list_captions,
                 .menu_after = music_menu::song_page,
                 .parse = category_songs,
+                .beside = singer_names,
                 .marker = "class=\"data",
                 .marker_ignores_case = true,
                 .message = works_failed};
@@ -260,6 +256,7 @@ ListStep search_step() {
           .captions = list_captions,
           .menu_after = music_menu::song_page,
           .parse = search_songs,
+          .beside = singer_names,
           .message = no_search_result,
           .found_focus = Focus::main_list,
           .empty_focus = Focus::search_box};

@@ -59,13 +59,12 @@ constexpr MenuCaption song_captions[] = {{details, "歌词\tShift+Enter"},
                                          {copy_title, "复制歌曲名称"}};
 constexpr MenuCaption collection_captions[] = {{copy_title, "复制专辑名称"}};
 
-// The singer name that the songs of an album and of a singer carry, and the "歌手" column
-// of the list on show (with the link of that list), from which it is taken.
+// The singer name that the songs of an album and of a singer carry, and the link of the
+// list on show whose "歌手" column (the singer names beside its rows) it is taken from.
 struct SiteState {
   std::mutex lock;
   std::string singer;
   std::string singer_list_link;
-  std::vector<std::string> singer_column;
 };
 SiteState& state() {
   static SiteState s;
@@ -77,16 +76,17 @@ std::string current_singer() {
 }
 // Mode 1: the current singer becomes the "歌手" column's text in the selected row of the
 // list on show, when that list has one.
-void take_singer(ListModel& model) {
+void take_singer(ChannelHost* host, ListModel& model) {
   const int row = model.view().selected_row();
   std::lock_guard guard(state().lock);
-  const std::vector<std::string>& column = state().singer_column;
-  if (model.last_list_link == state().singer_list_link && row >= 0 &&
-      row < static_cast<int>(column.size()))
-    state().singer = column[static_cast<size_t>(row)];
+  if (host && model.last_list_link == state().singer_list_link && row >= 0 &&
+      static_cast<size_t>(row) + 1 < host->row_array(RowArray::singer_names).size())
+    state().singer = beside_row(*host, RowArray::singer_names, row);
 }
 void take_singer_from_row(ChannelStep& step, const StepInput& in) {
-  if (in.mode == channel_mode::open) step.change_list(take_singer);
+  ChannelHost* host = step.host();
+  if (in.mode == channel_mode::open)
+    step.change_list([host](ListModel& model) { take_singer(host, model); });
 }
 
 std::string site_of(const StepInput& in) {
@@ -151,12 +151,19 @@ Singer linked_singer(std::string_view piece) {
   return {from_after(piece, "\">", 2, "</a>", at), singer_of(text_between(piece, "/artist/", dq))};
 }
 
-// A page as cut: its rows, page rows included, and the singer and album lists beside
-// them, element r + 1 for row r.
+// A page as cut: its rows, page rows included, with their singer and album elements.
 struct SitePage {
   Rows rows;
-  std::vector<std::string> singers{""}, albums{""};
 };
+void add_lists(Row& row, std::string singer, std::string album) {
+  row.beside.push_back({RowArray::singer_entries, std::move(singer)});
+  row.beside.push_back({RowArray::album_entries, std::move(album)});
+}
+// A list that owns the singer and album lists, and one that names no singers: the singer
+// names of the one before go with it.
+constexpr RowArray row_lists[] = {RowArray::singer_entries, RowArray::album_entries,
+                                  RowArray::singer_names};
+constexpr RowArray no_singer_names[] = {RowArray::singer_names};
 using PageCut = std::optional<SitePage> (*)(std::string_view page, const StepInput& in);
 
 // Paging by the address path (".../page/N"): "下一页" when the text shows a next link,
@@ -208,19 +215,15 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
   CutPage page;
   page.found = cut.has_value();
   if (read->fetched) page.fetched = std::move(read->text);
-  if (cut) page.rows = cut->rows;
-  if (def.row_lists) {
-    if (!set_row_lists(step, cut ? std::move(cut->singers) : std::vector<std::string>{},
-                       cut ? std::move(cut->albums) : std::vector<std::string>{}))
-      return;
-  }
+  if (cut) page.rows = std::move(cut->rows);
+  if (def.singer_column)
+    for (Row& row : page.rows)
+      if (!row.columns.empty()) row.beside.push_back({RowArray::singer_names, row.columns[0]});
+  list.beside = def.row_lists ? std::span<const RowArray>(row_lists)
+                              : std::span<const RowArray>(no_singer_names);
   if (!show_page(step, list, page)) return;
   std::lock_guard guard(state().lock);
   state().singer_list_link = in.entry;
-  state().singer_column.clear();
-  if (def.singer_column)
-    for (const Row& row : page.rows)
-      state().singer_column.push_back(row.columns.empty() ? std::string() : row.columns[0]);
 }
 
 template <const SiteList& def>
@@ -261,8 +264,7 @@ std::optional<SitePage> chart_songs(std::string_view page, const StepInput& in) 
                         song_entry(singer.name, site_of(in) + path),
                         {},
                         {singer.name}});
-    out.singers.push_back(std::move(singer.element));
-    out.albums.push_back(std::string(album_prefix));
+    add_lists(out.rows.back(), std::move(singer.element), std::string(album_prefix));
   }
   return out;
 }
@@ -292,8 +294,8 @@ std::optional<SitePage> hot_albums(std::string_view page, const StepInput& in) {
                         {},
                         {singer, after_from(piece, ">唱片公司：<a", "title=", 9, "</a>"),
                          after_from(piece, "发行时间：<a", "title=", 9, "</a>")}});
-    out.singers.push_back(singer_of(text_between(piece, "/artist/", "\" title")));
-    out.albums.push_back(std::string(album_prefix));
+    add_lists(out.rows.back(), singer_of(text_between(piece, "/artist/", "\" title")),
+              std::string(album_prefix));
   }
   add_path_pages(out.rows, *text, in);
   return out;
@@ -348,8 +350,7 @@ std::optional<SitePage> new_albums(std::string_view page, const StepInput& in) {
                         std::string(album_prefix) + site_of(in) + "/album/" + id,
                         {},
                         {singer.name, time}});
-    out.singers.push_back(singer.element);
-    out.albums.push_back(std::string(album_prefix));
+    add_lists(out.rows.back(), singer.element, std::string(album_prefix));
   }
   add_path_pages(out.rows, page, in);
   return out;
@@ -431,7 +432,7 @@ void singer_menu(ChannelStep& step, const StepInput& in) {
           int r = -1;
           if (in.mode == channel_mode::open) {
             r = model.view().selected_row() + 1;
-            take_singer(model);
+            take_singer(host, model);
           } else if (model.history.depth() >= 2) {
             r = model.history.at(model.history.depth() - 1).selection + 1;
           }
@@ -443,15 +444,17 @@ void singer_menu(ChannelStep& step, const StepInput& in) {
   const std::string id = entry_url(element);
   const std::string site = site_of(in);
   constexpr Column one_130[] = {{"", 130}};
-  const ListStep def{
-      .columns = one_130, .header = Header::hidden, .verb = "打开", .menu_before = menu_page};
+  const ListStep def{.columns = one_130,
+                     .header = Header::hidden,
+                     .verb = "打开",
+                     .menu_before = menu_page,
+                     .beside = no_singer_names};
   CutPage page;
   page.rows = {{"TA的歌曲", "{3}[step10]()" + site + "/artist/top/id/" + id + "/page/1", {}, {}},
                {"TA的专辑", "{3}[step6]()" + site + "/artist/album/id/" + id + "/page/1", {}, {}}};
   if (!show_page(step, def, page)) return;
   std::lock_guard guard(state().lock);
   state().singer_list_link = in.entry;
-  state().singer_column.clear();
 }
 
 // "[step10]": a singer's songs, with the singer of the menu.
@@ -500,9 +503,8 @@ std::optional<SitePage> song_search(std::string_view page, const StepInput& in) 
          song_entry(singer.name, address),
          {},
          {singer.name, album < 1 ? std::string() : from_after(piece, "\">", 2, "</a>", album)}});
-    out.singers.push_back(std::move(singer.element));
-    out.albums.push_back(std::string(album_prefix) +
-                         (album < 1 ? std::string() : site + album_path));
+    add_lists(out.rows.back(), std::move(singer.element),
+              std::string(album_prefix) + (album < 1 ? std::string() : site + album_path));
   }
   add_query_pages(out.rows, text, in);
   return out;
@@ -535,8 +537,7 @@ std::optional<SitePage> album_search(std::string_view page, const StepInput& in)
                         {},
                         {singer.name, from_after(piece, "year", 6, "</p>"),
                          text_between(piece, ">总体评分</span><em>", "</em>")}});
-    out.singers.push_back(singer.element);
-    out.albums.push_back(std::string(album_prefix));
+    add_lists(out.rows.back(), singer.element, std::string(album_prefix));
   }
   add_query_pages(out.rows, text, in);
   return out;

@@ -75,24 +75,31 @@ int after(std::string_view text, std::string_view marker, int start = 1) {
   return at < 0 ? 0 : at + static_cast<int>(marker.size());
 }
 
-// The name the album songs carry in their singer field, and the singer column of the last
-// list shown with "歌手" as its second column, known by that list's link.
+// The name the album songs carry in their singer field, and the link of the last list shown
+// with "歌手" as its second column, whose rows' singers are the singer names beside them.
 struct SiteState {
   std::mutex lock;
   std::string singer;
   std::string column_link;
-  std::vector<std::string> column;
 };
 SiteState& state() {
   static SiteState s;
   return s;
 }
 
-// A page of rows with the singer list (and the album list) beside them.
+// A page of rows with their singer (and album) elements.
 struct ListsPage {
   Rows rows;
-  std::vector<std::string> singers{""}, albums{""};
 };
+constexpr RowArray singer_lists[] = {RowArray::singer_entries, RowArray::singer_names};
+constexpr RowArray singer_album_lists[] = {RowArray::singer_entries, RowArray::singer_names,
+                                           RowArray::album_entries};
+// A song or album row of a list with "歌手" as its second column: its singer's page and
+// name beside it.
+void add_singer(Row& row, std::string_view number) {
+  row.beside.push_back({RowArray::singer_entries, singer_entry(number)});
+  row.beside.push_back({RowArray::singer_names, row.columns.empty() ? "" : row.columns[0]});
+}
 enum class RowLists {
   none,                // both lists stay as they are
   singers,             // the singer list rebuilt
@@ -126,24 +133,14 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
     lists = def.parse(page, in);
     cut.rows = std::move(lists.rows);
   }
+  ListStep list = def.list;
   if (def.lists != RowLists::none) {
-    std::vector<std::string> column;
-    for (const Row& row : cut.rows) column.push_back(row.columns.empty() ? "" : row.columns[0]);
-    {
-      std::lock_guard guard(state().lock);
-      state().column_link = in.entry;
-      state().column = std::move(column);
-    }
-    ChannelHost* host = step.host();
-    if (!step.change_list([&](ListModel&) {
-          if (!host) return;
-          host->row_array(RowArray::singer_entries) = std::move(lists.singers);
-          if (def.lists == RowLists::singers_and_albums)
-            host->row_array(RowArray::album_entries) = std::move(lists.albums);
-        }))
-      return;
+    std::lock_guard guard(state().lock);
+    state().column_link = in.entry;
+    list.beside = def.lists == RowLists::singers ? std::span<const RowArray>(singer_lists)
+                                                 : std::span<const RowArray>(singer_album_lists);
   }
-  show_page(step, def.list, cut);
+  show_page(step, list, cut);
 }
 
 // 1. Top menu.
@@ -233,7 +230,7 @@ ListsPage album_list(std::string_view page, const StepInput& in) {
     const Singer singer = singer_of(piece);
     const std::string date = text_from(piece, after(piece, "_blank\">", singer.name_at), "</a>");
     out.rows.push_back({name, std::string(album_prefix) + web + link, {}, {singer.name, date}});
-    out.singers.push_back(singer_entry(singer.number));
+    add_singer(out.rows.back(), singer.number);
   }
   append_paging_rows(out.rows, album_paging(page, in.entry), 7, "step31");
   return out;
@@ -283,14 +280,13 @@ const SiteList album_song_list{
     .list = song_list, .parse = album_songs, .marker = "<td class=\"songId\">"};
 void album_songs_step(ChannelStep& step, const StepInput& in) {
   // An album opened from a list whose second column names singers takes its row's singer.
+  ChannelHost* host = step.host();
   if (in.mode == channel_mode::open && !step.change_list([&](ListModel& model) {
         std::lock_guard guard(state().lock);
         if (state().column_link.empty() || model.last_list_link != state().column_link) return;
-        const int row = model.view().selected_row();
-        const std::vector<std::string>& column = state().column;
-        state().singer = row >= 0 && row < static_cast<int>(column.size())
-                             ? column[static_cast<size_t>(row)]
-                             : std::string();
+        state().singer =
+            host ? beside_row(*host, RowArray::singer_names, model.view().selected_row())
+                 : std::string();
       }))
     return;
   run_site_list(step, album_song_list, in);
@@ -319,8 +315,9 @@ ListsPage song_search(std::string_view page, const StepInput& in) {
     const std::string album_link = text_from(piece, q, dq);
     const std::string album = text_from(piece, after(piece, tag_end, q), "</a>");
     out.rows.push_back({name, song_entry(singer.name, link), {}, {singer.name, album}});
-    out.singers.push_back(singer_entry(singer.number));
-    out.albums.push_back(std::string(album_prefix) + album_link);
+    add_singer(out.rows.back(), singer.number);
+    out.rows.back().beside.push_back(
+        {RowArray::album_entries, std::string(album_prefix) + album_link});
   }
   add_query_paging(out.rows, page, in);
   return out;
@@ -354,7 +351,7 @@ ListsPage album_search(std::string_view page, const StepInput& in) {
     const std::string date = date_at < 0 ? std::string() : text_from(piece, date_at + 11, "</span");
     out.rows.push_back(
         {name, std::string(album_prefix) + web + "/album/d3" + link, {}, {singer.name, date}});
-    out.singers.push_back(singer_entry(singer.number));
+    add_singer(out.rows.back(), singer.number);
   }
   add_query_paging(out.rows, page, in);
   return out;

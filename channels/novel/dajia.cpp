@@ -137,7 +137,7 @@ Rows dajia_chapter_rows(std::string_view page, const StepInput& in) {
   const std::string folder = dajia_chapter_folder(site_url(in, entry_url(in.entry)));
   Rows rows;
   for (const Pattern::Groups& m : chapter.all(page))
-    rows.push_back({m[2], "‘8’{5}[step8](" + std::to_string(rows.size()) + ")" + folder + m[1]});
+    rows.push_back(placed_row(m[2], "‘8’{5}[step8](", ")" + folder + m[1]));
   return rows;
 }
 

@@ -127,9 +127,8 @@ Rows chapter_rows(std::string_view page, const StepInput& in) {
   const std::string folder = book_folder(in.entry);
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<dd><a href=\"")) {
-    rows.push_back({chapter_title(link_text(piece)), "‘8’{10}[step8](" +
-                                                         std::to_string(rows.size()) + ")" +
-                                                         folder + text_before(piece, "\">")});
+    rows.push_back(placed_row(chapter_title(link_text(piece)), "‘8’{10}[step8](",
+                              ")" + folder + text_before(piece, "\">")));
   }
   return rows;
 }

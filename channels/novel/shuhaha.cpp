@@ -66,10 +66,9 @@ Rows chapter_rows(std::string_view page, const StepInput& in) {
   Rows rows{{std::string(special_row_name), text_replace(in.entry, "[step3]", "[step4]"),
              "进入下载列表"}};
   for (std::string_view piece : pieces_after(page, "<li><strong ><a href=\""))
-    rows.push_back(
-        {cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>")),
-         "‘8’{11}[step8](" + std::to_string(rows.size()) + ")" + folder +
-             text_before(piece, "\"")});
+    rows.push_back(placed_row(
+        cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>")),
+        "‘8’{11}[step8](", ")" + folder + text_before(piece, "\"")));
   return rows;
 }
 

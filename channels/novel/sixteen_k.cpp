@@ -59,10 +59,9 @@ Rows chapter_rows(std::string_view page, const StepInput& in) {
   Rows rows{{std::string(special_row_name), text_replace(in.entry, "[step3]", "[step5]"),
              "进入下载列表"}};
   for (std::string_view piece : pieces)
-    rows.push_back(
-        {cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>")),
-         "，‘8’{6}[step8](" + std::to_string(rows.size()) + ")" + folder +
-             text_before(piece, "\"")});
+    rows.push_back(placed_row(
+        cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>")),
+        "，‘8’{6}[step8](", ")" + folder + text_before(piece, "\"")));
   return rows;
 }
 

@@ -81,7 +81,7 @@ Rows suimeng_chapter_rows(std::string_view page, const StepInput& in) {
   const std::string base = text_left(work, text_find_last(work, "/"));
   Rows rows;
   for (const Pattern::Groups& m : chapter.all(page))
-    rows.push_back({m[2], "‘8’{1}[step8](" + std::to_string(rows.size()) + ")" + base + m[1]});
+    rows.push_back(placed_row(m[2], "‘8’{1}[step8](", ")" + base + m[1]));
   return rows;
 }
 

@@ -68,8 +68,8 @@ Rows chapter_rows(std::string_view page, const StepInput& in) {
   const std::string folder = folder_of(entry_url(in.entry));
   Rows rows;
   for (std::string_view piece : pieces_after(page, chapters_marker))
-    rows.push_back({link_text(piece), "‘8’{13}[step8](" + std::to_string(rows.size()) + ")" +
-                                          folder + text_before(piece, "'>")});
+    rows.push_back(
+        placed_row(link_text(piece), "‘8’{13}[step8](", ")" + folder + text_before(piece, "'>")));
   return rows;
 }
 

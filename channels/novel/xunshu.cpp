@@ -110,8 +110,7 @@ Rows chapter_rows(std::string_view page, const StepInput& in) {
   for (std::string_view piece : pieces_after(block, "<a href=\"")) {
     const std::string name =
         cut_span(piece, past_marker(text_find(piece, "\">"), "\">"), text_find(piece, "</a>"));
-    rows.push_back({name, "‘8’{9}[step8](" + std::to_string(rows.size()) + ")" + folder +
-                              text_before(piece, "\"")});
+    rows.push_back(placed_row(name, "‘8’{9}[step8](", ")" + folder + text_before(piece, "\"")));
   }
   return rows;
 }

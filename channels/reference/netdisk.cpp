@@ -84,6 +84,7 @@ constexpr ListStep hits{
     .menu_after = hit_menu_after,
     .address = utf8_entry_fetch,
     .parse = parse_hits,
+    .rows = RowCheck::none,  // every piece gives its row, one without a link too
     .marker = "<a name=\"dttl",
     .message = no_search_result,
     .found_focus = Focus::main_list,

@@ -53,12 +53,18 @@ std::string part_of_row(const std::vector<std::string>& parts, int row) {
 }
 
 constexpr Column region_column[] = {{"", 150}};
+// Every part of the region file gives its row, an unnamed one too, as the group lists of the
+// other data files do; the part stands beside its row.
+constexpr RowArray province_parts[] = {RowArray::side_entries};
+constexpr RowArray group_parts[] = {RowArray::aux_texts};
 constexpr ListStep province_list{
     .columns = region_column,
     .header = Header::hidden,
     .controls = {.main_list = Switch::on, .search_site = Switch::off},
     .verb = "打开",
     .menu_before = setup_menu_hidden,
+    .rows = RowCheck::none,
+    .beside = province_parts,
     .ending = Ending::mode2_only,
 };
 
@@ -67,7 +73,11 @@ void setup(ChannelStep& step, const StepInput&) {
   const std::vector<std::string> provinces = text_split(region_text(step), "(");
   CutPage page;
   for (size_t k = 1; k < provinces.size(); ++k)
-    page.rows.push_back({text_before(provinces[k], ")"), "$111${19}[step2]()"});
+    page.rows.push_back({text_before(provinces[k], ")"),
+                         "$111${19}[step2]()",
+                         {},
+                         {},
+                         {{RowArray::side_entries, provinces[k]}}});
   if (host) {
     host->set_text(HostControl::搜索, "查询(&Q)");
     host->set_text(HostControl::标签2, "输入地区名称");
@@ -75,7 +85,6 @@ void setup(ChannelStep& step, const StepInput&) {
     host->set_menu_caption(ListMenuItem::details, "将当前地区设为默认\tShift+Enter");
     set_enabled(*host, {HostControl::用户名, HostControl::标签2, HostControl::搜索}, true);
     host->load_search_history("weather");
-    step.change_list([&](ListModel&) { host->row_array(RowArray::side_entries) = provinces; });
   }
   show_page(step, province_list, page);
 }
@@ -84,7 +93,8 @@ constexpr MenuShown group_menu[] = {{ListMenuItem::open_with, false},
                                     {ListMenuItem::details, false},
                                     {ListMenuItem::copy_url, false},
                                     {ListMenuItem::ctrl_enter, false}};
-constexpr ListStep group_list{.verb = "打开", .menu_before = group_menu};
+constexpr ListStep group_list{
+    .verb = "打开", .menu_before = group_menu, .rows = RowCheck::none, .beside = group_parts};
 
 void groups(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
@@ -92,11 +102,11 @@ void groups(ChannelStep& step, const StepInput& in) {
   CutPage page;
   // The province is taken before the list is cleared.
   step.change_list([&](ListModel& model) {
-    std::vector<std::string>& parts = host->row_array(RowArray::aux_texts);
-    parts = text_split(
+    const std::vector<std::string> parts = text_split(
         part_of_row(host->row_array(RowArray::side_entries), opened_row(model, in.mode)), "[");
     for (size_t k = 1; k < parts.size(); ++k)
-      page.rows.push_back({text_before(parts[k], "]"), "{19}[step3]()"});
+      page.rows.push_back(
+          {text_before(parts[k], "]"), "{19}[step3]()", {}, {}, {{RowArray::aux_texts, parts[k]}}});
   });
   show_page(step, group_list, page);
 }

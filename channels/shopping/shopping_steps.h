@@ -21,10 +21,10 @@ void taobao_search_list(ChannelStep& step, const StepInput& in);
 void taobao_search_jump(ChannelStep& step, const StepInput& in);
 void taobao_buy(ChannelStep& step, const StepInput& in);
 void taobao_seller_chat(ChannelStep& step, const StepInput& in);
-// The rows of a search page as fetched, the arrays beside them and the related searches.
+// The rows of a search page as fetched, each with its shop (links) and its seller's chat
+// (aux_texts), and the related searches.
 struct SearchPage {
   Rows rows;
-  std::vector<std::string> shops, chats;  // one per item row
   std::vector<std::string> side_entries, side_texts;
   bool found = false;
 };

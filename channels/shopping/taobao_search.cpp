@@ -43,6 +43,8 @@ constexpr MenuShown search_menu_after[] = {
     {details, true}, {copy_title, true}, {copy_url, true},        {add_to_favourites, true},
     {album, true},   {ctrl_enter, true}, {ctrl_shift_enter, true}};
 
+constexpr RowArray shop_and_chat[] = {RowArray::links, RowArray::aux_texts};
+
 const ListStep search_list{
     .columns = search_columns,
     .header = Header::shown,
@@ -51,6 +53,7 @@ const ListStep search_list{
     .captions = search_captions,
     .menu_before = search_menu_before,
     .menu_after = search_menu_after,
+    .beside = shop_and_chat,
     .message = " 抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。",
     .found_focus = Focus::main_list,
     .empty_focus = Focus::search_box,
@@ -90,8 +93,7 @@ void json_rows(std::string_view fetched, const StepInput& in, SearchPage& out) {
   for (const Pattern::Groups& g : items.all(page)) {
     Row row{g[1], std::string(item_head) + "http:" + text_replace(g[2], "https:", "")};
     row.columns = {g[3] + " 元", g[5] + "," + g[6] + "条评价", seller_text(row.entry, g[8]), g[4]};
-    out.shops.push_back("http:" + g[9]);
-    out.chats.push_back(chat_head + g[8]);
+    row.beside = {{RowArray::links, "http:" + g[9]}, {RowArray::aux_texts, chat_head + g[8]}};
     out.rows.push_back(std::move(row));
   }
   out.found = !out.rows.empty();
@@ -105,7 +107,7 @@ void json_rows(std::string_view fetched, const StepInput& in, SearchPage& out) {
   }
 }
 
-Row html_row(std::string_view piece, SearchPage& out) {
+Row html_row(std::string_view piece) {
   const int href = text_find(piece, "href=\"");
   const std::string link = href < 0 ? std::string() : after_until(piece, "href=\"", "\"");
   std::string name = href < 0 ? std::string() : after_until(piece, "title=\"", "\"", href);
@@ -140,23 +142,24 @@ Row html_row(std::string_view piece, SearchPage& out) {
     shop = after_until(piece, "href=\"", "\"", shop_at);
     seller = without_blanks(after_until(piece, "\">", "</a>", shop_at));
   }
-  out.shops.push_back(shop);
+  row.beside.push_back({RowArray::links, shop});
 
   const int loc = text_find(piece, "seller-loc");
   const std::string region = loc < 0 ? std::string() : after_until(piece, "\">", "</span>", loc);
   row.columns = {price + " 元", sales, seller_text(row.entry, seller), region};
 
-  out.chats.push_back(shopping_setting(site_setting::shopping1_web) +
-                      "/webww/?spm=a230r.1.14.139.e0ligs&ver=1&touid=cntaobao" +
-                      after_until(piece, "data-nick=\"", "\"") +
-                      "&siteid=cntaobao&status=2&portalId=&gid=" +
-                      after_until(piece, "data-item=\"", "\"") + "&itemsId=");
+  row.beside.push_back({RowArray::aux_texts, shopping_setting(site_setting::shopping1_web) +
+                                                 "/webww/?spm=a230r.1.14.139.e0ligs&ver=1&touid="
+                                                 "cntaobao" +
+                                                 after_until(piece, "data-nick=\"", "\"") +
+                                                 "&siteid=cntaobao&status=2&portalId=&gid=" +
+                                                 after_until(piece, "data-item=\"", "\"") +
+                                                 "&itemsId="});
   return row;
 }
 
 void html_rows(std::string_view page, const StepInput& in, SearchPage& out) {
-  for (std::string_view piece : pieces_after(page, html_item))
-    out.rows.push_back(html_row(piece, out));
+  for (std::string_view piece : pieces_after(page, html_item)) out.rows.push_back(html_row(piece));
   out.found = true;
   const std::string head = "{1}[step2]()" + in.host;
   for (std::string_view piece : pieces_after(page, "<a trace=\"relatedSearch\" href=\"")) {
@@ -288,8 +291,6 @@ void taobao_search_list(ChannelStep& step, const StepInput& in) {
   step.change_list([&](ListModel& model) {
     search_level(model, in);
     if (host == nullptr) return;
-    host->row_array(RowArray::links) = beside_rows(std::move(found.shops));
-    host->row_array(RowArray::aux_texts) = beside_rows(std::move(found.chats));
     if (!found.found) return;
     host->row_array(RowArray::side_entries) = beside_rows(std::move(found.side_entries));
     for (const std::string& text : found.side_texts)

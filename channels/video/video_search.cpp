@@ -48,6 +48,7 @@ const ListStep videos_list{
     .menu_before = video_menu,
     .menu_after = kept_row_items,
     .parse = videos_only_rows,
+    .rows = RowCheck::none,  // every piece gives its row
     .paging = equals_paging,
     .jump_label = "step12",
     .found_focus = Focus::main_list,
@@ -69,6 +70,7 @@ const ListStep works_list{
     .menu_before = works_menu,
     .menu_after = kept_row_items,
     .parse = works_rows,
+    .rows = RowCheck::none,
     .found_focus = Focus::main_list,
 };
 
@@ -96,6 +98,7 @@ const ListStep all_web_list{
     .menu_before = all_web_before,
     .menu_after = all_web_after,
     .parse = all_web_rows,
+    .rows = RowCheck::none,
     .paging = equals_paging,
     .jump_label = "step12",
     .marker = video_item_start,

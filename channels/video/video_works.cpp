@@ -55,6 +55,8 @@ const ListStep work_page{
     .menu_before = work_before,
     .menu_after = work_after,
     .parse = work_page_rows,
+    // Every link of the block is an episode: k, its place in the block, is its row.
+    .rows = RowCheck::none,
     .marker = "id=\"site",
     .message = "获取作品数据失败。",
     .ending = Ending::bookmark,

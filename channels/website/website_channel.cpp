@@ -105,7 +105,7 @@ void directory_groups(ChannelStep& step, const StepInput&) {
 }
 
 void directory_group_sites(ChannelStep& step, const StepInput& in) {
-  // Row r of the group list is side entry r + 2: the first holds the text before any group.
+  // Row r of the group list is side entry r + 2, counted from 1.
   const std::optional<std::string> piece = chosen_side_entry(step, in.mode, 2);
   if (!piece) return;
   CutPage page;

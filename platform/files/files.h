@@ -3,6 +3,7 @@
 // a file's place (a folder, a named pipe, a socket, a device) is refused at once, without
 // blocking on it, and the caller sees it fail as it would see a missing file fail.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -59,14 +60,32 @@ std::optional<std::string> read_all(const Fd& fd);
 // cannot be read (errno says which).
 std::optional<std::string> read_regular_file(const std::filesystem::path& file);
 
+// wait: a lock held elsewhere is waited for, in turn with the other waiters, a few seconds
+// at most (its holder may be a stopped process), and then refused as try_once refuses it
+// (EWOULDBLOCK); once a wait on a file ran out, later ones on it are short until its lock
+// is had again. try_once: it is refused at once.
 enum class LockWait { wait, try_once };
+
+// Whether the regular file with this status is read-only for a writer: it has no write bits,
+// or this process may not write it. The superuser, whom permissions do not stop, is held to
+// the file's write bits, so a read-only file is refused for every writer alike.
+bool read_only(const std::filesystem::path& file, const struct stat& st);
+
+// Whether a writer may put new content at this name: nothing is there yet, or what is there
+// is no read-only regular file (errno EACCES when it is). For writers that rename a new
+// file over the name.
+bool may_replace(const std::filesystem::path& file);
+
+// The one open of a file for output (flags as open_regular, with O_WRONLY or O_RDWR): a
+// read-only file is refused (errno EACCES), as the system refuses it to any other user.
+Fd open_output(const std::filesystem::path& file, int flags, mode_t mode = 0600);
 
 // Opens file (creating it empty, mode 0600, when missing) and holds an exclusive flock on
 // it until the Fd goes; this is the lock of every process on the same file. A link in the
 // file's place is refused (ELOOP), as is anything but a regular file. The lock is taken on
 // the file the name leads to once it is held, since another process may have renamed a new
-// file over the one opened. With LockWait::try_once a lock held elsewhere gives an empty Fd
-// with errno EWOULDBLOCK.
+// file over the one opened. A lock held elsewhere gives an empty Fd with errno EWOULDBLOCK
+// (at once with LockWait::try_once, after the bounded wait with LockWait::wait).
 Fd open_locked(const std::filesystem::path& file, LockWait wait = LockWait::wait);
 
 // Opens folder for a lock on it (a link to a folder is followed): the lock of every process
@@ -76,8 +95,9 @@ Fd open_locked(const std::filesystem::path& file, LockWait wait = LockWait::wait
 Fd open_folder(const std::filesystem::path& folder);
 
 // Takes an exclusive flock on fd, and lets it go; false with errno where it could not (a
-// file system that takes no flock, or with LockWait::try_once EWOULDBLOCK when it is held
-// elsewhere). Closing the last descriptor of the open file lets the lock go too.
+// file system that takes no flock, or EWOULDBLOCK when it is held elsewhere). Closing the
+// last descriptor of the open file lets the lock go too. The wait here retries now and
+// then, so a busy holder may keep it out: open_locked and open_locked_folder wait in turn.
 bool lock(const Fd& fd, LockWait wait = LockWait::wait);
 void unlock(const Fd& fd);
 

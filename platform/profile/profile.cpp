@@ -193,15 +193,19 @@ std::string value_of(std::string_view line) {
 // written, held across each read-change-write, so that a key another process stores between
 // this one's read and its write is not lost. The file itself cannot carry the lock, as each
 // write renames a new file over it. A folder that takes no lock (a file system without
-// flock) leaves the lock within this process alone.
+// flock) leaves the lock within this process alone; one that another process keeps beyond
+// the bounded wait fails the write, as a file that cannot be written does.
 class WritersLock {
  public:
   explicit WritersLock(const fs::path& file)
-      : held_(files::open_locked_folder(file.has_parent_path() ? file.parent_path()
-                                                               : fs::path("."))) {}
+      : held_(
+            files::open_locked_folder(file.has_parent_path() ? file.parent_path() : fs::path("."))),
+        kept_out_(!held_ && errno == EWOULDBLOCK) {}
+  bool kept_out() const { return kept_out_; }
 
  private:
   files::Fd held_;
+  bool kept_out_;
 };
 
 bool write_all_at(int fd, std::string_view data) {
@@ -234,11 +238,8 @@ std::optional<fs::path> write_target(const fs::path& file) {
   return std::nullopt;  // a loop of links
 }
 
-// A read-only file is refused, as the system refuses to write one; the superuser, whom
-// permissions do not stop, is held to the file's write bits.
-bool read_only(const fs::path& file, const struct stat& st) {
-  return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
-}
+// A read-only file is refused, as every writer of the program refuses it.
+using files::read_only;
 
 void sync_folder(const fs::path& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -364,6 +365,7 @@ bool profile_write(const std::filesystem::path& file, std::string_view section,
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;
   const WritersLock others(*target);
+  if (others.kept_out()) return false;
   const Snapshot& found = current(*target);
   const FileContent& content = found.content;
   if (!content.readable) return false;
@@ -430,6 +432,8 @@ bool profile_writable(const std::filesystem::path& file) {
   std::lock_guard lock(profile_mutex());
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;
+  // A folder another process keeps locked takes no write either.
+  if (const WritersLock others(*target); others.kept_out()) return false;
   const FileContent& content = current(*target).content;
   if (!content.readable || (content.exists && read_only(*target, content.st))) return false;
   return can_store(*target, content);
@@ -442,6 +446,7 @@ bool profile_add_missing(const std::filesystem::path& file, std::span<const Prof
   const std::optional<fs::path> target = write_target(file);
   if (!target) return false;
   const WritersLock others(*target);
+  if (others.kept_out()) return false;
   const FileContent content = read_file(*target);
   if (!content.readable) return false;
   std::vector<std::string> lines = split_lines(content.bytes);

@@ -47,6 +47,18 @@ QString socket_path(const std::string& name, const fs::path& folder) {
          "-" + QString::fromLatin1(hex) + ".socket";
 }
 
+// Asks a running instance on the socket for its window; false when none answers there.
+bool ask_for_window(const QString& path, int wait_ms) {
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(wait_ms)) return false;
+  socket.write("show\n");
+  socket.waitForBytesWritten(1000);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+  return true;
+}
+
 }  // namespace
 
 struct SingleInstance::Impl {
@@ -63,42 +75,42 @@ SingleInstance::SingleInstance(const std::string& name, const fs::path& folder)
   // carries the request for the window.
   const QString path = socket_path(name, folder);
   d_->lock = files::open_locked(folder / ("." + name + ".lock"), files::LockWait::try_once);
-  // A lock that cannot be made at all (a read-only folder, something else in the lock
-  // file's place) lets this start run alone, as a failed mutex does; only a lock held by
-  // another process makes this a later start.
-  d_->first = d_->lock.valid() || errno != EWOULDBLOCK;
-  if (d_->first) {
-    QLocalServer::removeServer(path);
-    d_->server = new QLocalServer;
-    d_->server->setSocketOptions(QLocalServer::UserAccessOption);
-    Impl* impl = d_.get();
-    QObject::connect(d_->server, &QLocalServer::newConnection, d_->server, [impl] {
-      while (QLocalSocket* peer = impl->server->nextPendingConnection()) {
-        QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        QObject::connect(peer, &QLocalSocket::readyRead, peer, [impl, peer] {
-          if (!peer->readAll().contains("show")) return;
-          if (impl->handler) {
-            auto handler = impl->handler;
-            handler();
-          }
-        });
-      }
-    });
-    d_->server->listen(path);
+  const bool held_elsewhere = !d_->lock.valid() && errno == EWOULDBLOCK;
+  if (held_elsewhere) {
+    // The first instance may still be starting: give it a moment to listen.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      if (ask_for_window(path, 250)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return;
   }
-  // The first instance may still be starting: give it a moment to listen.
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(250)) {
-      socket.write("show\n");
-      socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-      return;
+  // Without the lock (a read-only folder, something else in the lock file's place) or with
+  // a lock another start made without one, the socket tells whether an instance runs: one
+  // that answers is raised, and only when none answers does this start run alone.
+  if (ask_for_window(path, 1000)) return;
+  d_->first = true;
+  d_->server = new QLocalServer;
+  d_->server->setSocketOptions(QLocalServer::UserAccessOption);
+  Impl* impl = d_.get();
+  QObject::connect(d_->server, &QLocalServer::newConnection, d_->server, [impl] {
+    while (QLocalSocket* peer = impl->server->nextPendingConnection()) {
+      QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+      QObject::connect(peer, &QLocalSocket::readyRead, peer, [impl, peer] {
+        if (!peer->readAll().contains("show")) return;
+        if (impl->handler) {
+          auto handler = impl->handler;
+          handler();
+        }
+      });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  // A socket left by an instance that ended without removing it answers no one; a live
+  // one that answered would have been raised above.
+  if (!d_->server->listen(path) &&
+      d_->server->serverError() == QAbstractSocket::AddressInUseError &&
+      !ask_for_window(path, 250)) {
+    QLocalServer::removeServer(path);
+    d_->server->listen(path);
   }
 }
 

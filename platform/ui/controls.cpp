@@ -104,6 +104,16 @@ QString strip_mnemonic(const QString& caption) {
   return out;
 }
 
+void tell_name_changed(QAccessibleInterface* object) {
+  if (object == nullptr || !QAccessible::isActive()) return;
+  QAccessibleEvent event(object, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+void tell_name_changed(QObject* object) {
+  if (QAccessible::isActive()) tell_name_changed(QAccessible::queryAccessibleInterface(object));
+}
+
 std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name) {
   auto impl = std::make_shared<Control::Impl>();
   widget->setObjectName(q(name));
@@ -151,10 +161,12 @@ void name_for_reader(QWidget* w) {
   QLabel* label = label_of(w);
   if (name.isEmpty() && label) name = detail::strip_mnemonic(label->text());
   if (name.isEmpty()) name = w->property(role_property).toString();
+  const bool changed = w->accessibleName() != name;
   w->setAccessibleName(name);
   if (auto* c = dynamic_cast<QComboBox*>(w); c && c->lineEdit())
     c->lineEdit()->setAccessibleName(name);
   if (label && label->text().isEmpty()) label->setAccessibleName(name);
+  if (changed) detail::tell_name_changed(w);
 }
 
 QString widget_caption(QWidget* w) {
@@ -776,6 +788,9 @@ ComboBox::ComboBox(const Control& parent, std::string_view name, const Rect& rec
     Hooks* hooks = impl->hooks;
     QObject::connect(w, &QComboBox::activated, hooks,
                      [hooks](int index) { call_hook(hooks->selected, index); });
+    // A reader names a combo box by its current item.
+    QObject::connect(w, &QComboBox::currentIndexChanged, hooks,
+                     [w] { detail::tell_name_changed(w); });
     if (QLineEdit* edit = w->lineEdit()) {
       hooks->watch(edit);
       QObject::connect(edit, &QLineEdit::textEdited, hooks, [hooks] { call_hook(hooks->changed); });

@@ -1,5 +1,6 @@
 #include "platform/ui/dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -36,18 +38,57 @@ DialogResponder responder() {
   return current_responder;
 }
 
+// The window a box belongs to: the one it names; otherwise the window of ours that is
+// active when the box is asked for, where the user stands and where the focus goes back
+// when the box closes; otherwise the main window, or none for a box asked for unowned.
+// A disabled window is never an owner: the focus could not go back to it.
 QWidget* owner_widget(const Owner& owner) {
-  switch (owner.kind) {
-    case Owner::Kind::none:
-      return nullptr;
-    case Owner::Kind::window:
-      return owner.window ? static_cast<QWidget*>(owner.window->native()) : nullptr;
-    case Owner::Kind::main_window:
-      break;
-  }
+  if (owner.kind == Owner::Kind::window)
+    return owner.window ? static_cast<QWidget*>(owner.window->native()) : nullptr;
+  if (QWidget* active = QApplication::activeWindow(); active && active->isEnabled()) return active;
+  if (owner.kind == Owner::Kind::none) return nullptr;
   Window main = Window::main_window();
   return main.valid() ? static_cast<QWidget*>(main.native()) : nullptr;
 }
+
+// The owner of a box while it is shown. The box lives on the heap, so that an owner that
+// goes meanwhile takes the box with it instead of deleting it a second time; once the box
+// has closed, the owner is the active window again with its focused control.
+template <class Box>
+class OwnedBox {
+ public:
+  explicit OwnedBox(const Owner& owner)
+      : owner_(owner_widget(owner)), focus_(owner_ ? owner_->focusWidget() : nullptr) {
+    box_ = new Box(owner_.data());
+  }
+  OwnedBox(const OwnedBox&) = delete;
+  OwnedBox& operator=(const OwnedBox&) = delete;
+  ~OwnedBox() {
+    delete box_.data();
+    if (!owner_ || !owner_->isVisible()) return;
+    // The window manager hands the focus back to the owner while the box goes; Qt may pass
+    // that focus on to the box that is going, and then no window is active to Qt or to a
+    // screen reader although the owner has the focus. Once events have run, the owner is
+    // made the active window again (enabled by then, when it was disabled for the box).
+    QTimer::singleShot(0, owner_.data(), [owner = owner_] {
+      if (owner && owner->isVisible() && owner->isEnabled() &&
+          QApplication::activeWindow() == nullptr)
+        QApplication::setActiveWindow(owner);
+    });
+    if (!owner_->isEnabled()) return;
+    owner_->activateWindow();
+    if (focus_ && focus_->window() == owner_ && focus_->isEnabled() && owner_->isActiveWindow())
+      focus_->setFocus(Qt::OtherFocusReason);
+  }
+  // The box; null once it has gone with its owner.
+  Box* get() const { return box_.data(); }
+  Box* operator->() const { return box_.data(); }
+
+ private:
+  QPointer<QWidget> owner_;
+  QPointer<QWidget> focus_;
+  QPointer<Box> box_;
+};
 
 DialogRequest request_for(DialogRequest::Kind kind, const Owner& owner) {
   DialogRequest r;
@@ -117,7 +158,8 @@ void come_forward(QWidget* w, bool to_front) {
 }
 
 int show_message_box(const MessageBox& box) {
-  QMessageBox mb(owner_widget(box.owner));
+  OwnedBox<QMessageBox> owned(box.owner);
+  QMessageBox& mb = *owned.get();
   mb.setWindowTitle(q(box.title));
   mb.setText(q(box.text));
   mb.setIcon(qt_icon(box.icon));
@@ -144,6 +186,7 @@ int show_message_box(const MessageBox& box) {
   }
   come_forward(&mb, box.to_front);
   mb.exec();
+  if (owned.get() == nullptr) return escape ? answer_cancel : answer_ok;
   if (timed_out) return answer_timeout;
   for (const auto& [button, answer] : buttons)
     if (mb.clickedButton() == button) return answer;
@@ -151,7 +194,8 @@ int show_message_box(const MessageBox& box) {
 }
 
 std::optional<std::string> show_input_box(const InputBox& box) {
-  QDialog dialog(owner_widget(box.owner));
+  OwnedBox<QDialog> owned(box.owner);
+  QDialog& dialog = *owned.get();
   dialog.setWindowTitle(q(box.title));
   auto* layout = new QVBoxLayout(&dialog);
   auto* prompt = new QLabel(q(box.prompt), &dialog);
@@ -174,7 +218,7 @@ std::optional<std::string> show_input_box(const InputBox& box) {
   layout->addWidget(edit);
   layout->addWidget(buttons);
   come_forward(&dialog, false);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (dialog.exec() != QDialog::Accepted || owned.get() == nullptr) return std::nullopt;
   return gbk(edit->text());
 }
 
@@ -194,6 +238,13 @@ QStringList name_filters(const std::string& filter) {
       out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
   }
   return out;
+}
+
+// Qt's own dialog, so that it looks and speaks the same on every desktop.
+void prepare_file_dialog(QFileDialog& dialog, const QString& title, const QString& folder) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setWindowTitle(title);
+  dialog.setDirectory(folder);
 }
 
 std::string trimmed(std::string text) {
@@ -278,14 +329,17 @@ std::optional<std::string> file_dialog(const FileDialog& d) {
       if (a.button != answer_ok || a.text.empty()) return std::nullopt;
       return a.text;
     }
-    QFileDialog dialog(owner_widget(d.owner), q(d.title), q(d.folder));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    OwnedBox<QFileDialog> owned(d.owner);
+    QFileDialog& dialog = *owned.get();
+    prepare_file_dialog(dialog, q(d.title), q(d.folder));
     dialog.setAcceptMode(d.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(d.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!d.filter.empty()) dialog.setNameFilters(name_filters(d.filter));
     if (!d.default_extension.empty()) dialog.setDefaultSuffix(q(d.default_extension));
     if (!d.file_name.empty()) dialog.selectFile(q(d.file_name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || owned.get() == nullptr ||
+        dialog.selectedFiles().isEmpty())
+      return std::nullopt;
     return gbk(dialog.selectedFiles().first());
   });
 }
@@ -310,14 +364,15 @@ std::vector<std::string> open_files_dialog(const FileDialog& d) {
       }
       return paths;
     }
-    QFileDialog dialog(owner_widget(d.owner), q(d.title), q(d.folder));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    OwnedBox<QFileDialog> owned(d.owner);
+    QFileDialog& dialog = *owned.get();
+    prepare_file_dialog(dialog, q(d.title), q(d.folder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // "*.mp3" also shows "SONG.MP3", as on the system the filters come from.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (!d.filter.empty()) dialog.setNameFilters(name_filters(d.filter));
-    if (dialog.exec() != QDialog::Accepted) return paths;
+    if (dialog.exec() != QDialog::Accepted || owned.get() == nullptr) return paths;
     for (const QString& file : dialog.selectedFiles()) paths.push_back(gbk(file));
     return paths;
   });
@@ -335,11 +390,14 @@ std::string browse_for_folder(std::string_view title, bool include_files,
       DialogAnswer a = answer(r);
       return a.button == answer_ok ? trimmed(a.text) : std::string();
     }
-    QFileDialog dialog(owner_widget(Owner::main()), q(title), q(initial_folder));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    OwnedBox<QFileDialog> owned(Owner::main());
+    QFileDialog& dialog = *owned.get();
+    prepare_file_dialog(dialog, q(title), q(initial_folder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, !include_files);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (dialog.exec() != QDialog::Accepted || owned.get() == nullptr ||
+        dialog.selectedFiles().isEmpty())
+      return {};
     return trimmed(gbk(dialog.selectedFiles().first()));
   });
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/menu.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
@@ -92,7 +93,17 @@ bool MenuItem::valid() const {
   return with_action(d_, [](QAction*) { return true; });
 }
 void MenuItem::set_caption(std::string_view text) {
-  with_action(d_, [&](QAction* a) { a->setText(q(text)); });
+  with_action(d_, [&](QAction* a) {
+    const QString caption = q(text);
+    if (a->text() == caption) return;
+    a->setText(caption);
+    // The item as a screen reader knows it, in each menu that shows it.
+    for (QObject* shown_in : a->associatedObjects())
+      if (auto* menu = qobject_cast<QWidget*>(shown_in); menu && QAccessible::isActive())
+        if (QAccessibleInterface* m = QAccessible::queryAccessibleInterface(menu))
+          if (const qsizetype i = menu->actions().indexOf(a); i >= 0 && i < m->childCount())
+            detail::tell_name_changed(m->child(static_cast<int>(i)));
+  });
 }
 std::string MenuItem::caption() const {
   return with_action(d_, [](QAction* a) { return gbk(a->text()); });

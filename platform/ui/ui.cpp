@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -114,6 +115,30 @@ using detail::sync;
 
 namespace {
 
+// The texts of Qt's own dialogs that its Chinese catalogue lacks: the file dialogs' type
+// column says "Folder" otherwise.
+class MissingQtTexts : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    static const struct {
+      const char *context, *source, *chinese;
+    } texts[] = {
+        {"QAbstractFileIconProvider", "Folder", "文件夹"},
+        {"QAbstractFileIconProvider", "Drive", "驱动器"},
+        {"QAbstractFileIconProvider", "Unknown", "未知"},
+    };
+    (void)disambiguation;
+    (void)n;
+    for (const auto& t : texts)
+      if (std::strcmp(context, t.context) == 0 && std::strcmp(source, t.source) == 0)
+        return q(t.chinese);
+    return {};
+  }
+};
+
 void watch_quit(QCoreApplication* app) {
   // The program lives in the tray: only its exit command ends it, never the last window.
   if (auto* gui = qobject_cast<QGuiApplication*>(app)) gui->setQuitOnLastWindowClosed(false);
@@ -148,6 +173,7 @@ bool load_qt_translations() {
       delete translator;
       return false;
     }
+    QCoreApplication::installTranslator(new MissingQtTexts(translator));
     return QCoreApplication::installTranslator(translator);
   });
 }

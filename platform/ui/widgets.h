@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/ui: the widget behind a control handle and the object that holds
 // its event handlers.
+#include <QAccessible>
 #include <QEvent>
 #include <QMainWindow>
 #include <QObject>
@@ -71,6 +72,11 @@ class Quiet {
   Hooks* hooks_;
   bool was_;
 };
+
+// Tells a screen reader that the object's name changed (a caption, a combo box's current
+// item): a reader keeps the names it has read and would go on saying the old one.
+void tell_name_changed(QObject* object);
+void tell_name_changed(QAccessibleInterface* object);
 
 std::shared_ptr<Control::Impl> make_impl(QWidget* widget, std::string_view name);
 QWidget* container_of(const Control& parent);

@@ -116,6 +116,17 @@ TEST_F(NetdiskTest, TheHitsArePagedAndTheJumpLoadsTheTypedPage) {
   EXPECT_EQ(view.rows[2][0], "输入页数跳转");
 }
 
+// Every hit is a row, one without its link too.
+TEST_F(NetdiskTest, AHitWithoutItsLinkIsStillARow) {
+  const std::string page =
+      text_replace(fixture("hits.html"), " href=\"http://pan.example.com/s/1abc?a=1&amp;b=2\"", "");
+  server.route("/web", FixtureAnswer::ok(page, "text/html; charset=utf-8"));
+  run(1, search_entry("文件", 1));
+  ASSERT_EQ(entries().size(), 4u);
+  EXPECT_EQ(entries()[0], "");
+  EXPECT_EQ(entries()[1], "‘9’{21}[step3]()http://disk.example.net/share/xyz");
+}
+
 TEST_F(NetdiskTest, NoHitsSaysSoAndTheHitsOpenInTheBrowserInEveryMode) {
   server.route("/web", FixtureAnswer::ok(fixture("none.html")));
   HeadlessStep& none = run(1, search_entry("无", 0));

@@ -141,6 +141,23 @@ TEST_F(WeatherStockTest, TheRegionListsWalkProvincesGroupsAndPlacesAndBackRestor
   EXPECT_EQ(server.request_count(), 1u);  // the forecast of 昆山 only
 }
 
+// An unnamed province "()" or group "[]" is a row of its own, so each row opens its own part.
+TEST_F(WeatherStockTest, AnUnnamedProvinceOrGroupKeepsItsRowAndEveryRowOpensItsOwnPart) {
+  write_regions(
+      "()\r\n[空]\r\n无名，101000000\r\n(东北地区)\r\n[]\r\n某地，101000001\r\n"
+      "[天津市]\r\n天津，101030100\r\n");
+  choose_site("天气预报", 19);
+  run(1, "{19}[step1]()");
+  EXPECT_EQ(names(), (std::vector<std::string>{"", "东北地区"}));
+  open_row(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"", "天津市"}));
+  open_row(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"天津天气"}));
+  back();
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"某地天气"}));
+}
+
 TEST_F(WeatherStockTest, TheSearchListsMatchingPlacesInFileOrderOrSaysThereAreNone) {
   write_regions(regions);
   choose_site("天气预报", 19);

@@ -75,9 +75,13 @@ TEST(UnescapeViaScriptControl, Table) {
       {"%u4E2D%u6587", "%u", "中文"},
       {"\\u4e2d", "\\u", "中"},
       {"a%20b%zz", "%u", "a b%zz"},
-      {"x\\", "%u", ""},   // a trailing backslash breaks the literal
-      {"a\nb", "%u", ""},  // so does a line break
-      {"it's", "%u", ""},  // and a quote, which could otherwise end the literal and run code
+      // Only the escapes are decoded: a backslash, a line break or a quote is only text,
+      // never the end of a literal or code.
+      {"x\\", "%u", "x\\"},
+      {"a\nb%u4E2D", "%u", "a\nb中"},
+      {"Let's go %u4E2D", "%u", "Let's go 中"},
+      {"');alert(1);('", "%u", "');alert(1);('"},
+      {"a\\u4e2d\\n", "%u", "a\\u4e2d\\n"},
       {"", "%u", ""},
   };
   for (const auto& c : cases)
@@ -93,6 +97,21 @@ TEST(Label4Feedback, DecodesOnlyForOne) {
   std::string broken = "it's %u4E2D";
   label4_feedback(1, broken);  // the script would fail: the text is kept as it was
   EXPECT_EQ(broken, "it's %u4E2D");
+}
+
+// A zero the text holds, or one an escape decodes to, is a blank in every decoder, as a
+// page's zero byte is: nothing after it is lost.
+TEST(Decoders, AZeroIsABlank) {
+  EXPECT_EQ(decode_unicode_escapes("{\"t\":\"a\\u0000b\",\"u\":\"c\"}"),
+            "{\"t\":\"a b\",\"u\":\"c\"}");
+  EXPECT_EQ(decode_unicode_escapes(std::string("a\0b\\u4e2d", 9)), "a b中");
+  EXPECT_EQ(decode_unicode_escapes("a%00b\nc"), "a b\nc");  // the fallback too
+  EXPECT_EQ(unescape_via_script_control("<li>%u0000x</li><li>%u4E2D</li>", "%u"),
+            "<li> x</li><li>中</li>");
+  EXPECT_EQ(unescape_via_script_control(std::string("a\0%u4E2D", 8), "%u"), "a 中");
+  std::string text = "a%u0000b\\x00c%u4E2D";
+  label4_feedback(1, text);
+  EXPECT_EQ(text, "a b c中");
 }
 
 }  // namespace

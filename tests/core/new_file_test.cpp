@@ -91,6 +91,31 @@ TEST_F(NewFileTest, AReplaceGoesThroughANewTemporaryFileAndLeavesNoneBehind) {
   EXPECT_FALSE(fs::exists(temporary_of(file)));
 }
 
+// A read-only file is neither replaced nor appended to, by any writer (the superuser, whom
+// permissions do not stop, included), and keeps its bytes and mode; a writable file keeps
+// its mode across a replace.
+TEST_F(NewFileTest, AReadOnlyFileIsNotReplacedAndAReplacedFileKeepsItsMode) {
+  const fs::path file = folder.path() / "a.txt";
+  write_bytes(file, "old;");
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file, read_only);
+  EXPECT_FALSE(replace_file_contents(file, "new"));
+  EXPECT_FALSE(append_file_contents(file, "more;", 4));
+  EXPECT_EQ(bytes_of(file), "old;");
+  EXPECT_EQ(fs::status(file).permissions(), read_only);
+  EXPECT_FALSE(fs::exists(temporary_of(file)));
+
+  const fs::perms private_mode =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(file, private_mode);
+  ASSERT_TRUE(replace_file_contents(file, "new;"));
+  EXPECT_EQ(bytes_of(file), "new;");
+  EXPECT_EQ(fs::status(file).permissions(), private_mode);
+  ASSERT_TRUE(append_file_contents(file, "more;", 4));
+  EXPECT_EQ(bytes_of(file), "new;more;");
+}
+
 TEST_F(NewFileTest, AnAppendAddsTheBytesOrLeavesTheFileAsItWas) {
   const fs::path file = folder.path() / "book.txt";
   write_bytes(file, "one;");

@@ -58,20 +58,31 @@ TEST_F(Client, RequestSendsPageDefaultsAndKeepsCookies) {
   EXPECT_EQ(copy->body, client_.body);
 }
 
+// A zero of the page is a blank, in either form, and the text goes on after it; a UTF-16
+// byte-order mark is no character of the text.
 TEST_F(Client, PageTextFromGbkOrUtf16) {
   FixtureServer server;
-  std::u16string text = u"第一章";
-  std::string utf16;
-  for (char16_t u : text) {
-    utf16 += static_cast<char>(u & 0xFF);
-    utf16 += static_cast<char>(u >> 8);
-  }
-  utf16 += std::string("\0\0X\0", 4);  // the first NUL ends the text
-  server.route("/u16", FixtureAnswer::ok(utf16 + "\x01", "text/plain"));
+  const auto le = [](std::u16string_view text) {
+    std::string bytes;
+    for (char16_t u : text) {
+      bytes += static_cast<char>(u & 0xFF);
+      bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+  };
+  const std::string utf16 = le(u"第一章") + std::string("\0\0X\0", 4);
+  server.route("/u16", FixtureAnswer::ok(utf16 + "\x01", "text/plain"));  // an odd last byte
+  server.route("/bom", FixtureAnswer::ok("\xFF\xFE" + utf16, "text/plain"));
   server.route("/gbk", FixtureAnswer::ok(std::string("\xB5\xDA\0rest", 7)));
-  EXPECT_EQ(client_.get_page_text(server.url("/u16"), 1), "第一章");
-  EXPECT_EQ(client_.get_page_text(server.url("/gbk")), "\xB5\xDA");
+  EXPECT_EQ(client_.get_page_text(server.url("/u16"), 1), "第一章 X");
+  EXPECT_EQ(client_.get_page_text(server.url("/bom"), 1), "第一章 X");
+  EXPECT_EQ(client_.get_page_text(server.url("/gbk")), "\xB5\xDA rest");
   EXPECT_EQ(utf16_to_gbk_text(std::string("A\0B", 3)), "A");
+  // The links after a zero are found.
+  server.route("/links",
+               FixtureAnswer::ok(std::string("<a href=\"/a\">A</a>\0<a href=\"/b\">B</a>", 37)));
+  std::vector<LinkRecord> links;
+  EXPECT_EQ(client_.extract_links(server.url("/links"), links), 2);
 }
 
 TEST_F(Client, UrlParts) {

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "channels/frame/list_step.h"
+#include "channels/frame/text_item_action.h"
 #include "channels/table/channel_table.h"
 #include "output/post_editor_window.h"
 #include "output/reader_window.h"
@@ -154,7 +157,126 @@ class ScreenReaderTest : public WindowTest {
     return nodes;
   }
 
+  // Starts a desktop's window manager (openbox) on the test's display and waits until it
+  // runs; false when it did not start.
+  bool start_window_manager() {
+    const fs::path started = folder.path() / "window-manager-started";
+    if (session_.spawn(
+            {"/usr/bin/openbox", "--sm-disable", "--startup", "touch " + started.string()}, {}, -1,
+            true, true) <= 0)
+      return false;
+    return wait([&] { return fs::exists(started); }, 60000);
+  }
+
+  // Runs a helper (xdotool) to its end while this thread goes on answering the window
+  // manager and the screen reader; its exit status, or -1.
+  int run_helper(const std::vector<std::string>& args) {
+    const pid_t pid = session_.spawn(args, {}, -1, false);
+    int status = 0;
+    if (pid <= 0 || !wait([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 60000))
+      return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Starts the one screen reader of the test, which stays for the whole test as a user's
+  // does, and waits until it listens.
+  struct ReaderClient {
+    fs::path folder;
+    int asked = 0;
+  };
+
+  void start_screen_reader() { start_client(reader_, "screen-reader"); }
+
+  void start_client(ReaderClient& client, const char* name) {
+    client.folder = folder.path() / name;
+    fs::create_directories(client.folder);
+    ASSERT_GT(session_.spawn({"/usr/bin/python3",
+                              TESSARIN_SOURCE_DIR "/tests/mainwindow/screen_reader_client.py",
+                              std::to_string(::getpid()), client.folder.string()}),
+              0);
+    ASSERT_TRUE(wait([&] { return fs::exists(client.folder / "ready"); }, 60000));
+  }
+
+  // Asks the screen reader (the command in GBK); its answer, a line of fields (GBK) each.
+  std::vector<std::vector<std::string>> ask(const std::string& command) {
+    return ask(reader_, command);
+  }
+  std::vector<std::vector<std::string>> ask(ReaderClient& client, const std::string& command) {
+    const std::string n = std::to_string(++client.asked);
+    const fs::path out = client.folder / (n + ".out");
+    {
+      std::ofstream cmd(client.folder / (n + ".part"), std::ios::binary);
+      cmd << platform::gbk_to_utf8(command) << "\n";
+    }
+    fs::rename(client.folder / (n + ".part"), client.folder / (n + ".cmd"));
+    EXPECT_TRUE(wait([&] { return fs::exists(out); }, 60000)) << command;
+    std::vector<std::vector<std::string>> lines;
+    std::ifstream in(out, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields;
+      std::stringstream cells(line);
+      for (std::string field; std::getline(cells, field, '\t');)
+        fields.push_back(platform::utf8_to_gbk(field));
+      fields.resize(3);
+      lines.push_back(fields);
+    }
+    return lines;
+  }
+
+  // The events the screen reader was told since the last ask, kept for the test.
+  const std::vector<std::vector<std::string>>& reader_events() {
+    for (auto& e : ask("events")) events_.push_back(std::move(e));
+    return events_;
+  }
+
+  // The windows as the screen reader finds them, for a failure's message (UTF-8).
+  std::string screen_windows() {
+    std::string text;
+    for (const auto& w : ask("windows")) text += "[" + w[0] + " " + w[1] + " " + w[2] + "]";
+    const auto focus = reader_focus();
+    return platform::gbk_to_utf8(text + " focus " + focus.first + " " + focus.second);
+  }
+
+  // What the screen reader was told, for a failure's message (UTF-8).
+  std::string told() {
+    std::string text;
+    for (const auto& e : reader_events()) text += "[" + e[0] + " " + e[1] + " " + e[2] + "]";
+    return platform::gbk_to_utf8(text);
+  }
+
+  // The active window's name as the screen reader finds it, "" when none is active.
+  std::string active_window() {
+    for (const auto& w : ask("windows"))
+      if (w[2] == "active") return w[1];
+    return {};
+  }
+
+  // The focused object (role, name) as the screen reader finds it, in the window it finds
+  // active. A list with the focus on itself stands for its selected row's first cell.
+  std::pair<std::string, std::string> reader_focus() {
+    const auto focus = ask("focus");
+    if (focus.empty() || focus[0][0] == "error") return {};
+    if (focus[0][0] == "table") return {"table cell", focus[0][2]};
+    return {focus[0][0], focus[0][1]};
+  }
+
+  // Waits until the screen reader finds this window active with that focus.
+  bool reader_finds(const std::string& caption, const std::pair<std::string, std::string>& focus,
+                    std::string* seen) {
+    return wait(
+        [&] {
+          const std::string active = active_window();
+          const auto now = reader_focus();
+          *seen = "active " + platform::gbk_to_utf8(active) + ", focus " + now.first + " " +
+                  platform::gbk_to_utf8(now.second);
+          return active.ends_with(caption) && now == focus;
+        },
+        20000);
+  }
+
   test_x::DesktopSession session_;
+  ReaderClient reader_;
+  std::vector<std::vector<std::string>> events_;
 };
 
 TEST_F(ScreenReaderTest, EveryControlIsNamedAsASightedUserReadsIt) {
@@ -406,16 +528,23 @@ TEST_F(ScreenReaderTest, AfterAWindowThatDisabledTheMainWindowTheFocusIsOnTheRow
   });
 }
 
+// 本地音乐 as the program shows it at start, and a folder of two songs in the program folder;
+// that folder.
+fs::path show_local_music(const fs::path& program_folder) {
+  write_config_value("location", "cabin", "4");      // music
+  write_config_value("location", "songmusic", "7");  // "本地音乐"
+  const fs::path music = program_folder / "songs";
+  fs::create_directories(music);
+  tessarin::test::write_wav(music / "a.mp3", 400);
+  tessarin::test::write_wav(music / "b.wav", 400);
+  return music;
+}
+
 // 播放目录 ends on the folder's first song, which the reader is told.
 TEST_F(ScreenReaderTest, AFolderPickedInLocalMusicLeavesTheFocusOnItsFirstSong) {
   // The application's platform and accessibility bridge are made once per process.
   in_own_process([&] {
-    write_config_value("location", "cabin", "4");      // music
-    write_config_value("location", "songmusic", "7");  // "本地音乐"
-    const fs::path music = folder.path() / "songs";
-    fs::create_directories(music);
-    tessarin::test::write_wav(music / "a.mp3", 400);
-    tessarin::test::write_wav(music / "b.wav", 400);
+    const fs::path music = show_local_music(folder.path());
     ASSERT_TRUE(start());
     ASSERT_EQ(rows(), (std::vector<std::string>{"播放文件", "播放目录"}));
     window->超级列表框1.set_selected(1);
@@ -517,6 +646,302 @@ TEST_F(ScreenReaderTest, EveryControlOfTheOtherWindowsIsNamed) {
     editor->window.set_caption("发表新帖 - 晴砚论坛");
     expect_named("发表新帖 - 晴砚论坛");
     editor->close_after_post();
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The window manager of a desktop; the tests that need one skip without it.
+bool have_window_manager() {
+  return access("/usr/bin/openbox", X_OK) == 0 && access("/usr/bin/xdotool", X_OK) == 0;
+}
+
+// A box asked for while another window than the main window is active belongs to that
+// window: once the user has answered it with Enter, the screen reader finds that window
+// active with the focus where it was, under a desktop's window manager. Every window that
+// shows boxes of its own, with a box of each.
+TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
+  if (!have_window_manager()) GTEST_SKIP() << "openbox or xdotool is not installed";
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    ASSERT_TRUE(start_window_manager());
+    write_config_value("location", "cabin", "8");
+    // The windows stay when their work is done.
+    for (const char* key : {"sclosewindow", "dclosewindow"})
+      write_config_value("settings", key, "0");
+    // The forum's item texts, each handed over once the test lets it go.
+    std::mutex gate_lock;
+    std::condition_variable gate_changed;
+    bool gate_open = false;
+    const auto let_go = [&] {
+      std::lock_guard lock(gate_lock);
+      gate_open = true;
+      gate_changed.notify_all();
+    };
+    previous.emplace_back(11, register_channel(11, [&](ChannelStep& step) {
+                            const int mode = step.mode();
+                            if (mode != channel_mode::save_own_file &&
+                                mode != channel_mode::append_to_file &&
+                                mode != channel_mode::download)
+                              return;
+                            std::unique_lock lock(gate_lock);
+                            gate_changed.wait(lock, [&] { return gate_open; });
+                            lock.unlock();
+                            text_item_action(step, step.mode(), "正文");
+                          }));
+    ASSERT_TRUE(start());
+    const std::string entry = "‘11’{1}[step2]()1";
+    globals.list.append_list_row("帖子一", entry, "帖子一");
+    globals.list.append_list_row("帖子二", "‘11’{1}[step2]()2", "帖子二");
+    start_screen_reader();
+    // The real boxes, answered by the user's keys.
+    platform::ui::set_dialog_responder({});
+    const auto queue = [&](const char* book_text) {
+      {
+        std::lock_guard lock(gate_lock);
+        gate_open = false;
+      }
+      globals.queue.queue_lines = {"帖子一，" + entry};
+      globals.queue.queue_folder = path_to_gbk(folder.path()) + "/";
+      globals.queue.book_text = book_text;
+    };
+
+    const auto save_window = [&]() -> platform::ui::Window& {
+      return window->transfers().save_controls().window;
+    };
+    const auto download_window = [&]() -> platform::ui::Window& {
+      return window->transfers().download_controls().window;
+    };
+    const auto let_go_and_destroy = [&](platform::ui::Window& w) {
+      let_go();
+      w.destroy();
+    };
+
+    PostEditorWindow* editor = nullptr;
+    const struct {
+      const char* window;  // the end of its caption
+      const char* box;     // the box's title
+      const char* key;     // the user's answer
+      std::function<void()> open, ask, close;
+    } cases[] = {
+        {"文件保存", "恭喜您：", "Return",
+         [&] {
+           queue("保存文件");
+           window->transfers().open_save_window();
+         },
+         let_go, [&] { save_window().destroy(); }},
+        {"帖子 - 全本制作", "恭喜您：", "Return",
+         [&] {
+           queue("");
+           window->transfers().open_save_window("帖子");
+         },
+         let_go, [&] { save_window().destroy(); }},
+        // Closing while an item is still on its way asks first; Esc keeps the window.
+        {"文件保存", "警告：", "Escape",
+         [&] {
+           queue("保存文件");
+           window->transfers().open_save_window();
+         },
+         [&] { save_window().request_close(); }, [&] { let_go_and_destroy(save_window()); }},
+        {"文件下载 - Tessarin", "警告：", "Escape",
+         [&] {
+           queue("");
+           window->transfers().open_download_window();
+         },
+         [&] { download_window().request_close(); },
+         [&] { let_go_and_destroy(download_window()); }},
+        {"批量操作", "Tessarin提醒您 ：", "Return", [&] { window->list_menu_batch_selected(); },
+         [&] {
+           window->batch().按钮3.click();  // none ticked
+           window->batch().按钮8.click();
+         },
+         [&] { window->batch().window.destroy(); }},
+        {"标题 - Tessarin", "Tessarin提醒您:", "Return",
+         [&] {
+           globals.reader.reader_title = "标题";
+           globals.reader.reader_text = "正文";
+           window->reader().main_label1_feedback_event();
+         },
+         [&] { window->reader().reader_menu_open_line_link_selected(); },
+         [&] { window->reader().window3.destroy(); }},
+        // The forum's answer to a post that failed, through the main window's own box.
+        {"发表新帖 - 晴砚论坛", "Tessarin提醒您", "Return",
+         [&] {
+           editor = window->open_post_editor();
+           ASSERT_NE(editor, nullptr);
+           editor->window.set_caption("发表新帖 - 晴砚论坛");
+         },
+         [&] {
+           window->message_box({.text = "发表失败。", .title = "Tessarin提醒您", .owned = false});
+         },
+         [&] { editor->close_after_post(); }},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(platform::gbk_to_utf8(c.window));
+      c.open();
+      // Where the user stands before the box: in the window, gone to as with Alt+Tab.
+      std::pair<std::string, std::string> before;
+      ASSERT_TRUE(wait(
+          [&] {
+            run_helper({"/usr/bin/xdotool", "search", "--onlyvisible", "--name",
+                        platform::gbk_to_utf8(c.window) + "$", "windowactivate"});
+            before = reader_focus();
+            return active_window().ends_with(c.window) && !before.first.empty();
+          },
+          20000))
+          << screen_windows();
+      std::string seen;
+      reader_events();
+      events_.clear();
+      ASSERT_EQ(ask(std::string("answer\t") + c.box + "\t\t" + c.key),
+                (std::vector<std::vector<std::string>>{{"armed", "", ""}}));
+      c.ask();
+      // Answered with Enter.
+      EXPECT_TRUE(wait(
+          [&] {
+            for (const auto& e : reader_events())
+              if (e[0] == "box" && e[2] == c.box) return true;
+            return false;
+          },
+          20000))
+          << told() << screen_windows();
+      EXPECT_TRUE(reader_finds(c.window, before, &seen)) << seen;
+      // The last window the reader was told of is that window.
+      std::string last_activated;
+      for (const auto& e : reader_events())
+        if (e[0] == "activate") last_activated = e[2];
+      EXPECT_TRUE(last_activated.ends_with(c.window)) << platform::gbk_to_utf8(last_activated);
+      c.close();
+      platform::ui::process_events();
+    }
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a list whose rows open with this verb, as the list's step gives them.
+ChannelRoutine rows_opened_by(const char* verb) {
+  return [verb](ChannelStep& step) {
+    step.begin_list_page();
+    step.delete_list_columns();
+    step.insert_column("标题", 200);
+    step.append_list_row("第一项", "‘1’{1}[step2]()1", "第一项");
+    step.append_list_row("第二项", "‘1’{1}[step2]()2", "第二项");
+    step.set_open_caption(verb);
+    step.finish_list_page();
+  };
+}
+
+// A screen reader that runs beside the program for the whole session hears the captions as
+// they are now, not as it read them before: the list menu's first item after a chapter
+// list, then in the forum's list; the cabin menu's first item and the category combo after
+// the switch from one cabin to the next; and every other control the switch captioned anew,
+// as a reader started afresh reads them.
+TEST_F(ScreenReaderTest, AScreenReaderThatStaysHearsTheChangedCaptions) {
+  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    write_config_value("location", "cabin", "0");
+    previous.emplace_back(1, register_channel(1, rows_opened_by("阅读\tEnter")));
+    previous.emplace_back(11, register_channel(11, rows_opened_by("打开\tEnter")));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(wait([&] { return rows() == std::vector<std::string>{"第一项", "第二项"}; }));
+    start_screen_reader();
+    const auto press = [&](const char* keys) {
+      EXPECT_EQ(run_helper({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}), 0) << keys;
+    };
+    // The item a menu's first Down lands on, as the reader hears it.
+    const auto first_item_heard = [&](const std::function<void()>& pop_up) {
+      reader_events();
+      events_.clear();
+      pop_up();
+      platform::ui::process_events();
+      press("Down");
+      std::string heard;
+      EXPECT_TRUE(wait(
+          [&] {
+            for (const auto& e : reader_events())
+              if (e[0] == "focus" && e[1] == "menu item") heard = e[2];
+            return !heard.empty();
+          },
+          20000));
+      press("Escape");
+      return heard;
+    };
+    const auto list_menu = [&] {
+      return first_item_heard([&] {
+        window->超级列表框1.set_selected(0);
+        window->超级列表框1.set_focus();
+        window->超级列表框1.send_key(platform::ui::vk::apps, 0);
+      });
+    };
+    const auto cabin_menu = [&] { return first_item_heard([&] { window->舱菜单按钮.click(); }); };
+    const auto category_combo = [&] {
+      for (const auto& n : ask("names"))
+        if (n[0] == "combo box" && (n[1] == "语聊登陆舱" || n[1] == "微博论坛舱")) return n[1];
+      return std::string();
+    };
+
+    EXPECT_EQ(list_menu(), "阅读 Enter");
+    EXPECT_EQ(cabin_menu(), "输入号码进入聊天室(R)");
+    EXPECT_EQ(category_combo(), "语聊登陆舱");
+    const auto before = ask("names");
+
+    window->总分类.set_current(window->总分类.find_value(category::forum));
+    window->category_combo_item_selected();
+    ASSERT_TRUE(wait([&] {
+      return rows() == std::vector<std::string>{"第一项", "第二项"} &&
+             !window->commands().worker().busy();
+    }));
+    EXPECT_EQ(list_menu(), "打开 Enter");
+    EXPECT_EQ(cabin_menu(), "登陆(L)");
+    EXPECT_EQ(category_combo(), "微博论坛舱");
+    // Whatever else the switch captioned anew is heard as a fresh reader reads it.
+    ReaderClient fresh;
+    start_client(fresh, "fresh-reader");
+    const auto now = ask("names");
+    EXPECT_NE(now, before);
+    EXPECT_EQ(now, ask(fresh, "names"));
+  });
+}
+
+// 播放目录 with the folder dialog itself, under a desktop's window manager: once the user has
+// chosen the folder with Enter, the main window is active again, the screen reader is told
+// so, and the focus is on the folder's first song.
+TEST_F(ScreenReaderTest, AfterTheFolderOfLocalMusicIsChosenTheMainWindowIsActiveAgain) {
+  if (!have_window_manager()) GTEST_SKIP() << "openbox or xdotool is not installed";
+  // The application's platform and accessibility bridge are made once per process.
+  in_own_process([&] {
+    ASSERT_TRUE(start_window_manager());
+    show_local_music(folder.path());
+    // The dialog opens on the folder above: the user types the folder's name and Enter.
+    write_config_value("location", "musicfile", path_to_gbk(folder.path()));
+    ASSERT_TRUE(start());
+    ASSERT_EQ(rows(), (std::vector<std::string>{"播放文件", "播放目录"}));
+    start_screen_reader();
+    platform::ui::set_dialog_responder({});
+    window->超级列表框1.set_selected(1);
+    window->超级列表框1.set_focus();
+    std::string seen;
+    ASSERT_TRUE(reader_finds("Tessarin 2.244", {"table cell", "播放目录"}, &seen)) << seen;
+    reader_events();
+    events_.clear();
+    ask("answer\t请选择要播放的文件夹\tsongs");
+    window->超级列表框1.send_key(platform::ui::vk::enter, 0);
+    ASSERT_TRUE(wait([&] { return rows() == std::vector<std::string>{"a", "b"}; }, 30000));
+    EXPECT_TRUE(reader_finds("Tessarin 2.244", {"table cell", "a"}, &seen)) << seen;
+    // The reader was told of the dialog, then of the main window.
+    std::vector<std::string> activated;
+    for (const auto& e : reader_events())
+      if (e[0] == "activate" || e[0] == "box") activated.push_back(e[0] + " " + e[2]);
+    ASSERT_FALSE(activated.empty());
+    EXPECT_EQ(activated.back(), "activate Tessarin 2.244");
+    EXPECT_NE(std::find(activated.begin(), activated.end(), "box 请选择要播放的文件夹"),
+              activated.end());
   });
 }
 

@@ -83,6 +83,33 @@ bool wait_until(const std::function<bool()>& done, int ms = 30000) {
   return true;
 }
 
+// The program folder's files besides its data folders, as the README lists them.
+constexpr const char* program_files[] = {"tessarin",      "update",
+                                         "libquenvox.so", "libtessarin_platform_audio.so",
+                                         "libibmeci.so",  "libtessarin_web.so"};
+
+// The libraries of the program folder find each other beside themselves only: a folder
+// moved or copied elsewhere must not reach back into the build folder for them.
+TEST(ProgramFolderTest, ItsLibrariesAreLookedForBesideThemselvesOnly) {
+  for (const char* file : program_files) {
+    SCOPED_TRACE(file);
+    const fs::path path = fs::path(TESSARIN_PROGRAM_DIR) / file;
+    ASSERT_TRUE(fs::exists(path));
+    test_x::DesktopSession session;
+    std::string dynamic;
+    ASSERT_EQ(session.run({"readelf", "-d", path.string()}, {}, &dynamic), 0);
+    std::stringstream lines(dynamic);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("(RUNPATH)") == std::string::npos && line.find("(RPATH)") == std::string::npos)
+        continue;
+      const size_t open = line.find('['), close = line.rfind(']');
+      ASSERT_NE(open, std::string::npos);
+      std::stringstream entries(line.substr(open + 1, close - open - 1));
+      for (std::string entry; std::getline(entries, entry, ':');) EXPECT_EQ(entry, "$ORIGIN");
+    }
+  }
+}
+
 class FirstHourTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -90,7 +117,7 @@ class FirstHourTest : public testing::Test {
          {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-send",
           "/usr/libexec/at-spi-bus-launcher", "/usr/bin/python3", "/usr/bin/xdotool"})
       if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
-    for (const char* file : {"tessarin", "libquenvox.so"}) {
+    for (const char* file : program_files) {
       std::error_code ec;
       fs::create_hard_link(fs::path(TESSARIN_PROGRAM_DIR) / file, folder_.path() / file, ec);
       if (ec)

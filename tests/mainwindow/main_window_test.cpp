@@ -9,6 +9,7 @@
 #include "output/speech_library.h"
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/file_kinds.h"
+#include "tests/support/fixture_server.h"
 
 namespace {
 
@@ -41,6 +42,51 @@ TEST_F(WindowTest, AFirstStartAsksTheLineOnceAndOpensTheChatSite) {
     EXPECT_EQ(read_config_value("tts", key), "") << key;
   // Absent volume: 56 for both players.
   EXPECT_EQ(globals.media_player.volume(), 56);
+}
+
+// With 随机播放 ticked, playing all of an 一听 chart whose player pages all fail ends after as
+// many failures in a row as the queue has lines, as the queue in order ends at its last: the
+// site is asked once a line, not again and again.
+TEST_F(WindowTest, AShuffledPlayQueueWhoseItemsAllFailEnds) {
+  tessarin::test::FixtureServer server;
+  std::string site = server.url("/");
+  site.pop_back();
+  std::ifstream in(std::filesystem::path(TESSARIN_FIXTURES_DIR) / "music" / "site7" / "chart.html",
+                   std::ios::binary);
+  std::string chart{std::istreambuf_iterator<char>(in), {}};
+  for (size_t at = chart.find("http://www.yiting.example"); at != std::string::npos;
+       at = chart.find("http://www.yiting.example", at))
+    chart.replace(at, std::string_view("http://www.yiting.example").size(), site);
+  server.route("/rank/pop.html",
+               tessarin::test::FixtureAnswer::ok(chart, "text/html; charset=utf-8"));
+  write_config_value("hosts", "music7", site.substr(std::string_view("http://").size()));
+  write_config_value("hosts", "music7_search", site);
+  write_config_value("hosts", "music7_files", site + "/files");
+  write_config_value("location", "cabin", "4");
+  write_config_value("location", "songmusic", "4");
+  ASSERT_TRUE(start());
+  ASSERT_EQ(window->检索框.item_value(window->检索框.current()), 7);
+  open(4);
+  ASSERT_EQ(rows().size(), 2u);
+  window->menu_item(MenuId::shuffle_play).trigger();
+  ASSERT_TRUE(window->menu_item(MenuId::shuffle_play).checked());
+
+  const auto player_pages = [&] {
+    size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path.starts_with("/player_");
+    return n;
+  };
+  window->超级列表框1.set_selected(0);
+  window->list_menu_item(ListMenuItem::play_all).trigger();
+  // Each failure starts the next item at once, so the queue has ended when the worker rests
+  // after as many player pages as lines, and what it handed over has run.
+  ASSERT_TRUE(
+      wait([&] { return player_pages() >= 2 && !window->commands().worker().busy(); }, 30000));
+  ASSERT_TRUE(wait_after_shown());
+  EXPECT_FALSE(window->commands().worker().busy());
+  EXPECT_EQ(player_pages(), 2u);
+  EXPECT_EQ(globals.play_queue.lines.size(), 2u);
+  EXPECT_EQ(window->timer(2).period(), 0);
 }
 
 TEST_F(WindowTest, TheStartWritesEveryMissingSiteSettingEmptyAndKeepsTheSetOnes) {

@@ -21,6 +21,7 @@
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/elf_cut.h"
 #include "tests/support/file_kinds.h"
+#include "tests/support/speech_files.h"
 #include "tests/support/wait_exit.h"
 
 extern char** environ;
@@ -141,7 +142,7 @@ TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
 TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
   // The process looks for the speech library once.
   in_own_process([&] {
-    install(folder.path(), "libquenvox.so");
+    install_speech_files(folder.path());
     if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
     write_config_value("tts", "voice", "no such voice");
     ASSERT_TRUE(start());
@@ -159,7 +160,7 @@ TEST_F(WindowTest, SpeechIsSetUpWhenTheLibraryIsThereAndReleasedAtExit) {
 
 TEST_F(WindowTest, TheWindowIsUpBeforeSpeechIsSetUpAndTheFirstSpeechWaitsForIt) {
   in_own_process([&] {
-    install(folder.path(), "libquenvox.so");
+    install_speech_files(folder.path());
     if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
     const fs::path wav = folder.path() / "speech.wav";
     ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);
@@ -181,7 +182,7 @@ TEST_F(WindowTest, TheWindowIsUpBeforeSpeechIsSetUpAndTheFirstSpeechWaitsForIt) 
 TEST_F(WindowTest, SettingsThatCannotBeSavedAreSaidAloudAndShownOnce) {
   // The process looks for the speech library once.
   in_own_process([&] {
-    install(folder.path(), "libquenvox.so");
+    install_speech_files(folder.path());
     if (!speech_runtime_present(folder.path())) GTEST_SKIP() << "no espeak-ng data";
     const fs::path wav = folder.path() / "speech.wav";
     ::setenv("TESSARIN_AUDIO_WAV", wav.c_str(), 1);

@@ -106,7 +106,8 @@ def main():
 
 # The program's objects come and go while they are read: a read that met one that went
 # prints nothing, and the caller asks again.
-try:
-    main()
-except Exception:
-    pass
+if __name__ == "__main__":
+    try:
+        main()
+    except Exception:
+        pass

@@ -31,6 +31,7 @@
 #include "speech/presence.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/speech_files.h"
 
 // The speech library is loaded once per process, on the first call, from the program folder
 // of that moment: load it from the build's program folder before a test can make that
@@ -45,11 +46,7 @@ inline void load_speech_library_once() {
 
 // Puts the speech library into a program folder; false without espeak-ng's data.
 inline bool install_speech_library(const std::filesystem::path& folder) {
-  namespace fs = std::filesystem;
-  const fs::path from = fs::path(TESSARIN_PROGRAM_DIR) / "libquenvox.so";
-  std::error_code ec;
-  fs::create_hard_link(from, folder / "libquenvox.so", ec);
-  if (ec) fs::copy_file(from, folder / "libquenvox.so", fs::copy_options::overwrite_existing);
+  install_speech_files(folder);
   return speech_runtime_present(folder);
 }
 

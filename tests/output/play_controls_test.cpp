@@ -175,6 +175,17 @@ TEST_F(PlayControlsTest, AnItemThatFailsToOpenIsSkippedInTheLastDirection) {
   EXPECT_EQ(queue.current_index, 1);
 }
 
+// Shuffled, a queue whose items all fail to open ends after as many failures in a row as
+// it has lines, as the queue in order ends at its last.
+TEST_F(PlayControlsTest, AShuffledQueueWhoseItemsAllFailToOpenEnds) {
+  window.checks[PlayCheck::shuffle] = true;
+  queue.lines = {"一，‘5’‘song’gone1.wav", "二，‘5’‘song’gone2.wav", "三，‘5’‘song’gone3.wav"};
+  controls.play_menu_next_selected();
+  run_monitor();
+  EXPECT_EQ(window.period, 0);
+  EXPECT_EQ(played.size(), 3u);
+}
+
 TEST_F(PlayControlsTest, PreviousOnTheFirstAndAnEmptyQueueDoNothing) {
   queue.lines = {"一，‘5’‘song’a.wav"};
   queue.current_index = 1;

@@ -216,6 +216,20 @@ TEST_F(ReaderTest, OneKeySaveWritesIntoTheDefaultFolderOrAsksForOne) {
       folder.path() / "saved" / platform::gbk_to_utf8("第1章 ＜开始＞｜a／b.txt");
   EXPECT_EQ(file_text(saved), platform::gbk_to_utf8(state.reader_text));
 
+  // A read-only file of the same name is not replaced: said so, and it keeps its text and
+  // its mode.
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(saved, read_only);
+  const std::string before = file_text(saved);
+  state.reader_text += "更多";
+  reader->reader_menu_one_key_save_selected();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].text, "保存失败！");
+  EXPECT_EQ(file_text(saved), before);
+  EXPECT_EQ(fs::status(saved).permissions(), read_only);
+  boxes.pop_back();
+
   // A folder that cannot be written to: said so, and no success.
   write_config_value("settings", "path", path_to_gbk(folder.path() / "missing") + "/");
   reader->reader_menu_one_key_save_selected();

@@ -408,6 +408,63 @@ TEST_F(UpdaterTest, LeavingDuringTheTransferAsksAndCancels) {
   }
 }
 
+// While "确认退出" is open the unpacking waits, though the transfer's end and the timer it
+// arms both come in the question's own event loop: Yes leaves every file of the program
+// folder as it was, No carries on with the update. From the exit button and the close box.
+TEST_F(UpdaterTest, TheUnpackWaitsWhileTheExitQuestionIsOpen) {
+  FixtureAnswer slow =
+      FixtureAnswer::ok(zip_bytes(temp.path() / "scratch.zip",
+                                  {{"tessarin", "new program"}, {"appdata/version.txt", "new"}}),
+                        "application/zip");
+  slow.block_size = 64;
+  slow.delay_per_block_ms = 20;
+  server.route("/p1.zip", slow);
+  serve_description(description());
+  for (const bool close_box : {false, true}) {
+    for (const int answer : {answer_yes, answer_no}) {
+      SCOPED_TRACE(std::string(close_box ? "close box, " : "exit button, ") +
+                   (answer == answer_yes ? "yes" : "no"));
+      write_bytes(program / "tessarin", "old program");
+      fs::remove_all(program / "appdata");
+      ASSERT_TRUE(start());
+      boxes.clear();
+      bool held = false;
+      platform::ui::set_dialog_responder([&](const platform::ui::DialogRequest& request) {
+        boxes.push_back(request);
+        platform::ui::DialogAnswer given;
+        given.button = answer_no;  // "更新成功": leave without starting the program
+        if (request.title != "确认退出") return given;
+        // Open until the transfer has ended and the timer it armed has gone off meanwhile.
+        bool armed = false;
+        held = wait([&] {
+          armed = armed || window->时钟1.active();
+          return armed && !window->时钟1.active() && !window->transfer_running();
+        });
+        given.button = answer;
+        return given;
+      });
+      window->按钮1.click();
+      close_box ? window->window().request_close() : window->按钮2.click();
+      EXPECT_TRUE(held);
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes[0].title, "确认退出");
+      if (answer == answer_yes) {
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(window->destroyed());
+        EXPECT_EQ(read_bytes(program / "tessarin"), "old program");
+        EXPECT_FALSE(fs::exists(program / "appdata"));
+      } else {
+        EXPECT_FALSE(window->destroyed());
+        ASSERT_TRUE(wait([&] { return window->destroyed(); }));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, kUpdated);
+        EXPECT_EQ(read_bytes(program / "tessarin"), "new program");
+        EXPECT_EQ(read_bytes(program / "appdata" / "version.txt"), "new");
+      }
+    }
+  }
+}
+
 TEST_F(UpdaterTest, CancellingNeverWaitsOnAProgressHandOver) {
   // A fast transfer hands a report over after every block, so the worker is nearly always
   // waiting for this thread when the cancel comes.

@@ -10,6 +10,7 @@
 #include "tests/core_model/recording_view.h"
 #include "tests/support/file_kinds.h"
 #include "tests/support/process_io.h"
+#include "tests/support/stopped_lock_holder.h"
 #include "tests/userlists/saved_lists_fixture.h"
 #include "userlists/saved_list_file.h"
 
@@ -143,6 +144,39 @@ TEST_F(FavouritesTest, AFileThatCannotBeWrittenIsNoSuccess) {
     EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "userdata" / "Song.dat.nowhere"));
+}
+
+// Another program on the same userdata folder that keeps its lock and never lets go (a
+// stopped process) holds neither the add nor a read up beyond the bounded wait: the add
+// fails as on a file that cannot be written, and the list is left as it was.
+TEST_F(FavouritesTest, AListsFolderAStoppedProcessKeepsLockedFailsTheAdd) {
+  const std::filesystem::path file = program_path("\\userdata\\Song.dat");
+  std::filesystem::create_directories(file.parent_path());
+  show({song("旧", "o")});
+  commands.list_menu_add_to_favourites_selected();
+  ASSERT_EQ(read_list_lines(*favourites_file(5)), std::vector<std::string>{song("旧", "o")});
+  {
+    StoppedLockHolder holder(file.parent_path());
+    ASSERT_TRUE(holder.held());
+    boxes.clear();
+    show({song("新", "n")});
+    commands.list_menu_add_to_favourites_selected();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "添加失败！收藏文件无法写入。");
+    EXPECT_EQ(boxes[1].icon, ui::Icon::warning);
+    EXPECT_TRUE(read_list_lines(*favourites_file(5)).empty());
+    // Nor is a list emptied: that is said, and the rows stay.
+    boxes.clear();
+    commands.list_menu_delete_all_selected();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "删除失败！收藏文件无法写入。");
+    EXPECT_EQ(list.row_count(), 1);
+  }
+  EXPECT_EQ(read_list_lines(*favourites_file(5)), std::vector<std::string>{song("旧", "o")});
+  boxes.clear();
+  commands.list_menu_add_to_favourites_selected();
+  EXPECT_EQ(read_list_lines(*favourites_file(5)),
+            (std::vector<std::string>{song("旧", "o"), song("新", "n")}));
 }
 
 TEST_F(FavouritesTest, CancellingThePositionWritesNothing) {

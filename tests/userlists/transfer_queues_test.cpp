@@ -547,6 +547,46 @@ TEST_F(TransferQueuesTest, ATextThatCannotBeWrittenIsAFailedItemInBothModes) {
   EXPECT_EQ(file_bytes(blocker), "x");
 }
 
+// A read-only file at a text's name, or a book made read-only between two chapters, is
+// not written: the item fails, and the file keeps its bytes and its mode.
+TEST_F(TransferQueuesTest, AReadOnlyTextOrBookIsAFailedItemAndStaysAsItWas) {
+  write_config_value("settings", "sskip", "1");
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::path text = at("甲.txt");
+  std::ofstream(text) << "kept";
+  fs::permissions(text, read_only);
+  state_.book_text = "保存文件";
+  state_.queue_lines = {"甲，‘8’甲", "乙，‘8’乙"};
+  queues_->open_save_window();
+  ASSERT_TRUE(ui::wait_until([&] { return items_done_ == 2; }, 10000));
+  auto& s = queues_->save_controls();
+  EXPECT_EQ(s.制作文件列表框.cell(0, 1), "保存失败");
+  EXPECT_EQ(s.制作文件列表框.cell(1, 1), "保存成功");
+  EXPECT_EQ(file_bytes(text), "kept");
+  EXPECT_EQ(fs::status(text).permissions(), read_only);
+  s.window.destroy();
+
+  const fs::path book = at("书.txt");
+  const std::string one = utf8("      第1章\r\n正文一\r\n");
+  before_chapter_ = [&](const std::string& what) {
+    if (what == "二") fs::permissions(book, read_only);
+  };
+  items_done_ = 0;
+  state_.book_text = "";
+  state_.queue_target_path = path_to_gbk(book);
+  state_.queue_lines = {"第1章，‘8’一", "第2章，‘8’二"};
+  queues_->open_save_window("书名");
+  ASSERT_TRUE(ui::wait_until([&] { return items_done_ == 2; }, 10000));
+  auto& b = queues_->save_controls();
+  EXPECT_EQ(b.制作文件列表框.cell(0, 1), "保存成功");
+  EXPECT_EQ(b.制作文件列表框.cell(1, 1), "制作失败");
+  EXPECT_EQ(file_bytes(book), one);
+  EXPECT_EQ(fs::status(book).permissions(), read_only);
+  EXPECT_EQ(count_containing(out_, ".tmp"), 0);
+  b.window.destroy();
+}
+
 TEST_F(TransferQueuesTest, LinksAtTheTemporaryAndPartialNamesAreNeverFollowed) {
   const fs::path outside = folder_.path() / "outside";
   std::ofstream(outside) << "keep";

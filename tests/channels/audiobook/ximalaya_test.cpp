@@ -4,6 +4,7 @@
 #include "channels/audiobook/audio_book_steps.h"
 #include "channels/table/search_entries.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "output/play_controls.h"
 #include "tests/channels/audiobook/audio_book_site_test.h"
 #include "tests/channels/channel_run_test.h"
@@ -402,6 +403,35 @@ TEST_F(PodcastTest, SoundListDecodesItsPageAndKeepsItsOrderingMarked) {
   run(1, list + "&condition=favorite&page=1", "不限");
   EXPECT_EQ(side_texts()[2], "最多赞过的(已选择)");
   EXPECT_EQ(shown_texts(), (Texts{"夜雨", "秋声赋"}));
+}
+
+// The page's escapes alone are decoded: a title holding a quote, a line break or an
+// escaped zero is only text, and every row of the page stays.
+TEST_F(PodcastTest, ASoundTitleWithAQuoteABreakOrAZeroKeepsEveryRow) {
+  const std::string list =
+      "‘7’{8}[shengyinfenlei]()http://www.ximalaya.com/explore/sound_detail2?category=12&per_"
+      "page=100&condition=recent&page=1";
+  const struct {
+    const char* what;
+    std::string title, shown;
+  } cases[] = {
+      {"a quote", "Let's %u591C", "Let's 夜"},
+      {"a line break", "%u591C\n%u96E8", ""},
+      {"an escaped zero", "%u591C%u0000%u96E8", "夜 雨"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.route("/explore/sound_detail2",
+                 FixtureAnswer::ok(text_replace(page("sounds.htm"), "%u591C%u96E8", c.title)));
+    run(1, list, "不限");
+    const Texts texts = shown_texts();
+    ASSERT_EQ(texts.size(), 4u);
+    if (!c.shown.empty()) {
+      EXPECT_EQ(texts[0], c.shown);
+    }
+    EXPECT_EQ((Texts{texts[1], texts[2], texts[3]}), (Texts{"秋声赋", "下一页", "输入页数跳转"}));
+    EXPECT_EQ(entries()[0], sound_7001);
+  }
 }
 
 TEST_F(PodcastTest, AnchorsFromTheirCategoryOrPresetListOpenTheirHome) {

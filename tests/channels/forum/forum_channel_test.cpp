@@ -178,6 +178,18 @@ TEST_F(ForumTest, ASectionWithoutThreadsAndAFailedOne) {
             "“晴砚论坛”的站点地址尚未设置，请在 config.ini 的 [hosts] 中填写 bbs。");
 }
 
+// A floor whose heading names no one keeps its row, and every floor its author entries.
+TEST_F(ForumTest, AFloorWithoutItsHeadingKeepsItsRow) {
+  server.route(thread_path + "1",
+               FixtureAnswer::ok(text_replace(fixture("thread.htm"), "李四</a> 说：", "</a>")));
+  run(1, thread_row, "欢迎新朋友");
+  ASSERT_EQ(names().size(), 7u);
+  EXPECT_EQ(names()[1], "");
+  EXPECT_EQ(names()[2], "张三");
+  EXPECT_EQ(array(forum_author_entries)[3], "{1}[zuozhezhuti]()101");
+  EXPECT_EQ(array(forum_author_entries)[2], "{1}[zuozhezhuti]()102");
+}
+
 TEST_F(ForumTest, TheThreadPageListsItsFloorsAndIsRecorded) {
   open_thread();
   EXPECT_EQ(server.last_request().target, thread_path + "1");

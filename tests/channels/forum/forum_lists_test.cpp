@@ -17,6 +17,24 @@ const std::string space =
 
 using Columns = std::vector<std::pair<std::string, int>>;
 
+// A thread piece without its title gives no row; the author item of the next row opens
+// that row's own author.
+TEST_F(ForumTest, AThreadWithoutItsTitleLeavesTheNextRowItsOwnAuthor) {
+  const auto piece = [](std::string_view title, std::string_view tid, std::string_view uid) {
+    return "<a accesskey=\"x\" title=\"" + std::string(title) +
+           "&nbsp;1人围观&nbsp;1次回复&nbsp;作者：甲&nbsp;摘要\" "
+           "href=\"forum.php?mod=viewthread&amp;tid=" +
+           std::string(tid) +
+           "&amp;extra=\">x</a>\r\n<p>作者：<a href=\"home.php?mod=space&amp;uid=" +
+           std::string(uid) + "\">甲</a> <em><span>2026-12-1</span></em>\r\n";
+  };
+  server.route(latest_path + "1",
+               FixtureAnswer::ok(piece("", "1", "301") + piece("求助", "2", "302")));
+  run(1, "‘11’{1}[remenxiangmu]()forum.php?mod=guide&view=new&page=1", "最新回复");
+  EXPECT_EQ(shown_texts(), (Strings{"求助"}));
+  EXPECT_EQ(array(forum_author_entries), (Strings{"", "{1}[zuozhezhuti]()302"}));
+}
+
 TEST_F(ForumTest, TheLatestMenuAListOnItAndBackTwoLevelsWithoutARequest) {
   run(1, "{1}[step1]()");
   HeadlessStep& menu = open_row(1);

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "output/play_controls.h"
+#include "platform/codepage/codepage.h"
 #include "platform/media/media.h"
 #include "platform/vlc/vlc.h"
 #include "tests/channels/channel_run_test.h"
@@ -150,9 +151,11 @@ TEST_F(LiveTest, TheGroupListStartsWithTheGuideAndTheSportsRows) {
   EXPECT_EQ(model.row_entries(),
             (std::vector<std::string>{"$111${1}[step11]()", "{1}[step21]()", "$111${1}[step2]()",
                                       "$111${1}[step2]()"}));
-  ASSERT_EQ(sides().size(), 3u);
-  EXPECT_EQ(sides()[0], "电视频道 (说明)\r\n");
-  EXPECT_EQ(sides()[2].rfind("卫视#) 备注\r\n湖南卫视，", 0), 0u);
+  // Each group's piece stands beside its row; the guide and sports rows have none.
+  ASSERT_EQ(sides().size(), 5u);
+  EXPECT_EQ(sides()[1], "");
+  EXPECT_EQ(sides()[3].rfind("中央台#)", 0), 0u);
+  EXPECT_EQ(sides()[4].rfind("卫视#) 备注\r\n湖南卫视，", 0), 0u);
   EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{{"", 160}}));
   EXPECT_FALSE(view.header_visible);
   EXPECT_EQ(model.open_caption, "打开\tEnter");
@@ -831,6 +834,23 @@ TEST(LiveStations, TheBuildShipsTheStationFilesAndTheGuideMenu) {
   }
   const FileText item = read_encrypted_text(appdata / "Item.dat", data_password("Item"));
   EXPECT_TRUE(text_contains(item.text, "<‘3’{1}[step12]()>\r\n央视频道，/epg.asp?"));
+}
+
+// A day without its title gives no row, and each day row opens its own day's events.
+TEST_F(LiveTest, ADayWithoutItsTitleLeavesTheOtherDaysTheirOwnEvents) {
+  const std::string home = text_replace(fixture("sports", "home.htm"),
+                                        platform::gbk_to_utf8("<b>01月17日 星期日</b>"), "");
+  server.route("/", FixtureAnswer::ok(home, "text/html; charset=utf-8"));
+  run(1, "{1}[step1]()", "看看电视");
+  open_row(1);
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"01月18日 星期一", "01月19日 星期二"}));
+  open_row(0);
+  ASSERT_EQ(view.rows.size(), 1u);
+  EXPECT_EQ(view.rows[0].at(2), "广东体育");
+  back();
+  open_row(1);
+  EXPECT_EQ(model.row_count(), 0);
 }
 
 }  // namespace

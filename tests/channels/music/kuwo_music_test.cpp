@@ -151,6 +151,20 @@ TEST_F(KuwoMusicTest, CategoriesListTheirSongListsAndTheSongsBesideSingersAndAlb
   EXPECT_EQ(box_texts(), (Texts{"获取“酷我音乐”分类数据失败。"}));
 }
 
+// A song without its name gives no row; the songs after it keep their own singers and
+// albums.
+TEST_F(KuwoMusicTest, ASongWithoutItsNameLeavesTheOthersTheirSingersAndAlbums) {
+  const std::string songs =
+      text_replace(channel_fixture("music", "site6", "songlist.html"), "{\"musicrid\":\"1002\"",
+                   "{\"musicrid\":\"1009\",\"name\":\"\",\"artist\":\"x\",\"album\":\"x\","
+                   "\"albumid\":\"509\"},{\"musicrid\":\"1002\"");
+  server.route("/yy/st/NewListPage_120.htm", FixtureAnswer::ok(songs));
+  run(1, "{6}[step11]()" + portal + "/yy/st/NewListPage_120.htm", "网络歌曲");
+  EXPECT_EQ(column(0), (Texts{"月光", "晴天"}));
+  EXPECT_EQ(singers(), (Texts{"", "{6}[step12]()张三", "{6}[step12]()李四"}));
+  EXPECT_EQ(albums()[2], "{6}[zhuanjiqumu]()" + site + "/album/502/");
+}
+
 TEST_F(KuwoMusicTest, AChartListsItsSongsWithoutAlbumSongs) {
   serve("/yy/billboard_index.htm", "chart.html");
   run(1, "{6}[step10]()" + portal + "/yy/billboard_index.htm", "酷我新歌榜");

@@ -275,6 +275,20 @@ TEST_F(MusicTest, DispatchFindsTheSectionThenTheLabelAndIgnoresEverythingElse) {
   }
 }
 
+// A file whose name is all extension is a row too, so the queue's line k is row k.
+TEST_F(MusicTest, EveryPickedFileIsARowAndALineOfThePlayQueue) {
+  const fs::path music = folder.path() / "music";
+  fs::create_directories(music);
+  wav(music / ".mp3");
+  wav(music / "y.mp3");
+  select_site(0);
+  host.picked_files = {{(music / ".mp3").string(), (music / "y.mp3").string()}};
+  open_row(0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"", "y"}));
+  ASSERT_EQ(play_queue.lines.size(), 2u);
+  EXPECT_EQ(play_queue.lines[1], "y，" + std::string(local_prefix) + music.string() + "/y.mp3");
+}
+
 TEST_F(MusicTest, AFolderBecomesTheListAndThePlayQueueAndPlaysOneSongAfterTheOther) {
   const fs::path music = folder.path() / "music";
   fs::create_directories(music / "d.mp3");  // a folder, not a song
@@ -558,6 +572,23 @@ TEST_F(MusicTest, TheViewsListSearchAndOfferDeletingOnlyInTheirOwnList) {
   EXPECT_EQ(names(), (std::vector<std::string>{"收藏一"}));
 }
 
+// Every saved line is a row: one without "，‘" has no name and is all entry, one with an
+// empty name stays too, and a search that finds only such a line shows it.
+TEST_F(MusicTest, AViewShowsEverySavedLineAsItStands) {
+  write_lines(*favourites_file(5),
+              {"收藏一，‘5’<乙>【QQ音乐】!@@!{2}[step7]()http://q/1",
+               "无名行{2}[step7]()http://q/2", "，‘5’<丙>【QQ音乐】!@@!{2}[step7]()http://q/3",
+               "收藏四，‘5’<丁>【QQ音乐】!@@!{2}[step7]()http://q/4"});
+  choose_site("我的收藏", 100);
+  select_site(100);
+  EXPECT_EQ(names(), (std::vector<std::string>{"收藏一", "", "", "收藏四"}));
+  EXPECT_EQ(entries()[1], "无名行{2}[step7]()http://q/2");
+  EXPECT_EQ(entries()[2], "‘5’<丙>【QQ音乐】!@@!{2}[step7]()http://q/3");
+  run(1, "{100}[step2]()无名行", "");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"无名行{2}[step7]()http://q/2"}));
+  EXPECT_TRUE(box_texts().empty());
+}
+
 TEST_F(MusicTest, AMissingViewFileIsCreatedEmptyAndBackReadsTheFileAgain) {
   choose_site("我的收藏", 100);
   select_site(100);
@@ -625,11 +656,12 @@ TEST_F(MusicTest, TheOffsetOfAListLinkIsReplacedOrAppended) {
   EXPECT_EQ(link_with_offset("http://a/l?x=1&start=20&y=2", "&start=", "40"),
             "http://a/l?x=1&start=40");
   EXPECT_EQ(link_with_offset("http://a/l?x=1", "&start=", "0"), "http://a/l?x=1&start=0");
-  // The row lists of a page: both replaced together.
+  // The row lists of a page: both emptied together.
   HeadlessStep& step = run(1, "{9}[x]()", "");
   host.row_array(RowArray::singer_entries) = {"old", "older"};
-  EXPECT_TRUE(set_row_lists(step, {singer_element(1, "geshou", "")}, {}));
-  EXPECT_EQ(host.row_array(RowArray::singer_entries), (std::vector<std::string>{"{1}[geshou]()"}));
+  host.row_array(RowArray::album_entries) = {"old"};
+  EXPECT_TRUE(clear_row_lists(step));
+  EXPECT_TRUE(host.row_array(RowArray::singer_entries).empty());
   EXPECT_TRUE(host.row_array(RowArray::album_entries).empty());
   EXPECT_EQ(singer_element(1, "geshou", ""), "{1}[geshou]()");
   EXPECT_EQ(album_element(3, "http://a/1"), "{3}[zhuanjiqumu]()http://a/1");

@@ -195,7 +195,7 @@ TEST_F(YitingMusicTest, AlbumListsPageByTheirAddressEndAndJumpToATypedPage) {
   open_row(1);
   EXPECT_EQ(model.row_count(), 0);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"获取“一听音乐”专辑数据失败。"}));
-  EXPECT_EQ(singers(), std::vector<std::string>{""});
+  EXPECT_TRUE(singers().empty());
 }
 
 TEST_F(YitingMusicTest, AlbumSongsCarryTheSingerOfTheRowTheAlbumWasOpenedFrom) {

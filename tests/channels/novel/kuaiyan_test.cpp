@@ -239,4 +239,23 @@ TEST_F(KuaiyanTest, TheHomePageOpensInTheBrowser) {
   EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{std::string(site) + "/"}));
 }
 
+// A chapter without its title gives no row; the chapters after it keep their places, so
+// reading one marks its own row when the book opens again.
+TEST_F(KuaiyanTest, AChapterWithoutItsTitleLeavesTheOthersTheirPlaces) {
+  server.route("/book/3/3456/index.html",
+               FixtureAnswer::ok("<dd><a href=\"1001.html\">第一章</a></dd>"
+                                 "<dd><a href=\"1002.html\"></a></dd>"
+                                 "<dd><a href=\"1003.html\">第三章</a></dd>"
+                                 "<dd><a href=\"1004.html\">第四章</a></dd>"));
+  run(1, work, "大道朝天");
+  EXPECT_EQ(names(), (std::vector<std::string>{"第一章", "第三章", "第四章"}));
+  EXPECT_EQ(entries()[1], "‘8’{10}[step8](1)" + book_folder + "1003.html");
+  EXPECT_EQ(entries()[2], "‘8’{10}[step8](2)" + book_folder + "1004.html");
+  server.route("/book/3/3456/1003.html", FixtureAnswer::ok(fixture("chapter.htm")));
+  open_row(1);
+  const std::string time = host.items.access_time_text;
+  run(1, "‘8’#$第三章$#!@" + time + "@!<孙悟>{10}[step3](1)" + book_url, "大道朝天");
+  EXPECT_EQ(shown_texts()[1], "上次读到：第三章");
+}
+
 }  // namespace

@@ -194,4 +194,15 @@ TEST_F(SixteenKTest, TheHomePageOpensInTheBrowser) {
   EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{std::string(site) + "/"}));
 }
 
+// Chapter j stands in row j also when a chapter before it has no title.
+TEST_F(SixteenKTest, AChapterWithoutItsTitleLeavesTheOthersTheirPlaces) {
+  server.route("/Html/Book/12/12345/",
+               FixtureAnswer::ok("<dd><a href=\"1001.html\">第一章</a></dd>"
+                                 "<dd><a href=\"1002.html\"></a></dd>"
+                                 "<dd><a href=\"1003.html\">第三章</a></dd>"));
+  run(1, work, "白起传");
+  EXPECT_EQ(shown_texts(), (std::vector<std::string>{"进入下载列表", "第一章", "第三章"}));
+  EXPECT_EQ(entries()[2], "，‘8’{6}[step8](2)" + chapter_folder + "1003.html");
+}
+
 }  // namespace

@@ -151,6 +151,22 @@ TEST_F(TaobaoTest, AJsonSearchListsItsItemsWithRelatedSearchesAndPaging) {
   EXPECT_EQ(model.row_names()[0], "青瓷碗(度量认证)");
 }
 
+// An item without its title gives no row; the row after it opens its own shop and chat.
+TEST_F(TaobaoTest, AnItemWithoutItsTitleLeavesTheNextItemItsShopAndChat) {
+  std::string page = fixture("search.htm");
+  page = text_replace(page, "<span class=\"icon-pit icon-service-duliang\"><b>度量</b>认证</span>",
+                      "");
+  page = text_replace(page, " title=\"青瓷碗\"", "");
+  server.route("/search", [&](const RecordedRequest&) { return gbk(page); });
+  const std::string entry = search_entry("ci");
+  run(1, text_left(entry, static_cast<int>(entry.size()) - 1) + "88", "ci");
+  EXPECT_EQ(column(0), (Strings{"白瓷盘", "下一页", "上一页", "输入页数跳转"}));
+  EXPECT_EQ(array(RowArray::links),
+            (Strings{"", "http://store.taobao.example/shop/view_shop.htm?user_number_id=999"}));
+  ASSERT_EQ(array(RowArray::aux_texts).size(), 2u);
+  EXPECT_TRUE(text_contains(array(RowArray::aux_texts)[1], "touid=cntaobaobcg"));
+}
+
 TEST_F(TaobaoTest, AnHtmlSearchPageAndItsVariants) {
   route_search();
   const std::string entry = search_entry("ci");

@@ -287,6 +287,7 @@ constexpr Kept kept_as_they_stand[] = {
     {category::chat_room, 3, "[step2]"},   // the room list
     {category::chat_room, 3, "[sousuo]"},  // the room search
     {category::website, 1, "[sousuo]"},    // the directory search
+    {category::video, 1, "[step6]"},       // the video search: every piece is a row
 };
 
 bool kept(int category, const SiteDef& site, const StepDef& step) {
@@ -319,6 +320,134 @@ TEST_F(RowsSweepTest, NoStepOfItsOwnShowsARowWithoutATitle) {
     return true;
   });
   EXPECT_GT(swept, 300);
+}
+
+// What a list shows with the arrays beside it: each row's shown text and entry, and every
+// array as it stands.
+struct ShownList {
+  std::vector<std::string> shown, names, entries;
+  std::vector<std::vector<std::string>> arrays;
+};
+
+// An array's element for row r: r + 1, the floors' r + 2; empty beyond its end.
+std::string element_of(const std::vector<std::string>& array, int which, size_t row) {
+  const size_t at = row + (which == static_cast<int>(RowArray::forum_floors) ? 2 : 1);
+  return at < array.size() ? array[at] : std::string();
+}
+
+// A row's entry where its place in the list is written: "](" + place + ")".
+std::string with_place(const std::string& entry, size_t from, size_t to) {
+  const std::string mark = "](" + std::to_string(from) + ")";
+  const size_t at = entry.find(mark);
+  if (at == std::string::npos) return entry;
+  return entry.substr(0, at) + "](" + std::to_string(to) + ")" + entry.substr(at + mark.size());
+}
+
+class RowDataSweepTest : public SweepRunTest {
+ protected:
+  ShownList shown_list() {
+    ShownList list;
+    list.names = model.row_names();
+    list.entries = model.row_entries();
+    const size_t rows = std::min(view.rows.size(), list.entries.size());
+    list.entries.resize(rows);
+    for (size_t r = 0; r < rows; ++r) list.shown.push_back(view.rows[r].at(0));
+    for (int a = 0; a < row_array_count; ++a)
+      list.arrays.push_back(host.row_array(static_cast<RowArray>(a)));
+    return list;
+  }
+  void clear_arrays() {
+    for (int a = 0; a < row_array_count; ++a) host.row_array(static_cast<RowArray>(a)).clear();
+  }
+};
+
+// A page whose middle piece lost its title gives one row less, or a row without a name where
+// the step shows its pieces as they stand. Every other row keeps what stands beside it in the
+// arrays the page wrote, and a place written in its entry is its place in the list shown.
+TEST_F(RowDataSweepTest, ARowKeepsItsOwnDataWhenAPieceBeforeItIsLeftOut) {
+  int dropped = 0;
+  for_each_reached_step(
+      SIZE_MAX, [&](int category, const std::vector<std::string>& pages, const SiteDef& site,
+                    const StepDef& def, const std::string& entry) {
+        if (def.list == nullptr && def.run == nullptr) return true;
+        if (def.list && (def.list->source || def.list->data_file)) return true;
+        for (const std::string& fixture : pages)
+          for (const std::string& page : {fixture, utf8_to_ansi(fixture)}) {
+            clear_arrays();
+            view.hot_tracking = false;
+            run_entry(category, site.value, channel_mode::back, entry, page);
+            if (view.hot_tracking) continue;  // a static menu
+            const ShownList full = shown_list();
+            size_t content = 0;
+            while (content < full.names.size() && !full.names[content].starts_with("#翻页专用#"))
+              ++content;
+            if (content < 2) continue;
+            // The arrays the page wrote for its rows: one element for each row, the page rows
+            // perhaps left out.
+            std::vector<int> beside;
+            for (int a = 0; a < row_array_count; ++a) {
+              const size_t lead = a == static_cast<int>(RowArray::forum_floors) ? 2 : 1;
+              const size_t n = full.arrays[a].size();
+              // The side list's entries go with its own rows.
+              const bool side_list = a == static_cast<int>(RowArray::side_entries) &&
+                                     host.controls[HostControl::超级列表框2].items.size() + 1 == n;
+              if (n >= content + lead && n <= full.shown.size() + lead && !side_list)
+                beside.push_back(a);
+            }
+            // A piece before the last that can lose its title: a text of two bytes or more that
+            // the page holds and no other row shows a part of.
+            const auto breakable = [&](size_t r) {
+              const std::string& title = full.shown[r];
+              if (title.size() < 2 || page.find(title) == std::string::npos) return false;
+              for (size_t k = 0; k < full.shown.size(); ++k)
+                if (k != r && full.shown[k].find(title) != std::string::npos) return false;
+              return true;
+            };
+            size_t middle = content;
+            for (size_t r = content / 2; r + 1 < content && middle == content; ++r)
+              if (breakable(r)) middle = r;
+            for (size_t r = 0; r < content / 2 && middle == content; ++r)
+              if (breakable(r)) middle = r;
+            if (middle == content) continue;
+            const std::string& removed = full.shown[middle];
+            const std::string broken = text_replace(page, removed, "");
+            clear_arrays();
+            run_entry(category, site.value, channel_mode::back, entry, broken);
+            const ShownList now = shown_list();
+            if (now.shown.size() < full.shown.size()) ++dropped;
+            for (size_t k = 0; k < now.shown.size(); ++k) {
+              const auto same = std::find(full.shown.begin(), full.shown.end(), now.shown[k]);
+              if (same == full.shown.end() ||
+                  std::count(full.shown.begin(), full.shown.end(), now.shown[k]) != 1 ||
+                  std::count(now.shown.begin(), now.shown.end(), now.shown[k]) != 1)
+                continue;
+              const size_t j = static_cast<size_t>(same - full.shown.begin());
+              const std::string where = std::to_string(category) + " " +
+                                        platform::gbk_to_utf8(entry) + " row " + std::to_string(k) +
+                                        " (" + platform::gbk_to_utf8(now.shown[k]) + ")";
+              // An entry with its place in the list (a cut that runs over the broken piece into
+              // the next is the pattern's fault, not the row's).
+              const bool placed =
+                  full.entries[j].find("](" + std::to_string(j) + ")") != std::string::npos;
+              if (placed && full.entries[j].find(removed) == std::string::npos)
+                EXPECT_EQ(platform::gbk_to_utf8(now.entries[k]),
+                          platform::gbk_to_utf8(with_place(full.entries[j], j, k)))
+                    << where;
+              for (int a : beside) {
+                // The broken piece's own element lost the text too.
+                const std::string before = element_of(full.arrays[a], a, j);
+                if (before.find(removed) != std::string::npos) continue;
+                EXPECT_EQ(platform::gbk_to_utf8(element_of(now.arrays[a], a, k)),
+                          platform::gbk_to_utf8(before))
+                    << where << " array " << a;
+              }
+              if (HasFailure()) return false;
+            }
+          }
+        return true;
+      });
+  // Pieces were left out of many lists, not of a few.
+  EXPECT_GT(dropped, 30);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/url.h"
+#include "platform/codepage/codepage.h"
 #include "tests/channels/channel_run_test.h"
 #include "userlists/saved_list_file.h"
 
@@ -355,6 +356,29 @@ TEST_F(VideoTest, ASearchOfSingleVideosAndPlayingOne) {
   server.route("/v?keyword=abc&curpage=2", page("search_none.htm"));
   open_row(2);
   EXPECT_EQ(server.last_request().target, "/v?keyword=abc&curpage=2");
+}
+
+// Every piece of a search is a row, one without its title or its "?url=" too.
+TEST_F(VideoTest, AVideoPieceWithoutItsTitleOrAddressIsStillARow) {
+  std::string videos = channel_fixture("video", "portal", "search_videos.htm");
+  videos = text_replace(videos, " title=\"" + platform::gbk_to_utf8("青山花絮 第一段") + "\"", "");
+  videos = text_replace(videos, "?url=http://www.video.example.com/v/2.html", "");
+  server.route("/v?keyword=abc&curpage=1", FixtureAnswer::ok(videos, "text/html; charset=utf-8"));
+  run(1, search_entry("abc"), "abc");
+  EXPECT_EQ(column(2), (Strings{"视频站甲", "视频站乙", "", ""}));
+}
+
+// A source's links "1.html", "" and "3.html" give three episodes on the work page, as the
+// source switch gives them, each with its own place.
+TEST_F(VideoTest, AnEpisodeWithoutItsLinkIsStillARowOfTheWorkPage) {
+  open_film_category();
+  std::string work = channel_fixture("video", "portal", "work_three.htm");
+  work = text_replace(work, "<a href=\"http://a.example/qs/2.html\">", "<a href=\"\">");
+  server.route("/detail/qingshan.html", FixtureAnswer::ok(work, "text/html; charset=utf-8"));
+  open_row(0);
+  EXPECT_EQ(names()[1], "2 集");
+  EXPECT_EQ(model.row_entries()[1], std::string(episode_head) + "1)");
+  EXPECT_EQ(model.row_entries()[2], std::string(episode_head) + "2)http://a.example/qs/3.html");
 }
 
 TEST_F(VideoTest, ASearchWithoutResults) {

@@ -17,6 +17,7 @@
 
 #include "tests/core/temp_folder.h"
 #include "tests/support/file_kinds.h"
+#include "tests/support/stopped_lock_holder.h"
 
 namespace {
 
@@ -233,6 +234,50 @@ TEST(OpenLockedFolder, RefusesWhatIsNotAFolder) {
   fs::create_directory(folder.path() / "elsewhere");
   fs::create_directory_symlink("elsewhere", place);
   EXPECT_TRUE(platform::files::open_locked_folder(place, LockWait::try_once));
+}
+
+// A lock kept by a process that never lets go (a stopped one) is waited for a bounded
+// time, then refused as a lock held elsewhere is; the try-once form refuses it at once.
+TEST(OpenLocked, ALockAStoppedProcessKeepsIsRefusedAfterABoundedWait) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "cookies.txt";
+  const fs::path userdata = folder.path() / "userdata";
+  fs::create_directory(userdata);
+  const struct {
+    const char* name;
+    fs::path place;
+    std::function<Fd(LockWait)> take;
+    bool own_descriptor;  // opened for the lock, which then waits in turn
+  } cases[] = {
+      {"file", file, [&](LockWait w) { return platform::files::open_locked(file, w); }, true},
+      {"folder", userdata,
+       [&](LockWait w) { return platform::files::open_locked_folder(userdata, w); }, true},
+      {"folder kept open", userdata,
+       [&](LockWait w) {
+         Fd open = platform::files::open_folder(userdata);
+         return platform::files::lock(open, w) ? std::move(open) : Fd();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoppedLockHolder holder(c.place);
+    ASSERT_TRUE(holder.held());
+    for (const LockWait wait : {LockWait::try_once, LockWait::wait}) {
+      errno = 0;
+      EXPECT_FALSE(c.take(wait));
+      EXPECT_EQ(errno, EWOULDBLOCK);
+    }
+    // Once a wait has run out, the next ones on that lock are short: a run of writes does
+    // not wait the bound out once each.
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.take(LockWait::wait));
+    if (c.own_descriptor) {
+      EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(2));
+    }
+    holder.end();
+    EXPECT_TRUE(c.take(LockWait::wait));
+  }
 }
 
 TEST(Fd, MovesOwnershipAndClosesOnce) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/fixture_server.h"
+#include "tests/support/stopped_lock_holder.h"
 
 namespace fs = std::filesystem;
 using namespace platform::inet;
@@ -708,6 +709,39 @@ TEST(InetCookies, TwoProcessesSavingAtOnceKeepEachOthersCookies) {
   CookieJar jar;
   jar.attach_file(file);
   EXPECT_EQ(jar.lines().size(), 200u);
+  fs::remove_all(dir);
+}
+
+// A cookie file another process keeps locked (here a stopped one) holds no fetch up beyond
+// the bounded wait: the page comes, and the cookie it set stays in memory for later
+// requests and for the next save.
+TEST(InetCookies, ACookieFileLockedElsewhereKeepsTheCookiesInMemory) {
+  fs::path dir = temp_dir("held");
+  const fs::path file = dir / "cookies.txt";
+  FixtureServer server;
+  server.route("/set", FixtureAnswer::ok("page").header(
+                           "Set-Cookie", "k=1; Path=/; expires=Fri, 1-Jan-2100 1:1:1 GMT"));
+  server.route("/show", FixtureAnswer::ok("shown"));
+  CookieJar jar;
+  jar.attach_file(file);
+  StoppedLockHolder holder(file);
+  ASSERT_TRUE(holder.held());
+  Request set = get(server.url("/set"));
+  set.cookies = CookieMode::jar;
+  set.jar = &jar;
+  EXPECT_EQ(perform(set).body, "page");
+  EXPECT_EQ(fs::file_size(file), 0u);
+  Request show = get(server.url("/show"));
+  show.cookies = CookieMode::jar;
+  show.jar = &jar;
+  EXPECT_EQ(perform(show).body, "shown");
+  EXPECT_EQ(server.last_request().header("Cookie"), "k=1");
+  // Once the holder has gone, the kept cookie is saved.
+  holder.end();
+  EXPECT_TRUE(jar.save());
+  CookieJar reloaded;
+  reloaded.attach_file(file);
+  EXPECT_EQ(reloaded.cookies_for(server.url("/")), "k=1");
   fs::remove_all(dir);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/profile/profile.h"
+#include "tests/support/stopped_lock_holder.h"
 
 namespace {
 
@@ -70,6 +71,31 @@ TEST(ProfileProcesses, TwoWritersSideBySideLoseNoKey) {
     }
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(platform::profile_read(file, "settings", "start"), "1");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+// A folder another process keeps locked and never lets go (a stopped process) fails a write
+// after the bounded wait, as a file that cannot be written does, and changes nothing; the
+// check made at the start says so too.
+TEST(ProfileProcesses, AFolderAStoppedProcessKeepsLockedFailsTheWrite) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("tessarin-profile-held-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "config.ini";
+  ASSERT_TRUE(platform::profile_write(file, "settings", "a", "1"));
+  const platform::ProfileKey missing[] = {{"settings", "b"}};
+  {
+    StoppedLockHolder holder(folder);
+    ASSERT_TRUE(holder.held());
+    EXPECT_FALSE(platform::profile_write(file, "settings", "a", "2"));
+    EXPECT_FALSE(platform::profile_add_missing(file, missing));
+    EXPECT_FALSE(platform::profile_writable(file));
+    EXPECT_EQ(platform::profile_read(file, "settings", "a"), "1");
+  }
+  EXPECT_TRUE(platform::profile_writable(file));
+  EXPECT_TRUE(platform::profile_write(file, "settings", "a", "2"));
+  EXPECT_EQ(platform::profile_read(file, "settings", "a"), "2");
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

@@ -20,6 +20,7 @@
 #include "platform/system/processes.h"
 #include "platform/system/sound.h"
 #include "platform/vlc/vlc.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/wav_file.h"
 
 extern char** environ;
@@ -143,6 +144,36 @@ TEST(SingleInstance, StartsFromAnyEnvironmentOnOneFolderMeet) {
   kill(b.pid, SIGTERM);
   a.wait();
   b.wait();
+}
+
+// Where the lock file cannot be made (something else in its place), the socket still tells
+// a later start that an instance runs: it raises the first and ends, leaving the first's
+// socket alone. One that ended without removing its socket leaves none that answers, and
+// the next start runs alone.
+TEST(SingleInstance, WithoutItsLockFileTheSocketKeepsOneInstance) {
+  for (const FileKind kind : kAllFileKinds) {
+    SCOPED_TRACE(std::string(file_kind_name(kind)));
+    const std::string name = unique_name();
+    InstanceFolder folder;
+    ASSERT_TRUE(plant_file_kind(folder.path / ("." + name + ".lock"), kind));
+    Child first = Child::start({INSTANCE_HELPER, name, folder.path});
+    ASSERT_EQ(first.line(), "first");
+    Child second = Child::start({INSTANCE_HELPER, name, folder.path});
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(first.line(), "activated");
+    EXPECT_EQ(first.wait(), 7);
+
+    Child killed = Child::start({INSTANCE_HELPER, name, folder.path});
+    ASSERT_EQ(killed.line(), "first");
+    kill(killed.pid, SIGKILL);
+    killed.wait();
+    Child after = Child::start({INSTANCE_HELPER, name, folder.path});
+    EXPECT_EQ(after.line(), "first");
+    Child raising = Child::start({INSTANCE_HELPER, name, folder.path});
+    EXPECT_EQ(raising.wait(), 0);
+    EXPECT_EQ(after.line(), "activated");
+    EXPECT_EQ(after.wait(), 7);
+  }
 }
 
 TEST(SingleInstance, OtherNamesDoNotMeet) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -163,6 +168,18 @@ TEST_F(UiTest, RealMessageBoxAnswersItsDefaultButton) {
   EXPECT_EQ(message_box(box), answer_no);
 }
 
+// Once a file dialog shows, looks at it and closes it.
+void when_file_dialog_shows(const std::function<void(QFileDialog*)>& look) {
+  QTimer::singleShot(50, [look] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<QFileDialog*>(w);
+      if (dialog == nullptr || !dialog->isVisible()) continue;
+      look(dialog);
+      dialog->reject();
+    }
+  });
+}
+
 // The standard dialogs speak the program's language, and a filter whose caption names its
 // patterns shows them once.
 TEST_F(UiTest, TheSaveDialogIsInChineseAndShowsEachFilterOnce) {
@@ -178,18 +195,13 @@ TEST_F(UiTest, TheSaveDialogIsInChineseAndShowsEachFilterOnce) {
   d.owner = Owner::nobody();
   QStringList filters, labels, buttons;
   bool seen = false;
-  QTimer::singleShot(50, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* dialog = dynamic_cast<QFileDialog*>(w);
-      if (dialog == nullptr || !dialog->isVisible()) continue;
-      seen = true;
-      if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
-        for (int i = 0; i < types->count(); ++i) filters << types->itemText(i);
-      for (QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
-      for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons()) buttons << button->text();
-      dialog->reject();
-    }
+  when_file_dialog_shows([&](QFileDialog* dialog) {
+    seen = true;
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+      for (int i = 0; i < types->count(); ++i) filters << types->itemText(i);
+    for (QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
   });
   EXPECT_FALSE(file_dialog(d).has_value());
   ASSERT_TRUE(seen);
@@ -202,6 +214,35 @@ TEST_F(UiTest, TheSaveDialogIsInChineseAndShowsEachFilterOnce) {
             1)
       << buttons.join(u'|').toStdString();
   EXPECT_TRUE(buttons.contains(text("取消"))) << buttons.join(u'|').toStdString();
+}
+
+// The folder dialog's list says what each entry is in Chinese too, folders included, for
+// which Qt's own catalogue has no Chinese.
+TEST_F(UiTest, TheFolderDialogNamesAFolderInChinese) {
+  const std::filesystem::path top =
+      std::filesystem::temp_directory_path() / ("tessarin-folders-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(top / "songs");
+  QStringList types;
+  bool seen = false;
+  when_file_dialog_shows([&](QFileDialog* dialog) {
+    seen = true;
+    // The list's model fills from a thread of its own: its rows are waited for.
+    auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    const auto folder_type = [&]() -> QString {
+      if (view == nullptr || view->model() == nullptr) return {};
+      const QModelIndex root = view->rootIndex();
+      for (int row = 0; row < view->model()->rowCount(root); ++row)
+        if (view->model()->index(row, 0, root).data().toString() == QStringLiteral("songs"))
+          return view->model()->index(row, 2, root).data().toString();
+      return {};
+    };
+    wait_until([&] { return !folder_type().isEmpty(); }, 10000);
+    types << folder_type();
+  });
+  EXPECT_EQ(browse_for_folder("请选择文件夹", false, top.string()), "");
+  std::filesystem::remove_all(top);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(types, QStringList{QString::fromStdU16String(platform::to_utf16("文件夹", 936))});
 }
 
 }  // namespace
