@@ -186,5 +186,14 @@ int main() {
       "start to main window shown (median of %d): tessarin %.1f ms, bare Qt Widgets %.1f ms\n",
       runs, p, b);
   std::printf("ratio: %.2f (goal <= 2.5)\n", p / b);
+  // The spread: each start against the bare start made right after it, which saw about the
+  // same load.
+  std::vector<double> pairs;
+  for (size_t i = 0; i < program_ms.size(); ++i) pairs.push_back(program_ms[i] / bare_ms[i]);
+  std::sort(pairs.begin(), pairs.end());
+  const auto over = std::count_if(pairs.begin(), pairs.end(), [](double r) { return r > 2.5; });
+  std::printf("pairs: lowest %.2f, quartiles %.2f %.2f %.2f, highest %.2f; %ld of %zu over 2.5\n",
+              pairs.front(), pairs[pairs.size() / 4], median(pairs), pairs[pairs.size() * 3 / 4],
+              pairs.back(), static_cast<long>(over), pairs.size());
   return 0;
 }

@@ -59,6 +59,8 @@ const std::string& chime_prelude_wav() {
 
 void DailyServices::select_chime(int index) {
   const ChimeMode& chosen = chime_modes[index];
+  // The chime starts afresh: a mark passed while it was stopped is not told late.
+  last_chime_tick_.reset();
   host_.set_chime_period(chosen.divisor == 0 ? 0 : 1000);
   for (const ChimeMode& mode : chime_modes) host_.set_checked(mode.item, &mode == &chosen);
   write_config_value("settings", "timeway", chosen.timeway);
@@ -95,15 +97,22 @@ void DailyServices::settings_menu_chime_prelude_off_selected() {
 }
 
 void DailyServices::chime_timer_tick() {
-  const DateParts now = datetime_parts(host_.now());
+  const DateTime now = host_.now();
+  // The first tick after the chime starts stands for its own second only.
+  const DateTime last = last_chime_tick_.value_or(now - 1.0 / 86400);
+  // Set before anything sounds: a tick that comes during the prelude's wait is the next one.
+  last_chime_tick_ = now;
   const ChimeMode* mode = nullptr;
   // The six sounding modes in menu order; "停止报时(&S)" is the seventh.
   for (int i = 0; i < 6 && mode == nullptr; ++i)
     if (host_.checked(chime_modes[i].item)) mode = &chime_modes[i];
-  if (mode == nullptr || now.second != 0) return;
-  if (now.minute == 0)
+  if (mode == nullptr) return;
+  // Only the mark of the minute the tick reads: what sounds names that minute.
+  const std::optional<DateTime> mark = chime_mark(*mode, now);
+  if (!mark || !tick_keeps_mark(last, now, *mark)) return;
+  if (datetime_parts(*mark).minute == 0)
     chime_full_hour();
-  else if (chime_announces(*mode, now.minute))
+  else
     announce_time();
 }
 

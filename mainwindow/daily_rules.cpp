@@ -20,6 +20,11 @@ int weekday_number(DateTime time) {
   return static_cast<int>(((days % 7) + 7 + 6) % 7) + 1;
 }
 
+bool tick_keeps_mark(std::optional<DateTime> last, DateTime now, DateTime mark) {
+  const auto whole = [](DateTime t) { return std::llround(t * 86400.0); };
+  return whole(now) >= whole(mark) && (!last || whole(*last) < whole(mark));
+}
+
 // ------------------------------------------------------------------------------ chime
 
 const ChimeMode chime_modes[7] = {
@@ -31,6 +36,13 @@ const ChimeMode chime_modes[7] = {
 bool chime_announces(const ChimeMode& mode, int minute) {
   if (mode.divisor == 0 || minute < mode.divisor || minute > 59) return false;
   return minute % mode.divisor == 0;
+}
+
+std::optional<DateTime> chime_mark(const ChimeMode& mode, DateTime now) {
+  DateParts p = datetime_parts(now);
+  if (mode.divisor == 0 || (p.minute != 0 && !chime_announces(mode, p.minute))) return std::nullopt;
+  p.second = 0;
+  return make_datetime(p);
 }
 
 std::string full_hour_text(int hour) {

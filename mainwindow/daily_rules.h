@@ -15,6 +15,12 @@ std::string date_only_text(DateTime time);
 // 1 Sunday, 2 Monday, ... 7 Saturday.
 int weekday_number(DateTime time);
 
+// A mark of the clock is kept on the first tick at or after it, and once: a tick reading
+// `now` keeps `mark` when it reads the mark's second or a later one and the tick before it
+// (`last`; none when no tick before counts) read an earlier second. So a late tick still
+// keeps a mark and two ticks inside its second keep it once. Seconds are whole.
+bool tick_keeps_mark(std::optional<DateTime> last, DateTime now, DateTime mark);
+
 // The chime modes in menu order (hourly, half hour, twenty minutes, quarter, ten minutes,
 // five minutes, stop): the menu item, the stored `timeway` value and the minutes
 // announced besides the full hour.
@@ -25,6 +31,9 @@ struct ChimeMode {
 };
 extern const ChimeMode chime_modes[7];
 bool chime_announces(const ChimeMode& mode, int minute);
+// The mark of the minute `now` reads, second 0 of it, when the minute is one of the mode's
+// (minute 0 or one it announces); nothing for any other minute or the stopped mode.
+std::optional<DateTime> chime_mark(const ChimeMode& mode, DateTime now);
 // "现在时刻：" H "点整".
 std::string full_hour_text(int hour);
 // H "点整", H "点零" M "分", H "点" M "分".

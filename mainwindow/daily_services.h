@@ -7,6 +7,7 @@
 // [hosts] keys weather, horoscope, lottery, worldclock, history and quotes.
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -187,6 +188,9 @@ class DailyServices {
 
   DailyHost host_;
   DailyTasks tasks_;
+  // The clock's reading at the chime's tick before, on the user-interface thread; none
+  // before the first tick since the chime was set.
+  std::optional<DateTime> last_chime_tick_;
   // The quote text spoken last; only speak_stock_quotes uses it, on the user-interface
   // thread or a channel's worker.
   std::mutex quotes_lock_;

@@ -1,9 +1,9 @@
 #include "mainwindow/timed_task.h"
 
-#include <cmath>
 #include <string>
 
 #include "core/settings.h"
+#include "mainwindow/daily_rules.h"
 #include "mainwindow/launches.h"
 #include "mainwindow/main_window.h"
 #include "platform/ui/dialogs.h"
@@ -23,10 +23,6 @@ std::optional<int> number_then(std::string_view text, size_t& pos, size_t min, s
   if (n < min || text.substr(pos + n, marker.size()) != marker) return std::nullopt;
   pos += n + marker.size();
   return value;
-}
-
-long long whole_seconds(DateTime t) {
-  return std::llround(t * 86400.0);
 }
 
 void write_empty(std::initializer_list<std::string_view> keys) {
@@ -147,7 +143,8 @@ void timed_task_timer_tick(MainWindow& window, int wait_ms) {
   if (firing || !window.menu_item(MenuId::timed_task_on).checked()) return;
   const std::optional<DateTime> due =
       read_date_text(config_cipher_value(1, "settings", "timing"), true);
-  if (!due || whole_seconds(timed_task_clock()()) < whole_seconds(*due)) return;
+  // Firing clears the task, so every tick before that is the first at or after its minute.
+  if (!due || !tick_keeps_mark(std::nullopt, timed_task_clock()(), *due)) return;
   firing = true;
   window.play_cue("\\sound\\countdown.wav");
   ui::wait_ms(wait_ms);

@@ -3,6 +3,7 @@
 #include <vlc/vlc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -19,6 +20,8 @@ struct SoundPlayer::Impl {
   libvlc_media_list_player_t* player = nullptr;
   libvlc_media_list_t* list = nullptr;
   std::thread preparing;
+  // Counted on libVLC's threads.
+  std::atomic<int> ended{0};
 
   // The player, made on first use: making libVLC scans its plugins, which is most of the
   // program's start-up time otherwise. Call with the lock held.
@@ -27,18 +30,43 @@ struct SoundPlayer::Impl {
       tried = true;
       if (libvlc_instance_t* vlc = platform::vlc::shared_instance())
         player = libvlc_media_list_player_new(vlc);
+      if (player) count_events();
     }
     return player;
   }
 
+  void count_events() {
+    libvlc_media_player_t* media = libvlc_media_list_player_get_media_player(player);
+    if (media == nullptr) return;
+    const auto count = [](const libvlc_event_t*, void* counter) {
+      ++*static_cast<std::atomic<int>*>(counter);
+    };
+    libvlc_event_attach(libvlc_media_player_event_manager(media), libvlc_MediaPlayerEndReached,
+                        count, &ended);
+    libvlc_media_player_release(media);
+  }
+
   // Plays the list (which it takes over) in place of the one before; with the lock held
-  // and the player ready.
-  void start(libvlc_media_list_t* next) {
-    libvlc_media_list_player_stop(player);
+  // and the player ready. Each list after the first gets a list player of its own: libVLC's
+  // list player moves on after a sound's end on a thread of its own, and an end still
+  // pending there when the next list starts would skip that list's first sound.
+  bool start(libvlc_media_list_t* next) {
+    if (list) {
+      libvlc_media_list_player_stop(player);
+      libvlc_media_list_player_release(player);
+      libvlc_media_list_release(list);
+      list = nullptr;
+      player = libvlc_media_list_player_new(platform::vlc::shared_instance());
+      if (player == nullptr) {
+        libvlc_media_list_release(next);
+        return false;
+      }
+      count_events();
+    }
     libvlc_media_list_player_set_media_list(player, next);
-    if (list) libvlc_media_list_release(list);
     list = next;
     libvlc_media_list_player_play(player);
+    return true;
   }
 };
 
@@ -122,8 +150,7 @@ bool SoundPlayer::play_sequence(const std::vector<std::string>& paths) {
     libvlc_media_list_release(list);
     return false;
   }
-  d_->start(list);
-  return true;
+  return d_->start(list);
 }
 
 bool SoundPlayer::play_bytes(const std::string& bytes) {
@@ -136,8 +163,7 @@ bool SoundPlayer::play_bytes(const std::string& bytes) {
   libvlc_media_list_t* list = libvlc_media_list_new(vlc);
   libvlc_media_list_add_media(list, media);
   libvlc_media_release(media);
-  d_->start(list);
-  return true;
+  return d_->start(list);
 }
 
 void SoundPlayer::stop() {
@@ -150,6 +176,10 @@ bool SoundPlayer::playing() const {
   if (d_->player == nullptr) return false;
   const libvlc_state_t state = libvlc_media_list_player_get_state(d_->player);
   return state == libvlc_Opening || state == libvlc_Buffering || state == libvlc_Playing;
+}
+
+int SoundPlayer::sounds_ended() const {
+  return d_->ended;
 }
 
 }  // namespace platform::system

@@ -29,6 +29,9 @@ class SoundPlayer {
   void stop();
   // Opening, buffering or playing.
   bool playing() const;
+  // Sounds that played to their end since the player was made: one cut off by the next
+  // sound or by stop() does not count.
+  int sounds_ended() const;
 
  private:
   struct Impl;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,18 +31,30 @@ class ChannelRunsTest : public testing::Test {
   }
   void TearDown() override {
     release();
+    // A run's hand-overs wait for this thread: it handles them until every run has returned.
+    pump_until([this] {
+      return std::all_of(done_.begin(), done_.end(), [](const auto& d) { return d.load(); });
+    });
     for (std::thread& t : threads) t.join();
     // No answer outlives what it waits on.
     server.stop();
   }
 
-  // Runs the channel with the step on a thread of its own; done is set when it returns.
-  void start(UiStep& step, std::atomic<bool>& done) {
+  // A step kept until the threads are joined: a run may outlive a check that failed.
+  template <class Entry>
+  UiStep& step(std::string name, Entry&& entry) {
+    return steps_.emplace_back(std::move(name), std::forward<Entry>(entry), model, log);
+  }
+  // Runs the channel with the step on a thread of its own; the flag is set once the run and
+  // its flush have returned.
+  const std::atomic<bool>& start(UiStep& step) {
+    std::atomic<bool>& done = done_.emplace_back(false);
     threads.emplace_back([this, &step, &done] {
       routine_(step);
       step.flush();
       done = true;
     });
+    return done;
   }
   // An answer that waits until the test lets it go.
   std::function<tessarin::test::FixtureAnswer(const tessarin::test::RecordedRequest&)> stalled(
@@ -84,4 +97,6 @@ class ChannelRunsTest : public testing::Test {
 
  private:
   void (*routine_)(ChannelStep&);
+  std::deque<UiStep> steps_;
+  std::deque<std::atomic<bool>> done_;
 };

@@ -107,18 +107,23 @@ class ScreenReaderTest : public WindowTest {
     return pid;
   }
 
-  // The objects that took the focus, as a reader on the bus is told, while trigger runs.
+  // The objects that took the focus, as a reader on the bus is told, while trigger runs and
+  // until the events have settled after it (no event for `settle` seconds): the reader's time
+  // begins once the trigger has returned, however long that took.
   std::vector<std::pair<std::string, std::string>> focus_events(
-      const std::function<void()>& trigger, double seconds = 3) {
+      const std::function<void()>& trigger, double settle = 2) {
     const fs::path out = folder.path() / "focus.txt";
     const fs::path ready = folder.path() / "ready.txt";
+    const fs::path done = folder.path() / "done.txt";
     fs::remove(ready);
+    fs::remove(done);
     const pid_t reader = start_reader(
         {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_accessibility_tree.py",
-         "Tessarin 2.244", "--focus-events", ready.string(), std::to_string(seconds)},
+         "Tessarin 2.244", "--focus-events", ready.string(), done.string(), std::to_string(settle)},
         out);
     EXPECT_TRUE(wait([&] { return fs::exists(ready); }, 60000));
     trigger();
+    std::ofstream(done) << "done\n";
     int status = 0;
     EXPECT_TRUE(wait([&] { return ::waitpid(reader, &status, WNOHANG) == reader; }, 60000));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

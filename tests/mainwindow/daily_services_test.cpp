@@ -54,12 +54,55 @@ TEST_F(DailyTest, TheChimeSoundsOnlyAtTheMarksOfItsMode) {
   host.set_mark(prelude_off_item, true);
   for (const Case& c : cases) {
     for (int i = 0; i < 7; ++i) host.set_mark(chime_modes[i].item, i == c.mode);
+    // The tick a second before, then the one of the case.
+    host.clock = make_datetime({2024, 9, 17, c.hour, c.minute, c.second}) - 1.0 / 86400;
+    services->chime_timer_tick();
     host.spoken.clear();
     at(2024, 9, 17, c.hour, c.minute, c.second);
     services->chime_timer_tick();
     EXPECT_EQ(host.spoken, c.spoken.empty() ? Strings{} : Strings{c.spoken})
         << c.mode << " " << c.hour << ":" << c.minute << ":" << c.second;
   }
+}
+
+// A busy user-interface thread or a drifting timer skips second 0 or reads it twice.
+TEST_F(DailyTest, TheChimeKeepsEachMarkOnceWhenTheTicksSkipOrRepeatItsSecond) {
+  struct Tick {
+    int hour, minute, second;
+    std::string spoken;  // empty: silent
+  };
+  const Tick ticks[] = {
+      {12, 29, 59, ""},
+      {12, 30, 1, "12点30分"},  // second 0 skipped
+      {12, 30, 2, ""},
+      {12, 59, 59, ""},
+      {13, 0, 0, "现在时刻：13点整"},
+      {13, 0, 0, ""},  // second 0 again
+      {13, 0, 1, ""},
+      {13, 29, 58, ""},
+      {13, 31, 0, ""},   // the mark's minute is gone: its time is not told late
+      {13, 29, 59, ""},  // the clock was set back
+      {13, 30, 0, "13点30分"},
+      {13, 30, 0, ""},
+  };
+  host.set_mark(voice_item, true);
+  host.set_mark(prelude_off_item, true);
+  services->settings_menu_chime_half_hour_selected();
+  for (const Tick& t : ticks) {
+    host.spoken.clear();
+    at(2024, 9, 17, t.hour, t.minute, t.second);
+    services->chime_timer_tick();
+    EXPECT_EQ(host.spoken, t.spoken.empty() ? Strings{} : Strings{t.spoken})
+        << t.hour << ":" << t.minute << ":" << t.second;
+  }
+
+  // Set while its mark's second has passed, the chime does not tell that mark.
+  services->settings_menu_chime_stop_selected();
+  services->settings_menu_chime_hourly_selected();
+  host.spoken.clear();
+  at(2024, 9, 17, 14, 0, 1);
+  services->chime_timer_tick();
+  EXPECT_TRUE(host.spoken.empty());
 }
 
 TEST_F(DailyTest, TheFullHourPlaysThePreludeAndTheRecordedTime900MsIn) {

@@ -56,7 +56,8 @@ TEST_F(DailyWindowTest, TheDailyWeatherRunsTheReferenceChannelAtStartAndAfterARe
   EXPECT_TRUE(boxes.empty());
 
   const int fetches = channel.fetches();
-  globals.media_player.url("http://a.example/x.mp3", true);
+  // A file of the test's own: an outside address would send libVLC to the network.
+  globals.media_player.url((folder.path() / "x.mp3").string(), true);
   globals.reading_queue.lines = {"一，‘4’{1}[step3]()a", "二，‘4’{1}[step3]()b"};
   globals.reading_queue.current_index = 1;
   globals.play_queue.lines = {"歌，‘5’{1}[step7]()a.mp3"};

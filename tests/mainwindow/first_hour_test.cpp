@@ -5,6 +5,7 @@
 // (libcurl resolves "*.localhost" to the loopback address); the other sites stay unset.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +253,36 @@ class FirstHourTest : public testing::Test {
     return text;
   }
 
+  // A box of that title that closes by itself, which bring_up opens: a reader that listens
+  // from before bring_up takes it as it comes, where looking again and again could miss it; its
+  // text.
+  std::string passing_box_of(const std::string& title, const std::function<void()>& bring_up) {
+    const fs::path out = folder_.path() / "watch.txt", ready = folder_.path() / "watch-ready";
+    fs::remove(ready);
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << out;
+    const pid_t watcher = session_.spawn(
+        {"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_screen.py",
+         std::to_string(program_), "watch", platform::gbk_to_utf8(title), ready.string()},
+        environment(), fd, false);
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(wait_until([&] { return fs::exists(ready); }, 60000))
+        << "the reader never listened";
+    bring_up();
+    int status = 0;
+    EXPECT_TRUE(wait_until([&] { return ::waitpid(watcher, &status, WNOHANG) == watcher; }, 90000));
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> fields;
+    std::stringstream cells(line);
+    for (std::string field; std::getline(cells, field, '\t');)
+      fields.push_back(platform::utf8_to_gbk(field));
+    fields.resize(4);
+    EXPECT_EQ(fields[1], title) << "no box " << platform::gbk_to_utf8(title);
+    return fields[2];
+  }
+
   // Waits until the focus is on an object of that role whose name (or, for a table, whose
   // selected row's first cell) is the text.
   bool focus_on(const std::string& role, const std::string& text, int ms = 30000) {
@@ -406,9 +437,8 @@ TEST_F(FirstHourTest, ANewUserReadsTheNewsKeepsABookAndFindsItAfterARestart) {
   ASSERT_TRUE(focus_on("table", "星辰之主"));
   press("ctrl+s");
   ASSERT_TRUE(focus_on("text", "插入位置："));
-  press("Return");
   // The success box closes by itself.
-  EXPECT_EQ(box_of("恭喜您："), "添加成功！");
+  EXPECT_EQ(passing_box_of("恭喜您：", [&] { press("Return"); }), "添加成功！");
   ASSERT_TRUE(focus_on("table", "星辰之主"));
   // The exit hot key.
   press("ctrl+grave");

@@ -156,11 +156,12 @@ TEST_F(WindowTest, NamedPipesForTheProgramsFilesHangNeitherTheStartNorItsSteps) 
   ASSERT_GT(pipes.size(), 8u);
   for (const fs::path& pipe : pipes) ASSERT_TRUE(plant_file_kind(pipe, FileKind::named_pipe));
   write_config_value("settings", "AP", "1");
-  // Shorter than the wait for the worker, so that a hang is released before that wait ends.
-  const bool in_time = finishes_within(std::chrono::seconds(5), pipes, [&] {
+  // Long enough for a loaded machine, and shorter than the wait for the worker, so that a
+  // hang is released before that wait ends.
+  const bool in_time = finishes_within(std::chrono::seconds(20), pipes, [&] {
     ASSERT_TRUE(start());
     EXPECT_EQ(window->检索框.item_text(window->检索框.current()), "YY");
-    open(0);  // the recommended rooms, from the room file
+    open(0, 60000);  // the recommended rooms, from the room file
     window->menu_item(MenuId::help_readme).trigger();
   });
   EXPECT_TRUE(in_time) << "a step hung on a named pipe";

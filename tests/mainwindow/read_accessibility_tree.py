@@ -3,9 +3,9 @@
 # reader finds it on the accessibility bus: one line per node, tab-separated, UTF-8:
 # depth, role, name, the names of the labels it is labelled by ("|" between them), and its
 # states among checked, showing and focused.
-# With "--focus-events READY SECONDS" after the title it prints instead the objects that
-# took the focus (role and name, tab-separated), in order, during SECONDS after it has
-# written READY.
+# With "--focus-events READY DONE SECONDS" after the title it prints instead the objects
+# that took the focus (role and name, tab-separated), in order, from the moment it has
+# written READY until the file DONE exists and no event has come for SECONDS.
 import sys
 import time
 
@@ -49,12 +49,16 @@ frame = find_frame(sys.argv[1], 30)
 if frame is None:
     sys.stderr.write("no frame named %s on the accessibility bus\n" % sys.argv[1])
     sys.exit(1)
-if len(sys.argv) > 4 and sys.argv[2] == "--focus-events":
+if len(sys.argv) > 5 and sys.argv[2] == "--focus-events":
     from gi.repository import GLib
 
+    import os
+
     focused = []
+    quiet_since = [time.time()]
 
     def on_focus(event):
+        quiet_since[0] = time.time()
         if event.detail1 != 1 or event.source is None:
             return
         try:
@@ -67,13 +71,24 @@ if len(sys.argv) > 4 and sys.argv[2] == "--focus-events":
             out.write("ready\n")
         return False
 
-    def stop():
-        pyatspi.Registry.stop()
-        return False
+    # The test writes DONE once its trigger has returned; the events it caused may still be
+    # on their way then, so the reader goes on until they have been quiet for a while.
+    settle = float(sys.argv[5])
+    give_up = time.time() + 50
+
+    def stop_when_settled():
+        now = time.time()
+        done = os.path.exists(sys.argv[4])
+        if (done and now - quiet_since[0] >= settle) or now > give_up:
+            pyatspi.Registry.stop()
+            return False
+        if not done:
+            quiet_since[0] = now
+        return True
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     GLib.timeout_add(500, ready)
-    GLib.timeout_add(500 + int(float(sys.argv[4]) * 1000), stop)
+    GLib.timeout_add(100, stop_when_settled)
     pyatspi.Registry.start()
     sys.stdout.write("".join(line + "\n" for line in focused))
     sys.exit(0)

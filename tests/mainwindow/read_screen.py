@@ -5,6 +5,10 @@
 #            and of its static texts, "|" between them), "active" when it is the active one
 #   focus    the object that has the focus: role, name, and for a table its selected row's
 #            cells ("|" between them)
+#   watch TITLE READY  listens from the moment it has written the file READY until a window
+#            of that name other than the main frame is the active one, then prints it as
+#            "windows" does and ends (at the latest after a minute): a box that closes by
+#            itself is taken as it comes
 # Nothing is printed while the program is not on the bus yet, nor when an object went away
 # while it was read.
 import sys
@@ -78,8 +82,56 @@ def selected_cells(table):
     return cells
 
 
+def window_line(w):
+    found = []
+    texts(w, found)
+    active = "active" if w.getState().contains(pyatspi.STATE_ACTIVE) else ""
+    return "\t".join([w.getRoleName(), clean(w.name), "|".join(found), active])
+
+
+def watch(pid, title, ready):
+    from gi.repository import GLib
+
+    lines = []
+
+    def look():
+        app = application(pid)
+        for i in range(app.childCount if app is not None else 0):
+            w = app.getChildAtIndex(i)
+            if (w is not None and w.getRoleName() != "frame" and clean(w.name) == title
+                    and w.getState().contains(pyatspi.STATE_ACTIVE)):
+                lines.append(window_line(w))
+                pyatspi.Registry.stop()
+                return
+
+    def safely(*_):
+        if not lines:
+            try:
+                look()
+            except Exception:
+                pass  # a window that went while it was read
+        return not lines
+
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    # The activation is the event; a look now and then covers one the bridge does not send.
+    pyatspi.Registry.registerEventListener(safely, "window:activate",
+                                           "object:state-changed:active")
+    GLib.timeout_add(50, safely)
+    GLib.timeout_add(60000, stop)
+    with open(ready, "w") as out:
+        out.write("ready\n")
+    pyatspi.Registry.start()
+    sys.stdout.write("".join(line + "\n" for line in lines))
+
+
 def main():
     pid = int(sys.argv[1])
+    if sys.argv[2] == "watch":
+        watch(pid, sys.argv[3], sys.argv[4])
+        return
     app = application(pid)
     if app is None:
         return
@@ -88,10 +140,7 @@ def main():
     windows = [w for w in windows if w is not None]
     if sys.argv[2] == "windows":
         for w in windows:
-            found = []
-            texts(w, found)
-            active = "active" if w.getState().contains(pyatspi.STATE_ACTIVE) else ""
-            lines.append("\t".join([w.getRoleName(), clean(w.name), "|".join(found), active]))
+            lines.append(window_line(w))
     elif sys.argv[2] == "focus":
         for w in windows:
             if not w.getState().contains(pyatspi.STATE_ACTIVE):

@@ -141,10 +141,10 @@ class WindowTest : public testing::Test {
   }
 
   // Selects a row and opens it as Enter does, then waits until its list is built.
-  void open(int row) {
+  void open(int row, int ms = 10000) {
     window->超级列表框1.set_selected(row);
     window->超级列表框1.send_key(platform::ui::vk::enter, 0);
-    ASSERT_TRUE(wait([&] { return !window->commands().worker().busy(); }));
+    ASSERT_TRUE(wait([&] { return !window->commands().worker().busy(); }, ms));
   }
 
   // Put back when the test ends; declared first, so that it outlives the folder.

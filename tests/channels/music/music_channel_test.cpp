@@ -129,7 +129,8 @@ std::vector<FileOffer> test_offers(ChannelStep& step, const StepInput& in) {
   return answering_offers(std::move(candidates));
 }
 void test_home(ChannelStep& step, const StepInput& in) {
-  static const std::string line =
+  // Read at each run: every test has a fixture server of its own.
+  const std::string line =
       "热门歌曲，{1}[step2]()" + read_config_value("hosts", "music_test") + "/list?t=hot";
   const std::string_view lines[] = {line};
   music_site_home(step, in, 150, lines);

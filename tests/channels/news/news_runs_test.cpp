@@ -51,11 +51,11 @@ class NewsRunsTest : public ChannelRunsTest {
 };
 
 TEST_F(NewsRunsTest, ARunWaitsUntilTheRunInFlightHasEnded) {
-  UiStep first("first", list(1), model, log), second("second", list(2), model, log);
-  std::atomic<bool> first_done{false}, second_done{false};
-  start(first, first_done);
+  UiStep& first = step("first", list(1));
+  UiStep& second = step("second", list(2));
+  const std::atomic<bool>& first_done = start(first);
   ASSERT_TRUE(server.wait_for_requests(1));
-  start(second, second_done);
+  const std::atomic<bool>& second_done = start(second);
   // The second run does not fetch while the first is in flight.
   platform::ui::wait_ms(300);
   EXPECT_EQ(server.request_count(), 1u);
@@ -71,9 +71,9 @@ TEST_F(NewsRunsTest, ARunWaitsUntilTheRunInFlightHasEnded) {
 }
 
 TEST_F(NewsRunsTest, ARunOnTheUserInterfaceThreadWaitsWhileItHandlesTheRunInFlight) {
-  UiStep first("first", list(1), model, log), second("second", list(2), model, log);
-  std::atomic<bool> first_done{false};
-  start(first, first_done);
+  UiStep& first = step("first", list(1));
+  UiStep& second = step("second", list(2));
+  const std::atomic<bool>& first_done = start(first);
   ASSERT_TRUE(server.wait_for_requests(1));
   threads.emplace_back([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -83,18 +83,19 @@ TEST_F(NewsRunsTest, ARunOnTheUserInterfaceThreadWaitsWhileItHandlesTheRunInFlig
   // need this thread, still get through, so both end.
   news_channel(second);
   second.flush();
-  EXPECT_TRUE(first_done);
+  // The first run's thread sets its flag after its own flush, which may still be going on.
+  EXPECT_TRUE(pump_until([&] { return first_done.load(); }));
   EXPECT_EQ(server.request_count(), 2u);
   expect_one_after_the_other("first", "second");
   EXPECT_EQ(model.last_list_link, list(2));
 }
 
 TEST_F(NewsRunsTest, AStepEndedWhileItWaitsNeverRuns) {
-  UiStep first("first", list(1), model, log), second("second", list(2), model, log);
-  std::atomic<bool> first_done{false}, second_done{false};
-  start(first, first_done);
+  UiStep& first = step("first", list(1));
+  UiStep& second = step("second", list(2));
+  const std::atomic<bool>& first_done = start(first);
   ASSERT_TRUE(server.wait_for_requests(1));
-  start(second, second_done);
+  const std::atomic<bool>& second_done = start(second);
   platform::ui::wait_ms(50);
   second.end();
   ASSERT_TRUE(pump_until([&] { return second_done.load(); }));
@@ -113,8 +114,8 @@ TEST_F(NewsRunsTest, AStepEndedWhileItWaitsNeverRuns) {
 TEST_F(NewsRunsTest, AStepStartedDuringAListOnTheUserInterfaceThreadWaitsForIt) {
   const std::string people = "/210801/211150/index.js?_=1";
   server.route(people, stalled(R"({"title":"t1","url":"http://a/1.html","date":"2026-12-19"})"));
-  UiStep people_list("list", "$111${2}[step9]()" + server.host_port() + people, model, log);
-  UiStep next("next", list(2), model, log);
+  UiStep& people_list = step("list", "$111${2}[step9]()" + server.host_port() + people);
+  UiStep& next = step("next", list(2));
   bool next_done = false;
   threads.emplace_back([&] {
     while (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -31,12 +31,11 @@ class NovelRunsTest : public ChannelRunsTest {
 };
 
 TEST_F(NovelRunsTest, ARunWaitsUntilTheRunInFlightHasEnded) {
-  UiStep first("first", list_link + "index.shtml", model, log);
-  UiStep second("second", list_link + "2.shtml", model, log);
-  std::atomic<bool> first_done{false}, second_done{false};
-  start(first, first_done);
+  UiStep& first = step("first", list_link + "index.shtml");
+  UiStep& second = step("second", list_link + "2.shtml");
+  const std::atomic<bool>& first_done = start(first);
   ASSERT_TRUE(server.wait_for_requests(1));
-  start(second, second_done);
+  const std::atomic<bool>& second_done = start(second);
   platform::ui::wait_ms(300);
   EXPECT_EQ(server.request_count(), 1u);
   EXPECT_TRUE(log.empty());
@@ -56,14 +55,13 @@ TEST_F(NovelRunsTest, APageJumpGoesOnInsideTheRunInFlight) {
   jump.entry = "{13}[step31]()fanyezhuanyong";
   jump.display_name = "#翻页专用#";
   jump.page_number = "1";
-  UiStep first("first", std::move(jump), model, log);
-  UiStep second("second", list_link + "3.shtml", model, log);
-  std::atomic<bool> first_done{false}, second_done{false};
-  start(first, first_done);
+  UiStep& first = step("first", std::move(jump));
+  UiStep& second = step("second", list_link + "3.shtml");
+  const std::atomic<bool>& first_done = start(first);
   // The jump hands its entry over before it fetches: the user-interface thread runs on.
   ASSERT_TRUE(pump_until([&] { return server.request_count() == 1; }));
   EXPECT_EQ(server.requests()[0].target, "/xuanhuan/index.shtml");
-  start(second, second_done);
+  const std::atomic<bool>& second_done = start(second);
   platform::ui::wait_ms(300);
   EXPECT_EQ(server.request_count(), 1u);
 

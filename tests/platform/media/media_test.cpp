@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/media/media.h"
 #include "platform/vlc/vlc.h"
@@ -26,6 +29,36 @@ bool wait_for(const std::function<bool()>& done, int ms = 8000) {
   }
   return done();
 }
+
+// The states the player reports, in order: a short media with the dummy output can pass a
+// state between two looks at play_state().
+class StateLog {
+ public:
+  explicit StateLog(MediaPlayer& player) : player_(player) {
+    player.on_state_change([this](int state) {
+      std::lock_guard guard(lock_);
+      states_.push_back(state);
+      changed_.notify_all();
+    });
+  }
+  ~StateLog() { player_.on_state_change(nullptr); }
+  // Waits for the next report of the state after the one found last.
+  bool next(int state) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(10), [&] {
+      while (at_ < states_.size())
+        if (states_[at_++] == state) return true;
+      return false;
+    });
+  }
+
+ private:
+  MediaPlayer& player_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<int> states_;
+  size_t at_ = 0;
+};
 
 class Media : public ::testing::Test {
  protected:
@@ -58,23 +91,26 @@ TEST_F(Media, NothingLoadedReadsAsEmpty) {
 TEST_F(Media, AFileGoesThroughOpeningPlayingPausedAndEnded) {
   ASSERT_NE(platform::vlc::shared_instance(), nullptr);
   MediaPlayer player;
-  const std::string file = wav("song.wav", 1500);
+  StateLog states(player);
+  const std::string file = wav("song.wav", 3000);
   player.set_url(file);
   EXPECT_EQ(player.url(), file);
   // Never "stopped" before libVLC has had a chance to open it.
   const int first = player.play_state();
   EXPECT_TRUE(first == state_transitioning || first == state_playing) << first;
-  ASSERT_TRUE(wait_for([&] { return player.play_state() == state_playing; }));
+  ASSERT_TRUE(states.next(state_playing));
   player.pause();
-  EXPECT_TRUE(wait_for([&] { return player.play_state() == state_paused; }));
+  EXPECT_TRUE(states.next(state_paused));
+  EXPECT_EQ(player.play_state(), state_paused);
   player.play();
-  EXPECT_TRUE(wait_for([&] { return player.play_state() == state_playing; }));
+  EXPECT_TRUE(states.next(state_playing));
+  EXPECT_TRUE(states.next(state_stopped));
   EXPECT_TRUE(wait_for([&] { return player.play_state() == state_stopped; }))
       << "the end reads as stopped";
   // Play after the end starts the same media again.
   player.play();
   EXPECT_NE(player.play_state(), state_stopped);
-  EXPECT_TRUE(wait_for([&] { return player.play_state() == state_playing; }));
+  EXPECT_TRUE(states.next(state_playing));
   player.stop();
   EXPECT_EQ(player.play_state(), state_stopped);
   // Pause while stopped has no effect.
@@ -116,8 +152,10 @@ TEST_F(Media, PlaysALoopbackHttpStream) {
   FixtureServer server;
   server.route("/song.wav", FixtureAnswer::ok(tessarin::test::wav_bytes(2000), "audio/wav"));
   MediaPlayer player;
+  StateLog states(player);
   player.set_url(server.url("/song.wav"));
-  EXPECT_TRUE(wait_for([&] { return player.play_state() == state_playing; }));
+  EXPECT_TRUE(states.next(state_playing));
+  EXPECT_TRUE(states.next(state_stopped));
   EXPECT_TRUE(wait_for([&] { return player.play_state() == state_stopped; }));
 }
 

@@ -317,6 +317,8 @@ TEST_F(Sound, LibVlcIsMadeOnlyWhenASoundIsPreparedOrPlayed) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A short sound with the dummy output begins and ends between two looks at playing(), so
+// the tests count the ends instead.
 TEST_F(Sound, PlaysAsynchronouslyOneAtATime) {
   ASSERT_NE(platform::vlc::shared_instance(), nullptr);
   write_wav(dir / "click.wav", 300);
@@ -324,15 +326,40 @@ TEST_F(Sound, PlaysAsynchronouslyOneAtATime) {
   SoundPlayer player;
   EXPECT_TRUE(player.play((dir / "long.wav").string()));
   EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
-  // A new cue replaces the one that sounds.
+  // A new cue replaces the one that sounds: the long one never reaches its end.
   EXPECT_TRUE(player.play((dir / "click.wav").string()));
-  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 4000)) << "the long sound went on";
+  ASSERT_TRUE(wait_for([&] { return player.sounds_ended() >= 1; }, 10000));
+  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 10000));
+
+  // A sequence plays its files one after the other and leaves out the missing one.
   EXPECT_TRUE(player.play_sequence({(dir / "click.wav").string(), (dir / "missing.mp3").string(),
                                     (dir / "click.wav").string()}));
+  EXPECT_TRUE(wait_for([&] { return player.sounds_ended() >= 3; }, 10000));
+  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 10000));
+
+  // Stopping cuts the sound off.
+  EXPECT_TRUE(player.play((dir / "long.wav").string()));
   EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
   player.stop();
-  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 5000));
+  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 10000));
+  EXPECT_EQ(player.sounds_ended(), 3) << "the long sound went on";
   EXPECT_FALSE(player.play((dir / "missing.wav").string()));
+}
+
+// The chime's hour and minute follow a cue that has just ended: the end of the sound
+// before must not make the next sequence skip its first file.
+TEST_F(Sound, ASequenceStartedAsTheSoundBeforeEndsPlaysWhole) {
+  ASSERT_NE(platform::vlc::shared_instance(), nullptr);
+  write_wav(dir / "click.wav", 100);
+  const std::string click = (dir / "click.wav").string();
+  SoundPlayer player;
+  for (int round = 1; round <= 20; ++round) {
+    ASSERT_TRUE(player.play_sequence({click, click}));
+    // Looked at often, so that the next sequence starts close to this one's end.
+    for (int waited = 0; player.sounds_ended() < 2 * round && waited < 10000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(player.sounds_ended(), 2 * round) << "round " << round;
+  }
 }
 
 TEST_F(Sound, PlaysASoundHeldInMemory) {
@@ -344,12 +371,12 @@ TEST_F(Sound, PlaysASoundHeldInMemory) {
                                  std::istreambuf_iterator<char>());
   SoundPlayer player;
   EXPECT_TRUE(player.play_bytes(bytes));
-  EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
-  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 5000)) << "it never ended";
+  EXPECT_TRUE(wait_for([&] { return player.sounds_ended() >= 1; }, 10000)) << "it never ended";
   // Played again from its start.
   EXPECT_TRUE(player.play_bytes(bytes));
-  EXPECT_TRUE(wait_for([&] { return player.playing(); }, 5000));
-  player.stop();
+  EXPECT_TRUE(wait_for([&] { return player.sounds_ended() >= 2; }, 10000));
+  EXPECT_TRUE(wait_for([&] { return !player.playing(); }, 10000));
+  EXPECT_EQ(player.sounds_ended(), 2);
   static const std::string empty;
   EXPECT_FALSE(player.play_bytes(empty));
 }

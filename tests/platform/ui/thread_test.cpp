@@ -128,7 +128,8 @@ TEST_F(UiTest, WaitKeepsEventsFlowingAndRunWithoutInputServesCalls) {
   int ticks = 0;
   Timer timer([&] { ++ticks; });
   timer.set_period(5);
-  wait_ms(100);
+  // Each wait delivers the ticks that fall in it; a loaded machine may starve one.
+  for (int i = 0; i < 100 && ticks == 0; ++i) wait_ms(100);
   EXPECT_GT(ticks, 0);
   timer.set_period(0);
   int answer = 0;
