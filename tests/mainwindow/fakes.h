@@ -110,6 +110,11 @@ class TestChannel {
     std::lock_guard guard(lock_);
     return modes_;
   }
+  // The entry each step was started with, beside its mode.
+  std::vector<std::string> entries() {
+    std::lock_guard guard(lock_);
+    return entries_;
+  }
   // The host the last step was given.
   ChannelHost* host() {
     std::lock_guard guard(lock_);
@@ -146,6 +151,7 @@ class TestChannel {
     {
       std::lock_guard guard(lock_);
       modes_.push_back(step.mode());
+      entries_.push_back(step.entry());
       host_ = step.host();
     }
     run_channel(channel_, step);
@@ -174,6 +180,7 @@ class TestChannel {
   std::map<std::string, bool> held_;
   std::atomic<int> abandoned_{0};
   std::vector<int> modes_;
+  std::vector<std::string> entries_;
   ChannelHost* host_ = nullptr;
   // Last, so that it stops (its held answers let go) before the rest goes.
   tessarin::test::FixtureServer server_;

@@ -550,9 +550,10 @@ TEST_F(ListWindowTest, PlayAllQueuesTheRowsAndThePlayMenuDrivesThePlayers) {
   window->list_menu_item(ListMenuItem::play_all).trigger();
   EXPECT_EQ(globals.play_queue.lines, (std::vector<std::string>{"B，" + row_b, "C，" + row_c}));
   EXPECT_EQ(globals.play_queue.current_index, 1);
-  // The first item's channel runs on the worker as a play-queue item.
+  // The first item's channel runs on the worker as a play-queue item, with its own entry.
+  // The list shown is left to the step: the test channel's list step may move its selection.
   ASSERT_TRUE(wait([&] { return !channel.modes().empty() && channel.modes().back() == 6; }));
-  EXPECT_EQ(globals.list.current_entry, row_b);
+  EXPECT_EQ(channel.entries().back(), row_b);
   EXPECT_EQ(window->timer(2).period(), 0) << "off while the item is fetched";
 
   // "标签3" hands the media over and arms the monitor for the queue.
