@@ -211,7 +211,7 @@ int HttpClient::url_port(std::string_view url) {
 }
 
 std::string HttpClient::url_path(std::string_view url) {
-  return url_path_after_host(url, url_host(url));
+  return ::url_path(url);
 }
 
 std::string HttpClient::request(std::string_view url, std::string_view method,
@@ -247,6 +247,7 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   // Only GET and POST are ever sent; the headers were completed all the same.
   if (!method.empty() && method != "GET" && method != "POST") return {};
   if (port <= 0 || port > 65535) return {};
+  if (!plain_http_url(url)) return {};  // never an https request in the clear
   req.url = "http://" + host + ":" + std::to_string(port) + path;
 
   platform::inet::Response resp = platform::inet::perform(req);

@@ -5,6 +5,8 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/url_parts.h"
+#include "core/wininet_request.h"
 #include "platform/inet/inet.h"
 
 namespace {
@@ -12,29 +14,23 @@ namespace {
 constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr int kTimeoutMs = 18000;
 
-// The host part of the URL with its port, as the three URL helpers take it.
-std::string host_part(std::string_view url) {
-  if (ascii_lower(text_left(url, 7)) == "http://") {
-    int slash = text_find(url, "/", 8);
-    return slash < 0 ? text_mid(url, 8) : text_mid(url, 8, slash - 8);
-  }
-  int slash = text_find(url, "/");
-  return slash < 0 ? std::string(url) : text_left(url, slash - 1);
+// The authority of the URL without its user: host and port.
+std::string_view host_part(std::string_view url) {
+  return host_and_port(split_url(url).authority);
 }
 
 }  // namespace
 
 std::string url_host(std::string_view url) {
-  std::string host = host_part(url);
-  int colon = text_find(host, ":");
-  if (colon > 0) host = text_left(host, colon - 1);
-  return ascii_lower(host);
+  return ascii_lower(host_of_authority(split_url(url).authority));
 }
 
 int url_port(std::string_view url) {
-  std::string host = host_part(url);
-  int colon = text_find(host, ":");
-  return colon < 0 ? 80 : port_number_at(host, colon + 1);
+  const std::string_view host = host_part(url);
+  const size_t colon = host.rfind(':');
+  if (colon == std::string_view::npos || host.find(']', colon) != std::string_view::npos)
+    return ascii_lower(split_url(url).scheme) == "https" ? 443 : 80;
+  return port_number_at(host, static_cast<int>(colon) + 2);
 }
 
 int port_number_at(std::string_view text, int position) {
@@ -53,13 +49,9 @@ void append_form_lines(std::string& headers, std::string_view data) {
 }
 
 std::string url_path(std::string_view url) {
-  return url_path_after_host(url, url_host(url));
-}
-
-std::string url_path_after_host(std::string_view url, std::string_view host) {
-  int at = text_find(url, host, 1, true);
-  int slash = text_find(url, "/", at < 1 ? 1 : at);
-  return slash < 0 ? std::string("/") : text_mid(url, slash);
+  const std::string_view path = split_url(url).path;
+  if (path.starts_with("/")) return std::string(path);
+  return "/" + std::string(path);
 }
 
 platform::inet::CookieJar& program_cookie_jar() {
@@ -88,6 +80,16 @@ std::vector<std::string> header_lines(std::string_view headers) {
   for (auto& line : text_split(headers, "\r\n"))
     if (!line.empty()) lines.push_back(std::move(line));
   return lines;
+}
+
+bool plain_http_url(std::string_view url) {
+  const std::string scheme = ascii_lower(split_url(url).scheme);
+  return scheme.empty() || scheme == "http";
+}
+
+std::string http_get(std::string_view url) {
+  if (ascii_lower(split_url(url).scheme) == "https") return http_request_wininet(url);
+  return http_fetch_wininet(url);
 }
 
 std::string http_fetch_wininet(std::string_view url, std::string* method, const std::string* proxy,
@@ -119,6 +121,7 @@ std::string http_fetch_wininet(std::string_view url, std::string* method, const 
 
   int port = url_port(url);
   if (port <= 0 || port > 65535) return {};  // the connection cannot be made
+  if (!plain_http_url(url)) return {};       // never an https request in the clear
   req.url = "http://" + url_host(url) + ":" + std::to_string(port) + url_path(url);
 
   platform::inet::Response resp = platform::inet::perform(req);

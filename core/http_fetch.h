@@ -25,14 +25,21 @@ std::string http_fetch_wininet(std::string_view url, std::string* method = nullp
                                const std::string* post_data = nullptr,
                                std::string* response_headers = nullptr);
 
-// Host (lower case, without port), port (80 when none, 0 when not a number) and path
-// ("/" when none; query kept) of a URL with or without "http://".
+// Whether the url is one for plain http: "http://" or no scheme. The page fetch and the
+// HttpClient refuse any other rather than send it as plain http.
+bool plain_http_url(std::string_view url);
+// A GET of the url: by the page fetch above, or, for an https url (which the page fetch,
+// speaking plain http, cannot reach), by the fuller request over verified https.
+std::string http_get(std::string_view url);
+
+// Host (lower case, without user and port), port (80 when none, 443 for https, 0 when not
+// a number) and
+// path ("/" when none; query kept) of a URL with or without a scheme, all of one reading of
+// its parts (split_url): "http://h/x" has the path "/x", "http://a.test?q=1" the host
+// "a.test" and the path "/?q=1".
 std::string url_host(std::string_view url);
 int url_port(std::string_view url);
 std::string url_path(std::string_view url);
-// The path of a URL whose host is known: from the first "/" at or after the host (found
-// without regard to case), query kept; "/" when none. Every URL helper's path is this one.
-std::string url_path_after_host(std::string_view url, std::string_view host);
 
 // The program's cookie store (the one WinINet keeps for the user), kept in "cookies.txt"
 // of the program folder.

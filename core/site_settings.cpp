@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/url_parts.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -216,8 +217,17 @@ const SiteSetting& netdisk_service(int k) {
   return netdisk_services[k >= 1 && k <= netdisk_service_count ? k - 1 : 0];
 }
 
+namespace {
+
+// The setting as the user wrote it: only the host rule and the text settings read it.
 std::string read_site_setting(const SiteSetting& setting) {
   return read_config_value(setting.section, setting.key);
+}
+
+}  // namespace
+
+std::string read_site_text(const SiteText& setting) {
+  return read_site_setting(setting);
 }
 
 bool write_site_setting(const SiteSetting& setting, std::optional<std::string_view> value) {
@@ -227,47 +237,13 @@ bool write_site_setting(const SiteSetting& setting, std::optional<std::string_vi
 std::string host_address(std::string_view value) {
   std::string address(value);
   while (address.ends_with("/")) address.pop_back();
-  if (!address.empty() && !text_contains(address, "://")) address = "http://" + address;
+  if (!address.empty() && split_url(address).scheme.empty()) address = "http://" + address;
   return address;
 }
 
-namespace {
-
-// The length of the address's "scheme://", 0 when it names none.
-size_t scheme_length(std::string_view address) {
-  const size_t colon = address.find("://");
-  if (colon == std::string_view::npos || colon == 0) return 0;
-  const bool letters = address.substr(0, colon).find_first_not_of(
-                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") ==
-                       std::string_view::npos;
-  return letters ? colon + 3 : 0;
-}
-
-// The authority of an address: what follows its scheme (when it has one) up to the path,
-// the query or the fragment; empty for a path.
-std::string_view authority_of(std::string_view address) {
-  if (const size_t scheme = scheme_length(address))
-    address.remove_prefix(scheme);
-  else if (address.starts_with("//"))
-    address.remove_prefix(2);
-  else if (address.starts_with("/"))
-    return {};
-  return address.substr(0, address.find_first_of("/?#"));
-}
-
-// The host of an authority, without user and port.
-std::string_view host_of_authority(std::string_view authority) {
-  const size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-  if (authority.starts_with("[")) return authority.substr(0, authority.find(']') + 1);
-  return authority.substr(0, authority.find(':'));
-}
-
-}  // namespace
-
 bool address_has_host(std::string_view address) {
-  const std::string_view authority = authority_of(address);
-  const std::string_view host = host_of_authority(authority);
+  const UrlParts parts = split_url(address);
+  const std::string_view host = host_of_authority(parts.authority);
   if (host.empty()) return false;
   if (host.starts_with("[")) return host.ends_with("]");
   for (char c : host)
@@ -276,24 +252,43 @@ bool address_has_host(std::string_view address) {
   // Without a scheme the text is taken for a host only where it looks like one (a dotted
   // name, a port, a name before a path): a query or a word left where the host should have
   // been is not.
-  return scheme_length(address) > 0 || address.starts_with("//") ||
+  return !parts.scheme.empty() || address.starts_with("//") ||
          host.find('.') != std::string_view::npos ||
-         authority.find(':') != std::string_view::npos || host == "localhost" ||
-         address.substr(authority.size()).starts_with("/");
+         parts.authority.find(':') != std::string_view::npos || host == "localhost" ||
+         parts.path.starts_with("/");
 }
 
 std::string host_name(std::string_view value) {
   const std::string address = host_address(value);
-  std::string_view authority = authority_of(address);
-  const size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-  return std::string(authority);
+  return std::string(host_and_port(split_url(address).authority));
+}
+
+SiteHost site_host(const SiteSetting& setting) {
+  return SiteHost(read_site_setting(setting));
+}
+
+std::string operator+(const SiteHost& host, std::string_view path) {
+  return host.address() + std::string(path);
+}
+
+std::string operator+(std::string_view head, const SiteHost& host) {
+  return std::string(head) + host.address();
 }
 
 std::string site_address(const SiteSetting& setting, std::string_view path) {
-  const std::string address = host_address(read_site_setting(setting));
-  if (address.empty()) return {};
-  return address + std::string(path);
+  const SiteHost host = site_host(setting);
+  if (host.empty()) return {};
+  return host + path;
+}
+
+std::optional<NetdiskService> read_netdisk_service(int k) {
+  const std::string line = read_site_setting(netdisk_service(k));
+  constexpr std::string_view comma = "，";
+  const size_t at = line.rfind(comma);
+  if (at == std::string::npos || at == 0) return std::nullopt;
+  NetdiskService service{line.substr(0, at), SiteHost(line.substr(at + comma.size()))};
+  if (service.host.empty()) return std::nullopt;
+  return service;
 }
 
 std::string unset_site_message(const SiteSetting& setting) {

@@ -17,6 +17,9 @@ struct SiteSetting {
   std::string_view serves;      // what it is for, as the README says it
   std::string_view guide = {};  // the same in Chinese, as the user's guide says it (GBK)
 };
+// A setting whose value is text of its own (an identifier, a label, a sign-off), read as
+// it stands; every other setting names a host and is read only through the host rule.
+struct SiteText : SiteSetting {};
 
 namespace site_setting {
 
@@ -190,11 +193,11 @@ inline constexpr SiteSetting novel_zhixuan{"hosts", "novel_zhixuan", "知轩藏�
 inline constexpr SiteSetting novel_qishu{"hosts", "novel_qishu", "奇书网", "the site", "网站"};
 inline constexpr SiteSetting novel_qishu_search{"hosts", "novel_qishu_search", "奇书网",
                                                 "site-search service", "站内搜索服务"};
-inline constexpr SiteSetting novel_qishu_label{"hosts", "novel_qishu_label", "奇书网",
-                                               "domain label of its host", "其主机的域名标签"};
-inline constexpr SiteSetting novel_qishu_mirror_label{"hosts", "novel_qishu_mirror_label", "奇书网",
-                                                      "domain label of the search's mirror",
-                                                      "搜索镜像的域名标签"};
+inline constexpr SiteText novel_qishu_label{
+    {"hosts", "novel_qishu_label", "奇书网", "domain label of its host", "其主机的域名标签"}};
+inline constexpr SiteText novel_qishu_mirror_label{{"hosts", "novel_qishu_mirror_label", "奇书网",
+                                                    "domain label of the search's mirror",
+                                                    "搜索镜像的域名标签"}};
 inline constexpr SiteSetting novel_dajia{"hosts", "novel_dajia", "大家读书", "the site", "网站"};
 inline constexpr SiteSetting novel_xunshu{"hosts", "novel_xunshu", "寻书网", "the site", "网站"};
 inline constexpr SiteSetting novel_16k{"hosts", "novel_16k", "16K小说网", "the site", "网站"};
@@ -202,9 +205,9 @@ inline constexpr SiteSetting novel_shuhaha{"hosts", "novel_shuhaha", "书哈哈�
                                            "网站"};
 inline constexpr SiteSetting novel_kuaiyan{"hosts", "novel_kuaiyan", "快眼看书", "the site",
                                            "网站"};
-inline constexpr SiteSetting novel_kuaiyan_watermark{"hosts", "novel_kuaiyan_watermark", "快眼看书",
-                                                     "sign-off taken out of its chapters",
-                                                     "从章节中去掉的落款"};
+inline constexpr SiteText novel_kuaiyan_watermark{{"hosts", "novel_kuaiyan_watermark", "快眼看书",
+                                                   "sign-off taken out of its chapters",
+                                                   "从章节中去掉的落款"}};
 inline constexpr SiteSetting novel_xundu{"hosts", "novel_xundu", "迅读网", "the site", "网站"};
 
 // Reference.
@@ -218,9 +221,9 @@ inline constexpr SiteSetting wenku{"hosts", "wenku", "百度文库", "mobile pag
 inline constexpr SiteSetting wenkudesktop{"hosts", "wenkudesktop", "百度文库",
                                           "home page; a typed address must hold its host word",
                                           "首页；输入的地址须含其主机名中的词"};
-inline constexpr SiteSetting wenkuuid{"settings", "wenkuuid", "百度文库",
-                                      "client identifier of the search (a fixed one when empty)",
-                                      "搜索的客户端标识（为空时用固定标识）"};
+inline constexpr SiteText wenkuuid{{"settings", "wenkuuid", "百度文库",
+                                    "client identifier of the search (a fixed one when empty)",
+                                    "搜索的客户端标识（为空时用固定标识）"}};
 inline constexpr SiteSetting jingyan{"hosts", "jingyan", "百度经验", "the how-to guides",
                                      "经验指南"};
 inline constexpr SiteSetting weather{"hosts", "weather", "天气预报",
@@ -228,9 +231,9 @@ inline constexpr SiteSetting weather{"hosts", "weather", "天气预报",
                                      "天气地区页，也用于每日天气"};
 inline constexpr SiteSetting weatherapi{"hosts", "weatherapi", "天气预报",
                                         "weather service of the forecasts", "天气预报服务"};
-inline constexpr SiteSetting weatherapp{"settings", "weatherapp", "天气预报",
-                                        "caller name sent to the weather service",
-                                        "发给天气服务的调用者名称"};
+inline constexpr SiteText weatherapp{{"settings", "weatherapp", "天气预报",
+                                      "caller name sent to the weather service",
+                                      "发给天气服务的调用者名称"}};
 inline constexpr SiteSetting stockquote{"hosts", "stockquote", "股票查询", "quote records",
                                         "行情记录"};
 inline constexpr SiteSetting stocksuggest{"hosts", "stocksuggest", "股票查询",
@@ -240,20 +243,18 @@ inline constexpr SiteSetting stocknotice{"hosts", "stocknotice", "股票查询",
                                          "history quotes and announcements", "历史行情和公告"};
 inline constexpr SiteSetting express{"hosts", "express", "快递查询", "the tracking service",
                                      "快递查询服务"};
-inline constexpr SiteSetting expressid1{"settings", "expressid1", "快递查询",
-                                        "first credential id (the service's own when empty)",
-                                        "第一组凭据的 ID（为空时用服务自带的）"};
-inline constexpr SiteSetting expresssecret1{
-    "settings", "expresssecret1", "快递查询",
-    "first credential secret (the service's own when empty)",
-    "第一组凭据的密钥（为空时用服务自带的）"};
-inline constexpr SiteSetting expressid2{"settings", "expressid2", "快递查询",
-                                        "second credential id (the service's own when empty)",
-                                        "第二组凭据的 ID（为空时用服务自带的）"};
-inline constexpr SiteSetting expresssecret2{
-    "settings", "expresssecret2", "快递查询",
-    "second credential secret (the service's own when empty)",
-    "第二组凭据的密钥（为空时用服务自带的）"};
+inline constexpr SiteText expressid1{{"settings", "expressid1", "快递查询",
+                                      "first credential id (the service's own when empty)",
+                                      "第一组凭据的 ID（为空时用服务自带的）"}};
+inline constexpr SiteText expresssecret1{{"settings", "expresssecret1", "快递查询",
+                                          "first credential secret (the service's own when empty)",
+                                          "第一组凭据的密钥（为空时用服务自带的）"}};
+inline constexpr SiteText expressid2{{"settings", "expressid2", "快递查询",
+                                      "second credential id (the service's own when empty)",
+                                      "第二组凭据的 ID（为空时用服务自带的）"}};
+inline constexpr SiteText expresssecret2{{"settings", "expresssecret2", "快递查询",
+                                          "second credential secret (the service's own when empty)",
+                                          "第二组凭据的密钥（为空时用服务自带的）"}};
 inline constexpr SiteSetting drama{"hosts", "drama", "剧情查询", "the programme-guide site",
                                    "节目单网站"};
 inline constexpr SiteSetting netdisksearch{"hosts", "netdisksearch", "网盘搜索",
@@ -371,8 +372,8 @@ std::span<const SiteSetting* const> site_settings();
 inline constexpr int netdisk_service_count = 14;
 const SiteSetting& netdisk_service(int k);
 
-// The stored value; the empty text when unset.
-std::string read_site_setting(const SiteSetting& setting);
+// The value of a text setting as it stands; the empty text when unset.
+std::string read_site_text(const SiteText& setting);
 // Stores the value at once (no value deletes the key); false when nothing was stored.
 bool write_site_setting(const SiteSetting& setting,
                         std::optional<std::string_view> value = std::nullopt);
@@ -387,8 +388,43 @@ bool address_has_host(std::string_view address);
 // without scheme, user and path, its port kept ("https://a.example:8080/" gives
 // "a.example:8080"); the empty text for an empty setting.
 std::string host_name(std::string_view value);
+
+// A host setting's value, read by the host rule: only site_host and the net-disk services
+// make one, so no reader gets the setting as the user wrote it. "a.example",
+// "http://a.example/" and "http://a.example" are the same value; a scheme and a port are
+// kept.
+class SiteHost {
+ public:
+  SiteHost() = default;
+  bool empty() const { return address_.empty(); }
+  // As host_address: "https://a.example:8080", the empty text when unset.
+  const std::string& address() const { return address_; }
+  // As host_name: "a.example:8080", where the table says a host name or a domain.
+  std::string name() const { return host_name(address_); }
+  bool operator==(const SiteHost&) const = default;
+
+ private:
+  friend SiteHost site_host(const SiteSetting& setting);
+  friend std::optional<struct NetdiskService> read_netdisk_service(int k);
+  explicit SiteHost(std::string_view value) : address_(host_address(value)) {}
+  std::string address_;
+};
+// The setting by the host rule; empty while the setting is.
+SiteHost site_host(const SiteSetting& setting);
+// The address followed by a path (the path alone while the host is empty, which no
+// transfer reaches and which names the setting), and a text followed by the address.
+std::string operator+(const SiteHost& host, std::string_view path);
+std::string operator+(std::string_view head, const SiteHost& host);
 // The setting's address followed by path; empty when the setting is.
 std::string site_address(const SiteSetting& setting, std::string_view path = {});
+
+// A net-disk service of [netdisk]: its display name and its host (by the host rule).
+struct NetdiskService {
+  std::string name;
+  SiteHost host;
+};
+// Service k (1 to 14); nothing while its line is empty or has no "，" after a name.
+std::optional<NetdiskService> read_netdisk_service(int k);
 // What a step or a search says of a site whose host setting is empty.
 std::string unset_site_message(const SiteSetting& setting);
 // What a failure the user asked about says: its own words and, on a new line while the

@@ -2,6 +2,7 @@
 
 #include "core/http_fetch.h"
 #include "core/text.h"
+#include "core/url_parts.h"
 #include "core/winhttp_request.h"
 #include "platform/inet/inet.h"
 
@@ -29,23 +30,12 @@ std::string last_labels(std::string_view host, int count) {
 
 std::string url_host_ex(std::string_view url, bool registrable_domain, bool keep_port,
                         std::optional<int> label_count) {
-  std::string host;
+  std::string host = ascii_lower(host_and_port(split_url(url).authority));
   if (!label_count) {
-    std::string u = ascii_lower(url);
-    if (u.empty() || u.back() != '/') u += "/";
-    if (u.rfind("https://", 0) == 0) {
-      host = text_between(u, "https://", "/");
-    } else {
-      if (!text_contains(u, "http://")) u = "http://" + u;
-      host = text_between(u, "http://", "/");
-    }
     if (registrable_domain && text_split(host, ".").size() >= 2) host = last_labels(host, 2);
   } else {
-    std::string u = text_replace(text_replace(ascii_lower(url), "http://", ""), "https://", "");
-    int slash = text_find(u, "/");
-    if (slash > 0) u = text_left(u, slash - 1);
-    int n = std::max(0, *label_count);
-    host = last_labels(u, registrable_domain ? n + 1 : n + 2);
+    const int n = std::max(0, *label_count);
+    host = last_labels(host, registrable_domain ? n + 1 : n + 2);
   }
   if (!keep_port) {
     int colon = text_find(host, ":");
@@ -62,7 +52,7 @@ int url_port_ex(std::string_view url) {
 }
 
 std::string url_path_ex(std::string_view url) {
-  return url_path_after_host(url, url_host_ex(url));
+  return url_path(url);
 }
 
 std::string http_request_wininet(std::string_view url, int verb, std::string_view post_text,

@@ -60,7 +60,7 @@ void open_in_browser(std::string_view address) {
 // Whether the host of a page the action builds is set; an empty one is named, as a step
 // names it, and nothing opens.
 bool host_set(MainWindow& w, const SiteSetting& setting) {
-  if (!read_site_setting(setting).empty()) return true;
+  if (!site_host(setting).empty()) return true;
   const std::string message = unset_site_message(setting);
   w.speak_notice(message);
   w.warning(message, notice);
@@ -328,7 +328,7 @@ void list_menu_open_in_browser_selected(MainWindow& w) {
         open_in_browser(site_address(site_setting::music1_player) +
                         "/?__m=mboxCtrl.playSong&__a=" + std::string(site1_song_id(item_entry)) +
                         "&__o=/search||songListIcon&fr=-1||" +
-                        host_name(read_site_setting(site_setting::music1)));
+                        site_host(site_setting::music1).name());
       } else if (text_contains(item_entry, "{3}")) {
         if (!host_set(w, site_setting::music3)) return;
         open_in_browser(xiami_player_page(entry_url(item_entry)));

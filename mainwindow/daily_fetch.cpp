@@ -4,10 +4,10 @@
 #include "platform/ui/dialogs.h"
 
 std::string fetch_from_host(const SiteSetting& host_key, std::string_view path, Charset charset) {
-  const std::string base = read_site_setting(host_key);
-  if (base.empty()) return {};
+  const std::string url = site_address(host_key, path);
+  if (url.empty()) return {};
   const platform::inet::ScopedPageLimits limits(startup_page_limits);
-  return page_text_of(http_fetch_wininet(base + std::string(path)), charset);
+  return page_text_of(http_get(url), charset);
 }
 
 std::optional<std::string> read_shipped_data_file(const DataFile& file) {

@@ -9,8 +9,8 @@
 #include "core/page_text.h"
 #include "core/site_settings.h"
 
-// A plain GET of the host setting's address followed by path, as page text; the empty text
-// when the setting is empty or the fetch fails.
+// A GET of the host setting's address (by the host rule, its scheme kept) followed by path,
+// as page text; the empty text when the setting is empty or the fetch fails.
 std::string fetch_from_host(const SiteSetting& host_key, std::string_view path,
                             Charset charset = Charset::gbk);
 // The whole text of a shipped data file. A file that is missing, damaged or empty is

@@ -37,7 +37,7 @@ void DailyServices::settings_menu_weather_area_selected() {
     if (!areas) return;
     if (const std::optional<std::string> code = weather_area_code(*areas, *typed)) {
       config_cipher_value(2, "settings", "city",
-                          weather_entry(read_site_setting(site_setting::weather), *code));
+                          weather_entry(site_host(site_setting::weather), *code));
       if (!host_.checked(daily_weather_item)) {
         ui::MessageBox ask;
         ask.text =

@@ -68,9 +68,8 @@ std::optional<std::string> weather_area_code(std::string_view area_list, std::st
   return std::nullopt;
 }
 
-std::string weather_entry(std::string_view weather_base, std::string_view area_code) {
-  return "{19}[step8]()" + std::string(weather_base) + "/weather/" + std::string(area_code) +
-         ".shtml";
+std::string weather_entry(const SiteHost& weather, std::string_view area_code) {
+  return "{19}[step8]()" + weather + "/weather/" + std::string(area_code) + ".shtml";
 }
 
 // -------------------------------------------------------------------------- horoscope

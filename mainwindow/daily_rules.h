@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/site_settings.h"
 
 // The date-only text of a time: "2014年5月3日".
 std::string date_only_text(DateTime time);
@@ -42,7 +43,7 @@ std::string announcement_text(int hour, int minute);
 // text before its first "，", is exactly name and which is no heading (holds "(" or "[").
 std::optional<std::string> weather_area_code(std::string_view area_list, std::string_view name);
 // "{19}[step8]()" followed by the area's page on the weather site.
-std::string weather_entry(std::string_view weather_base, std::string_view area_code);
+std::string weather_entry(const SiteHost& weather, std::string_view area_code);
 
 // The sign that a typed birth date or sign name gives.
 struct SignChoice {

@@ -93,9 +93,7 @@ std::string fetch_from_update_server(std::string_view path) {
   std::string text;
   ui::run_without_input([&] {
     const platform::inet::ScopedPageLimits limits(startup_page_limits);
-    // The page fetch speaks plain http only; an https server keeps its verified https.
-    text = ascii_lower(text_left(url, 8)) == "https://" ? http_request_wininet(url)
-                                                        : http_fetch_wininet(url);
+    text = http_get(url);
   });
   // Read as every page is, so that the updater and this check see the same description.
   return page_text_of(text, Charset::gbk);

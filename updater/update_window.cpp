@@ -44,13 +44,10 @@ bool plain_enter(int vk, int modifiers) {
 // The description as GBK page text (a zero byte a blank); empty when the fetch failed. A
 // plain GET that no cache answers; an https server is reached over verified https, since
 // the description names the package that will run.
-std::string fetch_description(std::string server) {
-  while (!server.empty() && server.back() == '/') server.pop_back();
+std::string fetch_description(const SiteHost& server) {
   if (server.empty()) return {};
   platform::inet::Request request;
-  const bool has_scheme = ascii_lower(text_left(server, 7)) == "http://" ||
-                          ascii_lower(text_left(server, 8)) == "https://";
-  request.url = (has_scheme ? server : "http://" + server) + "/vkr/update.txt";
+  request.url = server + "/vkr/update.txt";
   request.user_agent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
   request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
   request.connect_timeout_ms = kDescriptionTimeoutMs;
@@ -152,7 +149,7 @@ void UpdateWindow::open_failed(std::string_view target) {
 
 void UpdateWindow::update_window_created() {
   标签2.set_caption("正在获取所需升级配置数据...");
-  const std::string server = read_site_setting(site_setting::update);
+  const SiteHost server = site_host(site_setting::update);
   std::string text;
   // The window keeps painting while it waits, but takes no input.
   platform::ui::run_without_input([&] { text = fetch_description(server); });

@@ -83,7 +83,7 @@ std::optional<std::string> search_page(ChannelStep& step, const StepInput&, cons
 }
 
 std::string home_source(const StepInput& in) {
-  return in.host;
+  return in.host.address();
 }
 Rows home_rows(std::string_view, const StepInput& in) {
   return {{"榜单", "{7}[bangdan]()" + in.host +

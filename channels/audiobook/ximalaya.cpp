@@ -113,8 +113,7 @@ const CategoryKind& kind_of(std::string_view entry) {
 }
 // The scheme, the category host and "/"; empty while the host is unset.
 std::string category_home(const CategoryKind& kind) {
-  const std::string host = read_site_setting(kind.host_key);
-  return host.empty() ? std::string() : host + "/";
+  return site_address(kind.host_key, "/");
 }
 
 constexpr MenuShown episode_menu[] = {
@@ -537,10 +536,8 @@ void ximalaya_menu(ChannelStep& step, const StepInput& in) {
 }
 
 void ximalaya_categories(ChannelStep& step, const StepInput& in) {
-  // The page comes from the category host of the row's kind.
-  StepInput at = in;
-  at.host = entry_url(in.entry);
-  const std::optional<std::string> page = step_page(step, categories_step, at);
+  // The page comes from the category host of the row's kind, which its entry holds.
+  const std::optional<std::string> page = step_page(step, categories_step, in);
   if (!page) return;
   CutPage cut = cut_page(categories_step, *page, in);
   if (in.mode == channel_mode::open) cut.fetched = *page;

@@ -132,7 +132,7 @@ void enter_room(ChannelStep& step, const StepInput& in) {
   if (in.mode == channel_mode::open) {
     host->open_address_in_browser(std::string(client_link) + room);
   } else if (site_host_ready(step, in)) {
-    host->open_address_in_browser(in.host + room);
+    host->open_address_in_browser(in.host + (room.starts_with("/") ? room : "/" + room));
   }
 }
 

@@ -57,8 +57,7 @@ constexpr ListStep section_list =
 }  // namespace
 
 std::string forum_base(const StepInput& in) {
-  if (in.host.empty() || in.host.ends_with("/")) return in.host;
-  return in.host + "/";
+  return in.host.empty() ? std::string() : in.host + "/";
 }
 
 Fetch forum_fetch(const StepInput& in) {

@@ -53,9 +53,8 @@ std::string field_of(std::string_view text, std::string_view key) {
 // "\r\n来源：[url=" home "]Tessarin[/url]", the program's home page under [hosts] site;
 // while that is empty the source stands without a link, which would lead nowhere.
 std::string signature_line() {
-  std::string home = read_site_setting(site_setting::site);
+  const SiteHost home = site_host(site_setting::site);
   if (home.empty()) return "\r\n来源：Tessarin";
-  if (!text_contains(home, "://")) home = "http://" + home;
   return "\r\n来源：[url=" + home + "]Tessarin[/url]";
 }
 

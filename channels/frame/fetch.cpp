@@ -32,7 +32,7 @@ AddressCheck decide(ChannelStep& step, std::string_view url, const SiteSetting* 
   if (step.unset_named()) return AddressCheck::unset;
   if (address_has_host(url)) return AddressCheck::ready;
   if (setting == nullptr) setting = step.address_setting();
-  if (setting == nullptr || !read_site_setting(*setting).empty()) return AddressCheck::no_host;
+  if (setting == nullptr || !site_host(*setting).empty()) return AddressCheck::no_host;
   host_setting_ready(step, step.mode(), *setting, {}, step.batch_above());
   step.note_unset_named();
   return AddressCheck::unset;

@@ -88,7 +88,7 @@ StepInput step_input(const ChannelStep& step, int site, const SiteSetting* host_
   in.page_text = step.page_text();
   in.page_number = step.page_number();
   in.host_key = host_key;
-  if (host_key) in.host = read_site_setting(*host_key);
+  if (host_key) in.host = site_host(*host_key);
   return in;
 }
 
@@ -334,7 +334,7 @@ bool site_host_ready(ChannelStep& step, const StepInput& in, int batch_above) {
 }
 
 bool host_setting_ready(ChannelStep& step, int mode, const SiteSetting& setting,
-                        std::string_view value, int batch_above) {
+                        const SiteHost& value, int batch_above) {
   if (!value.empty()) return true;
   if (mode > batch_above) {
     step.send_feedback_event(feedback_label::queue_failed, mode);

@@ -30,7 +30,7 @@ struct StepInput {
   std::string page_text = {};     // the text of the list on show, which Back restored
   std::string page_number = {};   // typed for the last page-jump row
   const SiteSetting* host_key = nullptr;  // the site's host setting; null: it needs none
-  std::string host = {};                  // its value, the site's base address
+  SiteHost host = {};                     // its value by the host rule, the site's base address
 };
 StepInput step_input(const ChannelStep& step, int site = -1, const SiteSetting* host_key = nullptr);
 
@@ -224,7 +224,7 @@ void show_static_menu_page(ChannelStep& step, const StepInput& in, std::string_v
 bool site_host_ready(ChannelStep& step, const StepInput& in, int batch_above = 3);
 // The same for a setting of the step's own, given with its value.
 bool host_setting_ready(ChannelStep& step, int mode, const SiteSetting& setting,
-                        std::string_view value, int batch_above = 3);
+                        const SiteHost& value, int batch_above = 3);
 
 // A step of a site that has closed. In the queue modes (above batch_above: 3, or 4 where
 // mode 4 is not a queue's) the queue is told of its failed item ("标签7"), so that no

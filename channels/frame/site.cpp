@@ -67,7 +67,7 @@ bool run_channel(const ChannelDef& channel, ChannelStep& step) {
     const std::string url = entry_url(in.entry);
     if (url.empty() || url.starts_with("/")) {
       in.host_key = def->host_key;
-      in.host = read_site_setting(*def->host_key);
+      in.host = site_host(*def->host_key);
     }
   }
   step.set_address_setting(def->host_key ? def->host_key : site->host_key, channel.batch_above);

@@ -56,22 +56,15 @@ void show_live_page(ChannelStep& step, const ListStep& def, const StepInput& in,
 
 StepInput with_host(StepInput in, const SiteSetting& host_key) {
   in.host_key = &host_key;
-  in.host = read_site_setting(host_key);
+  in.host = site_host(host_key);
   return in;
 }
 
 std::optional<std::string> fetch_service(ChannelStep& step, const SiteSetting& service,
                                          std::string_view path) {
   Fetch fetch;
-  fetch.url = read_site_setting(service) + std::string(path);
+  fetch.url = site_host(service) + path;
   fetch.setting = &service;
   fetch.charset = Charset::utf8;
   return fetch_page(step, fetch);
-}
-
-std::string host_name_of(std::string_view address) {
-  std::string_view rest = address;
-  if (const size_t scheme = rest.find("://"); scheme != std::string_view::npos)
-    rest.remove_prefix(scheme + 3);
-  return std::string(rest.substr(0, rest.find('/')));
 }

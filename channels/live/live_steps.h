@@ -49,8 +49,6 @@ std::optional<LivePage> live_page(ChannelStep& step, const StepInput& in, const 
 // Cuts the page by the step's rules and shows it; in mode 1 the page is stored.
 void show_live_page(ChannelStep& step, const ListStep& def, const StepInput& in,
                     const LivePage& page);
-// The host name of an address setting: without its scheme and what follows the host.
-std::string host_name_of(std::string_view address);
 // The step's input with a host key of its own.
 StepInput with_host(StepInput in, const SiteSetting& host_key);
 // The text of the GET of path under a host setting, UTF-8 converted; empty when the fetch

@@ -39,7 +39,7 @@ std::string no_page(const StepInput&) {
 }
 
 Rows menu_rows(std::string_view, const StepInput&) {
-  return {{"直播动态", "{1}[step22]()" + read_site_setting(site_setting::live_sports) + "/"}};
+  return {{"直播动态", "{1}[step22]()" + site_host(site_setting::live_sports) + "/"}};
 }
 
 // The day sections of a home page: the text before its first "h2><a", without bold
@@ -159,7 +159,7 @@ void sports_links(ChannelStep& step, const StepInput& step_in) {
   const StepInput in = with_host(step_in, site_setting::live_sports_mobile);
   // Only the links of an event of the sports site are listed: its JSON pages lie under the
   // mobile base's host name + "/m".
-  const std::string domain = host_name_of(in.host);
+  const std::string domain = in.host.name();
   if (!domain.empty() && !text_contains(in.entry, domain + "/m")) return;
   const std::optional<LivePage> page = live_page(step, in, entry_fetch(in));
   if (page) show_live_page(step, links_step, in, *page);

@@ -152,7 +152,7 @@ std::string guide_day_text(std::string_view page) {
 }
 
 std::string guide2_label(const StepInput&) {
-  return host_name_of(read_site_setting(site_setting::live_guide2));
+  return site_host(site_setting::live_guide2).name();
 }
 
 void guide_menu(ChannelStep& step, const StepInput& in) {

@@ -51,12 +51,10 @@ std::string current_singer() {
 
 // The site address: scheme and host, from the host name of [hosts].
 std::string site_of(const StepInput& in) {
-  return host_address(in.host);
+  return in.host.address();
 }
 std::string host_name_of(const StepInput& in) {
-  const std::string address = site_of(in);
-  const int at = text_find(address, "://");
-  return at < 0 ? address : text_mid(address, at + 3);
+  return in.host.name();
 }
 std::string file_site_of() {
   return site_address(site_setting::music1_files);
@@ -225,7 +223,7 @@ Rows category_rows(std::string_view page, const StepInput& in) {
   const int last = text_find_last(page, ">主打榜单</dt>");
   const std::string part =
       last > first ? cut_span(page, first, last) : std::string(page.substr(first - 1));
-  const std::string radio = read_site_setting(site_setting::music1_radio);
+  const std::string radio = site_host(site_setting::music1_radio).name();
   Rows rows;
   for (std::string_view piece : pieces_after(part, "a href=\"")) {
     if (!radio.empty() && text_contains(piece, radio)) continue;

@@ -169,5 +169,5 @@ QualityList music_quality_list(int site,
 }
 
 void music_home_page(ChannelStep& step, const StepInput& in) {
-  open_site_page(step, host_address(in.host) + "/", in.host_key);
+  open_site_page(step, in.host.address() + "/", in.host_key);
 }

@@ -51,7 +51,7 @@ constexpr RowArray singer_names[] = {RowArray::singer_names};
 Row song_row(const StepInput& in, std::string name, const std::string& singer, std::string_view id,
              std::vector<std::string> columns) {
   Row row{std::move(name),
-          "‘5’<" + singer + ">!@@!【QQ音乐】{2}[step7]()" + host_address(in.host) +
+          "‘5’<" + singer + ">!@@!【QQ音乐】{2}[step7]()" + in.host.address() +
               "/#type=song&play=1&id=" + std::string(id),
           {},
           std::move(columns)};
@@ -161,8 +161,8 @@ Rows category_rows(std::string_view, const StepInput& in) {
   for (const CategoryChart& c : category_charts) {
     const std::string n = std::to_string(c.n);
     rows.push_back({std::string(c.name),
-                    "{2}[step6]()" + host_address(in.host) + "/y/static/toplist/index/features_" +
-                        n + ".html?pgv_ref=qqmusic.y.toplist.features_" + n,
+                    "{2}[step6]()" + in.host.address() + "/y/static/toplist/index/features_" + n +
+                        ".html?pgv_ref=qqmusic.y.toplist.features_" + n,
                     {},
                     {}});
   }

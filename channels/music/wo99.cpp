@@ -101,7 +101,7 @@ constexpr ListStep search_page{.columns = search_columns,
 void search(ChannelStep& step, const StepInput& in) {
   const std::optional<ListPage> page = read_list_page(step, in, Charset::gbk);
   if (!page) return;
-  const std::string web = host_address(in.host);
+  const std::string web = in.host.address();
   const std::string link_mark = "<a href=\"" + web + "/bplay-";
   CutPage cut;
   if (page->fetched) cut.fetched = page->text;

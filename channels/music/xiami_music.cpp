@@ -14,6 +14,7 @@
 #include "core/list_model.h"
 #include "core/text.h"
 #include "core/url.h"
+#include "core/url_parts.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void take_singer_from_row(ChannelStep& step, const StepInput& in) {
 }
 
 std::string site_of(const StepInput& in) {
-  return host_address(in.host);
+  return in.host.address();
 }
 
 // The cuts of the site's pages. from_after: the text from n after the beginning of the
@@ -651,8 +652,12 @@ std::string xiami_site_address() {
 }
 
 std::string xiami_song_id(std::string_view song_address) {
-  // The song address is the site address and "/song/" followed by the id.
-  return text_mid(song_address, static_cast<int>(xiami_site_address().size()) + 7);
+  // The row's address may name another host or scheme than the setting does now: the id
+  // is what follows "/song/" in its path.
+  constexpr std::string_view song = "/song/";
+  const std::string_view path = split_url(song_address).path;
+  const size_t at = path.find(song);
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(at + song.size()));
 }
 
 std::string xiami_player_page(std::string_view song_address) {

@@ -52,7 +52,7 @@ constexpr MenuLine top_menu[] = {
 };
 
 std::string web_of(const StepInput& in) {
-  return host_address(in.host);
+  return in.host.address();
 }
 
 std::string song_entry(std::string_view singer, std::string_view link) {

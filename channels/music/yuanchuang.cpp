@@ -157,7 +157,7 @@ std::optional<ListPage> read_list_page(ChannelStep& step, const StepInput& in, C
 }
 
 void yuanchuang_home(ChannelStep& step, const StepInput& in) {
-  const std::string web = host_address(in.host);
+  const std::string web = in.host.address();
   const std::string lines[] = {"热门伴奏，{4}[step2]()" + web + "/bz/rmsong/more_1.shtml",
                                "所有伴奏，{4}[step2]()" + web + "/bz/bzsong/more_1.shtml"};
   const std::string_view views[] = {lines[0], lines[1]};
@@ -252,5 +252,5 @@ void keyword_lyrics(ChannelStep& step, const StepInput& in) {
 }
 
 void yuanchuang_home_page(ChannelStep& step, const StepInput& in) {
-  open_site_page(step, host_address(in.host) + "/bz/index.shtml", in.host_key);
+  open_site_page(step, in.host.address() + "/bz/index.shtml", in.host_key);
 }

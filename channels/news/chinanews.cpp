@@ -22,7 +22,7 @@ std::string paragraphs(std::string_view body) {
 
 // The history site's notes of its own name in an article.
 std::string without_notes(std::string body) {
-  const std::string host = read_site_setting(site_setting::news_history_watermark);
+  const std::string host = site_host(site_setting::news_history_watermark).name();
   if (!host.empty()) {
     body = text_replace(body, "（" + host + "）", "", true);
     body = text_replace(body, "(" + host + ")", "", true);
@@ -75,7 +75,7 @@ PageLinks chinanews_pages(std::string_view, const StepInput& in) {
 }
 
 void chinanews_page_jump(ChannelStep& step, const StepInput& in) {
-  const std::string entry = "{2}[step14]()" + read_site_setting(site_setting::news_chinanews) +
+  const std::string entry = "{2}[step14]()" + site_host(site_setting::news_chinanews) +
                             "/scroll-news/news" + in.page_number + ".html";
   if (step.change_list([&](ListModel& model) { model.current_entry = entry; }))
     step.start_follow_up(in.category, channel_mode::open);

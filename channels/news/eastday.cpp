@@ -13,7 +13,7 @@ namespace {
 constexpr PageRule index_rule{"/index", ".html"};
 
 std::string first_page() {
-  return "{2}[step5]()" + read_site_setting(site_setting::news_eastday) + "/gd2008/news/index.html";
+  return "{2}[step5]()" + site_host(site_setting::news_eastday) + "/gd2008/news/index.html";
 }
 
 Fetch list_fetch(const StepInput& in) {

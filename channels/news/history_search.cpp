@@ -19,7 +19,7 @@ constexpr std::string_view day_path = "/code/plus/wannianli/data/";
 
 // The day page of a month/day text on the history site of the setting.
 std::string day_address(std::string_view day) {
-  return read_site_setting(site_setting::news_history) + std::string(day_path) + std::string(day) +
+  return site_host(site_setting::news_history) + std::string(day_path) + std::string(day) +
          "/index.htm";
 }
 

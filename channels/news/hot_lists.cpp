@@ -206,8 +206,8 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
   Rows rows;
   const std::string text = chinanews_text(page);
   const std::vector<std::string_view> pieces = pieces_after(text, "dd_bt\"><a href=\"");
-  const std::string domain = read_site_setting(site_setting::news_chinanews_domain);
-  const std::string site = read_site_setting(site_setting::news_chinanews);
+  const std::string domain = site_host(site_setting::news_chinanews_domain).name();
+  const SiteHost site = site_host(site_setting::news_chinanews);
   for (size_t i = 0; i + 1 < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
     const int time = past_marker(text_find(piece, "dd_time\">"), "dd_time\">");
@@ -226,7 +226,7 @@ Rows chinanews_hot_rows(std::string_view page, const StepInput&) {
     // A path outside the agency's domain is one of its site's; an absolute address stands,
     // and a piece without an address has none.
     if (!address.empty() && (domain.empty() || !text_contains(address, domain)))
-      address = site_link(site, address);
+      address = site_link(site.address(), address);
     rows.push_back(hot_row("中新网", std::move(title),
                            cut_span(piece, time, text_find(piece, "</div>", time)), address));
   }

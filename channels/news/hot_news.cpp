@@ -27,7 +27,7 @@ void hot_news_menu(ChannelStep& step, const StepInput&) {
   CutPage page;
   for (const MenuRow& row : hot_rows) {
     std::string entry(row.head);
-    if (row.host_key) entry += read_site_setting(*row.host_key) + std::string(row.path);
+    if (row.host_key) entry += site_host(*row.host_key) + row.path;
     page.rows.push_back({std::string(row.name), std::move(entry), {}, {}});
   }
   show_news_menu(step, "搜新闻", "搜历史", page);

@@ -20,8 +20,8 @@ constexpr ListStep menu_page{
 
 // Addresses of the site's own pages ("/n1/...") are written after its address.
 std::string article_url(std::string_view url) {
-  if (text_contains(url, "http://")) return std::string(url);
-  return read_site_setting(site_setting::news_people) + std::string(url);
+  if (text_contains(url, "://")) return std::string(url);
+  return site_host(site_setting::news_people) + url;
 }
 
 constexpr ListStep day_list = portal_list({
@@ -50,8 +50,8 @@ constinit const ListStep people_instant_list = portal_list({
 });
 
 void people_menu(ChannelStep& step, const StepInput&) {
-  const std::string site = read_site_setting(site_setting::news_people);
-  const std::string news = read_site_setting(site_setting::news_people_news);
+  const SiteHost site = site_host(site_setting::news_people);
+  const SiteHost news = site_host(site_setting::news_people_news);
   CutPage page;
   page.rows = {
       {"即时新闻", "$111${2}[step9]()" + news + "/210801/211150/index.js?_=1372522559", {}, {}},

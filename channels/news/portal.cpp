@@ -19,8 +19,8 @@ std::string page_title(std::string_view page, std::string_view end) {
 }
 
 std::string host_marker(const SiteSetting& key, std::string_view tail) {
-  const std::string value = read_site_setting(key);
-  return value.empty() ? std::string() : value + std::string(tail);
+  const std::string domain = site_host(key).name();
+  return domain.empty() ? std::string() : domain + std::string(tail);
 }
 
 std::string dotted_host_marker(const SiteSetting& key, std::string_view tail) {
@@ -34,7 +34,7 @@ std::string without_line_breaks(std::string_view text) {
 
 Fetch portal_path_fetch(const StepInput& in, const SiteSetting& host_key) {
   Fetch fetch = entry_fetch(in);
-  if (fetch.url.starts_with("/")) fetch.url = read_site_setting(host_key) + fetch.url;
+  if (fetch.url.starts_with("/")) fetch.url = site_host(host_key) + fetch.url;
   return fetch;
 }
 

@@ -55,8 +55,7 @@ constinit const ListStep qingyan_news_list{
 };
 
 std::string qingyan_first_page() {
-  return std::string(list_head) + read_site_setting(site_setting::news_qingyan) +
-         "/xinwen/mangrenzixun/";
+  return std::string(list_head) + site_host(site_setting::news_qingyan) + "/xinwen/mangrenzixun/";
 }
 
 PageLinks qingyan_pages(std::string_view page, const StepInput& in) {

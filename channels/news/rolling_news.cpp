@@ -53,8 +53,7 @@ void show_news_menu(ChannelStep& step, std::string_view first_kind, std::string_
 void rolling_news_menu(ChannelStep& step, const StepInput&) {
   CutPage page;
   for (const MenuRow& row : portals) {
-    std::string entry =
-        std::string(row.head) + read_site_setting(row.host_key) + std::string(row.path);
+    std::string entry = std::string(row.head) + site_host(row.host_key) + std::string(row.path);
     if (&row.host_key == &site_setting::news_ifeng)
       entry += format_date(now_datetime(), 3) + "/1/rtlist.shtml";
     page.rows.push_back({std::string(row.name), entry, {}, {}});

@@ -133,12 +133,12 @@ std::string quoted_after(std::string_view page, std::string_view marker, std::st
 
 // The setting up to its first dot, or without its last label; empty while it is.
 std::string first_label(const SiteSetting& key) {
-  const std::string host = read_site_setting(key);
+  const std::string host = site_host(key).name();
   const int dot = text_find(host, ".");
   return dot > 1 ? text_left(host, dot - 1) : std::string();
 }
 std::string without_last_label(const SiteSetting& key) {
-  const std::string host = read_site_setting(key);
+  const std::string host = site_host(key).name();
   const int dot = text_find_last(host, ".");
   return dot > 1 ? text_left(host, dot - 1) : std::string();
 }
@@ -235,7 +235,7 @@ Article sina_slide_text(std::string_view page) {
 }
 
 std::string sina_video_host_marker(const StepInput&) {
-  return read_site_setting(site_setting::news_sina_video);
+  return site_host(site_setting::news_sina_video).name();
 }
 
 std::string sina_video_path_marker(const StepInput&) {

@@ -62,7 +62,7 @@ void tengxun_category_menu(ChannelStep& step, const StepInput& in) {
 }
 
 std::string tengxun_article_marker(const StepInput&) {
-  const std::string domain = read_site_setting(site_setting::news_qq_domain);
+  const std::string domain = site_host(site_setting::news_qq_domain).name();
   return domain.empty() ? std::string() : domain + "/a/";
 }
 

@@ -161,11 +161,10 @@ constexpr ListStep category_list = video_list({
 void news_video_menu(ChannelStep& step, const StepInput&) {
   CutPage page;
   for (const MenuRow& row : menu_rows) {
-    page.rows.push_back(
-        {std::string(row.name),
-         std::string(row.step) + read_site_setting(row.host_key) + std::string(row.path),
-         {},
-         {}});
+    page.rows.push_back({std::string(row.name),
+                         std::string(row.step) + site_host(row.host_key) + std::string(row.path),
+                         {},
+                         {}});
   }
   show_page(step, menu_page, page);
 }

@@ -153,7 +153,7 @@ Article chapter_text(std::string_view page) {
   std::string text = cut_span(page, first, text_find(page, "<!--小说章节内容结束-->", first));
   text = text_replace(text, "<br /><br />", "\r\n");
   text = text_replace(text, "<br />\r\n<br />\r\n", "\r\n", true);
-  const std::string watermark = read_site_setting(site_setting::novel_kuaiyan_watermark);
+  const std::string watermark = read_site_text(site_setting::novel_kuaiyan_watermark);
   if (!watermark.empty()) text = text_replace(text, watermark, "");
   article.body = std::move(text);
   return article;

@@ -224,10 +224,9 @@ WorkCells work_cells(std::string_view piece, std::string_view link_end,
   return w;
 }
 
-std::string id_folder(std::string_view site_address, std::string_view path, std::string_view id) {
+std::string id_folder(const SiteHost& site, std::string_view path, std::string_view id) {
   const int size = static_cast<int>(id.size());
-  return std::string(site_address) + std::string(path) +
-         (size <= 3 ? "0" : text_left(id, size - 3)) + "/" + std::string(id) + "/";
+  return site + path + (size <= 3 ? "0" : text_left(id, size - 3)) + "/" + std::string(id) + "/";
 }
 
 void novel_category_menu(ChannelStep& step, const StepInput& in, std::span<const SearchKind> kinds,

@@ -123,7 +123,7 @@ WorkCells work_cells(std::string_view piece, std::string_view link_end,
 // The folder of a book's chapters on sites that file them by id: the site address, the
 // path, the id without its last three characters ("0" for an id of three or fewer), "/",
 // the id and "/".
-std::string id_folder(std::string_view site_address, std::string_view path, std::string_view id);
+std::string id_folder(const SiteHost& site, std::string_view path, std::string_view id);
 
 // The category menu of a site: the search kinds offered (none: the search-kind combo and
 // its label are disabled), every item hidden, then the site's categories of Item.dat.

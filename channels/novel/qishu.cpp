@@ -124,8 +124,8 @@ Rows qishu_search_rows(std::string_view page, const StepInput&) {
   static const Pattern result("c-title.+?href=\"(.+?)\".+?>(.+?) - ", true);
   // The service marks the words found; the marks never reach a title.
   const std::string text = text_replace(text_replace(page, "<em>", ""), "</em>", "");
-  const std::string site_label = read_site_setting(site_setting::novel_qishu_label);
-  const std::string mirror_label = read_site_setting(site_setting::novel_qishu_mirror_label);
+  const std::string site_label = read_site_text(site_setting::novel_qishu_label);
+  const std::string mirror_label = read_site_text(site_setting::novel_qishu_mirror_label);
   Rows rows;
   for (const Pattern::Groups& m : result.all(text))
     rows.push_back({m[2], "‘8’#$$#【奇书网】!@@!<>{3}[step3]()" +

@@ -132,7 +132,7 @@ Article chapter_text(std::string_view page) {
 
 // The site's name and host are taken out of the text, not out of its links.
 void tidy_chapter(std::string& text, const StepInput& in) {
-  const std::string host = url_host(in.host);
+  const std::string host = url_host(in.host.address());
   if (!host.empty()) text = text_replace(text, host, "");
   text = text_replace(text, "书哈哈小说网", "");
 }

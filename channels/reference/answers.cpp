@@ -48,8 +48,8 @@ Row result_row(std::string_view piece, std::string_view user_page) {
 
 Rows parse_results(std::string_view page, const StepInput& in) {
   const std::string text = text_replace(text_replace(page, "<em>", ""), "</em>", "");
-  const std::string users = read_site_setting(site_setting::websearch);
-  const std::string user_page = users.empty() ? "" : host_name(users) + "/p/";
+  const std::string users = site_host(site_setting::websearch).name();
+  const std::string user_page = users.empty() ? "" : users + "/p/";
   Rows rows;
   for (std::string_view piece : pieces_after(text, "data-rank="))
     rows.push_back(result_row(piece, user_page));
@@ -87,7 +87,7 @@ constexpr ListStep search_results{
 // The question's address: an absolute link, or one on the site's own host, as it stands;
 // else built from the question id and the link's query.
 std::string question_address(const StepInput& in) {
-  const std::string host = host_name(in.host);
+  const std::string host = in.host.name();
   const std::string link = entry_url(in.entry);
   if (has_scheme(link) || (!host.empty() && text_contains(in.entry, host))) return link;
   const std::string id = text_between(in.entry, "](", ")");

@@ -24,7 +24,7 @@ constexpr int most_pages = 10000;
 
 StepInput desktop(StepInput in) {
   in.host_key = &site_setting::wenkudesktop;
-  in.host = read_site_setting(*in.host_key);
+  in.host = site_host(*in.host_key);
   return in;
 }
 
@@ -172,6 +172,6 @@ constinit const StepDef documents_steps[6] = {
 };
 
 std::string documents_client_id() {
-  const std::string uid = read_site_setting(site_setting::wenkuuid);
+  const std::string uid = read_site_text(site_setting::wenkuuid);
   return uid.empty() ? std::string(default_uid) : uid;
 }

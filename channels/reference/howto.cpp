@@ -288,11 +288,7 @@ void one_section(ChannelStep& step, const StepInput&) {
 }
 
 void address_input(ChannelStep& step, const StepInput& in) {
-  // The typed address must hold the first label of the host followed by ".".
-  StepInput first_label = in;
-  const std::string name = host_name(in.host);
-  first_label.host = std::string(name.substr(0, name.find('.')));
-  address_input_step(step, first_label,
+  address_input_step(step, in,
                      {"百度经验", "输入内容不正确！请输入一个正确的页面地址。", "{4}[step6]()"});
 }
 

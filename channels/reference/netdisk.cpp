@@ -14,20 +14,14 @@
 
 namespace {
 
-// The range table's services are [netdisk] 1 to 14, each "display name，host".
-
-// The range table: "不限" with every service's host, then each service.
+// The range table: "不限" with every service's host, then each service of [netdisk] 1 to
+// 14 as "display name，host" (an empty line for one not offered).
 std::vector<std::string> range_table() {
-  std::vector<std::string> lines(1);
-  std::string all;
+  std::vector<std::string> lines{"不限，" + netdisk_range_hosts(1)};
   for (int k = 1; k <= netdisk_service_count; ++k) {
-    const std::string line = read_site_setting(netdisk_service(k));
-    const int comma = text_find_last(line, "，");
-    const std::string host = comma > 0 ? text_mid(line, comma + 2) : std::string();
-    if (!host.empty()) all += (all.empty() ? "" : "%7C") + host;
-    lines.push_back(line);
+    const std::optional<NetdiskService> service = read_netdisk_service(k);
+    lines.push_back(service ? service->name + "，" + service->host.name() : std::string());
   }
-  lines[0] = "不限，" + all;
   return lines;
 }
 
@@ -103,6 +97,19 @@ void open_hit(ChannelStep& step, const StepInput& in) {
 }
 
 }  // namespace
+
+std::string netdisk_range_hosts(int value) {
+  const bool every = value <= 1 || value > netdisk_service_count + 1;
+  std::string hosts;
+  for (int k = 1; k <= netdisk_service_count; ++k) {
+    if (!every && k != value - 1) continue;
+    const std::optional<NetdiskService> service = read_netdisk_service(k);
+    if (!service) continue;
+    if (!hosts.empty()) hosts += "%7C";
+    hosts += url_encode_keep_marks(service->host.name());
+  }
+  return hosts;
+}
 
 constinit const StepDef netdisk_steps[3] = {
     {.label = "[step1](", .run = setup},

@@ -8,3 +8,8 @@
 #include "channels/frame/site.h"
 
 extern const StepDef netdisk_steps[3];
+
+// The hosts a search is restricted to, each by the host rule without its scheme and
+// percent-encoded, joined by "%7C": for the range value 1 (or any value beyond the
+// services) every offered service's, for value k + 1 service k's alone.
+std::string netdisk_range_hosts(int value);

@@ -19,9 +19,9 @@ namespace {
 
 // The tracking service's two credential pairs, with the service's defaults.
 struct Credentials {
-  const SiteSetting& id_key;
+  const SiteText& id_key;
   std::string_view id_default;
-  const SiteSetting& secret_key;
+  const SiteText& secret_key;
   std::string_view secret_default;
 };
 constexpr Credentials credentials[] = {
@@ -52,8 +52,8 @@ std::vector<Carrier> carriers(std::string_view menu_file) {
   return table;
 }
 
-std::string setting_or(const SiteSetting& key, std::string_view fallback) {
-  const std::string value = read_site_setting(key);
+std::string setting_or(const SiteText& key, std::string_view fallback) {
+  const std::string value = read_site_text(key);
   return value.empty() ? std::string(fallback) : value;
 }
 

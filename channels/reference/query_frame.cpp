@@ -42,7 +42,7 @@ void search_box_only(ChannelHost& host, std::string_view prompt, std::string_vie
 }
 
 std::string site_address(const StepInput& in, std::string_view path) {
-  return site_link(host_address(in.host), path);
+  return site_link(in.host.address(), path);
 }
 
 std::string host_word(std::string_view host) {
@@ -85,7 +85,7 @@ void address_input_step(ChannelStep& step, const StepInput& in, const AddressInp
   if (host == nullptr) return;
   // No address can hold the word of an empty host: the setting is named, not asked about.
   if (!site_host_ready(step, in, step.batch_above())) return;
-  const std::string word = host_word(in.host);
+  const std::string word = host_word(in.host.address());
   for (;;) {
     const std::optional<std::string> typed =
         host->input_text("页面地址：", input.title, host->clipboard_text());

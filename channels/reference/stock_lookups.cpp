@@ -76,7 +76,7 @@ int search_choice(ChannelStep& step) {
 
 std::string stock_address(const SiteSetting& host_key, std::string_view path) {
   StepInput in;
-  in.host = read_site_setting(host_key);
+  in.host = site_host(host_key);
   return site_address(in, path);
 }
 
@@ -190,7 +190,7 @@ void history_dates(ChannelStep& step, const StepInput& in) {
   if (host == nullptr) return;
   // The dates are asked for an address under the notice host: without it, it is named first.
   if (!host_setting_ready(step, in.mode, site_setting::stocknotice,
-                          read_site_setting(site_setting::stocknotice), step.batch_above()))
+                          site_host(site_setting::stocknotice), step.batch_above()))
     return;
   for (;;) {
     const DateTime today = now_datetime();

@@ -185,15 +185,15 @@ void forecast(ChannelStep& step, const StepInput& in) {
   const std::string address = entry_url(in.entry);
   const int slash = text_find_last(address, "/");
   const std::string code = text_before(text_mid(address, slash + 1) + ".", ".");
-  const std::string service = read_site_setting(site_setting::weatherapi);
+  const SiteHost service = site_host(site_setting::weatherapi);
   std::string page;
   // The daily weather stays silent without its service, as on any failure.
   if (!service.empty() || in.mode != channel_mode::play_queue_item) {
-    const std::optional<std::string> fetched = fetch_page(
-        step, {.url = weather_request(service, read_site_setting(site_setting::weatherapp), code,
-                                      time_to_unix_seconds_cst()),
-               .charset = Charset::utf8,
-               .setting = &site_setting::weatherapi});
+    const std::optional<std::string> fetched =
+        fetch_page(step, {.url = weather_request(service, read_site_text(site_setting::weatherapp),
+                                                 code, time_to_unix_seconds_cst()),
+                          .charset = Charset::utf8,
+                          .setting = &site_setting::weatherapi});
     if (!fetched) return;
     page = *fetched;
   }
@@ -357,13 +357,11 @@ std::optional<Forecast> cut_forecast(std::string_view page) {
   return Forecast{area + "天气", std::move(t)};
 }
 
-std::string weather_request(std::string_view service_host, std::string_view app,
-                            std::string_view code, long long t) {
-  StepInput in;
-  in.host = service_host;
-  return site_address(in, "/api/weatherquery/querys?app=" + std::string(app) +
-                              "&code=" + std::string(code) + "&t=" + std::to_string(t) +
-                              "&c=" + std::to_string(t + leading_digits(code)) + "&_jsonp=data");
+std::string weather_request(const SiteHost& service, std::string_view app, std::string_view code,
+                            long long t) {
+  return service + ("/api/weatherquery/querys?app=" + std::string(app) +
+                    "&code=" + std::string(code) + "&t=" + std::to_string(t) +
+                    "&c=" + std::to_string(t + leading_digits(code)) + "&_jsonp=data");
 }
 
 constinit const StepDef weather_steps[6] = {

@@ -20,5 +20,5 @@ struct Forecast {
 std::optional<Forecast> cut_forecast(std::string_view page);
 
 // The request for the area code at the Unix time t (seconds from 08:00 of 1970-01-01).
-std::string weather_request(std::string_view service_host, std::string_view app,
-                            std::string_view code, long long t);
+std::string weather_request(const SiteHost& service, std::string_view app, std::string_view code,
+                            long long t);

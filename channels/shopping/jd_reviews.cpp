@@ -24,7 +24,7 @@ std::string& review_item_title() {
 }
 
 std::string review_base() {
-  return shopping_setting(site_setting::shopping2_review);
+  return shopping_setting(site_setting::shopping2_review).address();
 }
 
 // A review page address as its page number and what stands around it: the number between

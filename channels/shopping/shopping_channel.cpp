@@ -47,8 +47,8 @@ constexpr SiteDef sites[] = {
 
 constinit const ChannelDef shopping_channel_def{category::shopping, sites, {}};
 
-std::string shopping_setting(const SiteSetting& key) {
-  return read_site_setting(key);
+SiteHost shopping_setting(const SiteSetting& key) {
+  return site_host(key);
 }
 
 void shopping_channel(ChannelStep& step) {

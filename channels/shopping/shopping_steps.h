@@ -12,8 +12,8 @@ class ChannelStep;
 class ListModel;
 class ChannelHost;
 
-// The value of a [hosts] key.
-std::string shopping_setting(const SiteSetting& key);
+// A [hosts] key by the host rule.
+SiteHost shopping_setting(const SiteSetting& key);
 
 // The first site's search side.
 void taobao_home(ChannelStep& step, const StepInput& in);

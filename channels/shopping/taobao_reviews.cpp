@@ -85,7 +85,7 @@ bool is_tmall(std::string_view item_entry) {
   return text_contains(item_entry, tmall_mark);
 }
 
-// The rating address of a page of the item's reviews, without a scheme.
+// The rating address of a page of the item's reviews.
 std::string rating_link(std::string_view item_entry, std::string_view shop, int page) {
   const std::string seller = after_last(shop, "=");
   if (is_tmall(item_entry)) {

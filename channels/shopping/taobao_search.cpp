@@ -65,7 +65,7 @@ std::string without_blanks(std::string_view text) {
 
 // The seller column: Tmall items are marked as such.
 std::string seller_text(std::string_view entry, std::string_view seller) {
-  const std::string tmall = shopping_setting(site_setting::shopping1_tmall);
+  const std::string tmall = shopping_setting(site_setting::shopping1_tmall).name();
   if (!tmall.empty() && text_contains(entry, tmall)) return "天猫 - " + std::string(seller);
   return std::string(seller);
 }
@@ -135,8 +135,7 @@ Row html_row(std::string_view piece) {
     sales = ",0条评价";
   }
 
-  const std::string shop_marker =
-      "href=\"http://" + shopping_setting(site_setting::shopping1_shop) + "/";
+  const std::string shop_marker = "href=\"" + shopping_setting(site_setting::shopping1_shop) + "/";
   const int shop_at = text_find(piece, shop_marker);
   std::string shop, seller;
   if (shop_at > 0) {

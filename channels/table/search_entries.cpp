@@ -5,6 +5,7 @@
 #include "channels/frame/channel_step.h"
 #include "channels/frame/pattern.h"
 #include "channels/reference/documents.h"
+#include "channels/reference/netdisk.h"
 #include "channels/reference/parcel.h"
 #include "channels/table/channel_table.h"
 #include "core/settings.h"
@@ -37,7 +38,7 @@ inline constexpr int views = -100;  // sites 100 and 101
 //   `A` the row's search address   `W` the word as typed   `Q` the word as a query value
 //   `U` url_encode_utf8   `K8` keep-marks of UTF-8   `KG` keep-marks of GBK   `AG` alnum
 //   `S` site  `v` option value  `p` option position  `f` filter value  `M`/`L` option/filter
-//   value - 1  `N` news portal host  `I` library identifier  `H` short-URL host  `D` all
+//   value - 1  `N` news portal host  `I` library identifier  `H` short-URL address  `D` all
 //   net-disk hosts  `h` the chosen one  `R` courier code  `n` parcel number  `T` text to
 //   translate  `tab`/`sort`/`loc` the shopping scope, sort and region parts
 struct SearchRow {
@@ -546,39 +547,6 @@ std::string region_part(const SearchForm& f) {
   return "&loc=" + names + std::string(region_tail);
 }
 
-// The net-disk services of [netdisk] 1 to 14, each a name, "，" and a host; an empty one is
-// not offered.
-std::vector<std::string> netdisk_lines() {
-  std::vector<std::string> lines;
-  for (int k = 1; k <= netdisk_service_count; ++k)
-    lines.push_back(read_site_setting(netdisk_service(k)));
-  return lines;
-}
-
-// The host of a line: the part after its last "，"; empty without one.
-std::string netdisk_host_of(std::string_view line) {
-  const int comma = text_find_last(line, "，");
-  return comma > 0 ? url_encode_keep_marks(text_mid(line, comma + 2)) : std::string();
-}
-
-std::string all_netdisk_hosts() {
-  std::string hosts;
-  for (const std::string& line : netdisk_lines()) {
-    const std::string host = netdisk_host_of(line);
-    if (host.empty()) continue;
-    if (!hosts.empty()) hosts += "%7C";
-    hosts += host;
-  }
-  return hosts;
-}
-
-// The range of the channel's "搜索站点": item value 1 is every service, value k + 1 the
-// service [netdisk] k.
-std::string netdisk_host(int value) {
-  if (value <= 1 || value > netdisk_service_count + 1) return all_netdisk_hosts();
-  return netdisk_host_of(read_site_setting(netdisk_service(value - 1)));
-}
-
 std::string parcel_number(std::string_view word) {
   const int at = text_find(word, " - ");
   return at < 0 ? std::string(word) : text_left(word, at - 1);
@@ -595,14 +563,6 @@ std::string as_query_value(std::string_view word) {
       out += c;
   }
   return out;
-}
-
-std::string host_without_scheme(const SiteSetting& key) {
-  std::string host = read_site_setting(key);
-  const int scheme = text_find(host, "://");
-  if (scheme > 0) host = text_mid(host, scheme + 3);
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  return host;
 }
 
 struct Expansion {
@@ -627,11 +587,11 @@ struct Expansion {
     if (t == "f") return std::to_string(form.filter_value);
     if (t == "M") return std::to_string(form.option_value - 1);
     if (t == "L") return std::to_string(form.filter_value - 1);
-    if (t == "N") return url_encode_keep_marks(host_without_scheme(site_setting::news3_portal));
+    if (t == "N") return url_encode_keep_marks(site_host(site_setting::news3_portal).name());
     if (t == "I") return url_encode_alnum(documents_client_id());
-    if (t == "H") return host_without_scheme(site_setting::shorturl);
-    if (t == "D") return all_netdisk_hosts();
-    if (t == "h") return netdisk_host(form.option_value);
+    if (t == "H") return site_host(site_setting::shorturl).address();
+    if (t == "D") return netdisk_range_hosts(1);
+    if (t == "h") return netdisk_range_hosts(form.option_value);
     // The carrier of "搜索站点", from the table its set-up fills the combo from: the main
     // list holds no carriers.
     if (t == "R")
@@ -809,7 +769,7 @@ SearchPlan build_search(const SearchForm& f) {
       if (!row_matches(row, f)) continue;
       const std::string unlabelled = without_step_labels(f.word, f.category, f.site);
       const Expansion x{f, row, entry_safe_word(unlabelled), without_page_jump_mark(unlabelled)};
-      if (row.host && read_site_setting(*row.host).empty()) plan.unset_host = row.host;
+      if (row.host && site_host(*row.host).empty()) plan.unset_host = row.host;
       if (row.kind != nullptr) plan.kind = row.kind;
       if (row.run != RunRule::category) plan.run = run_of(row.run, f.site);
       if (row.voice && f.voice) plan.mode = channel_mode::back;

@@ -250,8 +250,8 @@ void video_introduction(ChannelStep& step, const StepInput& in) {
 void video_download(ChannelStep& step, const StepInput& in) {
   ChannelHost* host = step.host();
   // The address goes whole, its scheme included, byte by byte.
-  const std::string address = read_site_setting(site_setting::video_parse) +
-                              "/parse.php?kw=" + url_encode_alnum(entry_url(in.entry));
+  const std::string address = site_host(site_setting::video_parse) +
+                              ("/parse.php?kw=" + url_encode_alnum(entry_url(in.entry)));
   if (host == nullptr ||
       check_address(step, address, &site_setting::video_parse) != AddressCheck::ready)
     return;

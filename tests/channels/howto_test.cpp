@@ -153,15 +153,20 @@ TEST_F(HowtoTest, AGuideListsItsSectionsAndReadsThemOrTheWholeGuide) {
   EXPECT_EQ(host.boxes[0].text, "获取“百度经验”数据失败。");
 }
 
-TEST_F(HowtoTest, TheAddressInputWantsTheHostsFirstLabel) {
-  write_config_value("hosts", "jingyan", "http://jingyan.example.com");
-  host.input_answers = {"http://other.example.com/article/1.html",
-                        "http://jingyan.other.net/article/1.html"};
+// The typed address must hold the host word every address input takes (host_word): the
+// first label alone lets another host's address through.
+TEST_F(HowtoTest, TheAddressInputWantsTheHostWord) {
+  write_config_value("hosts", "jingyan", "http://jingyan.example.com/");
+  host.input_answers = {"http://other.example.com/jingyan/1.html",
+                        "http://jingyan.other.net/article/1.html",
+                        "https://jingyan.example.com/article/1.html"};
   run(1, "{4}[step201]()");
-  ASSERT_EQ(host.inputs.size(), 2u);
+  ASSERT_EQ(host.inputs.size(), 3u);
   EXPECT_EQ(host.inputs[0].title, "百度经验");
-  EXPECT_EQ(host.boxes.at(0).text, "输入内容不正确！请输入一个正确的页面地址。");
-  EXPECT_EQ(model.current_entry, "{4}[step6]()http://jingyan.other.net/article/1.html");
+  ASSERT_GE(host.boxes.size(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(host.boxes[i].text, "输入内容不正确！请输入一个正确的页面地址。");
+  EXPECT_EQ(model.current_entry, "{4}[step6]()https://jingyan.example.com/article/1.html");
   run(1, "{4}[step206]()");
   EXPECT_EQ(host.browser_addresses, (std::vector<std::string>{"http://jingyan.example.com/"}));
 }

@@ -98,8 +98,8 @@ TEST_F(LookupsTest, TheSearchButtonsQueriesTestTheTypedText) {
             "{11}[step2]()" + base + "/post/search.asp?action=area2zip&area=%C0%A5%C9%BD");
   // Typed marks stay inside the query's field.
   EXPECT_EQ(entry(9, "a.example&x=1"), "{9}[step2]()" + base + "/?IP=a.example%26x%3D1");
-  EXPECT_EQ(entry(14, "", 2), "{14}[step3]()" + server.host_port() + "/query.php");
-  EXPECT_EQ(entry(14, "", 1), "{14}[step2]()" + server.host_port() + "/create.php");
+  EXPECT_EQ(entry(14, "", 2), "{14}[step3]()" + server.url("/query.php"));
+  EXPECT_EQ(entry(14, "", 1), "{14}[step2]()" + server.url("/create.php"));
 }
 
 TEST_F(LookupsTest, TheSetUpStepsPrepareTheSearchControls) {

@@ -11,10 +11,10 @@ namespace {
 
 std::vector<std::string> ran;
 void record(ChannelStep&, const StepInput& in) {
-  ran.push_back(std::to_string(in.site) + " " + in.host);
+  ran.push_back(std::to_string(in.site) + " " + in.host.name());
 }
 std::string host_label(const StepInput& in) {
-  return "[" + in.host + "]";
+  return "[" + in.host.name() + "]";
 }
 
 constexpr SiteSetting test_site{"hosts", "one", "一", "the test site"};

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,7 +118,7 @@ class UnsetSettingsTest : public testing::Test {
       std::lock_guard guard(lock);
       if (check == AddressCheck::ready) out.transfers.emplace_back(url);
       if (check == AddressCheck::no_host) out.unnamed.emplace_back(url);
-      return with_settings;
+      return with_settings && reach_servers;
     });
     HeadlessListView view;
     ListModel model{view};
@@ -171,10 +172,42 @@ class UnsetSettingsTest : public testing::Test {
     ++swept;
   }
 
+  // Every row of the search table with an input that reaches it.
+  std::map<int, SearchForm> search_forms() const;
+
   TempFolder set, empty;
   tessarin::test::FixtureServer server;
   int swept = 0;
+  // False: what the steps would reach is recorded and nothing is reached.
+  bool reach_servers = true;
 };
+
+std::map<int, SearchForm> UnsetSettingsTest::search_forms() const {
+  std::map<int, SearchForm> rows;
+  const std::vector<std::string> words = {
+      "abc",     "600000", "215300",  "http://a.example/x", "1234567890",
+      "8.8.8.8", "0512",   "1380013", "11010519491231002X", ""};
+  for (int category = category::first; category <= category::last; ++category) {
+    std::vector<int> sites;
+    for (const SiteDef& site : channel_def(category)->sites) sites.push_back(site.value);
+    for (int extra : {first_view_site, first_view_site + 1, -1}) sites.push_back(extra);
+    for (int site : sites)
+      for (const std::string& word : words)
+        for (int position = -1; position <= 5; ++position)
+          for (int value = -1; value <= 6; ++value) {
+            SearchForm form;
+            form.category = category;
+            form.site = site;
+            form.word = word;
+            form.text = "hello";
+            form.option_value = value;
+            form.option_position = position;
+            const int row = search_row(form);
+            if (row >= 0) rows.emplace(row, form);
+          }
+  }
+  return rows;
+}
 
 TEST_F(UnsetSettingsTest, EveryStepOfTheChannelTablesNamesItsSettingOrReachesNothing) {
   for (int category = category::first; category <= category::last; ++category) {
@@ -209,7 +242,7 @@ TEST_F(UnsetSettingsTest, ARowWrittenFromAnEmptySettingNamesItWhenOpened) {
           settings.push_back(step.host_key);
       for (const SiteSetting* setting : settings) {
         set_program_folder(set.path());
-        const std::string kept = read_site_setting(*setting);
+        const std::string kept = read_config_value(setting->section, setting->key);
         write_site_setting(*setting, "");
         for (const StepDef& step : site.steps) {
           if (step.label_from) continue;
@@ -249,29 +282,7 @@ TEST_F(UnsetSettingsTest, ARowWrittenFromAnEmptySettingNamesItWhenOpened) {
 // built with the settings set and empty. While the row's setting is empty the button names
 // it and runs nothing; otherwise its entry runs under the rule of the sweep.
 TEST_F(UnsetSettingsTest, EverySearchRowNamesItsSettingOrReachesNothing) {
-  std::map<int, SearchForm> rows;
-  const std::vector<std::string> words = {
-      "abc",     "600000", "215300",  "http://a.example/x", "1234567890",
-      "8.8.8.8", "0512",   "1380013", "11010519491231002X", ""};
-  for (int category = category::first; category <= category::last; ++category) {
-    std::vector<int> sites;
-    for (const SiteDef& site : channel_def(category)->sites) sites.push_back(site.value);
-    for (int extra : {first_view_site, first_view_site + 1, -1}) sites.push_back(extra);
-    for (int site : sites)
-      for (const std::string& word : words)
-        for (int position = -1; position <= 5; ++position)
-          for (int value = -1; value <= 6; ++value) {
-            SearchForm form;
-            form.category = category;
-            form.site = site;
-            form.word = word;
-            form.text = "hello";
-            form.option_value = value;
-            form.option_position = position;
-            const int row = search_row(form);
-            if (row >= 0) rows.emplace(row, form);
-          }
-  }
+  const std::map<int, SearchForm> rows = search_forms();
   for (int row = 0; row < search_row_count(); ++row)
     EXPECT_TRUE(rows.contains(row)) << "no input reaches row " << row;
   for (const auto& [row, form] : rows) {
@@ -281,7 +292,7 @@ TEST_F(UnsetSettingsTest, EverySearchRowNamesItsSettingOrReachesNothing) {
     set_program_folder(empty.path());
     const SearchPlan bare = build_search(form);
     if (bare.unset_host) {
-      EXPECT_EQ(read_site_setting(*bare.unset_host), "");
+      EXPECT_TRUE(site_host(*bare.unset_host).empty());
       continue;
     }
     if (bare.run == SearchPlan::Run::browser) {
@@ -291,6 +302,88 @@ TEST_F(UnsetSettingsTest, EverySearchRowNamesItsSettingOrReachesNothing) {
     if (!bare.entry || !filled.entry) continue;
     check(form.category, *filled.entry, *bare.entry);
   }
+}
+
+// A host setting written "http://h", "h", "http://h/" or "https://h" is one value: every
+// step of the channel tables (with its follow-ups), every label made from the settings and
+// every row of the search table reaches the same addresses, opens the same pages and writes
+// the same rows in each form, the https form with its scheme kept. The tables are walked as
+// they stand, so a step added later is swept too.
+TEST_F(UnsetSettingsTest, EveryStepReachesTheSameAddressesInEveryWrittenForm) {
+  reach_servers = false;
+  struct Form {
+    const char* name;
+    std::string (*value)(const std::string& host);
+    bool secure = false;
+  };
+  const Form forms[] = {
+      {"scheme and host", [](const std::string& h) { return "http://" + h; }},
+      {"host alone", [](const std::string& h) { return h; }},
+      {"trailing slash", [](const std::string& h) { return "http://" + h + "/"; }},
+      {"https", [](const std::string& h) { return "https://" + h; }, true},
+  };
+  const std::map<int, SearchForm> search = search_forms();
+  // What each form gave, by what was run.
+  std::vector<std::map<std::string, std::vector<std::string>>> seen;
+  for (const Form& form : forms) {
+    set_program_folder(set.path());
+    for (const SiteSetting* setting : site_settings())
+      if (setting->section == "hosts")
+        write_site_setting(*setting, form.value(host_of(setting->key)));
+    for (int n = 1; n <= netdisk_service_count; ++n)
+      write_site_setting(netdisk_service(n),
+                         "网盘" + std::to_string(n) + "，" +
+                             form.value("pan" + std::to_string(n) + ".example.test"));
+    std::map<std::string, std::vector<std::string>>& shown = seen.emplace_back();
+    // Times the steps send (a Unix time of ten digits or more) differ from run to run.
+    static const std::regex time(R"([0-9]{10,})");
+    auto note = [&](const std::string& what, const std::string& text) {
+      shown[what].push_back(std::regex_replace(text, time, "(time)"));
+    };
+    for (int category = category::first; category <= category::last; ++category)
+      for (const SiteDef& site : channel_def(category)->sites)
+        for (const StepDef& step : site.steps) {
+          if (step.label_from) {
+            StepInput in;
+            if (site.host_key) in.host = site_host(*site.host_key);
+            note("label of " + std::string(site.mark), step.label_from(in));
+            continue;
+          }
+          for (std::string_view tail : {"", "/sweep/page.html?id=1"}) {
+            const std::string entry = entry_for(site, step.label, tail);
+            const std::string what = std::to_string(category) + " " + entry;
+            std::vector<std::string> rows;
+            const Outcome out = run(category, entry, true, 1, &rows);
+            for (const std::string& t : out.transfers) note(what, "reached " + t);
+            for (const std::string& b : out.browser) note(what, "browser " + b);
+            for (const std::string& r : rows) note(what, "row " + r);
+            note(what, "unset named: " + std::to_string(out.named));
+          }
+        }
+    for (const auto& [row, search_form] : search) {
+      const SearchPlan plan = build_search(search_form);
+      const std::string what = "search row " + std::to_string(row);
+      note(what, "entry " + plan.entry.value_or("(none)"));
+      note(what, "address " + plan.address);
+    }
+  }
+  size_t compared = 0;
+  for (size_t f = 1; f < seen.size(); ++f)
+    for (const auto& [what, shown] : seen[0]) {
+      SCOPED_TRACE(std::string(forms[f].name) + ": " + gbk_to_utf8(what));
+      const auto other = seen[f].find(what);
+      ASSERT_NE(other, seen[f].end());
+      // The https form keeps its scheme on every address of the settings' hosts.
+      std::vector<std::string> expected = shown;
+      if (forms[f].secure) {
+        static const std::regex setting_host(R"(http://([a-z0-9-]+\.example\.test))");
+        for (std::string& text : expected)
+          text = std::regex_replace(text, setting_host, "https://$1");
+      }
+      EXPECT_EQ(other->second, expected);
+      ++compared;
+    }
+  EXPECT_GT(compared, 1000u);
 }
 
 // In the queue modes a step does not stop the queue with a box: the item fails. Which modes

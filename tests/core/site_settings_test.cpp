@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -46,8 +47,9 @@ TEST(SiteSettings, EachKeyIsNamedOnceWithItsSite) {
     EXPECT_TRUE(seen.insert({std::string(s->section), key}).second) << s->section << " " << s->key;
   }
   // The readers' names reach the table's rows.
-  for (const SiteSetting* named : {&site_setting::news_eastday, &site_setting::ipquery,
-                                   &site_setting::wenkuuid, &site_setting::update}) {
+  for (const SiteSetting* named : std::initializer_list<const SiteSetting*>{
+           &site_setting::news_eastday, &site_setting::ipquery, &site_setting::wenkuuid,
+           &site_setting::update}) {
     EXPECT_TRUE(seen.count({std::string(named->section), std::string(named->key)})) << named->key;
   }
   for (int k = 1; k <= netdisk_service_count; ++k) {
@@ -78,7 +80,8 @@ TEST_F(SiteSettingsTest, AHostSettingBecomesOneAddressWithOrWithoutItsScheme) {
   for (const Case& c : cases) {
     EXPECT_EQ(host_address(c.stored), c.address) << c.stored;
     ASSERT_TRUE(write_config_value("hosts", "music1", c.stored));
-    EXPECT_EQ(read_site_setting(site_setting::music1), c.stored);
+    EXPECT_EQ(read_config_value("hosts", "music1"), c.stored);
+    EXPECT_EQ(site_host(site_setting::music1).address(), c.address) << c.stored;
     const std::string with_path = c.address.empty() ? "" : std::string(c.address) + "/search";
     EXPECT_EQ(site_address(site_setting::music1, "/search"), with_path) << c.stored;
   }
@@ -117,6 +120,58 @@ TEST(SiteSettings, AnAddressNamesAHostOrNot) {
     EXPECT_EQ(host_name(value), "m.example") << value;
   EXPECT_EQ(host_name("m.example:8080"), "m.example:8080");
   EXPECT_EQ(host_name(""), "");
+}
+
+// A net-disk line is a name, "，" and a host read by the host rule; a line without a name
+// or a host offers no service.
+TEST_F(SiteSettingsTest, ANetDiskServiceIsItsNameAndItsHostByTheRule) {
+  struct Case {
+    std::string_view line;
+    std::optional<std::pair<std::string_view, std::string_view>> service;  // name, address
+  } cases[] = {
+      {"微盘，vdisk.example", {{"微盘", "http://vdisk.example"}}},
+      {"微盘，http://vdisk.example/", {{"微盘", "http://vdisk.example"}}},
+      {"百度，https://pan.example:8443/", {{"百度", "https://pan.example:8443"}}},
+      {"甲，乙，pan.example", {{"甲，乙", "http://pan.example"}}},
+      {"", std::nullopt},
+      {"vdisk.example", std::nullopt},
+      {"，vdisk.example", std::nullopt},
+      {"微盘，", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line));
+    ASSERT_TRUE(write_site_setting(netdisk_service(2), c.line));
+    const std::optional<NetdiskService> read = read_netdisk_service(2);
+    ASSERT_EQ(read.has_value(), c.service.has_value());
+    if (!read) continue;
+    EXPECT_EQ(read->name, c.service->first);
+    EXPECT_EQ(read->host.address(), c.service->second);
+  }
+}
+
+// Written with or without a scheme, a port or trailing slashes, a host setting is one
+// value: one address, one name, and the same value whichever way it was written.
+TEST_F(SiteSettingsTest, AHostSettingIsOneValueInEveryWrittenForm) {
+  for (std::string_view form :
+       {"h.example", "http://h.example", "http://h.example/", "HTTP://h.example//", "h.example/"}) {
+    SCOPED_TRACE(std::string(form));
+    ASSERT_TRUE(write_site_setting(site_setting::horoscope, form));
+    const SiteHost host = site_host(site_setting::horoscope);
+    EXPECT_EQ(host.name(), "h.example");
+    EXPECT_EQ(host + "/a",
+              (form.starts_with("HTTP") ? "HTTP://h.example/a" : "http://h.example/a"));
+    EXPECT_EQ("x" + host, "x" + host.address());
+  }
+  ASSERT_TRUE(write_site_setting(site_setting::horoscope, "https://h.example:8080/"));
+  EXPECT_EQ(site_host(site_setting::horoscope).address(), "https://h.example:8080");
+  EXPECT_EQ(site_host(site_setting::horoscope).name(), "h.example:8080");
+  ASSERT_TRUE(write_site_setting(site_setting::horoscope, ""));
+  EXPECT_TRUE(site_host(site_setting::horoscope).empty());
+  EXPECT_EQ(site_host(site_setting::horoscope) + "/a", "/a");
+  EXPECT_EQ(site_address(site_setting::horoscope, "/a"), "");
+  // The text settings are read as they stand.
+  ASSERT_TRUE(write_site_setting(site_setting::wenkuuid, "ABC/"));
+  EXPECT_EQ(read_site_text(site_setting::wenkuuid), "ABC/");
 }
 
 TEST_F(SiteSettingsTest, MissingSiteKeysAreAddedEmptyAndPresentValuesStay) {

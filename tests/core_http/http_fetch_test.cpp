@@ -33,7 +33,15 @@ TEST(UrlParts, HostPortAndPath) {
       {"example.com", "example.com", 80, "/"},
       {"http://host:abc/", "host", 0, "/"},
       {"http://host", "host", 80, "/"},
-      {"https://secure.example.com/x", "https", 0, "//secure.example.com/x"},
+      {"https://secure.example.com/x", "secure.example.com", 443, "/x"},
+      // One reading of the parts: a host that occurs in the scheme is no path, and a query
+      // right after the host is none of the host.
+      {"http://h/x", "h", 80, "/x"},
+      {"http://t/p", "t", 80, "/p"},
+      {"http://ht:81/tp", "ht", 81, "/tp"},
+      {"http://a.test?q=1", "a.test", 80, "/?q=1"},
+      {"http://u@a.test:82/x", "a.test", 82, "/x"},
+      {"//a.test/x", "a.test", 80, "/x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -73,6 +81,24 @@ TEST_F(PageFetch, DefaultsAgentAndTheBodyAsReceived) {
 // A folder, a named pipe or a link to nothing at cookies.txt neither ends nor hangs the
 // fetches: the cookies live for this run only, which stderr says once, and what stands in
 // the file's place is left as it is.
+// The page fetch speaks plain http: an https address is refused, never sent in the clear;
+// http_get reaches it over https.
+TEST_F(PageFetch, AnHttpsAddressIsNeverSentAsPlainHttp) {
+  FixtureServer plain;
+  const std::string https = "https://127.0.0.1:" + std::to_string(plain.port()) + "/p";
+  EXPECT_EQ(http_fetch_wininet(https), "");
+  EXPECT_EQ(plain.request_count(), 0u);
+
+  FixtureServer secure{tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file()};
+  platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
+  platform::inet::map_host("secure.example.test", 443, "127.0.0.1", secure.port());
+  secure.route("/p", FixtureAnswer::ok("secret"));
+  EXPECT_EQ(http_get("https://secure.example.test/p"), "secret");
+  EXPECT_EQ(secure.request_count(), 1u);
+  platform::inet::clear_host_map();
+  platform::inet::set_ca_file({});
+}
+
 TEST_F(PageFetch, ACookieFileThatIsNoRegularFileKeepsTheCookiesInMemory) {
   FixtureServer server;
   server.route("/set", FixtureAnswer::ok("set").header(

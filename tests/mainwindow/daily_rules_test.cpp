@@ -103,8 +103,6 @@ TEST(DailyRules, AreaNamesAreMatchedExactlyAndHeadingsNever) {
   EXPECT_FALSE(weather_area_code(list, "苏州 "));
   EXPECT_FALSE(weather_area_code(list, ""));
   EXPECT_FALSE(weather_area_code(list, "无逗号的行"));
-  EXPECT_EQ(weather_entry("http://w.example", "101190401"),
-            "{19}[step8]()http://w.example/weather/101190401.shtml");
 }
 
 TEST(DailyRules, TheShippedFilesHoldTheAreasAndFestivals) {

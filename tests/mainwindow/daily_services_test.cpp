@@ -7,6 +7,7 @@
 #include "core/site_settings.h"
 #include "core/text.h"
 #include "mainwindow/daily_rules.h"
+#include "platform/inet/inet.h"
 #include "tests/mainwindow/daily_fixture.h"
 
 namespace {
@@ -894,6 +895,71 @@ TEST_F(StartNoticesTest, ASecondRefreshEndsTheFirstWhereverItIs) {
   EXPECT_EQ(host.copy(host.calls).back(), "timed task");
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "countdown"), 1);
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timed task"), 1);
+}
+
+// ------------------------------------------------------------ host settings
+
+// Each daily service reads its host setting by the one rule: written "http://h", "h",
+// "http://h/" or "https://h" it asks the same host for the same path, an https host over
+// https, and the weather area's entry is the same address.
+TEST_F(DailyTest, EveryDailyServiceAsksTheSameRequestInEveryWrittenForm) {
+  tessarin::test::FixtureServer secure{tessarin::test::fixture_cert_file(),
+                                       tessarin::test::fixture_key_file()};
+  platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
+  constexpr std::string_view host_name = "daily.example.test";
+  platform::inet::map_host(std::string(host_name), 80, "127.0.0.1", server.port());
+  platform::inet::map_host(std::string(host_name), 443, "127.0.0.1", secure.port());
+  ship("weather.dat", "Weather", area_list);
+  ship("festival.dat", "Festival", "1月1日：元旦\r\n");
+  config_cipher_value(2, "settings", "constellation", "Aries");
+  write_config_value("settings", "stockcontent", "s_sh600000,");
+  at(2014, 5, 5);
+  struct Service {
+    const char* key;
+    std::string path;
+    std::function<void()> run;
+  };
+  const Service services_run[] = {
+      {"horoscope", "/yunshi/today/Aries/",
+       [&] { services->tray_menu_daily_horoscope_selected(); }},
+      {"lottery", "/115/", [&] { services->tray_menu_lottery_selected(); }},
+      {"history", "/code/plus/wannianli/data/5/5/index.htm",
+       [&] { services->title_history_thread(); }},
+      {"quotes", "/list=s_sh600000,", [&] { services->speak_stock_list1(); }},
+      {"worldclock", "/worldclock/ti.asp", [&] { services->tray_menu_time_sync_selected(); }},
+  };
+  const struct {
+    std::string value;
+    bool secure;
+  } forms[] = {{"http://daily.example.test", false},
+               {"daily.example.test", false},
+               {"http://daily.example.test/", false},
+               {"https://daily.example.test", true}};
+  for (const auto& form : forms) {
+    for (const Service& service : services_run) {
+      SCOPED_TRACE(form.value + " " + service.key);
+      write_config_value("hosts", service.key, form.value);
+      server.clear_requests();
+      secure.clear_requests();
+      service.run();
+      ASSERT_TRUE(wait_idle());
+      tessarin::test::FixtureServer& reached = form.secure ? secure : server;
+      EXPECT_EQ((form.secure ? server : secure).request_count(), 0u);
+      ASSERT_EQ(reached.request_count(), 1u);
+      EXPECT_EQ(reached.last_request().target, service.path);
+      EXPECT_EQ(reached.last_request().header("Host"), host_name);
+    }
+    write_config_value("hosts", "weather", form.value);
+    answer(answer_ok, "南京");
+    host.set_mark(daily_weather_item, true);
+    services->settings_menu_weather_area_selected();
+    EXPECT_EQ(config_cipher_value(1, "settings", "city"),
+              std::string("{19}[step8]()") + (form.secure ? "https" : "http") +
+                  "://daily.example.test/weather/101190101.shtml")
+        << form.value;
+  }
+  platform::inet::clear_host_map();
+  platform::inet::set_ca_file({});
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(WindowTest, TheStartWritesEveryMissingSiteSettingEmptyAndKeepsTheSetOnes)
   EXPECT_NE(text.find("\r\nnews_eastday=http://east.example\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n3=微盘，vdisk.example\r\n"), std::string::npos);
   EXPECT_EQ(text.find("\r\nnews_eastday=\r\n"), std::string::npos);
-  EXPECT_EQ(read_site_setting(site_setting::news_eastday), "http://east.example");
+  EXPECT_EQ(read_config_value("hosts", "news_eastday"), "http://east.example");
   // The identifiers that have defaults of their own stay out of the file.
   EXPECT_EQ(text.find("wenkuuid"), std::string::npos);
 }

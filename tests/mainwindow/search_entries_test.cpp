@@ -317,8 +317,8 @@ TEST_F(SearchEntries, ReferenceSitesRunAsTheirRowsSay) {
       // The identity check lets any last character through: "&" stays in its field.
       {form(q, 13, "12345678901234567&"),
        "{13}[step2]()" + A + "/idcard.asp?word=12345678901234567%26", worker, "identity"},
-      {form(q, 14, word, 2), "{14}[step3]()s.example/query.php", worker, "url"},
-      {form(q, 14, word, 1), "{14}[step2]()s.example/create.php", worker, "url"},
+      {form(q, 14, word, 2), "{14}[step3]()https://s.example/query.php", worker, "url"},
+      {form(q, 14, word, 1), "{14}[step2]()https://s.example/create.php", worker, "url"},
       {form(q, 15, word), "{15}[step8]()q=" + U + "&status=1", worker, "dictionary"},
       {voiced, "{15}[step8]()q=" + U + "&status=1", worker, "dictionary", 2},
       {translation, "{16}[step8]()text=a%26b%3D%E4%B8%AD&sl=en&tl=zh-CN", worker, ""},

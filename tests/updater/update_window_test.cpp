@@ -63,6 +63,22 @@ TEST_F(UpdaterTest, TheDescriptionFillsTheWindow) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// The update server is read by the one host rule: written with or without its scheme or
+// with a trailing "/", the description is asked for at the same path of the same host.
+TEST_F(UpdaterTest, TheDescriptionIsAskedForTheSameWayInEveryWrittenForm) {
+  serve_description(description());
+  const std::string host = server.host_port();
+  for (const std::string& value : {"http://" + host, host, "http://" + host + "/"}) {
+    SCOPED_TRACE(value);
+    write_config_value("hosts", "update", value);
+    server.clear_requests();
+    ASSERT_TRUE(start());
+    ASSERT_EQ(server.request_count(), 1u);
+    EXPECT_EQ(server.last_request().target, "/vkr/update.txt");
+    EXPECT_EQ(server.last_request().header("Host"), host);
+  }
+}
+
 TEST_F(UpdaterTest, AnUnusableDescriptionAsksAndEnds) {
   struct Case {
     const char* what;

@@ -427,7 +427,7 @@ TEST_F(LeboTest, AnAlbumsIntroductionGoesToTheReaderOrToSpeech) {
 }
 
 TEST_F(LeboTest, TheCuttingRulesOnBrokenPages) {
-  const StepInput in{.entry = album_first, .host = site};
+  const StepInput in{.entry = album_first, .host = site_host(site_setting::audiobook_lebo)};
   // A row cut short makes no row.
   EXPECT_TRUE(lebo_episode_rows("data-sid=\"1\" title=\"x\"", in).empty());
   EXPECT_TRUE(lebo_chart_album_rows("", in).empty());

@@ -19,7 +19,8 @@ class ChatRoomTest : public ChannelRunTest {
   void SetUp() override {
     ChannelRunTest::SetUp();
     write_room_file(channel_fixture("chat", "", "YY.txt"));
-    write_site_setting(site_setting::chat_room_web, "https://www.yy.example.com/");
+    // Without its trailing "/": the room goes after the host's own.
+    write_site_setting(site_setting::chat_room_web, "https://www.yy.example.com");
     model.play_sound = [this](std::string_view cue) { cues.emplace_back(cue); };
     start_speech(host);
     choose_site("YY", 3);

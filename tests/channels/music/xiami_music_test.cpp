@@ -409,22 +409,29 @@ TEST_F(XiamiMusicTest, ASongPlaysTheServicesAddressOrAsksOrTellsTheQueue) {
   }
 }
 
-TEST_F(XiamiMusicTest, TheSongIdFollowsTheLengthOfTheConfiguredAddress) {
+// The id is the text after "/song/", whatever host, scheme or "www." the row's address has
+// beside the setting; the player page is under the setting's address.
+TEST_F(XiamiMusicTest, TheSongIdIsTheTextAfterTheSongPath) {
   struct Case {
-    std::string_view host, address;
+    std::string_view host, address, site;
   } cases[] = {
-      {"www.xiami.com", "http://www.xiami.com/song/1769"},
-      {"http://www.xiami.example/", "http://www.xiami.example/song/1769"},
-      {"127.0.0.1:8080", "http://127.0.0.1:8080/song/1769"},
+      {"www.xiami.com", "http://www.xiami.com/song/1769", "http://www.xiami.com"},
+      {"http://www.xiami.example/", "http://www.xiami.example/song/1769",
+       "http://www.xiami.example"},
+      {"127.0.0.1:8080", "http://127.0.0.1:8080/song/1769", "http://127.0.0.1:8080"},
+      {"xiami.example", "http://www.xiami.example/song/1769", "http://xiami.example"},
+      {"http://xiami.example", "https://xiami.example/song/1769", "http://xiami.example"},
+      {"http://a.xiami.example", "http://other.example/song/1769", "http://a.xiami.example"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.host);
+    SCOPED_TRACE(std::string(c.host) + " " + std::string(c.address));
     write_config_value("hosts", "music3", c.host);
     EXPECT_EQ(xiami_song_id(c.address), "1769");
-    EXPECT_EQ(xiami_player_page(c.address),
-              text_left(c.address, static_cast<int>(c.address.size()) - 10) +
-                  "/play?ids=/song/playlist/id/1769/object_name/default/object_id/0");
+    EXPECT_EQ(
+        xiami_player_page(c.address),
+        std::string(c.site) + "/play?ids=/song/playlist/id/1769/object_name/default/object_id/0");
   }
+  EXPECT_EQ(xiami_song_id("http://www.xiami.com/album/12"), "");
 }
 
 TEST_F(XiamiMusicTest, TheQualityListOffersTheStandardFileAlsoForATypedAddress) {

@@ -50,9 +50,10 @@ TEST_F(NewsPortalsTest, ThePeopleMenuComesFromTheRollingNewsMenu) {
   ASSERT_EQ(names()[6], "人民网");
   open_row(6);
   EXPECT_EQ(names(), (Strings{"即时新闻", "24小时滚动"}));
-  EXPECT_EQ(model.row_entries(),
-            (Strings{"$111${2}[step9]()news.people.com.cn/210801/211150/index.js?_=1372522559",
-                     "$111${2}[step7]()http://www.people.com.cn/GB/24hour/"}));
+  EXPECT_EQ(
+      model.row_entries(),
+      (Strings{"$111${2}[step9]()http://news.people.com.cn/210801/211150/index.js?_=1372522559",
+               "$111${2}[step7]()http://www.people.com.cn/GB/24hour/"}));
   EXPECT_EQ(view.columns, (std::vector<std::pair<std::string, int>>{{"", 160}}));
   EXPECT_FALSE(view.header_visible);
   EXPECT_EQ(model.open_caption, "打开\tEnter");

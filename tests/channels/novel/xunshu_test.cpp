@@ -125,8 +125,11 @@ TEST_F(XunshuTest, ASearchAnsweredWithOneBookOrWithNothing) {
 }
 
 TEST_F(XunshuTest, TheChapterListOpensWithItsDownloadRow) {
-  EXPECT_EQ(xunshu_chapter_folder({.entry = "x/SHU/123.HTM", .host = "h"}), "h/xunshu/0/123/");
-  EXPECT_EQ(xunshu_chapter_folder({.entry = "x/shu/1234.htm", .host = "h"}), "h/xunshu/1/1234/");
+  const SiteHost h = site_host(site_setting::novel_xunshu);
+  EXPECT_EQ(xunshu_chapter_folder({.entry = "x/SHU/123.HTM", .host = h}),
+            std::string(site) + "/xunshu/0/123/");
+  EXPECT_EQ(xunshu_chapter_folder({.entry = "x/shu/1234.htm", .host = h}),
+            std::string(site) + "/xunshu/1/1234/");
   open_book();
   EXPECT_EQ(server.last_request().target, "/xunshu/45/45678/index.html");
   EXPECT_EQ(shown_texts(), (std::vector<std::string>{"进入下载列表", "第一章 开始", "第二章 (上)",

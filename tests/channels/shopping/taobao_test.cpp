@@ -290,7 +290,8 @@ TEST_F(TaobaoTest, AReviewListPagesAndReadsItsReviews) {
   EXPECT_EQ(model.row_entries()[0], "‘10’{1}[step8]()http://i.taobao.example/u/1");
   EXPECT_EQ(model.row_entries()[2],
             "‘10’{1}[step8](quanwen)http://item.taobao.example/item.htm?ns=1&id=1001&on_comment=1");
-  EXPECT_EQ(model.row_entries()[3], "{1}[shangpinpingjia]()rate.taobao.example" + rating + "2");
+  EXPECT_EQ(model.row_entries()[3],
+            "{1}[shangpinpingjia]()http://rate.taobao.example" + rating + "2");
   EXPECT_EQ(model.row_entries()[4], "{2}[step11]()fanyezhuanyong");
   EXPECT_EQ(model.history.depth(), 2);
   EXPECT_FALSE(shown(album));
@@ -322,7 +323,8 @@ TEST_F(TaobaoTest, AReviewListPagesAndReadsItsReviews) {
   EXPECT_EQ(server.last_request().target, rating + "3");
   EXPECT_EQ(column(0), (Strings{"买家甲", "买家乙", "<查看本页全部评论>", "下一页", "上一页",
                                 "输入页数跳转"}));
-  EXPECT_EQ(model.row_entries()[4], "{1}[shangpinpingjia]()rate.taobao.example" + rating + "2");
+  EXPECT_EQ(model.row_entries()[4],
+            "{1}[shangpinpingjia]()http://rate.taobao.example" + rating + "2");
   page_number = "5";
   open_row(5);
   EXPECT_EQ(column(0),
