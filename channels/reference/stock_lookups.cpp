@@ -290,7 +290,7 @@ Rows announcement_rows(std::string_view page, const StepInput&) {
                                true);
   // The setting is read once for the page, not once a row.
   StepInput site;
-  site.host = read_site_setting(site_setting::stocknotice);
+  site.host = site_host(site_setting::stocknotice);
   Rows rows;
   for (const Pattern::Groups& m : pattern.all(page)) {
     Row row{m[2], "‘9’{25}[step8](gonggao)" + site_address(site, m[1])};
