@@ -1,7 +1,6 @@
 #include "core/http_client.h"
 
 #include <algorithm>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "core/http_fetch.h"
 #include "core/new_file.h"
+#include "core/page_text.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/codepage/codepage.h"
@@ -287,8 +287,7 @@ std::string utf16_to_gbk_text(std::string_view bytes) {
 std::string HttpClient::get_page_text(std::string_view url, int utf16) {
   std::string page = request(url);
   if (utf16 == 1) return utf16_to_gbk_text(page);
-  std::replace(page.begin(), page.end(), '\0', ' ');
-  return page;
+  return page_text_of(page, Charset::gbk);
 }
 
 std::string HttpClient::url_site_root(std::string_view url) {
