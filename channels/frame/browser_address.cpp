@@ -7,7 +7,7 @@
 
 std::optional<std::string> browser_address(std::string_view address) {
   // "http://" alone, or a path, names no page.
-  if (address.empty() || !address_has_host(address)) return std::nullopt;
+  if (!address_has_host(address)) return std::nullopt;
   if (platform::shell::is_web_address(address)) return std::string(address);
   // A scheme is letters and digits before a ":" that "//" follows or no dot precedes; an
   // address without one ("www.example.cn", "www.example.cn:8080/a") is a web address.

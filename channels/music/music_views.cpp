@@ -72,7 +72,6 @@ void music_view_list(ChannelStep& step, const StepInput& in) {
                                                  : std::span<const MenuShown>(favourite_items);
   def.rows = RowCheck::none;  // a saved line is a row as it stands
   def.ending = Ending::mode2_only;
-  def.rows = RowCheck::none;  // a saved line without its title still opens
   CutPage page;
   for (const std::string& line : view_lines(in.site)) page.rows.push_back(music_view_row(line));
   show_page(step, def, page);
@@ -87,7 +86,6 @@ void music_view_search(ChannelStep& step, const StepInput& in) {
   def.empty_focus = Focus::search_box;
   def.rows = RowCheck::none;
   def.ending = Ending::mode2_only;
-  def.rows = RowCheck::none;
   CutPage page;
   for (const std::string& line : view_lines(in.site))
     if (text_contains(line, word)) page.rows.push_back(music_view_row(line));

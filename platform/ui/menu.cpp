@@ -97,9 +97,10 @@ void MenuItem::set_caption(std::string_view text) {
     const QString caption = q(text);
     if (a->text() == caption) return;
     a->setText(caption);
+    if (!QAccessible::isActive()) return;
     // The item as a screen reader knows it, in each menu that shows it.
     for (QObject* shown_in : a->associatedObjects())
-      if (auto* menu = qobject_cast<QWidget*>(shown_in); menu && QAccessible::isActive())
+      if (auto* menu = qobject_cast<QWidget*>(shown_in))
         if (QAccessibleInterface* m = QAccessible::queryAccessibleInterface(menu))
           if (const qsizetype i = menu->actions().indexOf(a); i >= 0 && i < m->childCount())
             detail::tell_name_changed(m->child(static_cast<int>(i)));
