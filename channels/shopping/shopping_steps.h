@@ -36,9 +36,7 @@ std::string after_until(std::string_view text, std::string_view left, std::strin
                         int start = 1, bool ignore_case = false);
 // The site home's first part: no rows in either list, both disabled.
 void clear_site_lists(ListModel& model, ChannelHost& host);
-// A row's element of an array beside the rows (row r is element r + 1), or the empty text
-// for a row beyond it; and the items as such an array.
-std::string row_element(const std::vector<std::string>& array, int row);
+// The items as an array beside the rows (row r is element r + 1).
 std::vector<std::string> beside_rows(std::vector<std::string> items);
 // The row of the list on show whose entry is the step's own, the selected one first, so that
 // a queued item reads its own row; -1 when the list holds no such row.

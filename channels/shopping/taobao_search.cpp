@@ -186,11 +186,6 @@ std::string after_until(std::string_view text, std::string_view left, std::strin
   return cut_span(text, from, text_find(text, right, from));
 }
 
-std::string row_element(const std::vector<std::string>& array, int row) {
-  const size_t i = static_cast<size_t>(row) + 1;
-  return row >= 0 && i < array.size() ? array[i] : std::string();
-}
-
 std::vector<std::string> beside_rows(std::vector<std::string> items) {
   items.insert(items.begin(), std::string());  // row r is element r + 1
   return items;
@@ -322,8 +317,7 @@ void taobao_seller_chat(ChannelStep& step, const StepInput&) {
   if (host == nullptr) return;
   step.change_list([&](ListModel& model) {
     model.main_list_item_changed();
-    const std::string chat =
-        row_element(host->row_array(RowArray::aux_texts), model.view().selected_row());
+    const std::string chat = beside_row(*host, RowArray::aux_texts, model.view().selected_row());
     if (!chat.empty()) host->open_address_in_browser(chat);
   });
 }
