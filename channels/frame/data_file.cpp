@@ -15,10 +15,7 @@ constexpr RowArray group_pieces[] = {RowArray::side_entries};
 
 std::string read_data_file(ChannelStep& step, const DataFile& data) {
   return read_data_file(data, [&step](const std::string& text) {
-    ChannelHost* host = step.host();
-    if (host == nullptr || step.ended()) return;
-    host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
-    step.note_told();
+    if (warn_in_step(step, text)) step.note_told();
   });
 }
 

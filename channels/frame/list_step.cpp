@@ -12,6 +12,13 @@
 #include "core/static_menu.h"
 #include "core/text.h"
 
+bool warn_in_step(ChannelStep& step, const std::string& text) {
+  ChannelHost* host = step.host();
+  if (host == nullptr || step.ended()) return false;
+  host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
+  return true;
+}
+
 namespace {
 
 void apply(ChannelHost& host, Switch to, std::initializer_list<HostControl> controls) {

@@ -84,6 +84,9 @@ enum class Ending {
 };
 
 inline constexpr std::string_view notice_title = "Tessarin提醒您：";
+// Shows text in the step's host as a warning titled notice_title; false (nothing shown)
+// without a host or once the step has been ended.
+bool warn_in_step(ChannelStep& step, const std::string& text);
 // What a search of the channels' lists and data files says when nothing matched.
 inline constexpr std::string_view no_search_result =
     "抱歉！没有符合您条件的搜索结果。\r\n建议您简短搜索词的长度后重新搜索。";

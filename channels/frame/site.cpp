@@ -72,11 +72,7 @@ bool run_channel(const ChannelDef& channel, ChannelStep& step) {
   }
   step.set_address_setting(def->host_key ? def->host_key : site->host_key, channel.batch_above);
   // What the layers below have to say while the step runs goes through its host's boxes.
-  const ScopedNoticeBox notices([&step](const std::string& text) {
-    ChannelHost* host = step.host();
-    if (host == nullptr || step.ended()) return;
-    host->message_box({.text = text, .title = notice_title, .icon = HostBox::Icon::warning});
-  });
+  const ScopedNoticeBox notices([&step](const std::string& text) { warn_in_step(step, text); });
   if (def->list)
     run_list_step(step, *def->list, in);
   else if (def->run)
