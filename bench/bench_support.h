@@ -1,7 +1,12 @@
 #pragma once
-// What every benchmark program needs to report its runs.
+// What every benchmark program needs to report its runs. On a shared machine the time of
+// one run is mostly the scheduler's: a goal against an anchor is judged on the median of
+// the ratios of runs made side by side (which saw about the same load), and an absolute
+// goal on the best of several runs (load only ever adds to a run's time).
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // The middle run of several, which a single slow run on a shared machine does not move.
@@ -10,10 +15,73 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+inline double best(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
 // The milliseconds a call takes.
 template <typename F>
 double milliseconds(F&& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs of a measured call beside its anchor, and the ratio of each pair.
+struct Pairs {
+  std::vector<double> measured, anchor, ratios;
+  double ratio() const { return median(ratios); }
+};
+
+// `pairs` pairs of runs of two calls that each return their own milliseconds (so that what
+// they set up stays untimed); every other pair runs the anchor first, so that neither
+// always finds the caches as the other left them.
+template <typename M, typename A>
+Pairs paired_runs(int pairs, M&& measured, A&& anchor) {
+  Pairs p;
+  for (int i = 0; i < pairs; ++i) {
+    double m = 0, a = 0;
+    if (i % 2 == 0) {
+      m = measured();
+      a = anchor();
+    } else {
+      a = anchor();
+      m = measured();
+    }
+    p.measured.push_back(m);
+    p.anchor.push_back(a);
+    p.ratios.push_back(a > 0 ? m / a : 0);
+  }
+  return p;
+}
+
+// "median 1.21x (lowest 0.98x, quartiles 1.10x 1.33x, highest 1.90x, 15 pairs)".
+// BENCH_PAIRS=1 prints every pair before it.
+inline void print_ratios(const char* indent, const Pairs& p) {
+  if (std::getenv("BENCH_PAIRS"))
+    for (size_t i = 0; i < p.ratios.size(); ++i)
+      std::printf("%s  pair %zu: %.2f ms against %.2f ms, %.2fx\n", indent, i + 1, p.measured[i],
+                  p.anchor[i], p.ratios[i]);
+  std::vector<double> r = p.ratios;
+  std::sort(r.begin(), r.end());
+  std::printf(
+      "%sratio, median of %zu pairs: %.2fx (lowest %.2fx, quartiles %.2fx %.2fx, highest "
+      "%.2fx)\n",
+      indent, r.size(), median(r), r.front(), r[r.size() / 4], r[r.size() * 3 / 4], r.back());
+}
+
+// The verdict on one goal, as its own line.
+inline bool report_goal(const char* indent, const char* goal, bool met) {
+  std::printf("%sgoal %s: %s\n", indent, met ? "met" : "NOT met", goal);
+  return met;
+}
+
+// The machine's load average when a benchmark starts, printed with its figures.
+inline void print_load() {
+  double one = 0, five = 0, fifteen = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf %lf %lf", &one, &five, &fifteen) == 3)
+      std::printf("load average %.2f %.2f %.2f\n", one, five, fifteen);
+    std::fclose(f);
+  }
 }

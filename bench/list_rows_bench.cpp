@@ -8,7 +8,9 @@
 //   of as many rows (goal: 2x or less); the whole command, which also reads and empties
 //   the view's file, against the rows' own removal and one write of an empty list file
 //   (goal: 1.5x or less).
-// Both lists are shown in a window. Usage: list_rows_bench [page rows] [view rows] [runs]
+// Each is run in pairs beside its anchor and judged on the median of the pairs' ratios (the
+// pair's two runs saw about the same load). Both lists are shown in a window.
+// Usage: list_rows_bench [page rows] [view rows] [pairs]
 #include <QApplication>
 #include <QHeaderView>
 #include <QString>
@@ -84,7 +86,7 @@ class BenchFavouritesWindow : public FavouritesWindow {
 int main(int argc, char** argv) {
   const int page_size = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int view_size = argc > 2 ? std::atoi(argv[2]) : 30000;
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 11;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::ui::ensure_application();
 
@@ -105,29 +107,40 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
 
+  print_load();
+  bool met = true;
+  const auto report = [&](const char* what, const char* anchor, const Pairs& p, const char* goal,
+                          double most) {
+    std::printf("  %-48s %9.2f ms\n  %-48s %9.2f ms (medians)\n", what, median(p.measured), anchor,
+                median(p.anchor));
+    print_ratios("  ", p);
+    if (goal) met &= report_goal("  ", goal, p.ratio() <= most);
+  };
+
   // A page to the list on screen.
   const Rows rows = page_rows(page_size);
   const QStringList texts = shown_texts(rows);
-  std::vector<double> ours, qt;
-  for (int i = 0; i < runs; ++i) {
-    model.remove_all_list_rows();
-    ours.push_back(milliseconds([&] {
-      append_rows(model, rows);
-      QApplication::processEvents();
-    }));
-    bare->setRowCount(0);
-    qt.push_back(milliseconds([&] {
-      qt_batch_fill(bare, texts);
-      QApplication::processEvents();
-    }));
-  }
+  const Pairs page = paired_runs(
+      runs,
+      [&] {
+        model.remove_all_list_rows();
+        return milliseconds([&] {
+          append_rows(model, rows);
+          QApplication::processEvents();
+        });
+      },
+      [&] {
+        bare->setRowCount(0);
+        return milliseconds([&] {
+          qt_batch_fill(bare, texts);
+          QApplication::processEvents();
+        });
+      });
   if (control.row_count() != page_size)
     std::fprintf(stderr, "rows shown: %d\n", control.row_count());
-  const double page_ours = median(ours), page_qt = median(qt);
-  std::printf("a page of %d rows to the list on screen, median of %d runs\n", page_size, runs);
-  std::printf("  through the frame (append_rows):    %9.2f ms\n", page_ours);
-  std::printf("  Qt batch fill (setRowCount, items): %9.2f ms\n", page_qt);
-  std::printf("  ratio: %.2fx (goal: 2x or less)\n", page_ours / page_qt);
+  std::printf("a page of %d rows to the list on screen, %d pairs of runs\n", page_size, runs);
+  report("through the frame (append_rows):", "Qt batch fill (setRowCount, items):", page,
+         "2x or less (median of the pairs)", 2);
 
   // Deleting every row of a favourites view.
   const Rows view_rows = page_rows(view_size);
@@ -137,7 +150,6 @@ int main(int argc, char** argv) {
   ItemState items;
   BenchFavouritesWindow favourites_window;
   FavouritesCommands commands(model, items, favourites_window);
-  std::vector<double> deleted, rows_only, rows_and_write, cleared, cleared_with_headers;
   const std::filesystem::path songs = ensure_program_path("\\userdata\\Song.dat");
   auto fill_view = [&] {
     model.remove_all_list_rows();
@@ -145,62 +157,64 @@ int main(int argc, char** argv) {
     control.set_selected(view_size - 1);
     QApplication::processEvents();
   };
-  for (int i = 0; i < runs; ++i) {
-    rewrite_encrypted_text(songs, data_password("Song"), file_text);
+  const auto rows_only = [&] {
     fill_view();
-    deleted.push_back(milliseconds([&] {
-      commands.list_menu_delete_all_selected();
-      QApplication::processEvents();
-    }));
-    rewrite_encrypted_text(songs, data_password("Song"), file_text);
-    fill_view();
-    rows_and_write.push_back(milliseconds([&] {
-      model.remove_all_list_rows();
-      rewrite_encrypted_text(songs, data_password("Song"), "");
-      QApplication::processEvents();
-    }));
-    fill_view();
-    rows_only.push_back(milliseconds([&] {
+    return milliseconds([&] {
       model.remove_all_list_rows();
       QApplication::processEvents();
-    }));
-    qt_batch_fill(bare, view_texts);
-    bare->setCurrentCell(view_size - 1, 0);
-    QApplication::processEvents();
-    cleared.push_back(milliseconds([&] {
-      bare->setRowCount(0);
+    });
+  };
+  // A bare table of the view's rows, each with an empty header item of its own or not.
+  const auto cleared = [&](bool headers) {
+    return [&, headers] {
+      qt_batch_fill(bare, view_texts);
+      if (headers)
+        for (int r = 0; r < view_size; ++r) bare->setVerticalHeaderItem(r, new QTableWidgetItem);
+      bare->setCurrentCell(view_size - 1, 0);
       QApplication::processEvents();
-    }));
-    qt_batch_fill(bare, view_texts);
-    for (int r = 0; r < view_size; ++r) bare->setVerticalHeaderItem(r, new QTableWidgetItem);
-    bare->setCurrentCell(view_size - 1, 0);
-    QApplication::processEvents();
-    cleared_with_headers.push_back(milliseconds([&] {
-      bare->setRowCount(0);
-      QApplication::processEvents();
-    }));
-  }
+      return milliseconds([&] {
+        bare->setRowCount(0);
+        QApplication::processEvents();
+      });
+    };
+  };
+  const Pairs rows_deleted = paired_runs(runs, rows_only, cleared(false));
+  const Pairs with_headers = paired_runs(runs, rows_only, cleared(true));
+  const Pairs command = paired_runs(
+      runs,
+      [&] {
+        rewrite_encrypted_text(songs, data_password("Song"), file_text);
+        fill_view();
+        return milliseconds([&] {
+          commands.list_menu_delete_all_selected();
+          QApplication::processEvents();
+        });
+      },
+      [&] {
+        rewrite_encrypted_text(songs, data_password("Song"), file_text);
+        fill_view();
+        return milliseconds([&] {
+          model.remove_all_list_rows();
+          rewrite_encrypted_text(songs, data_password("Song"), "");
+          QApplication::processEvents();
+        });
+      });
   if (control.row_count() != 0) std::fprintf(stderr, "rows left: %d\n", control.row_count());
-  const double delete_ours = median(rows_only), delete_qt = median(cleared);
-  std::printf("deleting every row of a %d-row favourites view, median of %d runs\n", view_size,
+  std::printf("deleting every row of a %d-row favourites view, %d pairs of runs each\n", view_size,
               runs);
-  std::printf("  its rows (both arrays and the list): %9.2f ms\n", delete_ours);
-  std::printf("  Qt setRowCount(0):                   %9.2f ms\n", delete_qt);
-  std::printf("  ratio: %.2fx (goal: 2x or less)\n", delete_ours / delete_qt);
+  report("its rows (both arrays and the list):", "Qt setRowCount(0):", rows_deleted,
+         "2x or less (median of the pairs)", 2);
   // So that a screen reader says no row number, the list's rows share one empty header
   // item; a table whose rows each carry one of their own pays for deleting those too.
-  const double delete_qt_headers = median(cleared_with_headers);
-  std::printf(
-      "  Qt setRowCount(0), each row with an empty header item of its own: %.2f ms"
-      " (ratio %.2fx)\n",
-      delete_qt_headers, delete_ours / delete_qt_headers);
-  const double command = median(deleted), rows_and_empty_file = median(rows_and_write);
-  std::printf("  the whole delete-all command, file emptied too: %9.2f ms\n", command);
-  std::printf("  its rows and one write of an empty list file:   %9.2f ms\n", rows_and_empty_file);
-  std::printf("  ratio: %.2fx (goal: 1.5x or less)\n", command / rows_and_empty_file);
+  report("its rows again:", "Qt setRowCount(0), a header item on each row:", with_headers, nullptr,
+         0);
+  report("the whole delete-all command, file emptied too:",
+         "its rows and one write of an empty list file:", command,
+         "1.5x or less (median of the pairs)", 1.5);
+  print_load();
   std::fflush(stdout);
   platform::ui::set_dialog_responder({});
   delete bare;
   std::filesystem::remove_all(folder);
-  return 0;
+  return met ? 0 : 1;
 }

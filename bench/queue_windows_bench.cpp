@@ -2,11 +2,11 @@
 // control's own batch insert (append_rows) of the same rows into a bare list of the same
 // columns in a window of its own, shown the same way. The whole opening of the window is
 // timed (its controls, its rows, their ticks, the first paint); its fill is what the rows
-// add to the opening of the window over an empty list, each run paired with the batch
-// insert right after it. Goal: at every size the fill takes 1.5x the batch insert or
-// less, and its time a row at the largest size is at most twice that at the smallest (the
-// fill grows linearly with its rows).
-// Usage: queue_windows_bench [smallest rows] [largest rows] [runs]
+// add to an opening of the window over an empty list made just before, and each fill is
+// paired with a batch insert beside it. Goals: at every size the median of the pairs'
+// ratios is 1.5x or less, and the fill's time a row at the largest size (best runs) is at
+// most twice that at the smallest (the fill grows linearly with its rows).
+// Usage: queue_windows_bench [smallest rows] [largest rows] [pairs]
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -73,8 +73,10 @@ double bare_fill(const std::vector<std::string_view>& titles,
 }
 
 struct Figures {
-  double window = 0, batch_insert = 0;
-  double ratio = 0;  // of each run's fill to the batch insert right after it
+  Pairs fill;              // each pair: the window's fill, the batch insert beside it
+  double best_fill = 0;    // the best opening over the rows less the best over none
+  double best_insert = 0;  // the best batch insert
+  double window = 0;       // the median opening over the rows
 };
 
 struct Kind {
@@ -87,7 +89,7 @@ struct Kind {
 int main(int argc, char** argv) {
   const int smallest = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int largest = argc > 2 ? std::atoi(argv[2]) : 160000;
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 11;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ui::ensure_application();
   const fs::path folder = fs::temp_directory_path() / "tessarin-queue-windows-bench";
@@ -114,26 +116,37 @@ int main(int argc, char** argv) {
     return std::vector<std::string_view>(texts.begin(), texts.end());
   };
 
-  double empty = 0;  // the opening of the window over an empty list
-  // A window opened and closed r times over n lines, each time beside the batch insert of
-  // the same rows, with the cells the window shows, into a bare list.
+  // A window opened and closed r times over n lines and as many times over none, each
+  // time beside the batch insert of the same rows, with the cells the window shows, into
+  // a bare list; the fill is what the rows add to the opening made just before.
   using Lines =
       std::tuple<std::vector<std::string>, std::vector<std::string>, std::vector<std::string>>;
   auto figures = [&](int n, int r, const std::function<void(const Lines&)>& queue,
                      const std::function<void(const Lines&)>& open,
                      const std::function<void()>& close,
                      const std::vector<std::string_view>& further, int columns, bool ticks) {
-    const Lines lines = lines_of(n);
-    std::vector<double> window, insert, ratios;
-    for (int i = 0; i < r; ++i) {
-      queue(lines);  // what the caller fills before it opens the window
-      window.push_back(shown_milliseconds([&] { open(lines); }));
+    const Lines none = lines_of(0), lines = lines_of(n);
+    auto opening = [&](const Lines& l) {
+      queue(l);  // what the caller fills before it opens the window
+      const double ms = shown_milliseconds([&] { open(l); });
       close();
       settle();
-      insert.push_back(bare_fill(views(std::get<0>(lines)), further, columns, ticks));
-      ratios.push_back((window.back() - empty) / insert.back());
-    }
-    return Figures{median(window), median(insert), median(ratios)};
+      return ms;
+    };
+    std::vector<double> empty, window;
+    Figures f;
+    f.fill = paired_runs(
+        r,
+        [&] {
+          empty.push_back(opening(none));
+          window.push_back(opening(lines));
+          return window.back() - empty.back();
+        },
+        [&] { return bare_fill(views(std::get<0>(lines)), further, columns, ticks); });
+    f.best_fill = best(window) - best(empty);
+    f.best_insert = best(f.fill.anchor);
+    f.window = median(window);
+    return f;
   };
   const Kind kinds[] = {
       {"batch window",
@@ -170,38 +183,34 @@ int main(int argc, char** argv) {
        }},
   };
 
+  print_load();
   bool all_met = true;
   for (const Kind& kind : kinds) {
-    std::printf("%.*s, median of %d runs\n", static_cast<int>(kind.name.size()), kind.name.data(),
-                runs);
-    double first_per_row = 0, last_per_row = 0;
-    bool met = true;
+    std::printf("%.*s, %d pairs of runs at each size\n", static_cast<int>(kind.name.size()),
+                kind.name.data(), runs);
     kind.measure(smallest, 1);  // the first opening also sets up fonts and styles: untimed
-    empty = 0;
-    empty = kind.measure(0, runs * 3).window;
-    std::printf("  the window over an empty list: %.2f ms\n", empty);
+    double first_per_row = 0, last_per_row = 0;
     for (int n = smallest; n <= largest; n *= 2) {
       const Figures f = kind.measure(n, runs);
-      const double fill = f.window - empty;
-      const double ratio = f.ratio;
-      const double per_row = fill * 1000 / n;
+      const double per_row = f.best_fill * 1000 / n;
       if (n == smallest) first_per_row = per_row;
       last_per_row = per_row;
-      met = met && ratio <= 1.5;
       std::printf(
-          "  %7d rows: window %9.2f ms, its fill %9.2f ms (%.2f us a row), append_rows %9.2f ms,"
-          " ratio %.2fx\n",
-          n, f.window, fill, per_row, f.batch_insert, ratio);
+          "  %7d rows: window %.2f ms (median), fill %.2f ms against append_rows %.2f ms"
+          " (medians), best fill %.2f ms (%.2f us a row) against best append_rows %.2f ms\n",
+          n, f.window, median(f.fill.measured), median(f.fill.anchor), f.best_fill, per_row,
+          f.best_insert);
+      print_ratios("    ", f.fill);
+      all_met &= report_goal("    ", "the fill 1.5x append_rows or less (median of the pairs)",
+                             f.fill.ratio() <= 1.5);
     }
     const double growth = last_per_row / first_per_row;
-    met = met && growth <= 2;
-    all_met = all_met && met;
-    std::printf(
-        "  a row at %d rows costs %.2fx a row at %d; goal (1.5x or less at every size,"
-        " a row 2x or less): %s\n",
-        largest, growth, smallest, met ? "met" : "missed");
+    std::printf("  a row at %d rows costs %.2fx a row at %d (best runs: load only adds)\n", largest,
+                growth, smallest);
+    all_met &= report_goal("  ", "linear, a row at the largest size 2x or less", growth <= 2);
   }
-  std::printf("all goals %s\n", all_met ? "met" : "missed");
+  print_load();
+  std::printf("all goals %s\n", all_met ? "met" : "NOT met");
   ui::set_dialog_responder({});
   fs::remove_all(folder);
   return all_met ? 0 : 1;
