@@ -3,6 +3,8 @@
 // one run is mostly the scheduler's: a goal against an anchor is judged on the median of
 // the ratios of runs made side by side (which saw about the same load), and an absolute
 // goal on the best of several runs (load only ever adds to a run's time).
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,19 @@ double milliseconds(F&& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The milliseconds of processor time the calling thread spends in a call: a run's cost
+// without the time the scheduler gave to others, which tells a slow run on a loaded
+// machine from slow code.
+template <typename F>
+double thread_cpu_milliseconds(F&& f) {
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  f();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return static_cast<double>(end.tv_sec - start.tv_sec) * 1e3 +
+         static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e6;
 }
 
 // Runs of a measured call beside its anchor, and the ratio of each pair.

@@ -86,7 +86,7 @@ class BenchFavouritesWindow : public FavouritesWindow {
 int main(int argc, char** argv) {
   const int page_size = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int view_size = argc > 2 ? std::atoi(argv[2]) : 30000;
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 11;
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::ui::ensure_application();
 

@@ -4,7 +4,7 @@
 // Then the rule-based conversion of a 16 MB news page; goal: 100 MB/s or more on the best
 // of the runs (a run's time on a shared machine is the conversion's own plus what the load
 // adds), the median printed beside.
-// Usage: listmodel_html_text_bench [runs=9]
+// Usage: listmodel_html_text_bench [pairs=9] [runs of the 16 MB page=21]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -84,24 +84,29 @@ bool run(const char* name, const std::string& page, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 9);
+  const int pairs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 9);
+  const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 21);
   print_load();
-  bool met = run("news page", news_page(), runs);
-  met &= run("50 distinct scripts", script_page(50), runs);
-  met &= run("981 distinct scripts", script_page(981), runs);
-  met &= run("25000 distinct scripts", script_page(25000), runs);
-  met &= run("distinct anchor tags", anchor_page(), runs);
+  bool met = run("news page", news_page(), pairs);
+  met &= run("50 distinct scripts", script_page(50), pairs);
+  met &= run("981 distinct scripts", script_page(981), pairs);
+  met &= run("25000 distinct scripts", script_page(25000), pairs);
+  met &= run("distinct anchor tags", anchor_page(), pairs);
 
   const std::string big = news_page(16u << 20);
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i)
-    times.push_back(converting(big, [](std::string& t) { return html_to_text(t, 0); })());
+  std::vector<double> times, processor;
+  for (int i = 0; i < runs; ++i) {
+    std::string t = big;
+    processor.push_back(thread_cpu_milliseconds(
+        [&] { times.push_back(milliseconds([&] { sink += html_to_text(t, 0).size(); })); }));
+  }
   const double megabytes = static_cast<double>(big.size()) / (1u << 20);
   const double rate = megabytes / (best(times) / 1000);
   std::printf(
       "html_to_text on a %zu-byte news page, %d runs: best %.1f ms, %.1f MB/s; median %.1f ms, "
-      "%.1f MB/s\n",
-      big.size(), runs, best(times), rate, median(times), megabytes / (median(times) / 1000));
+      "%.1f MB/s; processor time best %.1f ms, median %.1f ms\n",
+      big.size(), runs, best(times), rate, median(times), megabytes / (median(times) / 1000),
+      best(processor), median(processor));
   met &= report_goal("  ", "100 MB/s or more (best run)", rate >= 100);
   print_load();
   return met && sink > 0 ? 0 : 1;
