@@ -112,10 +112,13 @@ int TextScanner::find(std::string_view needle, int start, bool ignore_case) {
 
 int text_find_last(std::string_view text, std::string_view needle, int before, bool ignore_case) {
   if (needle.empty()) return -1;
+  // Matches may overlap: each search goes on from the character after the last match.
   int found = -1;
-  for (size_t i = 0; i < text.size(); i += char_step(text, i)) {
-    if (before > 0 && static_cast<int>(i + 1) > before) break;
-    if (matches_at(text, i, needle, ignore_case)) found = static_cast<int>(i + 1);
+  for (size_t i = 0;;) {
+    const size_t at = find_from_boundary(text, needle, i, ignore_case);
+    if (at == std::string_view::npos || (before > 0 && static_cast<int>(at + 1) > before)) break;
+    found = static_cast<int>(at + 1);
+    i = at + char_step(text, at);
   }
   return found;
 }

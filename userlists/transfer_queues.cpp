@@ -133,9 +133,16 @@ std::string duration_text(long long s) {
          std::to_string(s % 60) + " 秒";
 }
 
-std::string queue_line_title(std::string_view line) {
+namespace {
+// The title a queue line starts with, in the line's own bytes.
+std::string_view title_of(std::string_view line) {
   const int cut = text_find_last(line, "，‘");
-  return cut > 0 ? text_left(line, cut - 1) : std::string(line);
+  return cut > 0 ? line.substr(0, static_cast<size_t>(cut - 1)) : line;
+}
+}  // namespace
+
+std::string queue_line_title(std::string_view line) {
+  return std::string(title_of(line));
 }
 
 std::string queue_line_entry(std::string_view line) {
@@ -179,15 +186,12 @@ TransferQueues* active_queues = nullptr;
 // A row for each queue line, its title and then the same further cells, in one insert.
 void append_queue_rows(ui::ListView& list, const std::vector<std::string>& lines,
                        std::initializer_list<std::string_view> further) {
-  std::vector<std::string> titles;
-  titles.reserve(lines.size());
-  for (const std::string& line : lines) titles.push_back(queue_line_title(line));
   std::vector<std::string_view> cells;
-  cells.reserve(titles.size() * (1 + further.size()));
+  cells.reserve(lines.size() * (1 + further.size()));
   std::vector<size_t> row_ends;
-  row_ends.reserve(titles.size());
-  for (const std::string& title : titles) {
-    cells.push_back(title);
+  row_ends.reserve(lines.size());
+  for (const std::string& line : lines) {
+    cells.push_back(title_of(line));
     cells.insert(cells.end(), further.begin(), further.end());
     row_ends.push_back(cells.size());
   }

@@ -76,7 +76,8 @@ int reference_find(std::string_view text, std::string_view needle, int start, bo
 }
 
 // Texts of markers, letters and two-byte characters whose second bytes are those markers
-// and letters, searched from every start, forwards, backwards and in jumps.
+// and letters, searched from every start, forwards, backwards and in jumps, and for the
+// last match before every place.
 TEST(Text, FindAndScannerAgreeWithTheWalkFromTheFirstByte) {
   const std::string alphabet[] = {"[",        "a",        "A",        "<",    "\xB0\x5B",
                                   "\xB0\x41", "\xB0\xB0", "\xC4\x61", "\r\n", "\xB0"};
@@ -108,6 +109,13 @@ TEST(Text, FindAndScannerAgreeWithTheWalkFromTheFirstByte) {
              p = reference_find(text, needle, p + 1, ci))
           want_all.push_back(p);
         ASSERT_EQ(all, want_all) << text;
+        for (int before = -1; before <= n + 1; ++before) {
+          int want_last = -1;
+          for (int p : want_all)
+            if (before <= 0 || p <= before) want_last = p;
+          ASSERT_EQ(text_find_last(text, needle, before, ci), want_last)
+              << text << " / " << needle << " before " << before;
+        }
       }
     }
   }
