@@ -49,10 +49,11 @@ struct Pairs {
 };
 
 // `pairs` pairs of runs of two calls that each return their own milliseconds (so that what
-// they set up stays untimed); every other pair runs the anchor first, so that neither
-// always finds the caches as the other left them.
-template <typename M, typename A>
-Pairs paired_runs(int pairs, M&& measured, A&& anchor) {
+// they set up stays untimed), and after each pair a call that tidies up untimed; every
+// other pair runs the anchor first, so that neither always finds the caches as the other
+// left them.
+template <typename M, typename A, typename T>
+Pairs paired_runs(int pairs, M&& measured, A&& anchor, T&& after_each) {
   Pairs p;
   for (int i = 0; i < pairs; ++i) {
     double m = 0, a = 0;
@@ -63,6 +64,7 @@ Pairs paired_runs(int pairs, M&& measured, A&& anchor) {
       a = anchor();
       m = measured();
     }
+    after_each();
     p.measured.push_back(m);
     p.anchor.push_back(a);
     p.ratios.push_back(a > 0 ? m / a : 0);
@@ -70,7 +72,11 @@ Pairs paired_runs(int pairs, M&& measured, A&& anchor) {
   return p;
 }
 
-// "median 1.21x (lowest 0.98x, quartiles 1.10x 1.33x, highest 1.90x, 15 pairs)".
+template <typename M, typename A>
+Pairs paired_runs(int pairs, M&& measured, A&& anchor) {
+  return paired_runs(pairs, measured, anchor, [] {});
+}
+
 // BENCH_PAIRS=1 prints every pair before it.
 inline void print_ratios(const char* indent, const Pairs& p) {
   if (std::getenv("BENCH_PAIRS"))

@@ -1,9 +1,9 @@
 // The batch, download and save windows opened over long lists, each against the list
 // control's own batch insert (append_rows) of the same rows into a bare list of the same
 // columns in a window of its own, shown the same way. The whole opening of the window is
-// timed (its controls, its rows, their ticks, the first paint); its fill is what the rows
-// add to an opening of the window over an empty list made just before, and each fill is
-// paired with a batch insert beside it. Goals: at every size the median of the pairs'
+// timed (its controls, its rows, their ticks, the first paint), right beside a batch insert
+// of its rows; its fill is what the rows add to the median opening of the window over an
+// empty list, made between the pairs. Goals: at every size the median of the pairs'
 // ratios is 1.5x or less, and the fill's time a row at the largest size (best runs) is at
 // most twice that at the smallest (the fill grows linearly with its rows).
 // Usage: queue_windows_bench [smallest rows] [largest rows] [pairs]
@@ -116,9 +116,10 @@ int main(int argc, char** argv) {
     return std::vector<std::string_view>(texts.begin(), texts.end());
   };
 
-  // A window opened and closed r times over n lines and as many times over none, each
-  // time beside the batch insert of the same rows, with the cells the window shows, into
-  // a bare list; the fill is what the rows add to the opening made just before.
+  // A window opened r times over n lines, each opening right beside the batch insert of
+  // the same rows, with the cells the window shows, into a bare list, and closed after the
+  // pair (its close waits); after each pair an opening over none. The fill is what the rows
+  // add to the median opening over none.
   using Lines =
       std::tuple<std::vector<std::string>, std::vector<std::string>, std::vector<std::string>>;
   auto figures = [&](int n, int r, const std::function<void(const Lines&)>& queue,
@@ -128,26 +129,34 @@ int main(int argc, char** argv) {
     const Lines none = lines_of(0), lines = lines_of(n);
     auto opening = [&](const Lines& l) {
       queue(l);  // what the caller fills before it opens the window
-      const double ms = shown_milliseconds([&] { open(l); });
+      return shown_milliseconds([&] { open(l); });
+    };
+    auto shut = [&] {
       close();
       settle();
-      return ms;
     };
-    std::vector<double> empty, window;
-    Figures f;
-    f.fill = paired_runs(
-        r,
+    std::vector<double> empty;
+    const Pairs windows = paired_runs(
+        r, [&] { return opening(lines); },
+        [&] { return bare_fill(views(std::get<0>(lines)), further, columns, ticks); },
         [&] {
+          shut();
           empty.push_back(opening(none));
-          window.push_back(opening(lines));
-          return window.back() - empty.back();
-        },
-        [&] { return bare_fill(views(std::get<0>(lines)), further, columns, ticks); });
-    f.best_fill = best(window) - best(empty);
-    f.best_insert = best(f.fill.anchor);
-    f.window = median(window);
+          shut();
+        });
+    Figures f;
+    const double typical_empty = median(empty);
+    for (size_t i = 0; i < windows.measured.size(); ++i) {
+      f.fill.measured.push_back(windows.measured[i] - typical_empty);
+      f.fill.anchor.push_back(windows.anchor[i]);
+      f.fill.ratios.push_back(f.fill.measured.back() / windows.anchor[i]);
+    }
+    f.best_fill = best(windows.measured) - best(empty);
+    f.best_insert = best(windows.anchor);
+    f.window = median(windows.measured);
     return f;
   };
+
   const Kind kinds[] = {
       {"batch window",
        [&](int n, int r) {
