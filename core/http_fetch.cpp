@@ -87,14 +87,15 @@ bool plain_http_url(std::string_view url) {
   return scheme.empty() || scheme == "http";
 }
 
-std::string http_get(std::string_view url) {
+platform::inet::PageBody http_get(std::string_view url) {
   if (ascii_lower(split_url(url).scheme) == "https") return http_request_wininet(url);
   return http_fetch_wininet(url);
 }
 
-std::string http_fetch_wininet(std::string_view url, std::string* method, const std::string* proxy,
-                               std::string* request_headers, const std::string* post_data,
-                               std::string* response_headers) {
+platform::inet::PageBody http_fetch_wininet(std::string_view url, std::string* method,
+                                            const std::string* proxy, std::string* request_headers,
+                                            const std::string* post_data,
+                                            std::string* response_headers) {
   platform::inet::Request req;
   req.user_agent = kAgent;
   if (proxy) req.proxy = "http=" + *proxy;
@@ -129,5 +130,5 @@ std::string http_fetch_wininet(std::string_view url, std::string* method, const 
   // A body cut short, too long or too slow is no page: the rows of its first part would
   // pass for the whole list.
   if (resp.error != platform::inet::Error::none) return {};
-  return resp.body;
+  return std::move(resp.body);
 }
