@@ -55,7 +55,7 @@ Row song_row(const StepInput& in, std::string name, const std::string& singer, s
               "/#type=song&play=1&id=" + std::string(id),
           {},
           std::move(columns)};
-  row.beside.push_back({RowArray::singer_names, row.columns.empty() ? "" : row.columns[0]});
+  add_singer_name(row);
   return row;
 }
 
