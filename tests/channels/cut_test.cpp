@@ -101,6 +101,9 @@ TEST(Cut, TheSiteGoesInFrontOfAPathOnly) {
       {"https://other.test/b", "https://other.test/b"},
       {"HTTP://other.test/b", "HTTP://other.test/b"},
       {"a.shtml?u=http://x", "http://cn.testa.shtml?u=http://x"},  // a query is no scheme
+      {"x-1.a+b://other.test/c", "x-1.a+b://other.test/c"},
+      {"1x://other.test/c", "http://cn.test1x://other.test/c"},  // a scheme begins with a letter
+      {"://other.test/c", "http://cn.test://other.test/c"},
       {"", "http://cn.test"},
   };
   for (const Case& c : cases) EXPECT_EQ(site_link("http://cn.test", c.link), c.expected) << c.link;
