@@ -159,11 +159,7 @@ std::optional<TextLine> line_of_row(std::string_view text, size_t row, const Row
   const auto placed_text = [&] { return text.substr(placed->start, placed->end - placed->start); };
   if (placed && placed_text() == line.shown) return placed;
   if (std::optional<TextLine> found = find_line_in_text(text, line.shown)) return found;
-  if (placed) {
-    std::string with_end(placed_text());
-    with_end += crlf;
-    if (text_find(with_end, line.key) > 0) return placed;
-  }
+  if (placed && find_key({std::string(placed_text())}, line.key)) return placed;
   if (const std::optional<TextKeyPlace> found = find_key_in_text(text, line.key))
     return TextLine{found->line_start, found->line_end};
   return std::nullopt;
