@@ -136,9 +136,7 @@ void run_forum_list(ChannelStep& step, const ListStep& def, const StepInput& in,
     list = cut(text, in);
     page.rows = std::move(list.rows);
   }
-  ListStep shown = def;
-  shown.beside = author_entries;
-  show_page(step, shown, page);
+  show_page(step, def, page);
 }
 
 ThreadFields thread_fields(std::string_view piece) {
