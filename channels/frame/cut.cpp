@@ -150,6 +150,12 @@ int past_marker_and_character(std::string_view text, int found, std::string_view
   return past + (two_bytes ? 2 : 1);
 }
 
+std::string cut_past_marker_and_character(std::string_view text, int found, std::string_view marker,
+                                          std::string_view end) {
+  const int first = past_marker_and_character(text, found, marker);
+  return cut_span(text, first, text_find(text, end, first));
+}
+
 bool has_scheme(std::string_view address) {
   // A scheme begins with a letter; "1x://" is no address of its own.
   const std::string_view scheme = split_url(address).scheme;
