@@ -100,17 +100,11 @@ struct ListsStep {
 };
 
 void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in) {
+  std::optional<ListPage> read = read_step_page(step, in, utf8_entry_fetch);
+  if (!read) return;
   std::optional<std::string> stored;
-  std::string page;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
-    if (!fetched) return;
-    stored = def.store ? def.store(std::move(*fetched)) : std::move(*fetched);
-    page = *stored;
-  } else {
-    page = in.page_text;
-  }
+  if (read->fetched) stored = def.store ? def.store(std::move(read->text)) : std::move(read->text);
+  std::string page = stored ? *stored : std::move(read->text);
   if (def.read) page = def.read(std::move(page));
   ListStep list = def.list;
   list.beside = singer_album_and_names;

@@ -114,17 +114,12 @@ struct SiteList {
 };
 
 void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) {
+  std::optional<ListPage> read = read_step_page(step, in, utf8_entry_fetch);
+  if (!read) return;
   CutPage cut;
-  std::string page;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
-    if (!fetched) return;
-    cut.fetched = def.keep ? def.keep(std::move(*fetched)) : std::move(*fetched);
-    page = *cut.fetched;
-  } else {
-    page = in.page_text;
-  }
+  if (read->fetched)
+    cut.fetched = def.keep ? def.keep(std::move(read->text)) : std::move(read->text);
+  const std::string page = cut.fetched ? *cut.fetched : std::move(read->text);
   cut.found = text_contains(page, def.marker, def.marker_ignores_case);
   ListsPage lists;
   if (cut.found) {

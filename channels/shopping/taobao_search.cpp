@@ -283,17 +283,13 @@ void taobao_home(ChannelStep& step, const StepInput&) {
 }
 
 void taobao_search_list(ChannelStep& step, const StepInput& in) {
-  std::optional<std::string> page = in.page_text;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    page = fetch_page(step, entry_fetch(in));
-    if (!page) return;
-  }
-  SearchPage found = taobao_search_rows(*page, in);
+  std::optional<ListPage> page = read_step_page(step, in, entry_fetch);
+  if (!page) return;
+  SearchPage found = taobao_search_rows(page->text, in);
   CutPage cut;
   cut.rows = std::move(found.rows);
   cut.found = found.found;
-  if (in.mode == channel_mode::open) cut.fetched = *page;
+  if (page->fetched) cut.fetched = std::move(page->text);
   if (!show_page(step, search_list, cut)) return;
   ChannelHost* host = step.host();
   step.change_list([&](ListModel& model) {
