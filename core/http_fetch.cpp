@@ -14,11 +14,6 @@ namespace {
 constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr int kTimeoutMs = 18000;
 
-// The authority of the URL without its user: host and port.
-std::string_view host_part(std::string_view url) {
-  return host_and_port(split_url(url).authority);
-}
-
 }  // namespace
 
 std::string url_host(std::string_view url) {
@@ -26,10 +21,11 @@ std::string url_host(std::string_view url) {
 }
 
 int url_port(std::string_view url) {
-  const std::string_view host = host_part(url);
+  const UrlParts parts = split_url(url);
+  const std::string_view host = host_and_port(parts.authority);
   const size_t colon = host.rfind(':');
   if (colon == std::string_view::npos || host.find(']', colon) != std::string_view::npos)
-    return ascii_lower(split_url(url).scheme) == "https" ? 443 : 80;
+    return ascii_lower(parts.scheme) == "https" ? 443 : 80;
   return port_number_at(host, static_cast<int>(colon) + 2);
 }
 
