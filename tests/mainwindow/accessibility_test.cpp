@@ -671,9 +671,9 @@ bool have_window_manager() {
 
 // A box asked for while another window than the main window is active belongs to that
 // window: once the user has answered it with Enter, the screen reader finds that window
-// active with the focus where it was, under a desktop's window manager. Every window that
-// shows boxes of its own, with a box of each; the updater as the program of its own that it
-// is, started from the program folder and driven by its keys.
+// active with the focus where it was and is told of that control, under a desktop's window
+// manager. Every window that shows boxes of its own, with a box of each; the updater as the
+// program of its own that it is, started from the program folder and driven by its keys.
 TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
   if (!have_window_manager()) GTEST_SKIP() << "openbox or xdotool is not installed";
   // The application's platform and accessibility bridge are made once per process.
@@ -915,7 +915,21 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
           },
           20000))
           << told() << screen_windows();
-      EXPECT_TRUE(reader_finds(c.window, c.left.first.empty() ? before : c.left, &seen)) << seen;
+      const std::pair<std::string, std::string> left = c.left.first.empty() ? before : c.left;
+      EXPECT_TRUE(reader_finds(c.window, left, &seen)) << seen;
+      // The last focus the reader was told of after the box is that control.
+      EXPECT_TRUE(wait(
+          [&] {
+            bool answered = false;
+            std::pair<std::string, std::string> heard;
+            for (const auto& e : reader_events()) {
+              answered = answered || e[0] == "box";
+              if (answered && e[0] == "focus") heard = {e[1], e[2]};
+            }
+            return heard == left;
+          },
+          20000))
+          << told();
       // The last window the reader was told of is that window.
       std::string last_activated;
       for (const auto& e : reader_events())
