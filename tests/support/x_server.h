@@ -32,9 +32,7 @@ class XServer {
   // The display's name (":n"), or "" when Xvfb did not start.
   std::string start() {
     if (!have_program("Xvfb")) return {};
-    // -noreset: the server would otherwise reset when its last client leaves (a test that
-    // drops its hot keys), and refuse the connection that comes next while it does.
-    display_ = session_.start_x({"-noreset", "-screen", "0", "640x480x24"}, {}, true);
+    display_ = session_.start_x({"-screen", "0", "640x480x24"}, {}, true);
     return display_;
   }
   // Sends the keys ("ctrl+alt+p") and waits until xdotool has sent them.
@@ -47,6 +45,8 @@ class XServer {
     EXPECT_TRUE(::waitpid(p, &status, 0) == p && WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const std::string& display() const { return display_; }
+  // Why the start failed.
+  const std::string& failure() const { return session_.failure(); }
 
  private:
   DesktopSession session_;

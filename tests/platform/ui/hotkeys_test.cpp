@@ -20,7 +20,7 @@ class XServer : public UiTest {
     UiTest::SetUp();
     if (!test_x::have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     display = x.start();
-    ASSERT_FALSE(display.empty()) << "Xvfb reported no display";
+    ASSERT_FALSE(display.empty()) << x.failure();
   }
   void press(const std::string& keys) { x.press(keys); }
   test_x::XServer x;
