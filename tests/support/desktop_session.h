@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,7 +79,20 @@ class DesktopSession {
   // Starts the accessibility bus launcher on the session bus that env names (this
   // process's own when not given) and waits until the bus can be asked for.
   bool start_accessibility_bus(const Environment& env = {}) {
-    if (spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, env) <= 0) return false;
+    // The launcher names the bus's socket after the display in the user's runtime folder: a
+    // session of its own on the same display number, or one ending as it starts, would take
+    // the socket from the other's clients.
+    std::vector<std::string> launcher_env;
+    for (const std::string& e : env ? *env : environment_now())
+      if (e.rfind("XDG_RUNTIME_DIR=", 0) != 0) launcher_env.push_back(e);
+    const std::string runtime = runtime_folder();
+    if (runtime.empty()) {
+      failure_ = "no runtime folder";
+      return false;
+    }
+    launcher_env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    if (spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, launcher_env) <= 0)
+      return false;
     // Asking the launcher itself before it owns its name would have the bus start a second
     // one (with the bus's own environment), and the two race for the name.
     const auto owned = [&] {
@@ -194,6 +209,11 @@ class DesktopSession {
     for (pid_t pid : helpers_) ::waitpid(pid, nullptr, 0);
     group_ = 0;
     helpers_.clear();
+    if (!runtime_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(runtime_, ec);
+      runtime_.clear();
+    }
   }
 
   // Whether the X server of this display number takes a client: it answers a connection's
@@ -230,6 +250,21 @@ class DesktopSession {
   }
 
  private:
+  static std::vector<std::string> environment_now() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    return env;
+  }
+
+  // The session's own runtime folder, made on first use and removed with the session.
+  std::string runtime_folder() {
+    if (runtime_.empty()) {
+      std::string name = "/tmp/desktop-session-XXXXXX";
+      if (::mkdtemp(name.data()) != nullptr) runtime_ = name;
+    }
+    return runtime_;
+  }
+
   pid_t start(const std::vector<std::string>& args, const Environment& env,
               const posix_spawn_file_actions_t& actions) {
     posix_spawnattr_t attributes;
@@ -290,6 +325,7 @@ class DesktopSession {
   int watch_ = -1;
   std::vector<pid_t> helpers_;
   std::string failure_;
+  std::string runtime_;
 };
 
 }  // namespace test_x

@@ -79,6 +79,74 @@ TEST_F(DesktopSessionTest, ItsHelpersEndWhenTheTestsProcessDies) {
   if (!closed && group > 0) ::kill(-group, SIGKILL);
 }
 
+// This process's environment with the session's display and bus in place of its own.
+std::vector<std::string> session_environment(const std::string& display, const std::string& bus) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
+      env.push_back(entry);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+  return env;
+}
+
+// The text of the first string in a reply of dbus-send.
+std::string replied_string(const std::string& reply) {
+  const size_t open = reply.find("string \"");
+  if (open == std::string::npos) return {};
+  const size_t start = open + 8;
+  return reply.substr(start, reply.find('"', start) - start);
+}
+
+// The address of the accessibility bus as a client asks the session bus for it.
+std::string accessibility_address(test_x::DesktopSession& session,
+                                  const std::vector<std::string>& env) {
+  std::string reply;
+  session.run({"dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+               "org.a11y.Bus.GetAddress"},
+              env, &reply);
+  return replied_string(reply);
+}
+
+// A later test's session on a display number that an earlier one's had, while the earlier
+// one's accessibility bus is still ending, must leave each bus to its own clients.
+TEST_F(DesktopSessionTest, ItsAccessibilityBusIsItsOwnOnADisplayNumberUsedAgain) {
+  for (const char* program : {"/usr/libexec/at-spi-bus-launcher", "/usr/bin/dbus-send"})
+    if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+  test_x::DesktopSession mine;
+  const std::string display = mine.start_x({"-screen", "0", "640x480x24"}, {}, true);
+  ASSERT_FALSE(display.empty()) << mine.failure();
+  const std::string bus = mine.start_session_bus();
+  ASSERT_FALSE(bus.empty()) << mine.failure();
+  const std::vector<std::string> env = session_environment(display, bus);
+  ASSERT_TRUE(mine.start_accessibility_bus(env)) << mine.failure();
+  const std::string address = accessibility_address(mine, env);
+  ASSERT_FALSE(address.empty());
+  // The bus that answers at the address, by its own id.
+  const auto answering = [&] {
+    std::string reply;
+    mine.run({"dbus-send", "--bus=" + address, "--dest=org.freedesktop.DBus", "--print-reply",
+              "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"},
+             env, &reply);
+    return replied_string(reply);
+  };
+  const std::string id = answering();
+  ASSERT_FALSE(id.empty());
+
+  {
+    test_x::DesktopSession other;
+    const std::string other_bus = other.start_session_bus();
+    ASSERT_FALSE(other_bus.empty()) << other.failure();
+    const std::vector<std::string> other_env = session_environment(display, other_bus);
+    ASSERT_TRUE(other.start_accessibility_bus(other_env)) << other.failure();
+    EXPECT_FALSE(accessibility_address(other, other_env).empty());
+  }
+
+  EXPECT_EQ(answering(), id);
+}
+
 TEST_F(DesktopSessionTest, AStartThatFailsSaysWhyAtOnce) {
   test_x::DesktopSession session;
   EXPECT_EQ(session.start_x({"-no-such-option"}, {}, true), "");
