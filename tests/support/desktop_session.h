@@ -45,8 +45,10 @@ class DesktopSession {
                       bool quiet = false) {
     // -noreset: the server would otherwise reset when its last client leaves (a helper that
     // only sets a root window property, a test that drops its hot keys) and refuse the
-    // client that comes meanwhile.
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset"};
+    // client that comes meanwhile. -r: no key repeats, which a key's release that comes late
+    // on a busy machine would otherwise bring.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "{fd}", "-nolisten",
+                                     "tcp",  "-noreset",   "-r"};
     args.insert(args.end(), options.begin(), options.end());
     for (int attempt = 0; attempt < 3; ++attempt) {
       pid_t server = -1;
