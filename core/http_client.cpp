@@ -13,7 +13,6 @@
 #include "core/page_text.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "platform/codepage/codepage.h"
 #include "platform/inet/inet.h"
 
 namespace {
@@ -214,10 +213,10 @@ std::string HttpClient::url_path(std::string_view url) {
   return ::url_path(url);
 }
 
-std::string HttpClient::request(std::string_view url, std::string_view method,
-                                const std::string* proxy, std::string* request_headers,
-                                const std::string* post_data) {
-  body.clear();
+platform::inet::PageBody HttpClient::request(std::string_view url, std::string_view method,
+                                             const std::string* proxy, std::string* request_headers,
+                                             const std::string* post_data) {
+  body = {};
   std::string host = url_host(url);
   int port = url_port(url);
   std::string path = url_path(url);
@@ -270,24 +269,8 @@ std::string HttpClient::request(std::string_view url, std::string_view method,
   return body;
 }
 
-// A page's zero (byte or unit) reads as a blank, as every page read of the program takes
-// it: a stray zero would otherwise end the text there and lose the links after it. A
-// byte-order mark only says how the units are written and is no character of the text.
-std::string utf16_to_gbk_text(std::string_view bytes) {
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                            (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    units[i] = unit == u'\0' ? u' ' : unit;
-  }
-  if (!units.empty() && units.front() == u'\xFEFF') units.erase(0, 1);
-  return platform::from_utf16(units, platform::cp_gbk);
-}
-
 std::string HttpClient::get_page_text(std::string_view url, int utf16) {
-  std::string page = request(url);
-  if (utf16 == 1) return utf16_to_gbk_text(page);
-  return page_text_of(page, Charset::gbk);
+  return page_text_of(request(url), utf16 == 1 ? Charset::utf16le : Charset::gbk);
 }
 
 std::string HttpClient::url_site_root(std::string_view url) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "platform/inet/page_body.h"
 
 // How a transfer stands when the progress routine is called: running after each block
 // but the last; then exactly one call that ends it.
@@ -63,10 +64,10 @@ class HttpClient {
   virtual std::string get_page_text(std::string_view url, int utf16 = 0);
   // One plain-HTTP GET or POST (method empty, "GET" or "POST"; any other fails) with the
   // page fetch's agent and default headers; the cookies it receives go to the store.
-  virtual std::string request(std::string_view url, std::string_view method = {},
-                              const std::string* proxy = nullptr,
-                              std::string* request_headers = nullptr,
-                              const std::string* post_data = nullptr);
+  virtual platform::inet::PageBody request(std::string_view url, std::string_view method = {},
+                                           const std::string* proxy = nullptr,
+                                           std::string* request_headers = nullptr,
+                                           const std::string* post_data = nullptr);
   virtual std::string url_host(std::string_view url);
   virtual int url_port(std::string_view url);
   virtual std::string url_path(std::string_view url);
@@ -84,8 +85,8 @@ class HttpClient {
   // "Fri, 1-Jan-1999 1:1:1 GMT": the date-time as it is, without leading zeros.
   virtual std::string format_cookie_date(DateTime t);
 
-  std::string body;           // the body of the last request
-  std::string reserved_text;  // held and copied; nothing reads or writes it
+  platform::inet::PageBody body;  // the body of the last request
+  std::string reserved_text;      // held and copied; nothing reads or writes it
   // 0 once a request has completed, 1 after one that failed (its body is then empty);
   // nothing reads it.
   int32_t last_request_error = 0;
@@ -98,7 +99,3 @@ class HttpClient {
   struct Download;
   std::shared_ptr<Download> download_;
 };
-
-// UTF-16LE bytes (a last odd byte ignored) as GBK text, a leading byte-order mark left out
-// and a zero unit read as a blank.
-std::string utf16_to_gbk_text(std::string_view bytes);

@@ -14,11 +14,6 @@ namespace {
 constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr int kTimeoutMs = 18000;
 
-// The authority of the URL without its user: host and port.
-std::string_view host_part(std::string_view url) {
-  return host_and_port(split_url(url).authority);
-}
-
 }  // namespace
 
 std::string url_host(std::string_view url) {
@@ -26,10 +21,11 @@ std::string url_host(std::string_view url) {
 }
 
 int url_port(std::string_view url) {
-  const std::string_view host = host_part(url);
+  const UrlParts parts = split_url(url);
+  const std::string_view host = host_and_port(parts.authority);
   const size_t colon = host.rfind(':');
   if (colon == std::string_view::npos || host.find(']', colon) != std::string_view::npos)
-    return ascii_lower(split_url(url).scheme) == "https" ? 443 : 80;
+    return ascii_lower(parts.scheme) == "https" ? 443 : 80;
   return port_number_at(host, static_cast<int>(colon) + 2);
 }
 
@@ -87,14 +83,15 @@ bool plain_http_url(std::string_view url) {
   return scheme.empty() || scheme == "http";
 }
 
-std::string http_get(std::string_view url) {
+platform::inet::PageBody http_get(std::string_view url) {
   if (ascii_lower(split_url(url).scheme) == "https") return http_request_wininet(url);
   return http_fetch_wininet(url);
 }
 
-std::string http_fetch_wininet(std::string_view url, std::string* method, const std::string* proxy,
-                               std::string* request_headers, const std::string* post_data,
-                               std::string* response_headers) {
+platform::inet::PageBody http_fetch_wininet(std::string_view url, std::string* method,
+                                            const std::string* proxy, std::string* request_headers,
+                                            const std::string* post_data,
+                                            std::string* response_headers) {
   platform::inet::Request req;
   req.user_agent = kAgent;
   if (proxy) req.proxy = "http=" + *proxy;
@@ -129,5 +126,5 @@ std::string http_fetch_wininet(std::string_view url, std::string* method, const 
   // A body cut short, too long or too slow is no page: the rows of its first part would
   // pass for the whole list.
   if (resp.error != platform::inet::Error::none) return {};
-  return resp.body;
+  return std::move(resp.body);
 }

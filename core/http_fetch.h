@@ -19,18 +19,18 @@ inline constexpr platform::inet::PageLimits startup_page_limits{.max_body_bytes 
 // else (also an absent one) becomes "GET". proxy: host and port. request_headers: in/out,
 // CR LF ended lines; the defaults are appended to the caller's text. post_data: the form
 // body of a POST. response_headers: out, the raw status and header lines.
-std::string http_fetch_wininet(std::string_view url, std::string* method = nullptr,
-                               const std::string* proxy = nullptr,
-                               std::string* request_headers = nullptr,
-                               const std::string* post_data = nullptr,
-                               std::string* response_headers = nullptr);
+platform::inet::PageBody http_fetch_wininet(std::string_view url, std::string* method = nullptr,
+                                            const std::string* proxy = nullptr,
+                                            std::string* request_headers = nullptr,
+                                            const std::string* post_data = nullptr,
+                                            std::string* response_headers = nullptr);
 
 // Whether the url is one for plain http: "http://" or no scheme. The page fetch and the
 // HttpClient refuse any other rather than send it as plain http.
 bool plain_http_url(std::string_view url);
 // A GET of the url: by the page fetch above, or, for an https url (which the page fetch,
 // speaking plain http, cannot reach), by the fuller request over verified https.
-std::string http_get(std::string_view url);
+platform::inet::PageBody http_get(std::string_view url);
 
 // Host (lower case, without user and port), port (80 when none, 443 for https, 0 when not
 // a number) and

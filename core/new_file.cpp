@@ -66,9 +66,9 @@ bool NewFile::sync_and_close() {
 
 bool replace_file_contents(const fs::path& file, std::string_view bytes) {
   // A read-only file stays as it is, for every writer; a writable one keeps its mode.
-  if (!platform::files::may_replace(file)) return false;
   struct stat old {};
-  const bool replaces = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (!platform::files::may_replace(file, &old)) return false;
+  const bool replaces = S_ISREG(old.st_mode);
   fs::path temporary = file;
   temporary += ".tmp" + std::to_string(::getpid());
   NewFile out = NewFile::create(temporary, replaces ? 0600 : 0666);

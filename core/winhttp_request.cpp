@@ -155,13 +155,12 @@ std::string cookies_set_by(std::string_view headers) {
   return out;
 }
 
-std::string http_request_winhttp(std::string_view url, int verb, std::string_view post_text,
-                                 std::string* cookies, std::string* new_cookies,
-                                 std::string* request_headers, std::string* response_headers,
-                                 int* status, bool no_redirect, std::string_view post_bytes,
-                                 std::string_view proxy, int timeout_s, std::string_view proxy_user,
-                                 std::string_view proxy_password, int credentials_target,
-                                 WinHttpRequestObject* request_object) {
+platform::inet::PageBody http_request_winhttp(
+    std::string_view url, int verb, std::string_view post_text, std::string* cookies,
+    std::string* new_cookies, std::string* request_headers, std::string* response_headers,
+    int* status, bool no_redirect, std::string_view post_bytes, std::string_view proxy,
+    int timeout_s, std::string_view proxy_user, std::string_view proxy_password,
+    int credentials_target, WinHttpRequestObject* request_object) {
   static const char* const kVerbs[] = {"GET", "POST", "HEAD"};
   std::string method = kVerbs[verb >= 0 && verb <= 2 ? verb : 0];
 
@@ -213,7 +212,7 @@ std::string http_request_winhttp(std::string_view url, int verb, std::string_vie
   platform::inet::Response resp =
       opened ? platform::inet::perform(req) : platform::inet::Response{};
   bool answered = resp.received && resp.error == platform::inet::Error::none;
-  std::string body = answered ? resp.body : std::string();
+  platform::inet::PageBody body = answered ? std::move(resp.body) : platform::inet::PageBody();
   std::string all_headers;
   if (answered) {
     size_t first_line = resp.raw_headers.find("\r\n");

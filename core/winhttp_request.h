@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inet/page_body.h"
+
 namespace platform::inet {
 class CookieJar;
 }
@@ -41,16 +43,14 @@ class WinHttpRequestObject {
 // credentials_target 1 gives them to the proxy, 0 to the server when it asks for them.
 // Returns the body as received; empty when the request failed (then the headers are
 // empty, the status 0 and there are no new cookies).
-std::string http_request_winhttp(std::string_view url, int verb = 0,
-                                 std::string_view post_text = {}, std::string* cookies = nullptr,
-                                 std::string* new_cookies = nullptr,
-                                 std::string* request_headers = nullptr,
-                                 std::string* response_headers = nullptr, int* status = nullptr,
-                                 bool no_redirect = false, std::string_view post_bytes = {},
-                                 std::string_view proxy = {}, int timeout_s = 0,
-                                 std::string_view proxy_user = {},
-                                 std::string_view proxy_password = {}, int credentials_target = 1,
-                                 WinHttpRequestObject* request_object = nullptr);
+platform::inet::PageBody http_request_winhttp(
+    std::string_view url, int verb = 0, std::string_view post_text = {},
+    std::string* cookies = nullptr, std::string* new_cookies = nullptr,
+    std::string* request_headers = nullptr, std::string* response_headers = nullptr,
+    int* status = nullptr, bool no_redirect = false, std::string_view post_bytes = {},
+    std::string_view proxy = {}, int timeout_s = 0, std::string_view proxy_user = {},
+    std::string_view proxy_password = {}, int credentials_target = 1,
+    WinHttpRequestObject* request_object = nullptr);
 
 // Appends the defaults whose names (letter case respected) the text lacks: Accept */*,
 // the Referer, Accept-Language zh-cn, the User-Agent (with_agent) and the form type.

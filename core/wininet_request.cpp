@@ -55,11 +55,12 @@ std::string url_path_ex(std::string_view url) {
   return url_path(url);
 }
 
-std::string http_request_wininet(std::string_view url, int verb, std::string_view post_text,
-                                 std::string* cookies, std::string* new_cookies,
-                                 std::string* request_headers, std::string* response_headers,
-                                 bool no_redirect, std::string* post_bytes,
-                                 std::string_view proxy) {
+platform::inet::PageBody http_request_wininet(std::string_view url, int verb,
+                                              std::string_view post_text, std::string* cookies,
+                                              std::string* new_cookies,
+                                              std::string* request_headers,
+                                              std::string* response_headers, bool no_redirect,
+                                              std::string* post_bytes, std::string_view proxy) {
   static const char* const kVerbs[] = {"GET", "POST", "HEAD"};
   std::string method = kVerbs[verb >= 0 && verb <= 2 ? verb : 0];
   bool https = is_https(url);
@@ -116,5 +117,5 @@ std::string http_request_wininet(std::string_view url, int verb, std::string_vie
   if (new_cookies) *new_cookies = set_cookies;
   // A body cut short, too long or too slow is no answer.
   if (resp.error != platform::inet::Error::none) return {};
-  return resp.body;
+  return std::move(resp.body);
 }

@@ -7,17 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/inet/page_body.h"
+
 // cookies: when passed at all (even empty), the caller carries the cookies itself and the
 // program's cookie store neither sends nor keeps any; it then receives the merged text.
 // post_bytes: in/out; for a POST or HEAD with empty bytes it receives the post text's.
 // Returns the body; empty when the request failed, also when the body did not arrive whole
 // or broke the page limits.
-std::string http_request_wininet(std::string_view url, int verb = 0,
-                                 std::string_view post_text = {}, std::string* cookies = nullptr,
-                                 std::string* new_cookies = nullptr,
-                                 std::string* request_headers = nullptr,
-                                 std::string* response_headers = nullptr, bool no_redirect = false,
-                                 std::string* post_bytes = nullptr, std::string_view proxy = {});
+platform::inet::PageBody http_request_wininet(
+    std::string_view url, int verb = 0, std::string_view post_text = {},
+    std::string* cookies = nullptr, std::string* new_cookies = nullptr,
+    std::string* request_headers = nullptr, std::string* response_headers = nullptr,
+    bool no_redirect = false, std::string* post_bytes = nullptr, std::string_view proxy = {});
 
 // The host of an http or https URL (a URL without scheme is taken as http), lower case;
 // registrable_domain keeps the last two labels; label_count keeps that many labels more

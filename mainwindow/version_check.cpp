@@ -90,13 +90,13 @@ UpdateOffer update_offer(const UpdateInfo& info, double running) {
 std::string fetch_from_update_server(std::string_view path) {
   const std::string url = site_address(site_setting::update, path);
   if (url.empty()) return {};
-  std::string text;
+  platform::inet::PageBody body;
   ui::run_without_input([&] {
     const platform::inet::ScopedPageLimits limits(startup_page_limits);
-    text = http_get(url);
+    body = http_get(url);
   });
   // Read as every page is, so that the updater and this check see the same description.
-  return page_text_of(text, Charset::gbk);
+  return page_text_of(body, Charset::gbk);
 }
 
 void install_new_updater() {

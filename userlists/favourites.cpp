@@ -145,10 +145,15 @@ struct RowLine {
   std::string shown;
   std::string key;
 };
-RowLine row_line(const ListModel& list, int category, size_t row) {
+std::string row_shown(const ListModel& list, size_t row) {
+  return queue_line(list.row_names()[row], list.row_entries()[row]);
+}
+std::string row_key(const ListModel& list, int category, size_t row) {
   const std::string& entry = list.row_entries()[row];
-  return {queue_line(list.row_names()[row], entry),
-          favourites_key(entry_url(entry), category, entry)};
+  return favourites_key(entry_url(entry), category, entry);
+}
+RowLine row_line(const ListModel& list, int category, size_t row) {
+  return {row_shown(list, row), row_key(list, category, row)};
 }
 
 // The line of a deleted row in the list's text: the line as the row shows it, at the
@@ -159,11 +164,7 @@ std::optional<TextLine> line_of_row(std::string_view text, size_t row, const Row
   const auto placed_text = [&] { return text.substr(placed->start, placed->end - placed->start); };
   if (placed && placed_text() == line.shown) return placed;
   if (std::optional<TextLine> found = find_line_in_text(text, line.shown)) return found;
-  if (placed) {
-    std::string with_end(placed_text());
-    with_end += crlf;
-    if (text_find(with_end, line.key) > 0) return placed;
-  }
+  if (placed && find_key({std::string(placed_text())}, line.key)) return placed;
   if (const std::optional<TextKeyPlace> found = find_key_in_text(text, line.key))
     return TextLine{found->line_start, found->line_end};
   return std::nullopt;
@@ -179,12 +180,12 @@ size_t with_line_end(std::string_view text, const TextLine& line) {
 // its address as deleting that row finds it. True when a line went.
 bool remove_row_lines(std::string& text, const ListModel& list, int category) {
   const size_t rows = list.row_names().size();
-  std::vector<RowLine> lines;
-  lines.reserve(rows);
+  std::vector<std::string> shown;
+  shown.reserve(rows);
   std::unordered_map<std::string_view, size_t> left;  // rows not yet matched, by their line
   for (size_t r = 0; r < rows; ++r) {
-    lines.push_back(row_line(list, category, r));
-    ++left[lines.back().shown];
+    shown.push_back(row_shown(list, r));
+    ++left[shown.back()];
   }
   std::string kept;
   kept.reserve(text.size());
@@ -199,11 +200,13 @@ bool remove_row_lines(std::string& text, const ListModel& list, int category) {
     kept += *line;
     kept += crlf;
   }
-  for (const RowLine& row : lines) {
-    size_t& unmatched = left[row.shown];
+  // Only a row whose line was not met needs its address.
+  for (size_t r = 0; r < rows; ++r) {
+    size_t& unmatched = left[shown[r]];
     if (unmatched == 0) continue;
     --unmatched;
-    if (const std::optional<TextKeyPlace> found = find_key_in_text(kept, row.key)) {
+    if (const std::optional<TextKeyPlace> found =
+            find_key_in_text(kept, row_key(list, category, r))) {
       const TextLine at{found->line_start, found->line_end};
       kept.erase(at.start, with_line_end(kept, at));
       removed = true;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <system_error>
 
 #include "core/encrypted_file.h"
@@ -287,33 +288,56 @@ DamageNote note_damage(const std::string& key, const fs::path& path) {
   return note;
 }
 
+// A list file opened under its own lock and the lock of the lists' folder.
+struct OpenListFile {
+  FileSlot& slot;
+  const fs::path& path;
+  const std::string& key;
+  EncryptedFile& handle;
+  // The file's text made the pieces one after another, counted as one rewrite of it.
+  bool rewrite(std::span<const std::string_view> pieces) const {
+    const bool rewritten = handle.rewrite_whole_text(pieces);
+    if (rewritten) ++slot.rewrites;
+    return rewritten;
+  }
+};
+
+// Runs use on the file while both locks are held and returns what it returns; false
+// without it when another process holds the folder's lock (locked_out, when given, tells
+// that) or the file does not open.
+template <class Use>
+bool with_open_list_file(const ListFile& file, Use use, bool* locked_out = nullptr) {
+  const fs::path folder = ensure_program_path("\\userdata\\");
+  const fs::path path = ensure_program_path(file.path);
+  const std::string key = lock_key(path);
+  FileSlot& slot = file_slot(key);
+  std::lock_guard guard(slot.lock);
+  const ListsLock others(folder);
+  if (locked_out) *locked_out = !others.held();
+  if (!others.held()) return false;
+  std::optional<EncryptedFile> handle =
+      EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
+  if (!handle) return false;
+  return use(OpenListFile{slot, path, key, *handle});
+}
+
 // Reads the file and, when change is given and returns true, rewrites it; all under the
 // file's lock. A file still at the version of an earlier read is not read again: the text
 // of that read is changed. The damage report comes after the lock is released, so that a
 // writer on another thread is never kept waiting behind a message box.
 bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* known,
                    const std::function<bool(ListText&)>* change) {
-  const fs::path folder = ensure_program_path("\\userdata\\");
-  const fs::path path = ensure_program_path(file.path);
-  const std::string key = lock_key(path);
   std::string report;
-  bool stored = false;
-  {
-    FileSlot& slot = file_slot(key);
-    std::lock_guard guard(slot.lock);
-    const ListsLock others(folder);
-    if (!others.held()) return false;
-    std::optional<EncryptedFile> handle =
-        EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
-    if (!handle) return false;
+  const bool stored = with_open_list_file(file, [&](const OpenListFile& open) {
+    bool rewritten = false;
     ListText list;
     std::string& text = list.text;
     bool may_write = true, damaged = false;
-    if (known && known->version.known && known->version == version_of(path, slot)) {
+    if (known && known->version.known && known->version == version_of(open.path, open.slot)) {
       text = std::move(known->text);
       list.as_known = true;
     } else {
-      FileText read = handle->read_whole_text();
+      FileText read = open.handle.read_whole_text();
       text = std::move(read.text);
       damaged = read.damaged;
       // Every line the program writes ends with CR LF: a piece without one was cut off.
@@ -323,7 +347,7 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
         text.resize(end == std::string::npos ? 0 : end + crlf.size());
       }
       if (damaged) {
-        DamageNote note = note_damage(key, path);
+        DamageNote note = note_damage(open.key, open.path);
         may_write = note.may_write;
         report = std::move(note.report);
       }
@@ -334,15 +358,16 @@ bool use_list_file(const ListFile& file, ListSnapshot* read_out, ListSnapshot* k
       const size_t at = std::min(list.at, whole.size());
       const size_t cut = std::min(list.cut, whole.size() - at);
       const std::string_view pieces[] = {whole.substr(0, at), list.put, whole.substr(at + cut)};
-      stored = handle->rewrite_whole_text(pieces);
-      if (stored) ++slot.rewrites;
+      rewritten = open.rewrite(pieces);
     }
     if (read_out) {
       // A damaged file is read anew each time, so that it is never written unchecked.
-      if (!damaged && !change) read_out->version = hold_version(path, slot, read_out->held);
+      if (!damaged && !change)
+        read_out->version = hold_version(open.path, open.slot, read_out->held);
       read_out->text = std::move(text);
     }
-  }
+    return rewritten;
+  });
   // A step's report goes through its host's boxes; the main window's own commands show it.
   if (!report.empty() && !ScopedNoticeBox::show(report))
     platform::ui::message_box(report, "Tessarin提醒您：", platform::ui::Icon::warning);
@@ -395,22 +420,18 @@ bool change_list_text(const ListFile& file, const std::function<bool(ListText& l
 }
 
 bool empty_list_file(const ListFile& file, bool& had_text) {
-  const fs::path folder = ensure_program_path("\\userdata\\");
-  const fs::path path = ensure_program_path(file.path);
-  const std::string key = lock_key(path);
-  FileSlot& slot = file_slot(key);
-  std::lock_guard guard(slot.lock);
-  const ListsLock others(folder);
+  had_text = false;
+  bool locked_out = false;
+  const bool stored = with_open_list_file(
+      file,
+      [&](const OpenListFile& open) {
+        had_text = open.handle.length() > 0;
+        if (!had_text || damaged_without_copy(open.key)) return false;
+        return open.rewrite({});
+      },
+      &locked_out);
   // Unread behind another process's lock, the file may hold lines that stay.
-  had_text = !others.held();
-  if (!others.held()) return false;
-  std::optional<EncryptedFile> handle =
-      EncryptedFile::open(path, open_read_write_keep, file.share_mode, file.password);
-  if (!handle) return false;
-  had_text = handle->length() > 0;
-  if (!had_text || damaged_without_copy(key)) return false;
-  const bool stored = handle->rewrite_whole_text(std::string_view());
-  if (stored) ++slot.rewrites;
+  if (locked_out) had_text = true;
   return stored;
 }
 

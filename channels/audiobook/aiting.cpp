@@ -114,10 +114,10 @@ Rows aiting_works_rows(std::string_view page, const StepInput&) {
     const int href = text_find(piece, "href=");
     const int title = href < 0 ? -1 : text_find(piece, "title=", href + 6);
     if (title < 0) continue;
-    const int h = past_marker_and_character(piece, href, "href="), t = title + 7;
-    rows.push_back(
-        {cut_span(piece, t, text_find(piece, "\"", t)),
-         "‘7’【爱听网】!@@!#$$#{3}[step3]()" + cut_span(piece, h, text_find(piece, "\"", h))});
+    const int t = title + 7;
+    rows.push_back({cut_span(piece, t, text_find(piece, "\"", t)),
+                    "‘7’【爱听网】!@@!#$$#{3}[step3]()" +
+                        cut_past_marker_and_character(piece, href, "href=", "\"")});
   }
   return rows;
 }

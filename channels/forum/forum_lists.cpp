@@ -120,25 +120,18 @@ std::string author_entry(std::string_view user_id) {
 }
 
 void run_forum_list(ChannelStep& step, const ListStep& def, const StepInput& in, ForumListCut cut) {
+  std::optional<ListPage> read = read_step_page(step, in, def.address ? def.address : forum_fetch);
+  if (!read) return;
+  const std::string& text = read->text;
   CutPage page;
-  std::string text = in.page_text;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    std::optional<std::string> fetched =
-        fetch_page(step, def.address ? def.address(in) : forum_fetch(in));
-    if (!fetched) return;
-    text = *fetched;
-    page.fetched = std::move(fetched);
-  }
+  if (read->fetched) page.fetched = text;
   ForumListPage list;
   page.found = def.marker.empty() || text_contains(text, def.marker);
   if (page.found) {
     list = cut(text, in);
     page.rows = std::move(list.rows);
   }
-  ListStep shown = def;
-  shown.beside = author_entries;
-  show_page(step, shown, page);
+  show_page(step, def, page);
 }
 
 ThreadFields thread_fields(std::string_view piece) {

@@ -107,7 +107,7 @@ inline constexpr std::array<MenuShown, 2> delete_hidden{{{delete_row, false}, {d
 }  // namespace forum_menu
 
 // A thread list's step: its columns with their header, the thread-list menu set, the forum's
-// fetch, and the marker whose absence shows the message.
+// fetch, the author entries beside its rows, and the marker whose absence shows the message.
 constexpr ListStep forum_thread_list(std::span<const Column> columns, std::string_view marker,
                                      std::string_view message,
                                      Rows (*parse)(std::string_view, const StepInput&) = nullptr,
@@ -119,6 +119,7 @@ constexpr ListStep forum_thread_list(std::span<const Column> columns, std::strin
           .menu_before = forum_menu::thread_list_items,
           .address = forum_fetch,
           .parse = parse,
+          .beside = author_entries,
           .marker = marker,
           .message = message,
           .found_focus = found_focus};

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/text.h"
+#include "core/url_parts.h"
 
 size_t PageCursor::find(std::string_view marker) const {
   // The search starts at the cursor, a character boundary, so it never walks the text
@@ -149,16 +150,17 @@ int past_marker_and_character(std::string_view text, int found, std::string_view
   return past + (two_bytes ? 2 : 1);
 }
 
+std::string cut_past_marker_and_character(std::string_view text, int found, std::string_view marker,
+                                          std::string_view end) {
+  const int first = past_marker_and_character(text, found, marker);
+  return cut_span(text, first, text_find(text, end, first));
+}
+
 bool has_scheme(std::string_view address) {
-  const size_t colon = address.find("://");
-  if (colon == std::string_view::npos || colon == 0) return false;
-  for (size_t k = 0; k < colon; ++k) {
-    const char c = address[k];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    if (!letter && !(k > 0 && other)) return false;
-  }
-  return true;
+  // A scheme begins with a letter; "1x://" is no address of its own.
+  const std::string_view scheme = split_url(address).scheme;
+  return !scheme.empty() &&
+         ((scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z'));
 }
 
 std::string site_link(std::string_view site, std::string_view link) {

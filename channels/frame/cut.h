@@ -65,6 +65,10 @@ inline int past_marker(int found, std::string_view marker) {
 // "the first character after the marker" never starts inside a character. -1 when the
 // search found none.
 int past_marker_and_character(std::string_view text, int found, std::string_view marker);
+// The text from there (past_marker_and_character) up to the first `end` after it: empty
+// when the search found no marker or no end follows.
+std::string cut_past_marker_and_character(std::string_view text, int found, std::string_view marker,
+                                          std::string_view end);
 // Whether an address cut from a page is absolute: it begins with a scheme and "://".
 bool has_scheme(std::string_view address);
 // The address a row gets from a link of a site's page: the site's address goes in front of

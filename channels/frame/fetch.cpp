@@ -97,7 +97,7 @@ std::optional<std::string> fetch_page(ChannelStep& step, const Fetch& fetch) {
   }
   std::string headers = fetch.headers;
   if (!fetch.referer.empty()) headers += "Referer: " + fetch.referer + "\r\n";
-  std::string body;
+  platform::inet::PageBody body;
   {
     // Steps on the list worker have this check already; a step run elsewhere gets it here.
     platform::inet::ScopedCancelCheck cancel([&step] { return step.ended(); });

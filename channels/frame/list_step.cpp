@@ -117,6 +117,15 @@ Fetch utf8_entry_fetch(const StepInput& in) {
   return fetch;
 }
 
+std::optional<ListPage> read_step_page(ChannelStep& step, const StepInput& in,
+                                       Fetch (*address)(const StepInput&)) {
+  if (in.mode != channel_mode::open) return ListPage{in.page_text, false};
+  if (!site_host_ready(step, in)) return std::nullopt;
+  std::optional<std::string> fetched = fetch_page(step, address(in));
+  if (!fetched) return std::nullopt;
+  return ListPage{std::move(*fetched), true};
+}
+
 CutPage cut_page(const ListStep& def, std::string_view page, const StepInput& in) {
   CutPage cut;
   cut.found = page_has_marker(def, page);

@@ -165,6 +165,15 @@ Fetch entry_fetch(const StepInput& in);
 Fetch host_path_fetch(const StepInput& in);
 // The same, read as UTF-8.
 Fetch utf8_entry_fetch(const StepInput& in);
+// The page a step cuts: in mode 1 the page of the address fetched once the site's host is
+// ready (fetched: to be stored), in other modes the page on show; nothing when the step
+// gave up or was ended.
+struct ListPage {
+  std::string text;
+  bool fetched = false;
+};
+std::optional<ListPage> read_step_page(ChannelStep& step, const StepInput& in,
+                                       Fetch (*address)(const StepInput&));
 // Runs the list step: its page from the fetch, the source or the page text on show, cut,
 // paged and shown. Returns at once, changing nothing, when the step is ended during its
 // fetch.

@@ -87,12 +87,6 @@ struct ListsPage {
   Rows rows;
   bool singer_column = false;  // column 1 of the rows names their singers
 };
-void add_lists(Row& row, std::string singer, std::string album) {
-  row.beside.push_back({RowArray::singer_entries, std::move(singer)});
-  row.beside.push_back({RowArray::album_entries, std::move(album)});
-}
-constexpr RowArray row_lists[] = {RowArray::singer_entries, RowArray::album_entries,
-                                  RowArray::singer_names};
 using ListsParse = ListsPage (*)(std::string_view page, const StepInput& in);
 
 // The page as the site's steps read it: fetched as UTF-8 in mode 1, else the page on show;
@@ -106,20 +100,14 @@ struct ListsStep {
 };
 
 void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in) {
+  std::optional<ListPage> read = read_step_page(step, in, utf8_entry_fetch);
+  if (!read) return;
   std::optional<std::string> stored;
-  std::string page;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
-    if (!fetched) return;
-    stored = def.store ? def.store(std::move(*fetched)) : std::move(*fetched);
-    page = *stored;
-  } else {
-    page = in.page_text;
-  }
+  if (read->fetched) stored = def.store ? def.store(std::move(read->text)) : std::move(read->text);
+  std::string page = stored ? *stored : std::move(read->text);
   if (def.read) page = def.read(std::move(page));
   ListStep list = def.list;
-  list.beside = row_lists;
+  list.beside = singer_album_and_names;
   const bool search = !def.search_failure.empty() && text_contains(in.entry, def.search_failure);
   if (search) {
     list.message = no_search_result;
@@ -135,9 +123,7 @@ void run_lists_step(ChannelStep& step, const ListsStep& def, const StepInput& in
     cut.found = page_holds(list, page, cut.rows);
   }
   cut.fetched = std::move(stored);
-  if (lists.singer_column)
-    for (Row& row : cut.rows)
-      if (!row.columns.empty()) row.beside.push_back({RowArray::singer_names, row.columns[0]});
+  if (lists.singer_column) add_singer_names(cut.rows);
   show_page(step, list, cut);
 }
 
@@ -285,7 +271,7 @@ ListsPage chart_songs(std::string_view page, const StepInput& in) {
          with_singer(singers, std::string(song_prefix) + site_of(in) + "/song/" + m[1]),
          {},
          {singers}});
-    add_lists(
+    add_singer_and_album(
         out.rows.back(),
         singer_element(1, "step14", text_contains(artist, "/artist/") ? site_of(in) + artist : ""),
         std::string(album_prefix));
@@ -351,11 +337,13 @@ ListsPage singer_songs(std::string_view page, const StepInput& in) {
     const int album = text_find(piece, "\"/album/");
     if (album > 0) {
       const std::string rest = text_mid(piece, album + 8);
-      add_lists(out.rows.back(), singer_element(1, "step14", ""),
-                album_element(1, site_of(in) + "/album/" + text_before(rest + "\"", dq)));
+      add_singer_and_album(
+          out.rows.back(), singer_element(1, "step14", ""),
+          album_element(1, site_of(in) + "/album/" + text_before(rest + "\"", dq)));
       out.rows.back().columns[0] = quoted_after(rest, "title=\"");
     } else {
-      add_lists(out.rows.back(), singer_element(1, "step14", ""), std::string(album_prefix));
+      add_singer_and_album(out.rows.back(), singer_element(1, "step14", ""),
+                           std::string(album_prefix));
     }
   }
   add_offset_rows(out.rows, in, 25, 20, "step31");
@@ -381,7 +369,8 @@ ListsPage singer_albums(std::string_view page, const StepInput& in) {
          std::string(album_prefix) + site_of(in) + quoted_after(text, "href=\""),
          {},
          {text_between(text, "time\">", "</"), text_between(text, "company\">", "</")}});
-    add_lists(out.rows.back(), singer_element(1, "step14", ""), std::string(album_prefix));
+    add_singer_and_album(out.rows.back(), singer_element(1, "step14", ""),
+                         std::string(album_prefix));
   }
   add_offset_rows(out.rows, in, 10, 10, "step32");
   return out;
@@ -454,9 +443,9 @@ ListsPage album_rows(std::string_view page, const StepInput& in, std::string_vie
       row.columns.push_back(
           text_between(text, "\">", "</span", std::max(1, text_find(text, "class=\"company"))));
     if (search && !text_contains(text, "class=\"company")) row.columns.back().clear();
-    add_lists(row,
-              singer_element(1, "step14", singer_page.empty() ? "" : site_of(in) + singer_page),
-              std::string(album_prefix));
+    add_singer_and_album(
+        row, singer_element(1, "step14", singer_page.empty() ? "" : site_of(in) + singer_page),
+        std::string(album_prefix));
     out.rows.push_back(std::move(row));
   }
   if (!out.rows.empty()) add_navigator_rows(out.rows, page, in, label, "step32", previous_text);
@@ -518,13 +507,13 @@ ListsPage song_search(std::string_view page, const StepInput& in) {
     const int album = text_find(text, "\"/album/");
     if (album > 0) {
       const std::string rest = text_mid(text, album + 8);
-      add_lists(row, singer_page,
-                album_element(1, site + "/album/" + text_before(rest + "\"", dq)));
+      add_singer_and_album(row, singer_page,
+                           album_element(1, site + "/album/" + text_before(rest + "\"", dq)));
       const std::string title = quoted_after(rest, "title=\"");
       const int close = text_find(rest, "</a>"), at = text_find(rest, "title=\"");
       if (at > 0 && (close < 1 || at < close)) row.columns[1] = title;
     } else {
-      add_lists(row, singer_page, std::string(album_prefix));
+      add_singer_and_album(row, singer_page, std::string(album_prefix));
     }
     out.rows.push_back(std::move(row));
   }
@@ -572,9 +561,9 @@ ListsPage lyric_search(std::string_view page, const StepInput& in) {
           from > 0 ? (to > 0 ? cut_span(text, from, to) : text_mid(text, from)) : std::string();
       row.columns[1] = text_contains(part, "unreleased") ? text_before(part, "</span>")
                                                          : text_between(part, "title=\"", "\">");
-      add_lists(row, singer, album_element(1, site + quoted_after(part, "<a href=\"")));
+      add_singer_and_album(row, singer, album_element(1, site + quoted_after(part, "<a href=\"")));
     } else {
-      add_lists(row, singer, std::string(album_prefix));
+      add_singer_and_album(row, singer, std::string(album_prefix));
     }
     out.rows.push_back(std::move(row));
   }

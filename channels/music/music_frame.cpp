@@ -100,6 +100,20 @@ std::string album_element(int site, std::string_view address) {
   return "{" + std::to_string(site) + "}[zhuanjiqumu]()" + std::string(address);
 }
 
+void add_singer_and_album(Row& row, std::string singer, std::string album) {
+  row.beside.push_back({RowArray::singer_entries, std::move(singer)});
+  row.beside.push_back({RowArray::album_entries, std::move(album)});
+}
+
+void add_singer_name(Row& row) {
+  row.beside.push_back({RowArray::singer_names, row.columns.empty() ? "" : row.columns[0]});
+}
+
+void add_singer_names(Rows& rows) {
+  for (Row& row : rows)
+    if (!row.columns.empty()) add_singer_name(row);
+}
+
 bool clear_row_lists(ChannelStep& step) {
   ChannelHost* host = step.host();
   if (host == nullptr) return !step.ended();

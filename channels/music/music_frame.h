@@ -80,6 +80,16 @@ void music_static_menu(ChannelStep& step, const StepInput& in, std::string_view 
 std::string singer_element(int site, std::string_view step_label, std::string_view address);
 std::string album_element(int site, std::string_view address);
 inline constexpr RowArray singer_and_album[] = {RowArray::singer_entries, RowArray::album_entries};
+// Both lists and the singer names, for a page whose rows carry all three.
+inline constexpr RowArray singer_album_and_names[] = {
+    RowArray::singer_entries, RowArray::album_entries, RowArray::singer_names};
+// The row's singer and album elements.
+void add_singer_and_album(Row& row, std::string singer, std::string album);
+// The singer a song row names beside it: the column after its name, "" without one.
+void add_singer_name(Row& row);
+// The singer names of a page whose column after the names is "歌手": those of the rows with
+// columns (its page rows have none).
+void add_singer_names(Rows& rows);
 // Both lists emptied; false when the step has been ended.
 bool clear_row_lists(ChannelStep& step);
 

@@ -42,10 +42,6 @@ std::string text_span(std::string_view text, std::string_view from, int skip, st
 FileOffer standard_mp3_offer(std::string address);
 // The page a list step cuts: in mode 1 entry_url of the entry fetched in the charset (and
 // kept to be stored), in other modes the page on show; nothing when the step was ended.
-struct ListPage {
-  std::string text;
-  bool fetched = false;
-};
 std::optional<ListPage> read_list_page(ChannelStep& step, const StepInput& in, Charset charset);
 
 // Site {5}: its steps in the order the section tests their labels.

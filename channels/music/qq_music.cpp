@@ -55,7 +55,7 @@ Row song_row(const StepInput& in, std::string name, const std::string& singer, s
               "/#type=song&play=1&id=" + std::string(id),
           {},
           std::move(columns)};
-  row.beside.push_back({RowArray::singer_names, row.columns.empty() ? "" : row.columns[0]});
+  add_singer_name(row);
   return row;
 }
 
@@ -219,12 +219,8 @@ void category_list(ChannelStep& step, const StepInput& in) {
     });
   if (step.ended() || !clear_row_lists(step)) return;
   // The duration column comes with pages that give durations: fetched first, then shown.
-  std::optional<std::string> page = in.page_text;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    page = fetch_page(step, utf8_entry_fetch(in));
-    if (!page) return;
-  }
+  std::optional<ListPage> page = read_step_page(step, in, utf8_entry_fetch);
+  if (!page) return;
   constexpr Column two[] = {{"歌曲", 350}, {"歌手", 200}};
   constexpr Column three[] = {{"歌曲", 350}, {"歌手", 200}, {"时长", 260}};
   ListStep list{.columns = two,
@@ -236,9 +232,9 @@ void category_list(ChannelStep& step, const StepInput& in) {
                 .marker = "class=\"data",
                 .marker_ignores_case = true,
                 .message = works_failed};
-  if (text_contains(*page, "class=\"play_time\">")) list.columns = three;
-  CutPage cut = cut_page(list, *page, in);
-  if (in.mode == channel_mode::open) cut.fetched = *page;
+  if (text_contains(page->text, "class=\"play_time\">")) list.columns = three;
+  CutPage cut = cut_page(list, page->text, in);
+  if (page->fetched) cut.fetched = std::move(page->text);
   show_page(step, list, cut);
 }
 

@@ -155,14 +155,7 @@ Singer linked_singer(std::string_view piece) {
 struct SitePage {
   Rows rows;
 };
-void add_lists(Row& row, std::string singer, std::string album) {
-  row.beside.push_back({RowArray::singer_entries, std::move(singer)});
-  row.beside.push_back({RowArray::album_entries, std::move(album)});
-}
-// A list that owns the singer and album lists, and one that names no singers: the singer
-// names of the one before go with it.
-constexpr RowArray row_lists[] = {RowArray::singer_entries, RowArray::album_entries,
-                                  RowArray::singer_names};
+// A list that names no singers: the singer names of the one before go with it.
 constexpr RowArray no_singer_names[] = {RowArray::singer_names};
 using PageCut = std::optional<SitePage> (*)(std::string_view page, const StepInput& in);
 
@@ -216,10 +209,8 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
   page.found = cut.has_value();
   if (read->fetched) page.fetched = std::move(read->text);
   if (cut) page.rows = std::move(cut->rows);
-  if (def.singer_column)
-    for (Row& row : page.rows)
-      if (!row.columns.empty()) row.beside.push_back({RowArray::singer_names, row.columns[0]});
-  list.beside = def.row_lists ? std::span<const RowArray>(row_lists)
+  if (def.singer_column) add_singer_names(page.rows);
+  list.beside = def.row_lists ? std::span<const RowArray>(singer_album_and_names)
                               : std::span<const RowArray>(no_singer_names);
   if (!show_page(step, list, page)) return;
   std::lock_guard guard(state().lock);
@@ -264,7 +255,7 @@ std::optional<SitePage> chart_songs(std::string_view page, const StepInput& in) 
                         song_entry(singer.name, site_of(in) + path),
                         {},
                         {singer.name}});
-    add_lists(out.rows.back(), std::move(singer.element), std::string(album_prefix));
+    add_singer_and_album(out.rows.back(), std::move(singer.element), std::string(album_prefix));
   }
   return out;
 }
@@ -294,8 +285,8 @@ std::optional<SitePage> hot_albums(std::string_view page, const StepInput& in) {
                         {},
                         {singer, after_from(piece, ">唱片公司：<a", "title=", 9, "</a>"),
                          after_from(piece, "发行时间：<a", "title=", 9, "</a>")}});
-    add_lists(out.rows.back(), singer_of(text_between(piece, "/artist/", "\" title")),
-              std::string(album_prefix));
+    add_singer_and_album(out.rows.back(), singer_of(text_between(piece, "/artist/", "\" title")),
+                         std::string(album_prefix));
   }
   add_path_pages(out.rows, *text, in);
   return out;
@@ -350,7 +341,7 @@ std::optional<SitePage> new_albums(std::string_view page, const StepInput& in) {
                         std::string(album_prefix) + site_of(in) + "/album/" + id,
                         {},
                         {singer.name, time}});
-    add_lists(out.rows.back(), singer.element, std::string(album_prefix));
+    add_singer_and_album(out.rows.back(), singer.element, std::string(album_prefix));
   }
   add_path_pages(out.rows, page, in);
   return out;
@@ -503,8 +494,9 @@ std::optional<SitePage> song_search(std::string_view page, const StepInput& in) 
          song_entry(singer.name, address),
          {},
          {singer.name, album < 1 ? std::string() : from_after(piece, "\">", 2, "</a>", album)}});
-    add_lists(out.rows.back(), std::move(singer.element),
-              std::string(album_prefix) + (album < 1 ? std::string() : site + album_path));
+    add_singer_and_album(
+        out.rows.back(), std::move(singer.element),
+        std::string(album_prefix) + (album < 1 ? std::string() : site + album_path));
   }
   add_query_pages(out.rows, text, in);
   return out;
@@ -537,7 +529,7 @@ std::optional<SitePage> album_search(std::string_view page, const StepInput& in)
                         {},
                         {singer.name, from_after(piece, "year", 6, "</p>"),
                          text_between(piece, ">总体评分</span><em>", "</em>")}});
-    add_lists(out.rows.back(), singer.element, std::string(album_prefix));
+    add_singer_and_album(out.rows.back(), singer.element, std::string(album_prefix));
   }
   add_query_pages(out.rows, text, in);
   return out;

@@ -92,13 +92,11 @@ struct ListsPage {
   Rows rows;
 };
 constexpr RowArray singer_lists[] = {RowArray::singer_entries, RowArray::singer_names};
-constexpr RowArray singer_album_lists[] = {RowArray::singer_entries, RowArray::singer_names,
-                                           RowArray::album_entries};
 // A song or album row of a list with "歌手" as its second column: its singer's page and
 // name beside it.
 void add_singer(Row& row, std::string_view number) {
   row.beside.push_back({RowArray::singer_entries, singer_entry(number)});
-  row.beside.push_back({RowArray::singer_names, row.columns.empty() ? "" : row.columns[0]});
+  add_singer_name(row);
 }
 enum class RowLists {
   none,                // both lists stay as they are
@@ -116,17 +114,12 @@ struct SiteList {
 };
 
 void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) {
+  std::optional<ListPage> read = read_step_page(step, in, utf8_entry_fetch);
+  if (!read) return;
   CutPage cut;
-  std::string page;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    std::optional<std::string> fetched = fetch_page(step, utf8_entry_fetch(in));
-    if (!fetched) return;
-    cut.fetched = def.keep ? def.keep(std::move(*fetched)) : std::move(*fetched);
-    page = *cut.fetched;
-  } else {
-    page = in.page_text;
-  }
+  if (read->fetched)
+    cut.fetched = def.keep ? def.keep(std::move(read->text)) : std::move(read->text);
+  const std::string page = cut.fetched ? *cut.fetched : std::move(read->text);
   cut.found = text_contains(page, def.marker, def.marker_ignores_case);
   ListsPage lists;
   if (cut.found) {
@@ -137,8 +130,9 @@ void run_site_list(ChannelStep& step, const SiteList& def, const StepInput& in) 
   if (def.lists != RowLists::none) {
     std::lock_guard guard(state().lock);
     state().column_link = in.entry;
-    list.beside = def.lists == RowLists::singers ? std::span<const RowArray>(singer_lists)
-                                                 : std::span<const RowArray>(singer_album_lists);
+    list.beside = def.lists == RowLists::singers
+                      ? std::span<const RowArray>(singer_lists)
+                      : std::span<const RowArray>(singer_album_and_names);
   }
   show_page(step, list, cut);
 }

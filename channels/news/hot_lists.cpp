@@ -176,10 +176,10 @@ Rows netease_hot_rows(std::string_view page, const StepInput&) {
   const std::string part = netease_part(page);
   for (std::string_view piece : pieces_after(part, "><a href=\"")) {
     const int title = past_marker(text_find(piece, "\">"), "\">");
-    const int clicks = past_marker_and_character(piece, text_find(piece, "cBlue\""), "cBlue\"");
     Row row = hot_row("网易网", cut_span(piece, title, text_find(piece, "</a>", title)), "",
                       text_before(piece, "\""));
-    row.columns = {cut_span(piece, clicks, text_find(piece, "</td>", clicks))};
+    row.columns = {
+        cut_past_marker_and_character(piece, text_find(piece, "cBlue\""), "cBlue\"", "</td>")};
     rows.push_back(std::move(row));
   }
   return rows;

@@ -156,8 +156,7 @@ Article dajia_chapter_text(std::string_view page) {
   constexpr std::string_view mark = "<div id='content'>";
   const int at = text_find(page, mark);
   if (at < 0) return article;
-  const int first = past_marker_and_character(page, at, mark);
-  const std::string cut = cut_span(page, first, text_find(page, "\n<br>", first));
+  const std::string cut = cut_past_marker_and_character(page, at, mark, "\n<br>");
   article.body =
       text_replace(text_replace(text_replace(cut, "\n", ""), "\r", ""), "<br/><br/>", "\r\n");
   return article;

@@ -110,10 +110,8 @@ Rows zhixuan_works_rows(std::string_view page, const StepInput&) {
 Rows zhixuan_download_rows(std::string_view page, const StepInput&) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<a title=\"")) {
-    const int href = text_find(piece, "href=");
-    const int first = past_marker_and_character(piece, href, "href=");
     const std::string address =
-        cut_span(piece, first, text_find(piece, "\"", first < 1 ? 1 : first));
+        cut_past_marker_and_character(piece, text_find(piece, "href="), "href=", "\"");
     rows.push_back(
         {text_before(piece, "\""), "‘8’#$$#【知轩藏书】!@@!<>{12}[step5](-1)" + address});
   }

@@ -159,16 +159,11 @@ Rows article_rows(std::string_view page, const std::vector<std::string>& section
 }
 
 void article(ChannelStep& step, const StepInput& in, bool from_meaning) {
-  std::string page = in.page_text;
-  std::optional<std::string> fetched;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    fetched = fetch_page(step, utf8_fetch(in));
-    if (!fetched) return;
-    page = *fetched;
-  }
+  std::optional<ListPage> read = read_step_page(step, in, utf8_fetch);
+  if (!read) return;
+  const std::string& page = read->text;
   CutPage cut;
-  cut.fetched = std::move(fetched);
+  if (read->fetched) cut.fetched = page;
   const ListStep* def = from_meaning ? &meaning_article_list : &article_list;
   std::vector<std::string> sections;
   std::string title;

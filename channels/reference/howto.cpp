@@ -88,11 +88,8 @@ constexpr ListStep subcategories{
 Rows parse_guides(std::string_view page, const StepInput& in) {
   Rows rows;
   for (std::string_view piece : pieces_after(page, "<a class=\"exp-link\"")) {
-    const int href = text_find(piece, "href=");
-    const std::string path = href > 0
-                                 ? cut_span(piece, past_marker_and_character(piece, href, "href="),
-                                            text_find(piece, "\"", href + 6))
-                                 : "";
+    const std::string path =
+        cut_past_marker_and_character(piece, text_find(piece, "href="), "href=", "\"");
     rows.push_back(
         {text_between(piece, "exp-title\">", "</p>"), "‘9’{4}[step6]()" + site_address(in, path)});
   }
@@ -137,9 +134,7 @@ Rows parse_results(std::string_view raw, const StepInput& in) {
     const int author = text_find(piece, "data-jasme=");
     const int dash = author > 0 ? text_find(piece, "-", author + 18) : -1;
     row.columns = {
-        votes > 0 ? cut_span(piece, past_marker_and_character(piece, votes, "succ-times\""),
-                             text_find(piece, "得票</span>", votes + 12))
-                  : "",
+        cut_past_marker_and_character(piece, votes, "succ-times\"", "得票</span>"),
         author > 0 ? cut_span(piece, author + 18, text_find(piece, "</a>", author + 18)) : "",
         dash > 0 ? cut_span(piece, dash + 1, text_find(piece, "- 分类", dash + 1)) : "",
         text_between(piece, "abstract\">", "</span>")};

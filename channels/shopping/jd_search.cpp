@@ -110,17 +110,13 @@ void jd_home(ChannelStep& step, const StepInput&) {
 }
 
 void jd_search_list(ChannelStep& step, const StepInput& in) {
-  std::optional<std::string> page = in.page_text;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    page = fetch_page(step, utf8_entry_fetch(in));
-    if (!page) return;
-  }
+  std::optional<ListPage> page = read_step_page(step, in, utf8_entry_fetch);
+  if (!page) return;
   static const Pattern items(
       "<div class=\"p-name.+?href=\"(.+?)\".+?'\\)\">(.+?)</a.+?已有<a id=.+?\">(.+?)</a>");
   CutPage cut;
   std::string ids;
-  for (const Pattern::Groups& g : items.all(*page)) {
+  for (const Pattern::Groups& g : items.all(page->text)) {
     std::string name = g[2];
     html_to_text(name, 0);
     // The plain text ends its line; a row's name does not.
@@ -137,7 +133,7 @@ void jd_search_list(ChannelStep& step, const StepInput& in) {
         fetch_page(step, site_fetch(site_setting::shopping2_price, "/prices/mgets?skuids=" + ids));
     if (!prices) return;
     fill_prices(cut.rows, *prices);
-    side = filter_rows(*page, in);
+    side = filter_rows(page->text, in);
     const double current = number_of(text_mid(in.entry, text_find_last(in.entry, "=") + 1));
     PageLinks links;
     if (cut.rows.size() == full_page)
@@ -146,7 +142,7 @@ void jd_search_list(ChannelStep& step, const StepInput& in) {
       links.previous = link_for_page(in.entry, page_rule::equals, current - 1);
     append_paging_rows(cut.rows, links, 2, "step11");
   }
-  if (in.mode == channel_mode::open) cut.fetched = *page;
+  if (page->fetched) cut.fetched = std::move(page->text);
   if (!show_page(step, search_list, cut)) return;
   ChannelHost* host = step.host();
   step.change_list([&](ListModel& model) {

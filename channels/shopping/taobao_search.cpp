@@ -63,11 +63,13 @@ std::string without_blanks(std::string_view text) {
   return text_replace(text, " ", "");
 }
 
-// The seller column: Tmall items are marked as such.
-std::string seller_text(std::string_view entry, std::string_view seller) {
-  const std::string tmall = shopping_setting(site_setting::shopping1_tmall).name();
+// The seller column: Tmall items (their entry holds the Tmall host) are marked as such.
+std::string seller_text(std::string_view entry, std::string_view seller, std::string_view tmall) {
   if (!tmall.empty() && text_contains(entry, tmall)) return "天猫 - " + std::string(seller);
   return std::string(seller);
+}
+std::string tmall_host() {
+  return shopping_setting(site_setting::shopping1_tmall).name();
 }
 
 // The tail of the list link between its scope key and its offset, for related searches.
@@ -87,12 +89,15 @@ void json_rows(std::string_view fetched, const StepInput& in, SearchPage& out) {
       ".+?)\".+?view_sales\":\"(.+?)\".+?comment_count\":\"(.+?)\".+?user_id\":\"(.+?)\".+?"
       "nick\":\"(.+?)\".+?shopLink\":\"(.+?)\"",
       true);
+  // The settings are read once for the page, not once a row.
   const std::string chat_head =
       shopping_setting(site_setting::shopping1_chat) +
       "/getcid.aw?spm=a230r.1.14.7.6QSNZ1&v=3&site=cntaobao&groupid=0&s=1&fromid=cntaobao&uid=";
+  const std::string tmall = tmall_host();
   for (const Pattern::Groups& g : items.all(page)) {
     Row row{g[1], std::string(item_head) + "http:" + text_replace(g[2], "https:", "")};
-    row.columns = {g[3] + " 元", g[5] + "," + g[6] + "条评价", seller_text(row.entry, g[8]), g[4]};
+    row.columns = {g[3] + " 元", g[5] + "," + g[6] + "条评价", seller_text(row.entry, g[8], tmall),
+                   g[4]};
     row.beside = {{RowArray::links, "http:" + g[9]}, {RowArray::aux_texts, chat_head + g[8]}};
     out.rows.push_back(std::move(row));
   }
@@ -107,7 +112,14 @@ void json_rows(std::string_view fetched, const StepInput& in, SearchPage& out) {
   }
 }
 
-Row html_row(std::string_view piece) {
+// What the rows of a page of the site's own lists read from the settings, once a page.
+struct HtmlHosts {
+  std::string tmall = tmall_host();
+  std::string shop_marker = "href=\"" + shopping_setting(site_setting::shopping1_shop) + "/";
+  SiteHost web = shopping_setting(site_setting::shopping1_web);
+};
+
+Row html_row(std::string_view piece, const HtmlHosts& hosts) {
   const int href = text_find(piece, "href=\"");
   const std::string link = href < 0 ? std::string() : after_until(piece, "href=\"", "\"");
   std::string name = href < 0 ? std::string() : after_until(piece, "title=\"", "\"", href);
@@ -135,8 +147,7 @@ Row html_row(std::string_view piece) {
     sales = ",0条评价";
   }
 
-  const std::string shop_marker = "href=\"" + shopping_setting(site_setting::shopping1_shop) + "/";
-  const int shop_at = text_find(piece, shop_marker);
+  const int shop_at = text_find(piece, hosts.shop_marker);
   std::string shop, seller;
   if (shop_at > 0) {
     shop = after_until(piece, "href=\"", "\"", shop_at);
@@ -146,9 +157,9 @@ Row html_row(std::string_view piece) {
 
   const int loc = text_find(piece, "seller-loc");
   const std::string region = loc < 0 ? std::string() : after_until(piece, "\">", "</span>", loc);
-  row.columns = {price + " 元", sales, seller_text(row.entry, seller), region};
+  row.columns = {price + " 元", sales, seller_text(row.entry, seller, hosts.tmall), region};
 
-  row.beside.push_back({RowArray::aux_texts, shopping_setting(site_setting::shopping1_web) +
+  row.beside.push_back({RowArray::aux_texts, hosts.web +
                                                  "/webww/?spm=a230r.1.14.139.e0ligs&ver=1&touid="
                                                  "cntaobao" +
                                                  after_until(piece, "data-nick=\"", "\"") +
@@ -159,7 +170,9 @@ Row html_row(std::string_view piece) {
 }
 
 void html_rows(std::string_view page, const StepInput& in, SearchPage& out) {
-  for (std::string_view piece : pieces_after(page, html_item)) out.rows.push_back(html_row(piece));
+  const HtmlHosts hosts;
+  for (std::string_view piece : pieces_after(page, html_item))
+    out.rows.push_back(html_row(piece, hosts));
   out.found = true;
   const std::string head = "{1}[step2]()" + in.host;
   for (std::string_view piece : pieces_after(page, "<a trace=\"relatedSearch\" href=\"")) {
@@ -270,17 +283,13 @@ void taobao_home(ChannelStep& step, const StepInput&) {
 }
 
 void taobao_search_list(ChannelStep& step, const StepInput& in) {
-  std::optional<std::string> page = in.page_text;
-  if (in.mode == channel_mode::open) {
-    if (!site_host_ready(step, in)) return;
-    page = fetch_page(step, entry_fetch(in));
-    if (!page) return;
-  }
-  SearchPage found = taobao_search_rows(*page, in);
+  std::optional<ListPage> page = read_step_page(step, in, entry_fetch);
+  if (!page) return;
+  SearchPage found = taobao_search_rows(page->text, in);
   CutPage cut;
   cut.rows = std::move(found.rows);
   cut.found = found.found;
-  if (in.mode == channel_mode::open) cut.fetched = *page;
+  if (page->fetched) cut.fetched = std::move(page->text);
   if (!show_page(step, search_list, cut)) return;
   ChannelHost* host = step.host();
   step.change_list([&](ListModel& model) {

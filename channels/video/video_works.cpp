@@ -87,11 +87,9 @@ SideRows side_rows(std::string_view page, std::string_view key) {
     side.texts.push_back(t1 + " - " + t2);
   } else {
     for (std::string_view piece : pieces_after(page, "<label title=\"")) {
-      const int id = text_find(piece, " id=");
-      side.entries.push_back(std::string(source_head) +
-                             (id < 0 ? std::string()
-                                     : cut_span(piece, past_marker_and_character(piece, id, " id="),
-                                                text_find(piece, "\"", id + 5))));
+      side.entries.push_back(
+          std::string(source_head) +
+          cut_past_marker_and_character(piece, text_find(piece, " id="), " id=", "\""));
       side.texts.push_back(text_after_until(piece, ">", "</label>") + " - " +
                            cut_span(piece, 1, text_find(piece, "\"")));
     }

@@ -203,9 +203,12 @@ bool read_only(const std::filesystem::path& file, const struct stat& st) {
   return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-bool may_replace(const std::filesystem::path& file) {
+bool may_replace(const std::filesystem::path& file, struct stat* found) {
   struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !read_only(file, st)) return true;
+  const bool there = ::lstat(file.c_str(), &st) == 0;
+  if (!there) st = {};
+  if (found) *found = st;
+  if (!there || !S_ISREG(st.st_mode) || !read_only(file, st)) return true;
   errno = EACCES;
   return false;
 }

@@ -73,8 +73,9 @@ bool read_only(const std::filesystem::path& file, const struct stat& st);
 
 // Whether a writer may put new content at this name: nothing is there yet, or what is there
 // is no read-only regular file (errno EACCES when it is). For writers that rename a new
-// file over the name.
-bool may_replace(const std::filesystem::path& file);
+// file over the name; found, when given, gets what stands at the name (all zero for
+// nothing).
+bool may_replace(const std::filesystem::path& file, struct stat* found = nullptr);
 
 // The one open of a file for output (flags as open_regular, with O_WRONLY or O_RDWR): a
 // read-only file is refused (errno EACCES), as the system refuses it to any other user.

@@ -682,7 +682,7 @@ size_t Transfer::read(char* buffer, size_t max) {
       max);
 }
 
-void Transfer::read_all(std::string& out) {
+void Transfer::read_all(PageBody& out) {
   Impl& d = *impl_;
   d.limits = page_limits();
   if (!d.headers_done && !open()) return;
@@ -693,7 +693,7 @@ void Transfer::read_all(std::string& out) {
     const size_t n = d.buffer.size() - d.buffer_pos;
     taken += static_cast<int64_t>(n);
     if (too_long(taken)) return d.overrun();
-    out.append(d.buffer, d.buffer_pos, n);
+    out.bytes_.append(d.buffer, d.buffer_pos, n);
     d.buffer.clear();
     d.buffer_pos = 0;
     if (d.done) break;
@@ -712,7 +712,7 @@ void Transfer::abort() {
 
 Response perform(const Request& request) {
   Transfer transfer(request);
-  std::string body;
+  PageBody body;
   transfer.read_all(body);  // opens it within the limits
   Response out = transfer.response();
   out.body = std::move(body);

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/inet/page_body.h"
+
 namespace platform::inet {
 
 // Returns true when the work that waits for the transfer has been ended.
@@ -188,7 +190,7 @@ struct Response {
   // The status line and header lines of the final response, each ended by CR LF.
   std::string raw_headers;
   int64_t content_length = -1;  // -1: the response gave none
-  std::string body;
+  PageBody body;
   std::string error_text;
 };
 
@@ -209,6 +211,7 @@ class Transfer {
   bool open();
   // Status, headers and length; the body is read with read().
   const Response& response() const;
+  // A body that goes into a file is read block by block; a page is read whole (read_all).
   // Copies up to max bytes of the body into buffer; 0 at the end of the body or when the
   // transfer failed or was aborted (error() tells them apart). Never blocks past the
   // request's idle time-out.
@@ -217,9 +220,9 @@ class Transfer {
   // can (sink may be called more than once); returns how many. 0 as read() gives it, and
   // when sink returned false (the transfer then fails).
   size_t read_into(const std::function<bool(const char* data, size_t size)>& sink, size_t max);
-  // Moves every byte of the body that remains into out (appending), within the page limits
-  // (the deadline counted from the start of the request).
-  void read_all(std::string& out);
+  // Moves every byte of the page's body that remains into out (appending), within the page
+  // limits (the deadline counted from the start of the request).
+  void read_all(PageBody& out);
   Error error() const;
   // Thread-safe: a waiting open() or read() returns at once, and every later one fails.
   void abort();

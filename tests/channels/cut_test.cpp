@@ -91,6 +91,23 @@ TEST(Cut, PastAMarkerAndTheCharacterAfterIt) {
   EXPECT_EQ(text_mid(page, past_marker_and_character(page, 1, "<p>")), "摘要");
 }
 
+// From past the marker and the character after it up to the end text searched from there.
+TEST(Cut, FromPastAMarkerAndItsCharacterUpToTheEnd) {
+  struct Case {
+    std::string text, cut;
+  } cases[] = {
+      {"<a href=\"a/b\" x\"", "a/b"},
+      {"href=长摘要\"", "摘要"},  // the end is searched past the whole character
+      {"href=\"\"", ""},          // the character after the marker is no end
+      {"href=\"a", ""},           // no end
+      {"none\"", ""},             // no marker
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cut_past_marker_and_character(c.text, text_find(c.text, "href="), "href=", "\""),
+              c.cut)
+        << c.text;
+}
+
 // The site goes in front of a path only; an absolute link stands as it is.
 TEST(Cut, TheSiteGoesInFrontOfAPathOnly) {
   struct Case {
@@ -101,6 +118,9 @@ TEST(Cut, TheSiteGoesInFrontOfAPathOnly) {
       {"https://other.test/b", "https://other.test/b"},
       {"HTTP://other.test/b", "HTTP://other.test/b"},
       {"a.shtml?u=http://x", "http://cn.testa.shtml?u=http://x"},  // a query is no scheme
+      {"x-1.a+b://other.test/c", "x-1.a+b://other.test/c"},
+      {"1x://other.test/c", "http://cn.test1x://other.test/c"},  // a scheme begins with a letter
+      {"://other.test/c", "http://cn.test://other.test/c"},
       {"", "http://cn.test"},
   };
   for (const Case& c : cases) EXPECT_EQ(site_link("http://cn.test", c.link), c.expected) << c.link;

@@ -16,11 +16,13 @@
 #include "platform/inet/inet.h"
 #include "tests/core/temp_folder.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/page_body_peer.h"
 #include "tools/list/headless.h"
 
 namespace {
 
 using tessarin::test::FixtureAnswer;
+using tessarin::test::page_body_of;
 
 // A list page as sites send it: items, then a next-page link when there is one.
 std::string list_page(int first, int count, bool next) {
@@ -544,11 +546,14 @@ TEST_F(ListStepTest, EveryBrowserHandOverKeepsOneRule) {
 }
 
 TEST(PageText, AZeroByteBecomesABlankAndTheRestStaysInEveryCodePage) {
-  EXPECT_EQ(page_text_of(std::string("啊\0b\0\0c", 7), Charset::gbk), "啊 b  c");
-  EXPECT_EQ(page_text_of(std::string("a\0\\b", 4), Charset::gbk, "\\"), "a b");
-  EXPECT_EQ(page_text_of("\xE5\x95\x8A", Charset::utf8), "啊");
-  EXPECT_EQ(page_text_of(std::string("\xE5\x95\x8A\0b\0\xE5\x95\x8A", 9), Charset::utf8),
-            "啊 b 啊");
+  EXPECT_EQ(page_text_of(page_body_of(std::string("啊\0b\0\0c", 7)), Charset::gbk), "啊 b  c");
+  EXPECT_EQ(page_text_of(page_body_of(std::string("a\0\\b", 4)), Charset::gbk, "\\"), "a b");
+  EXPECT_EQ(page_text_of(page_body_of("\xE5\x95\x8A"), Charset::utf8), "啊");
+  EXPECT_EQ(
+      page_text_of(page_body_of(std::string("\xE5\x95\x8A\0b\0\xE5\x95\x8A", 9)), Charset::utf8),
+      "啊 b 啊");
+  // A zero unit of a UTF-16 page, not its zero bytes, is the blank.
+  EXPECT_EQ(page_text_of(page_body_of(std::string("A\0\0\0B\0", 6)), Charset::utf16le), "A B");
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include "core/site_settings.h"
 #include "core/text.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/support/page_body_peer.h"
 
 namespace {
 
 using tessarin::test::FixtureAnswer;
+using tessarin::test::page_body_of;
 
 std::string weather_fixture(std::string_view name) {
   return channel_fixture("reference", "weather", name);
@@ -222,8 +224,8 @@ TEST_F(WeatherStockTest, TheForecastIsAskedWithTheTimeAndCutIntoOneText) {
   // Alerts come between the days and the hours.
   server.route("/api/weatherquery/querys",
                FixtureAnswer::ok(weather_fixture("forecast_alerts.json")));
-  const std::optional<Forecast> alerts =
-      cut_forecast(page_text_of(weather_fixture("forecast_alerts.json"), Charset::utf8));
+  const std::optional<Forecast> alerts = cut_forecast(
+      page_text_of(page_body_of(weather_fixture("forecast_alerts.json")), Charset::utf8));
   ASSERT_TRUE(alerts);
   EXPECT_EQ(alerts->text, forecast_text +
                               "\r\n\r\n天气预警：\r\n江苏省大风蓝色警报：预计今天有大风。"

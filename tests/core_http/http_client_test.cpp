@@ -7,12 +7,15 @@
 #include <fstream>
 
 #include "core/http_fetch.h"
+#include "core/page_text.h"
 #include "core/wininet_request.h"
 #include "platform/codepage/codepage.h"
 #include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/page_body_peer.h"
 
+using tessarin::test::bytes_received;
 using tessarin::test::FixtureAnswer;
 using tessarin::test::FixtureServer;
 
@@ -29,8 +32,8 @@ TEST_F(Client, RequestSendsPageDefaultsAndKeepsCookies) {
   server.route("/next", FixtureAnswer::ok("next"));
   std::string headers;
   client_.last_request_error = 9;
-  EXPECT_EQ(client_.request(server.url("/in"), "", nullptr, &headers), "welcome");
-  EXPECT_EQ(client_.body, "welcome");
+  EXPECT_EQ(bytes_received(client_.request(server.url("/in"), "", nullptr, &headers)), "welcome");
+  EXPECT_EQ(bytes_received(client_.body), "welcome");
   EXPECT_EQ(client_.last_request_error, 0);
   auto rec = server.last_request();
   EXPECT_EQ(rec.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
@@ -50,12 +53,12 @@ TEST_F(Client, RequestSendsPageDefaultsAndKeepsCookies) {
   EXPECT_EQ(rec.header("Content-Length"), "3");
 
   size_t before = server.request_count();
-  EXPECT_EQ(client_.request(server.url("/next"), "HEAD"), "");
-  EXPECT_EQ(client_.body, "");
+  EXPECT_EQ(bytes_received(client_.request(server.url("/next"), "HEAD")), "");
+  EXPECT_EQ(bytes_received(client_.body), "");
   EXPECT_EQ(server.request_count(), before);
 
   auto copy = client_.copy();
-  EXPECT_EQ(copy->body, client_.body);
+  EXPECT_EQ(bytes_received(copy->body), bytes_received(client_.body));
 }
 
 // A zero of the page is a blank, in either form, and the text goes on after it; a UTF-16

@@ -9,7 +9,9 @@
 #include "tests/core_http/http_test_support.h"
 #include "tests/support/file_kinds.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/page_body_peer.h"
 
+using tessarin::test::bytes_received;
 using tessarin::test::FixtureAnswer;
 using tessarin::test::FixtureServer;
 
@@ -59,7 +61,7 @@ TEST_F(PageFetch, DefaultsAgentAndTheBodyAsReceived) {
   server.route("/p?q=1", FixtureAnswer::ok(gbk, "text/html; charset=gbk"));
   std::string url = server.url("/p?q=1");
   std::string headers;
-  EXPECT_EQ(http_fetch_wininet(url, nullptr, nullptr, &headers), gbk);
+  EXPECT_EQ(bytes_received(http_fetch_wininet(url, nullptr, nullptr, &headers)), gbk);
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "GET");
   EXPECT_EQ(rec.target, "/p?q=1");
@@ -86,14 +88,14 @@ TEST_F(PageFetch, DefaultsAgentAndTheBodyAsReceived) {
 TEST_F(PageFetch, AnHttpsAddressIsNeverSentAsPlainHttp) {
   FixtureServer plain;
   const std::string https = "https://127.0.0.1:" + std::to_string(plain.port()) + "/p";
-  EXPECT_EQ(http_fetch_wininet(https), "");
+  EXPECT_EQ(bytes_received(http_fetch_wininet(https)), "");
   EXPECT_EQ(plain.request_count(), 0u);
 
   FixtureServer secure{tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file()};
   platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
   platform::inet::map_host("secure.example.test", 443, "127.0.0.1", secure.port());
   secure.route("/p", FixtureAnswer::ok("secret"));
-  EXPECT_EQ(http_get("https://secure.example.test/p"), "secret");
+  EXPECT_EQ(bytes_received(http_get("https://secure.example.test/p")), "secret");
   EXPECT_EQ(secure.request_count(), 1u);
   platform::inet::clear_host_map();
   platform::inet::set_ca_file({});
@@ -114,10 +116,10 @@ TEST_F(PageFetch, ACookieFileThatIsNoRegularFileKeepsTheCookiesInMemory) {
     set_program_folder(folder);
     testing::internal::CaptureStderr();
     const bool in_time = finishes_within(std::chrono::seconds(20), file, [&] {
-      EXPECT_EQ(http_fetch_wininet(server.url("/set")), "set");
-      EXPECT_EQ(http_fetch_wininet(server.url("/show")), "show");
+      EXPECT_EQ(bytes_received(http_fetch_wininet(server.url("/set"))), "set");
+      EXPECT_EQ(bytes_received(http_fetch_wininet(server.url("/show"))), "show");
       EXPECT_EQ(server.last_request().header("Cookie"), "k=1");
-      EXPECT_EQ(http_fetch_wininet(server.url("/show")), "show");
+      EXPECT_EQ(bytes_received(http_fetch_wininet(server.url("/show"))), "show");
     });
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(in_time) << "a fetch hung on the cookie file";
@@ -156,7 +158,7 @@ TEST_F(PageFetch, MethodsAndPostBodies) {
   std::string post = "POST";
   std::string data = "name=\xC4\xE3";  // a GBK character counts 2 bytes
   std::string headers;
-  EXPECT_EQ(http_fetch_wininet(url, &post, nullptr, &headers, &data), "ok");
+  EXPECT_EQ(bytes_received(http_fetch_wininet(url, &post, nullptr, &headers, &data)), "ok");
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "POST");
   EXPECT_EQ(rec.body, data);
@@ -187,14 +189,16 @@ TEST_F(PageFetch, ErrorPagesAndFailures) {
   FixtureServer server;
   server.route("/missing", FixtureAnswer::status_only(404, "not here"));
   std::string raw = "untouched";
-  EXPECT_EQ(http_fetch_wininet(server.url("/missing"), nullptr, nullptr, nullptr, nullptr, &raw),
+  EXPECT_EQ(bytes_received(http_fetch_wininet(server.url("/missing"), nullptr, nullptr, nullptr,
+                                              nullptr, &raw)),
             "not here");
   EXPECT_EQ(raw.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
 
   // https is not understood: its host becomes "https" and the fetch yields nothing.
   std::string headers;
   std::string method = "put";
-  EXPECT_EQ(http_fetch_wininet("https://127.0.0.1:1/x", &method, nullptr, &headers), "");
+  EXPECT_EQ(bytes_received(http_fetch_wininet("https://127.0.0.1:1/x", &method, nullptr, &headers)),
+            "");
   EXPECT_EQ(method, "GET");
   EXPECT_EQ(server.request_count(), 1u);
 
@@ -204,8 +208,8 @@ TEST_F(PageFetch, ErrorPagesAndFailures) {
     port = gone.port();
   }
   std::string no_raw = "kept";
-  EXPECT_EQ(http_fetch_wininet("127.0.0.1:" + std::to_string(port) + "/", nullptr, nullptr, nullptr,
-                               nullptr, &no_raw),
+  EXPECT_EQ(bytes_received(http_fetch_wininet("127.0.0.1:" + std::to_string(port) + "/", nullptr,
+                                              nullptr, nullptr, nullptr, &no_raw)),
             "");
   EXPECT_EQ(no_raw, "");
 }
@@ -214,7 +218,8 @@ TEST_F(PageFetch, ProxyAndHostName) {
   FixtureServer proxy;
   proxy.route("/news", FixtureAnswer::ok("proxied"));
   std::string p = proxy.host_port();
-  EXPECT_EQ(http_fetch_wininet("http://News.Example.test/news", nullptr, &p), "proxied");
+  EXPECT_EQ(bytes_received(http_fetch_wininet("http://News.Example.test/news", nullptr, &p)),
+            "proxied");
   auto rec = proxy.last_request();
   EXPECT_EQ(rec.target, "http://news.example.test/news");
   EXPECT_EQ(rec.header("Host"), "news.example.test");
@@ -222,7 +227,7 @@ TEST_F(PageFetch, ProxyAndHostName) {
   FixtureServer site;
   site.route("/news", FixtureAnswer::ok("mapped"));
   platform::inet::map_host("news.example.test", 8080, "127.0.0.1", site.port());
-  EXPECT_EQ(http_fetch_wininet("http://news.example.test:8080/news"), "mapped");
+  EXPECT_EQ(bytes_received(http_fetch_wininet("http://news.example.test:8080/news")), "mapped");
   EXPECT_EQ(site.last_request().header("Host"), "news.example.test:8080");
   platform::inet::clear_host_map();
 }
@@ -268,7 +273,7 @@ TEST_F(PageFetch, AStalledFetchEndsWhenTheStepIsEnded) {
   auto start = std::chrono::steady_clock::now();
   platform::inet::ScopedCancelCheck check(
       [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
-  EXPECT_EQ(http_fetch_wininet(server.url("/stall")), "");
+  EXPECT_EQ(bytes_received(http_fetch_wininet(server.url("/stall"))), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 

@@ -9,7 +9,9 @@
 #include "platform/inet/inet.h"
 #include "tests/core_http/http_test_support.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/page_body_peer.h"
 
+using tessarin::test::bytes_received;
 using tessarin::test::FixtureAnswer;
 using tessarin::test::FixtureServer;
 
@@ -58,7 +60,9 @@ TEST_F(WinHttp, DefaultHeadersExactly) {
   std::string url = server.url("/w");
   std::string headers;
   int status = -5;
-  EXPECT_EQ(http_request_winhttp(url, 7, {}, nullptr, nullptr, &headers, nullptr, &status), "body");
+  EXPECT_EQ(bytes_received(
+                http_request_winhttp(url, 7, {}, nullptr, nullptr, &headers, nullptr, &status)),
+            "body");
   EXPECT_EQ(status, 200);
   EXPECT_EQ(headers, "Accept: */*\r\nReferer: " + url +
                          "\r\nAccept-Language: zh-cn\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE "
@@ -96,7 +100,8 @@ TEST_F(WinHttp, VerbsBodiesStatusAndCookies) {
   std::string cookies = "b=0; c=3; x=9";
   std::string fresh, response;
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(url, 1, "t=1", &cookies, &fresh, nullptr, &response, &status),
+  EXPECT_EQ(bytes_received(
+                http_request_winhttp(url, 1, "t=1", &cookies, &fresh, nullptr, &response, &status)),
             "no");
   EXPECT_EQ(status, 403);
   auto rec = server.last_request();
@@ -126,9 +131,9 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
   server.route("/slow", slow);
 
   int status = 0;
-  EXPECT_EQ(
-      http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
-      "target");
+  EXPECT_EQ(bytes_received(http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr,
+                                                nullptr, &status)),
+            "target");
   EXPECT_EQ(status, 200);
   http_request_winhttp(server.url("/r"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status, true);
   EXPECT_EQ(status, 301);
@@ -137,8 +142,8 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
   std::string fresh = "unchanged", response = "unchanged";
   status = 7;
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(http_request_winhttp(server.url("/slow"), 0, {}, &cookies, &fresh, nullptr, &response,
-                                 &status, false, {}, {}, 1),
+  EXPECT_EQ(bytes_received(http_request_winhttp(server.url("/slow"), 0, {}, &cookies, &fresh,
+                                                nullptr, &response, &status, false, {}, {}, 1)),
             "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(status, 0);
@@ -151,8 +156,8 @@ TEST_F(WinHttp, RedirectsTimeoutsAndFailures) {
       "/interim",
       tessarin::test::RawAnswer().then("HTTP/1.1 102 Processing\r\n\r\n", 100).repeated());
   start = std::chrono::steady_clock::now();
-  EXPECT_EQ(http_request_winhttp(server.url("/interim"), 0, {}, nullptr, nullptr, nullptr, nullptr,
-                                 &status, false, {}, {}, 1),
+  EXPECT_EQ(bytes_received(http_request_winhttp(server.url("/interim"), 0, {}, nullptr, nullptr,
+                                                nullptr, nullptr, &status, false, {}, {}, 1)),
             "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(status, 0);
@@ -186,8 +191,8 @@ TEST_F(WinHttp, LongHeadersAndCookiesArriveWhole) {
   EXPECT_NE(raw.find("X-Long: " + long_value + "\r\n"), std::string::npos);
 
   int status = 5;
-  EXPECT_EQ(http_request_winhttp(server.host_port() + "/h", 0, {}, nullptr, nullptr, nullptr,
-                                 nullptr, &status),
+  EXPECT_EQ(bytes_received(http_request_winhttp(server.host_port() + "/h", 0, {}, nullptr, nullptr,
+                                                nullptr, nullptr, &status)),
             "");  // no scheme: the request object cannot open it
   EXPECT_EQ(status, 0);
 }
@@ -195,8 +200,9 @@ TEST_F(WinHttp, LongHeadersAndCookiesArriveWhole) {
 TEST_F(WinHttp, ProxyWithCredentialsAndHttps) {
   FixtureServer proxy;
   proxy.route("/p", FixtureAnswer::ok("proxied"));
-  EXPECT_EQ(http_request_winhttp("http://shop.example.test/p", 0, {}, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, false, {}, proxy.host_port(), 0, "u", "p"),
+  EXPECT_EQ(bytes_received(http_request_winhttp("http://shop.example.test/p", 0, {}, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr, false, {},
+                                                proxy.host_port(), 0, "u", "p")),
             "proxied");
   auto rec = proxy.last_request();
   EXPECT_EQ(rec.target, "http://shop.example.test/p");
@@ -205,11 +211,13 @@ TEST_F(WinHttp, ProxyWithCredentialsAndHttps) {
   FixtureServer tls(tessarin::test::fixture_cert_file(), tessarin::test::fixture_key_file());
   tls.route("/s", FixtureAnswer::ok("secure"));
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+  EXPECT_EQ(bytes_received(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr,
+                                                nullptr, &status)),
             "");
   EXPECT_EQ(status, 0);  // a certificate nobody vouches for fails the request
   platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
-  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+  EXPECT_EQ(bytes_received(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr,
+                                                nullptr, &status)),
             "secure");
   platform::inet::set_ca_file({});
 }
@@ -219,9 +227,10 @@ TEST_F(WinHttp, CredentialsGoOnlyWhereTheyAreSet) {
   server.route("/open", FixtureAnswer::ok("open"));
   for (int target : {0, 1}) {
     SCOPED_TRACE(target);  // without a proxy no credentials are set, for either target
-    EXPECT_EQ(http_request_winhttp(server.url("/open"), 0, {}, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, false, {}, {}, 0, "u", "p", target),
-              "open");
+    EXPECT_EQ(
+        bytes_received(http_request_winhttp(server.url("/open"), 0, {}, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, false, {}, {}, 0, "u", "p", target)),
+        "open");
     EXPECT_FALSE(server.last_request().has_header("Authorization"));
     EXPECT_FALSE(server.last_request().has_header("Proxy-Authorization"));
   }
@@ -233,10 +242,10 @@ TEST_F(WinHttp, CredentialsGoOnlyWhereTheyAreSet) {
     return FixtureAnswer::status_only(401, "who?")
         .header("WWW-Authenticate", "Basic realm=\"shop\"");
   });
-  EXPECT_EQ(
-      http_request_winhttp("http://shop.example.test/guarded", 0, {}, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, false, {}, proxy.host_port(), 0, "u", "p", 0),
-      "inside");
+  EXPECT_EQ(bytes_received(http_request_winhttp("http://shop.example.test/guarded", 0, {}, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr, false, {},
+                                                proxy.host_port(), 0, "u", "p", 0)),
+            "inside");
   auto requests = proxy.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_FALSE(requests[0].has_header("Authorization"));
@@ -251,11 +260,14 @@ TEST_F(WinHttp, BothRequestsRefuseARedirectFromHttpsToHttp) {
   tls.route("/s", FixtureAnswer::redirect(302, plain.url("/plain")));
   platform::inet::set_ca_file(tessarin::test::fixture_ca_file());
   int status = 0;
-  EXPECT_EQ(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+  EXPECT_EQ(bytes_received(http_request_winhttp(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr,
+                                                nullptr, &status)),
             "");
   EXPECT_EQ(status, 302);
   std::string raw;
-  EXPECT_EQ(http_request_wininet(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, &raw), "");
+  EXPECT_EQ(
+      bytes_received(http_request_wininet(tls.url("/s"), 0, {}, nullptr, nullptr, nullptr, &raw)),
+      "");
   EXPECT_EQ(raw.rfind("HTTP/1.1 302", 0), 0u);
   EXPECT_EQ(plain.request_count(), 0u);  // so no Referer ever went out in clear
   platform::inet::set_ca_file({});
@@ -284,8 +296,8 @@ TEST_F(WinInet, DefaultsAgentAndBodies) {
   std::string url = server.url("/u");
   std::string headers = "X-First: 1\r\nuser-agent:  Reporter/2 \r\nX-Last: 3";
   std::string bytes;
-  EXPECT_EQ(http_request_wininet(url, 1, "a=\xC4\xE3", nullptr, nullptr, &headers, nullptr, false,
-                                 &bytes),
+  EXPECT_EQ(bytes_received(http_request_wininet(url, 1, "a=\xC4\xE3", nullptr, nullptr, &headers,
+                                                nullptr, false, &bytes)),
             "answer");
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "POST");
@@ -377,9 +389,10 @@ TEST_F(WinInet, ProxyPrefixAndRedirects) {
   proxy.route("/p", FixtureAnswer::redirect(302, "/q"));
   proxy.route("/q", FixtureAnswer::ok("q"));
   std::string raw;
-  EXPECT_EQ(http_request_wininet("http://report.example.test/p", 0, {}, nullptr, nullptr, nullptr,
-                                 &raw, false, nullptr, proxy.host_port()),
-            "q");
+  EXPECT_EQ(
+      bytes_received(http_request_wininet("http://report.example.test/p", 0, {}, nullptr, nullptr,
+                                          nullptr, &raw, false, nullptr, proxy.host_port())),
+      "q");
   EXPECT_EQ(proxy.last_request().target, "http://report.example.test/q");
   http_request_wininet("http://report.example.test/p", 0, {}, nullptr, nullptr, nullptr, &raw, true,
                        nullptr, proxy.host_port());
@@ -409,10 +422,14 @@ TEST_F(BrokenBodies, EveryRequestGivesNothingForABodyCutShortEndlessOrTooSlow) {
     std::function<std::string(const std::string&)> fetch;
   };
   const Fetcher fetchers[] = {
-      {"page fetch", [](const std::string& url) { return http_fetch_wininet(url); }},
-      {"WinINet request", [](const std::string& url) { return http_request_wininet(url); }},
-      {"WinHttp request", [](const std::string& url) { return http_request_winhttp(url); }},
-      {"client request", [&](const std::string& url) { return client.request(url); }},
+      {"page fetch",
+       [](const std::string& url) { return bytes_received(http_fetch_wininet(url)); }},
+      {"WinINet request",
+       [](const std::string& url) { return bytes_received(http_request_wininet(url)); }},
+      {"WinHttp request",
+       [](const std::string& url) { return bytes_received(http_request_winhttp(url)); }},
+      {"client request",
+       [&](const std::string& url) { return bytes_received(client.request(url)); }},
       {"client page text", [&](const std::string& url) { return client.get_page_text(url); }},
   };
   for (const auto& f : fetchers) {
@@ -431,10 +448,10 @@ TEST_F(BrokenBodies, EveryRequestGivesNothingForABodyCutShortEndlessOrTooSlow) {
   EXPECT_EQ(client.last_request_error, 0);
   client.request(server.url("/length-cut"));
   EXPECT_EQ(client.last_request_error, 1);
-  EXPECT_EQ(client.body, "");
+  EXPECT_EQ(bytes_received(client.body), "");
   client.request(server.url("/whole"));
   EXPECT_EQ(client.last_request_error, 0);
-  EXPECT_EQ(client.body, "<html>whole</html>");
+  EXPECT_EQ(bytes_received(client.body), "<html>whole</html>");
 }
 
 }  // namespace

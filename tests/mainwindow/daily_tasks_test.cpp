@@ -8,6 +8,7 @@
 
 #include "core/http_fetch.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/page_body_peer.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(DailyTasks, AnEndedTaskHasItsFetchAborted) {
   std::atomic<bool> fetched{false};
   tasks.start(
       [&](const DailyRun&) {
-        page = http_fetch_wininet(server.url("/slow"));
+        page = tessarin::test::bytes_received(http_fetch_wininet(server.url("/slow")));
         fetched = true;
       },
       DailyTasks::daily_worker);

@@ -8,11 +8,13 @@
 #include "core/dates.h"
 #include "core/settings.h"
 #include "tests/channels/channel_run_test.h"
+#include "tests/support/page_body_peer.h"
 #include "userlists/saved_list_file.h"
 
 namespace {
 
 using tessarin::test::FixtureAnswer;
+using tessarin::test::page_body_of;
 
 std::string fixture(std::string_view name) {
   return channel_fixture("news", "tengxun", name);
@@ -228,7 +230,8 @@ TEST_F(NewsTest, TheArticleRuleCutsTitleAndBody) {
       {"article_none.htm", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    const Article a = tengxun_article_text(page_text_of(fixture(c.file), Charset::gbk, "\r\n"));
+    const Article a =
+        tengxun_article_text(page_text_of(page_body_of(fixture(c.file)), Charset::gbk, "\r\n"));
     EXPECT_EQ(a.title, c.title) << c.file;
     EXPECT_EQ(a.body, c.body) << c.file;
   }

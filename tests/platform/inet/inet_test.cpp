@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "tests/support/fixture_server.h"
+#include "tests/support/page_body_peer.h"
 #include "tests/support/stopped_lock_holder.h"
 
 namespace fs = std::filesystem;
 using namespace platform::inet;
+using tessarin::test::bytes_received;
 using tessarin::test::FixtureAnswer;
 using tessarin::test::FixtureServer;
 using Framing = FixtureAnswer::Framing;
@@ -47,7 +49,7 @@ TEST(InetPerform, SendsOnlyTheCallersHeadersAndReturnsRawBytes) {
   Response resp = perform(r);
   EXPECT_EQ(resp.error, Error::none);
   EXPECT_EQ(resp.status, 200);
-  EXPECT_EQ(resp.body, body);
+  EXPECT_EQ(bytes_received(resp.body), body);
   EXPECT_EQ(resp.content_length, 7);
   EXPECT_EQ(resp.raw_headers.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
   EXPECT_NE(resp.raw_headers.find("X-Two: 2\r\n"), std::string::npos);
@@ -72,7 +74,7 @@ TEST(InetPerform, PostHeadAndOtherVerbs) {
   Request post = get(server.url("/p"));
   post.method = "POST";
   post.body = std::string(3000, 'x');  // large enough for curl's Expect handshake
-  EXPECT_EQ(perform(post).body, "done");
+  EXPECT_EQ(bytes_received(perform(post).body), "done");
   auto rec = server.last_request();
   EXPECT_EQ(rec.method, "POST");
   EXPECT_EQ(rec.body, post.body);
@@ -83,7 +85,7 @@ TEST(InetPerform, PostHeadAndOtherVerbs) {
   head.method = "HEAD";
   Response h = perform(head);
   EXPECT_EQ(h.status, 200);
-  EXPECT_EQ(h.body, "");
+  EXPECT_EQ(bytes_received(h.body), "");
   EXPECT_EQ(h.content_length, 4);
   EXPECT_EQ(server.last_request().method, "HEAD");
 
@@ -121,7 +123,7 @@ TEST(InetPerform, BodyFramings) {
     a.block_size = 3;
     server.route("/b", a);
     Response resp = perform(get(server.url("/b")));
-    EXPECT_EQ(resp.body, c.expect_body);
+    EXPECT_EQ(bytes_received(resp.body), c.expect_body);
     EXPECT_EQ(resp.error, c.expect_error);
   }
   FixtureServer server;
@@ -129,7 +131,7 @@ TEST(InetPerform, BodyFramings) {
   Response empty = perform(get(server.url("/empty")));
   EXPECT_EQ(empty.error, Error::none);
   EXPECT_EQ(empty.content_length, 0);
-  EXPECT_EQ(empty.body, "");
+  EXPECT_EQ(bytes_received(empty.body), "");
 }
 
 // Answers that the server library cannot give: interim answers, repeated headers.
@@ -185,7 +187,7 @@ TEST(InetPerform, RawAnswers) {
     Response resp = perform(get(server.url("/raw")));
     EXPECT_EQ(resp.error, c.error);
     EXPECT_EQ(resp.status, c.status);
-    EXPECT_EQ(resp.body, c.body);
+    EXPECT_EQ(bytes_received(resp.body), c.body);
     EXPECT_EQ(resp.content_length, c.length);
   }
   EXPECT_EQ(server.last_request().path, "/raw");  // raw requests are recorded too
@@ -197,7 +199,7 @@ TEST(InetPerform, RedirectsFollowedOrNot) {
   server.route("/to", FixtureAnswer::ok("arrived").header("X-Final", "1"));
   Response followed = perform(get(server.url("/from")));
   EXPECT_EQ(followed.status, 200);
-  EXPECT_EQ(followed.body, "arrived");
+  EXPECT_EQ(bytes_received(followed.body), "arrived");
   EXPECT_EQ(header_field(followed.raw_headers, "X-Final"), "1");
   EXPECT_EQ(header_field(followed.raw_headers, "Location"), "");
 
@@ -220,7 +222,7 @@ TEST(InetPerform, StallingServerTimesOut) {
   Response resp = perform(r);
   EXPECT_EQ(resp.error, Error::timed_out);
   EXPECT_EQ(resp.status, 0);
-  EXPECT_EQ(resp.body, "");
+  EXPECT_EQ(bytes_received(resp.body), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
@@ -259,7 +261,7 @@ TEST(InetPerform, RedirectsGoToHttpAndHttpsOnlyAndNeverFromHttpsToHttp) {
     if (c.error == Error::none) {
       EXPECT_EQ(resp.status, c.status);
     }
-    EXPECT_EQ(resp.body, c.body);
+    EXPECT_EQ(bytes_received(resp.body), c.body);
     EXPECT_EQ(plain.request_count(), c.plain_requests);
   }
   set_ca_file({});
@@ -287,7 +289,7 @@ TEST(InetPerform, TheFinalHeadersAreDueWithinTheTimeOut) {
     auto start = std::chrono::steady_clock::now();
     Response resp = perform(r);
     EXPECT_EQ(resp.error, Error::timed_out);
-    EXPECT_EQ(resp.body, "");
+    EXPECT_EQ(bytes_received(resp.body), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
 }
@@ -327,7 +329,7 @@ TEST(InetPerform, ProxyListAndCredentials) {
   r.proxy_user = "user";
   r.proxy_password = "pw";
   Response resp = perform(r);
-  EXPECT_EQ(resp.body, "via proxy");
+  EXPECT_EQ(bytes_received(resp.body), "via proxy");
   auto rec = proxy.last_request();
   EXPECT_EQ(rec.target, "http://www.example.test/page");
   EXPECT_EQ(rec.header("Host"), "www.example.test");
@@ -338,7 +340,7 @@ TEST(InetPerform, ProxyListAndCredentials) {
   direct.route("/d", FixtureAnswer::ok("direct"));
   Request d = get(direct.url("/d"));
   d.proxy = "https=127.0.0.1:1";
-  EXPECT_EQ(perform(d).body, "direct");
+  EXPECT_EQ(bytes_received(perform(d).body), "direct");
 }
 
 TEST(InetPerform, HttpsThroughAProxyAsksForATunnel) {
@@ -362,7 +364,7 @@ TEST(InetPerform, HostMapSendsARealNameToLoopback) {
   map_host("www.example.test", 80, "127.0.0.1", server.port());
   Response resp = perform(get("http://www.example.test/x"));
   clear_host_map();
-  EXPECT_EQ(resp.body, "mapped");
+  EXPECT_EQ(bytes_received(resp.body), "mapped");
   EXPECT_EQ(server.last_request().header("Host"), "www.example.test");
 }
 
@@ -373,13 +375,13 @@ TEST(InetPerform, HttpsIsVerified) {
   set_ca_file({});  // the system's roots do not know the fixture CA
   Response untrusted = perform(get(server.url("/s")));
   EXPECT_EQ(untrusted.error, Error::failed);
-  EXPECT_EQ(untrusted.body, "");
+  EXPECT_EQ(bytes_received(untrusted.body), "");
   EXPECT_EQ(server.request_count(), 0u);
 
   set_ca_file(tessarin::test::fixture_ca_file());
-  EXPECT_EQ(perform(get(server.url("/s"))).body, "secret");
+  EXPECT_EQ(bytes_received(perform(get(server.url("/s"))).body), "secret");
   map_host("secure.example.test", 443, "127.0.0.1", server.port());
-  EXPECT_EQ(perform(get("https://secure.example.test/s")).body, "secret");
+  EXPECT_EQ(bytes_received(perform(get("https://secure.example.test/s")).body), "secret");
   // The certificate does not name this host.
   map_host("other.invalid", 443, "127.0.0.1", server.port());
   EXPECT_EQ(perform(get("https://other.invalid/s")).error, Error::failed);
@@ -454,7 +456,7 @@ TEST(InetPageLimits, ABodyUpToTheLimitPassesAndALongerOneFails) {
     Response resp = perform(get(server.url("/b")));
     EXPECT_EQ(resp.error, c.expect);
     if (c.expect == Error::none) {
-      EXPECT_EQ(resp.body, std::string(c.size, 'b'));
+      EXPECT_EQ(bytes_received(resp.body), std::string(c.size, 'b'));
     }
     EXPECT_LE(resp.body.size(), 1000u);
   }
@@ -729,12 +731,12 @@ TEST(InetCookies, ACookieFileLockedElsewhereKeepsTheCookiesInMemory) {
   Request set = get(server.url("/set"));
   set.cookies = CookieMode::jar;
   set.jar = &jar;
-  EXPECT_EQ(perform(set).body, "page");
+  EXPECT_EQ(bytes_received(perform(set).body), "page");
   EXPECT_EQ(fs::file_size(file), 0u);
   Request show = get(server.url("/show"));
   show.cookies = CookieMode::jar;
   show.jar = &jar;
-  EXPECT_EQ(perform(show).body, "shown");
+  EXPECT_EQ(bytes_received(perform(show).body), "shown");
   EXPECT_EQ(server.last_request().header("Cookie"), "k=1");
   // Once the holder has gone, the kept cookie is saved.
   holder.end();
