@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -19,6 +22,7 @@
 
 #include "channels/frame/list_step.h"
 #include "channels/frame/text_item_action.h"
+#include "channels/music/music_item_action.h"
 #include "channels/table/channel_table.h"
 #include "output/post_editor_window.h"
 #include "output/reader_window.h"
@@ -26,6 +30,8 @@
 #include "platform/codepage/codepage.h"
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/desktop_session.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/speech_files.h"
 #include "tests/support/wav_file.h"
 #include "userlists/batch_window.h"
 #include "userlists/transfer_queues.h"
@@ -665,8 +671,9 @@ bool have_window_manager() {
 
 // A box asked for while another window than the main window is active belongs to that
 // window: once the user has answered it with Enter, the screen reader finds that window
-// active with the focus where it was, under a desktop's window manager. Every window that
-// shows boxes of its own, with a box of each.
+// active with the focus where it was and is told of that control, under a desktop's window
+// manager. Every window that shows boxes of its own, with a box of each; the updater as the
+// program of its own that it is, started from the program folder and driven by its keys.
 TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
   if (!have_window_manager()) GTEST_SKIP() << "openbox or xdotool is not installed";
   // The application's platform and accessibility bridge are made once per process.
@@ -676,7 +683,7 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
     // The windows stay when their work is done.
     for (const char* key : {"sclosewindow", "dclosewindow"})
       write_config_value("settings", key, "0");
-    // The forum's item texts, each handed over once the test lets it go.
+    // The forum's item texts and the song's bytes, each handed over once the test lets it go.
     std::mutex gate_lock;
     std::condition_variable gate_changed;
     bool gate_open = false;
@@ -685,6 +692,32 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
       gate_open = true;
       gate_changed.notify_all();
     };
+    // The song's first block comes at once, since the download window waits for the start
+    // of the answer; the rest once the test lets it go.
+    const std::string song(300000, 's');
+    tessarin::test::FixtureServer server;
+    tessarin::test::FixtureAnswer song_answer;
+    song_answer.header("Content-Type", "audio/mpeg");
+    song_answer.generated_size = static_cast<int64_t>(song.size());
+    song_answer.generate = [&](int64_t offset, char* block, size_t size) {
+      if (offset > 0) {
+        std::unique_lock lock(gate_lock);
+        gate_changed.wait_for(lock, std::chrono::seconds(60), [&] { return gate_open; });
+      }
+      song.copy(block, size, static_cast<size_t>(offset));
+    };
+    server.route("/song.mp3", song_answer);
+    // A test that failed before letting go leaves no answer waiting.
+    struct AtEnd {
+      std::function<void()> run;
+      ~AtEnd() { run(); }
+    } const let_go_at_end{let_go};
+    // The music channel's song, downloaded from the server as the channel downloads it.
+    previous.emplace_back(5, register_channel(5, [&](ChannelStep& step) {
+                            if (step.mode() == channel_mode::download)
+                              music_item_action(step, step.mode(), server.url("/song.mp3"),
+                                                SongSource::network);
+                          }));
     previous.emplace_back(11, register_channel(11, [&](ChannelStep& step) {
                             const int mode = step.mode();
                             if (mode != channel_mode::save_own_file &&
@@ -724,12 +757,57 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
       w.destroy();
     };
 
+    // The updater, from the program folder as the program starts it: its description names
+    // a server whose package is missing and no full installer.
+    pid_t updater = -1;
+    const auto start_updater = [&] {
+      install_program_file(folder.path(), "update");
+      write_config_value("hosts", "update", server.url(""));
+      server.route("/vkr/update.txt",
+                   tessarin::test::FixtureAnswer::ok("log=\"一、更新\"\r\nserver1=\"第一服务器，" +
+                                                         server.url("/p1.zip") + "\"\r\n",
+                                                     "text/plain"));
+      updater = session_.spawn({(folder.path() / "update").string(), "tsrnupdate"}, {}, -1, false);
+      ASSERT_GT(updater, 0);
+      ASSERT_EQ(ask("watch\t" + std::to_string(updater)),
+                (std::vector<std::vector<std::string>>{{"watching", "", ""}}));
+      // Ready once the description has filled the window.
+      std::string seen;
+      ASSERT_TRUE(wait(
+          [&] {
+            run_helper({"/usr/bin/xdotool", "search", "--onlyvisible", "--name",
+                        platform::gbk_to_utf8("在线升级 - Tessarin") + "$", "windowactivate"});
+            seen.clear();
+            for (const auto& n : ask("names")) {
+              seen += "[" + n[0] + " " + n[1] + "]";
+              if (n[0] == "label" && n[1] == "配置更新信息...") return true;
+            }
+            return false;
+          },
+          60000))
+          << "the updater's window was never ready: " << platform::gbk_to_utf8(seen);
+    };
+    const auto press = [&](const char* keys) {
+      EXPECT_EQ(run_helper({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}), 0) << keys;
+    };
+    const auto end_updater = [&] {
+      if (updater <= 0) return;
+      ::kill(updater, SIGTERM);
+      int status = 0;
+      EXPECT_TRUE(wait([&] { return ::waitpid(updater, &status, WNOHANG) == updater; }, 30000))
+          << "the updater did not end";
+      updater = -1;
+    };
+
     PostEditorWindow* editor = nullptr;
     const struct {
       const char* window;  // the end of its caption
       const char* box;     // the box's title
       const char* key;     // the user's answer
       std::function<void()> open, ask, close;
+      // Where the user is when the box comes, when asking for it moved the focus; else
+      // where the focus was before.
+      std::pair<std::string, std::string> left = {};
     } cases[] = {
         {"文件保存", "恭喜您：", "Return",
          [&] {
@@ -757,6 +835,19 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
          },
          [&] { download_window().request_close(); },
          [&] { let_go_and_destroy(download_window()); }},
+        // The end of a real download, from the server.
+        {"文件下载 - Tessarin", "恭喜您：", "Return",
+         [&] {
+           queue("");
+           globals.queue.queue_lines = {"歌，‘5’{1}[step2]()歌"};
+           window->transfers().open_download_window();
+         },
+         let_go,
+         [&] {
+           std::ifstream in(folder.path() / gbk_to_path("歌.mp3"), std::ios::binary);
+           EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == song);
+           download_window().destroy();
+         }},
         {"批量操作", "Tessarin提醒您 ：", "Return", [&] { window->list_menu_batch_selected(); },
          [&] {
            window->batch().按钮3.click();  // none ticked
@@ -782,10 +873,22 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
            window->message_box({.text = "发表失败。", .title = "Tessarin提醒您", .owned = false});
          },
          [&] { editor->close_after_post(); }},
+        // The full installer's button when the description names none.
+        {"在线升级 - Tessarin", "Tessarin提醒您：", "Return", start_updater,
+         [&] { press("alt+d"); }, [] {}},
+        // A package the server does not have; Esc declines the full installer.
+        {"在线升级 - Tessarin",
+         "Tessarin提醒您：",
+         "Escape",
+         [] {},
+         [&] { press("alt+u"); },
+         end_updater,
+         {"push button", "退出(E)"}},
     };
     for (const auto& c : cases) {
-      SCOPED_TRACE(platform::gbk_to_utf8(c.window));
+      SCOPED_TRACE(platform::gbk_to_utf8(std::string(c.window) + ", " + c.box + ", " + c.key));
       c.open();
+      ASSERT_FALSE(HasFatalFailure());
       // Where the user stands before the box: in the window, gone to as with Alt+Tab.
       std::pair<std::string, std::string> before;
       ASSERT_TRUE(wait(
@@ -812,7 +915,21 @@ TEST_F(ScreenReaderTest, ABoxGivesTheFocusBackToTheWindowItWasAskedFrom) {
           },
           20000))
           << told() << screen_windows();
-      EXPECT_TRUE(reader_finds(c.window, before, &seen)) << seen;
+      const std::pair<std::string, std::string> left = c.left.first.empty() ? before : c.left;
+      EXPECT_TRUE(reader_finds(c.window, left, &seen)) << seen;
+      // The last focus the reader was told of after the box is that control.
+      EXPECT_TRUE(wait(
+          [&] {
+            bool answered = false;
+            std::pair<std::string, std::string> heard;
+            for (const auto& e : reader_events()) {
+              answered = answered || e[0] == "box";
+              if (answered && e[0] == "focus") heard = {e[1], e[2]};
+            }
+            return heard == left;
+          },
+          20000))
+          << told();
       // The last window the reader was told of is that window.
       std::string last_activated;
       for (const auto& e : reader_events())

@@ -31,15 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ui::DialogRequest;
 
-// The program folder of a test: the program itself (and the speech library) beside its
-// settings, since the program folder is the folder of the running executable.
-void install(const fs::path& folder, const char* file) {
-  const fs::path from = fs::path(TESSARIN_PROGRAM_DIR) / file;
-  std::error_code ec;
-  fs::create_hard_link(from, folder / file, ec);
-  if (ec) fs::copy_file(from, folder / file, fs::copy_options::overwrite_existing);
-}
-
 pid_t spawn_program(const fs::path& folder) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -69,7 +60,7 @@ std::string file_text(const fs::path& file) {
 }
 
 TEST_F(WindowTest, ASecondStartRestoresTheHiddenOrMinimisedFirstAndEndsWithZero) {
-  install(folder.path(), "tessarin");
+  install_program_file(folder.path(), "tessarin");
   ASSERT_TRUE(start());
   const struct {
     const char* state;
@@ -99,7 +90,7 @@ TEST_F(WindowTest, ASecondStartRestoresTheHiddenOrMinimisedFirstAndEndsWithZero)
 TEST_F(WindowTest, LibVlcIsMadeForTheFirstSoundAndNeverByASecondStart) {
   // The process makes one libVLC instance.
   in_own_process([&] {
-    install(folder.path(), "tessarin");
+    install_program_file(folder.path(), "tessarin");
     const pid_t first = spawn_program(folder.path());
     ASSERT_GT(first, 0);
     ASSERT_TRUE(wait([&] { return !read_config_value("location", "cabin").empty(); }, 60000));
@@ -117,7 +108,7 @@ TEST_F(WindowTest, LibVlcIsMadeForTheFirstSoundAndNeverByASecondStart) {
 }
 
 TEST_F(WindowTest, TheSessionEndingSignalsRunTheShutDown) {
-  install(folder.path(), "tessarin");
+  install_program_file(folder.path(), "tessarin");
   write_config_value("settings", "autorun", "1");
   write_config_value("tts", "voice", "IBM Male Voice SC");
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {

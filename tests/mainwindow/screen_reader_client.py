@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-# A screen reader's long-lived view of one program on the accessibility bus: one client for
-# the whole test, which listens to the events a screen reader listens to and keeps what it
-# has read, as a reader does between them. The arguments are the program's process id and a
-# folder through which the test asks: it writes "<n>.cmd", and the answer comes as
-# "<n>.out", UTF-8, tab-separated, one line per item. "ready" appears in the folder once
-# the client listens.
+# A screen reader's long-lived view of the programs of a desktop on the accessibility bus:
+# one client for the whole test, which listens to the events a screen reader listens to and
+# keeps what it has read, as a reader does between them. The arguments are the program's
+# process id and a folder through which the test asks: it writes "<n>.cmd", and the answer
+# comes as "<n>.out", UTF-8, tab-separated, one line per item. "ready" appears in the folder
+# once the client listens.
+#   watch<TAB>pid  follows another program as well, started since (the answer is "watching")
 #   events   the events since the last ask, oldest first: "focus" or "activate", then the
 #            object's role and name
-#   windows  one line per top-level window: role, name, "active" when it is the active one
+#   windows  one line per top-level window of the programs followed: role, name, "active"
+#            when it is the active one
 #   focus    the focused object of the active window: role, name, and for a table its
 #            selected row's first cell
 #   names    the role and name of every object under the active window, depth first
@@ -26,7 +28,7 @@ from gi.repository import GLib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from read_screen import application, clean, focused, selected_cells  # noqa: E402
 
-pid = int(sys.argv[1])
+pids = {int(sys.argv[1])}
 folder = sys.argv[2]
 log = []
 asked = [0]
@@ -42,7 +44,7 @@ def described(node):
 
 def ours(event):
     try:
-        return event.source is not None and event.source.get_process_id() == pid
+        return event.source is not None and event.source.get_process_id() in pids
     except Exception:
         return False
 
@@ -79,10 +81,11 @@ def ignore(event):
 
 
 def windows():
-    app = application(pid)
-    if app is None:
-        return []
-    found = [app.getChildAtIndex(i) for i in range(app.childCount)]
+    found = []
+    for pid in sorted(pids):
+        app = application(pid)
+        if app is not None:
+            found += [app.getChildAtIndex(i) for i in range(app.childCount)]
     return [w for w in found if w is not None]
 
 
@@ -123,6 +126,9 @@ def answer(command):
         cells = selected_cells(node) if node.getRole() == pyatspi.ROLE_TABLE else []
         cell = cells[0] if cells else ""
         return [node.getRoleName() + "\t" + clean(node.name) + "\t" + cell]
+    if command.startswith("watch\t"):
+        pids.add(int(command.split("\t")[1]))
+        return ["watching"]
     if command.startswith("answer\t"):
         fields = command.split("\t")
         fields += [""] * (4 - len(fields))

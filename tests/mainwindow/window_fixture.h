@@ -80,12 +80,26 @@ class WindowTest : public testing::Test {
           body();
           const int code = HasFailure() ? 1 : 0;
           TearDown();
+          print_failures_to_stderr();
           std::error_code ec;
           std::filesystem::remove_all(folder.path(), ec);
           std::fflush(nullptr);
           std::_Exit(code);
         },
         testing::ExitedWithCode(0), "");
+  }
+
+  // The failures so far, on the error output: a process of its own reports no failure to
+  // the parent but what it wrote there.
+  static void print_failures_to_stderr() {
+    const testing::TestResult* result =
+        testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+      const testing::TestPartResult& part = result->GetTestPartResult(i);
+      if (part.failed())
+        std::fprintf(stderr, "%s:%d: Failure\n%s\n", part.file_name() ? part.file_name() : "?",
+                     part.line_number(), part.message());
+    }
   }
 
   // The process that in_own_process started for one test.
