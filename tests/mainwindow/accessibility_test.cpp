@@ -84,9 +84,9 @@ class ScreenReaderTest : public WindowTest {
       return;
     }
     const std::string display = session_.start_x({"-screen", "0", "1024x768x24"});
-    ASSERT_FALSE(display.empty());
+    ASSERT_FALSE(display.empty()) << session_.failure();
     const std::string bus = session_.start_session_bus();
-    ASSERT_FALSE(bus.empty());
+    ASSERT_FALSE(bus.empty()) << session_.failure();
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
     ::unsetenv("AT_SPI_BUS_ADDRESS");

@@ -126,10 +126,10 @@ class FirstHourTest : public testing::Test {
                       fs::copy_options::overwrite_existing);
     }
     if (!speech_runtime_present(folder_.path())) GTEST_SKIP() << "no espeak-ng data";
-    display_ = session_.start_x({"-noreset", "-screen", "0", "1024x768x24"}, environment());
-    ASSERT_FALSE(display_.empty());
+    display_ = session_.start_x({"-screen", "0", "1024x768x24"}, environment());
+    ASSERT_FALSE(display_.empty()) << session_.failure();
     bus_ = session_.start_session_bus(environment());
-    ASSERT_FALSE(bus_.empty());
+    ASSERT_FALSE(bus_.empty()) << session_.failure();
     ASSERT_TRUE(session_.start_accessibility_bus(environment())) << "no accessibility bus";
     for (const char* data : {"sound", "appdata"})
       fs::copy(fs::path(TESSARIN_PROGRAM_DIR) / data, folder_.path() / data,

@@ -32,21 +32,25 @@ class XServer {
   // The display's name (":n"), or "" when Xvfb did not start.
   std::string start() {
     if (!have_program("Xvfb")) return {};
-    // -noreset: the server would otherwise reset when its last client leaves (a test that
-    // drops its hot keys), and refuse the connection that comes next while it does.
-    display_ = session_.start_x({"-noreset", "-screen", "0", "640x480x24"}, {}, true);
+    display_ = session_.start_x({"-screen", "0", "640x480x24"}, {}, true);
     return display_;
   }
   // Sends the keys ("ctrl+alt+p") and waits until xdotool has sent them.
-  void press(const std::string& keys) {
+  void press(const std::string& keys) { xdotool({"key", keys}); }
+  // Runs xdotool with these arguments ("keydown", "ctrl+alt+p") to its successful end.
+  void xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> env = {"DISPLAY=" + display_};
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    const pid_t p = session_.spawn({"xdotool", "key", keys}, env, -1, false);
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    const pid_t p = session_.spawn(command, env, -1, false);
     ASSERT_GT(p, 0);
     int status = 0;
     EXPECT_TRUE(::waitpid(p, &status, 0) == p && WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const std::string& display() const { return display_; }
+  // Why the start failed.
+  const std::string& failure() const { return session_.failure(); }
 
  private:
   DesktopSession session_;

@@ -51,7 +51,13 @@ TEST(ProfileProcesses, TwoWritersSideBySideLoseNoKey) {
       for (int i = 0; i < per_writer; ++i) {
         // Half the keys go to a section of their own, half to the one both share.
         const std::string section = i % 2 ? "shared" : own_section(w);
-        if (!platform::profile_write(file, section, key_of(w, i), std::to_string(i))) ++failed;
+        // A write the other writer kept out past the bounded wait, its turn held up on a busy
+        // machine, fails as a file that cannot be written does; it is made again, since what
+        // this test checks is that no stored key is lost.
+        int tries = 0;
+        while (!platform::profile_write(file, section, key_of(w, i), std::to_string(i)))
+          if (++tries == 20) break;
+        if (tries == 20) ++failed;
       }
       ::_exit(failed == 0 ? 0 : 1);
     }

@@ -20,7 +20,7 @@ class XServer : public UiTest {
     UiTest::SetUp();
     if (!test_x::have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     display = x.start();
-    ASSERT_FALSE(display.empty()) << "Xvfb reported no display";
+    ASSERT_FALSE(display.empty()) << x.failure();
   }
   void press(const std::string& keys) { x.press(keys); }
   test_x::XServer x;
@@ -54,6 +54,24 @@ TEST_F(XServer, RealKeyPressReachesTheCallback) {
   EXPECT_EQ(keys.add(hot_ctrl | hot_alt, 'P', [&] { fired.push_back(4); }), 1);
   press("ctrl+alt+p");
   EXPECT_TRUE(wait_until([&] { return fired.size() == 4; }, 10000));
+}
+
+// The test display never repeats a key however late its release comes, as on a busy
+// machine: each press of a test is one press.
+TEST_F(XServer, AKeyHeldPastTheRepeatDelayIsOnePress) {
+  GlobalHotKeys keys(display);
+  ASSERT_TRUE(keys.available());
+  std::vector<int> fired;
+  EXPECT_EQ(keys.add(hot_ctrl | hot_alt, 'P', [&] { fired.push_back(1); }), 1);
+  EXPECT_EQ(keys.add(hot_ctrl | hot_alt, 'Q', [&] { fired.push_back(2); }), 2);
+  x.xdotool({"keydown", "ctrl+alt+p"});
+  // Held for longer than a server's repeat delay (660 ms unless told).
+  wait_ms(1500);
+  x.xdotool({"keyup", "ctrl+alt+p"});
+  // Whatever the hold made has come before the press after it.
+  press("ctrl+alt+q");
+  ASSERT_TRUE(wait_until([&] { return !fired.empty() && fired.back() == 2; }, 10000));
+  EXPECT_EQ(fired, (std::vector<int>{1, 2}));
 }
 
 TEST_F(XServer, TakenCombinationsAreRefused) {
