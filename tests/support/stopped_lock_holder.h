@@ -28,6 +28,10 @@ class StoppedLockHolder {
       // it was given go first: one may hold the very lock this process is to take.
       for (int fd = 3; fd < 1024; ++fd)
         if (fd != ready[1]) ::close(fd);
+      // A group of its own: when the runner's group loses its last parent outside (the
+      // shell that started it leaves), the kernel hangs up the stopped members of that
+      // group, which would end the holder and free the lock mid-test.
+      ::setpgid(0, 0);
       const int fd =
           ::open(name.c_str(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_CREAT, 0600);
       const char mark = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
