@@ -153,6 +153,8 @@ int past_marker_and_character(std::string_view text, int found, std::string_view
 std::string cut_past_marker_and_character(std::string_view text, int found, std::string_view marker,
                                           std::string_view end) {
   const int first = past_marker_and_character(text, found, marker);
+  // Without the marker there is nothing to cut, and no need to search the piece for the end.
+  if (first < 1) return {};
   return cut_span(text, first, text_find(text, end, first));
 }
 
