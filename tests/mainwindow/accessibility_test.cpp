@@ -31,6 +31,7 @@
 #include "tests/mainwindow/window_fixture.h"
 #include "tests/support/desktop_session.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/reader_lines.h"
 #include "tests/support/speech_files.h"
 #include "tests/support/wav_file.h"
 #include "userlists/batch_window.h"
@@ -157,14 +158,8 @@ class ScreenReaderTest : public WindowTest {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<Node> nodes;
     std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> fields;
-      std::stringstream cells(line);
-      for (std::string field; std::getline(cells, field, '\t');) fields.push_back(field);
-      fields.resize(5);
-      nodes.push_back({std::stoi(fields[0]), fields[1], platform::utf8_to_gbk(fields[2]),
-                       platform::utf8_to_gbk(fields[3]), fields[4]});
-    }
+    for (const std::vector<std::string>& fields : reader_lines(in, 5))
+      nodes.push_back({std::stoi(fields[0]), fields[1], fields[2], fields[3], fields[4]});
     return nodes;
   }
 
@@ -221,17 +216,8 @@ class ScreenReaderTest : public WindowTest {
     }
     fs::rename(client.folder / (n + ".part"), client.folder / (n + ".cmd"));
     EXPECT_TRUE(wait([&] { return fs::exists(out); }, 60000)) << command;
-    std::vector<std::vector<std::string>> lines;
     std::ifstream in(out, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> fields;
-      std::stringstream cells(line);
-      for (std::string field; std::getline(cells, field, '\t');)
-        fields.push_back(platform::utf8_to_gbk(field));
-      fields.resize(3);
-      lines.push_back(fields);
-    }
-    return lines;
+    return reader_lines(in, 3);
   }
 
   // The events the screen reader was told since the last ask, kept for the test.

@@ -29,6 +29,7 @@
 #include "tests/core/temp_folder.h"
 #include "tests/support/desktop_session.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/reader_lines.h"
 
 extern char** environ;
 
@@ -206,17 +207,8 @@ class FirstHourTest : public testing::Test {
     run({"/usr/bin/python3", TESSARIN_SOURCE_DIR "/tests/mainwindow/read_screen.py",
          std::to_string(program_), what},
         &out);
-    Lines lines;
     std::stringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> fields;
-      std::stringstream cells(line);
-      for (std::string field; std::getline(cells, field, '\t');)
-        fields.push_back(platform::utf8_to_gbk(field));
-      fields.resize(4);
-      lines.push_back(fields);
-    }
-    return lines;
+    return reader_lines(in, 4);
   }
 
   // The active window's role, name and text, once it is not the main window.
@@ -272,13 +264,8 @@ class FirstHourTest : public testing::Test {
     int status = 0;
     EXPECT_TRUE(wait_until([&] { return ::waitpid(watcher, &status, WNOHANG) == watcher; }, 90000));
     std::ifstream in(out);
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::string> fields;
-    std::stringstream cells(line);
-    for (std::string field; std::getline(cells, field, '\t');)
-      fields.push_back(platform::utf8_to_gbk(field));
-    fields.resize(4);
+    Lines lines = reader_lines(in, 4);
+    std::vector<std::string> fields = lines.empty() ? std::vector<std::string>(4) : lines[0];
     EXPECT_EQ(fields[1], title) << "no box " << platform::gbk_to_utf8(title);
     return fields[2];
   }
